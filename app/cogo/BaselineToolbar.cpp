@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -97,9 +98,11 @@ void CBaselineToolbar::DoDataExchange(CDataExchange* pDX)
                   {IDC_BL_OFFSET, &m_strOffset},
                   {IDC_BL_FIRST, &m_strFirst},
                   {IDC_BL_SECOND, &m_strSecond}};
+    // A field holding a refused entry keeps it while the bar writes its
+    // fields anew: the surveyor is correcting it.
     for (const auto& f : fields)
         if (GetDlgItem(f.id))
-            DDX_Text(pDX, f.id, *f.text);
+            kv::entry::DDX_Entry(pDX, f.id, *f.text);
 }
 
 int CBaselineToolbar::ReadPoint(int k, int message)
@@ -199,6 +202,13 @@ void CBaselineToolbar::DrawBaseline(int clearOnly)
 
 int CBaselineToolbar::OnStorePoint()
 {
+    // The entry still being typed (Store tapped or Enter pressed in the
+    // field) is read as leaving the field reads it; one refused and still
+    // there stops here.
+    if (m_bControlsMade &&
+        !kv::entry::ReadPendingEntries(this, {IDC_BL_FIRST, IDC_BL_SECOND, IDC_BL_STATION, IDC_BL_OFFSET},
+                                       [this](int id) { return ReadField(id); }))
+        return 0;
     pickbars::EndMapPick();
     Pnt p;
     p.InitPnt();
@@ -261,36 +271,66 @@ void CBaselineToolbar::OnValueFocus()
         edit->SetSel(0, -1);
 }
 
+bool CBaselineToolbar::ReadField(int id)
+{
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    CSurveyUtility* u = Utility();
+    if (!field || !u)
+        return true;
+    UpdateData(TRUE);
+    CString text;
+    field->GetWindowText(text);
+    text.Trim();
+    // What does not read, or a name the project does not hold, is refused in
+    // its field: no point is stored from it.
+    if (id == IDC_BL_FIRST || id == IDC_BL_SECOND) {
+        const int k = id == IDC_BL_FIRST ? 1 : 2;
+        if (!text.IsEmpty() && kv::cogo::ReadPointById(text, k == 1 ? &m_first : &m_second, 0) != 1) {
+            (k == 1 ? m_first : m_second).InitPnt();
+            kv::entry::RefuseMissingPoint(field, text);
+            DrawBaseline(0);
+            return false;
+        }
+        SetPointText(k, text);
+        return true;
+    }
+    const bool station = id == IDC_BL_STATION;
+    if (text == Distance(station ? m_dStation : m_dOffset))
+        return true;
+    if (!text.IsEmpty()) {
+        CString error;
+        u->EvalDistanceInput(text, 0, 0, 0, &error, 1, 1);
+        if (!error.IsEmpty()) {
+            kv::entry::Refuse(field, LoadText(15594), error);
+            return false;
+        }
+    }
+    station ? SetStationText(text) : SetOffsetText(text);
+    return true;
+}
+
 void CBaselineToolbar::OnFirstPointChanged()
 {
-    if (!m_bControlsMade)
-        return;
-    UpdateData(TRUE);
-    SetPointText(1, m_strFirst);
+    if (m_bControlsMade)
+        ReadField(IDC_BL_FIRST);
 }
 
 void CBaselineToolbar::OnSecondPointChanged()
 {
-    if (!m_bControlsMade)
-        return;
-    UpdateData(TRUE);
-    SetPointText(2, m_strSecond);
+    if (m_bControlsMade)
+        ReadField(IDC_BL_SECOND);
 }
 
 void CBaselineToolbar::OnStationChanged()
 {
-    if (!m_bControlsMade)
-        return;
-    UpdateData(TRUE);
-    SetStationText(m_strStation);
+    if (m_bControlsMade)
+        ReadField(IDC_BL_STATION);
 }
 
 void CBaselineToolbar::OnOffsetChanged()
 {
-    if (!m_bControlsMade)
-        return;
-    UpdateData(TRUE);
-    SetOffsetText(m_strOffset);
+    if (m_bControlsMade)
+        ReadField(IDC_BL_OFFSET);
 }
 
 void CBaselineToolbar::OnSide() { SetSide(IsDlgButtonChecked(IDC_BL_RIGHT) ? 1 : 0); }

@@ -74,6 +74,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Reads the entry of field id (a point name, the station or the offset)
+    // as leaving it does; false when it was refused in its field (the value
+    // held stays).
+    bool ReadField(int id);
     int ReadPoint(int k, int message);
     void ArmPick(int target);
     void Layout();

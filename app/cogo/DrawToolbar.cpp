@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -409,7 +410,7 @@ void CDrawToolbar::RefreshFields()
 
 // ---------------------------------------------------------------- fields
 
-double CDrawToolbar::ReadValue(int id, const CString& text, int messages) const
+double CDrawToolbar::ReadValue(int id, const CString& text, int messages, CString* error) const
 {
     CSurveyUtility* u = Utility();
     if (!u)
@@ -417,9 +418,9 @@ double CDrawToolbar::ReadValue(int id, const CString& text, int messages) const
     const bool distance = id == IDC_DR_DISTANCE || id == IDC_DR_RADIUS ||
                           (id == IDC_DR_ARC_VALUE && m_nArcQuantity != QuantityDelta);
     if (distance)
-        return u->EvalDistanceInput(text, 0, 0, messages, nullptr, 1, 1);
+        return u->EvalDistanceInput(text, 0, 0, messages, error, 1, 1);
     const bool direction = id == IDC_DR_DIRECTION || id == IDC_DR_ARC_DIRECTION;
-    return u->EvalDirectionInput(text, 0, 0, 0, nullptr, 1, 1, direction ? 0 : 1);
+    return u->EvalDirectionInput(text, 0, 0, 0, error, 1, 1, direction ? 0 : 1);
 }
 
 CString& CDrawToolbar::FieldText(int id)
@@ -799,8 +800,33 @@ void CDrawToolbar::MoveOn(const CString& endId)
     RefreshFields();
 }
 
+bool CDrawToolbar::ReadPendingFields()
+{
+    // The entry still being typed (Store tapped or Enter pressed in the
+    // field) is read as leaving the field reads it; one refused and still
+    // there stops the command.
+    if (!m_bSetUp)
+        return true;
+    return kv::entry::ReadPendingEntries(this,
+                                         {IDC_DR_START, IDC_DR_NEXT, IDC_DR_THIRD, IDC_DR_DISTANCE, IDC_DR_DIRECTION,
+                                          IDC_DR_ARC_DIRECTION, IDC_DR_RADIUS, IDC_DR_ARC_VALUE},
+                                         [this](int id) {
+                                             if (id == IDC_DR_START)
+                                                 OnStartKillFocus();
+                                             else if (id == IDC_DR_NEXT)
+                                                 OnNextKillFocus();
+                                             else if (id == IDC_DR_THIRD)
+                                                 OnThirdKillFocus();
+                                             else
+                                                 OnValueKillFocus(static_cast<UINT>(id));
+                                             return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+                                         });
+}
+
 void CDrawToolbar::OnStore()
 {
+    if (!ReadPendingFields())
+        return;
     EndPick();
     if (!m_bPreviewValid)
         return;
@@ -832,6 +858,8 @@ void CDrawToolbar::OnStore()
 
 void CDrawToolbar::OnStoreEdit()
 {
+    if (!ReadPendingFields())
+        return;
     EndPick();
     if (!m_bPreviewValid)
         return;
@@ -1030,9 +1058,11 @@ void CDrawToolbar::DoDataExchange(CDataExchange* pDX)
                   {IDC_DR_DIRECTION, &m_strDirection}, {IDC_DR_ARC_DIRECTION, &m_strArcDirection},
                   {IDC_DR_ARC_VALUE, &m_strArcValue},  {IDC_DR_RADIUS, &m_strRadius},
                   {IDC_DR_NEXT, &m_strNext},           {IDC_DR_THIRD, &m_strThird}};
+    // A field holding a refused entry keeps it while the bar writes its
+    // fields anew: the surveyor is correcting it.
     for (const auto& f : fields)
         if (GetDlgItem(f.id))
-            DDX_Text(pDX, f.id, *f.text);
+            kv::entry::DDX_Entry(pDX, f.id, *f.text);
 }
 
 void CDrawToolbar::OnClose()
@@ -1096,7 +1126,12 @@ void CDrawToolbar::OnValueChange(UINT id)
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
     FieldText(static_cast<int>(id)) = text;
-    const double value = ReadValue(static_cast<int>(id), text, 0);
+    CString error;
+    const double value = ReadValue(static_cast<int>(id), text, 0, &error);
+    // A text that does not read (yet), or a negative distance, leaves the
+    // value before it.
+    if (!error.IsEmpty() || (id == IDC_DR_DISTANCE && value < -0.001))
+        return;
     switch (id) {
     case IDC_DR_DISTANCE: m_dDistance = value; break;
     case IDC_DR_DIRECTION:
@@ -1114,7 +1149,36 @@ void CDrawToolbar::OnValueKillFocus(UINT id)
         return;
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
+    // What does not read, or a negative distance, is refused in its field:
+    // nothing is drawn by a value the surveyor did not give.
+    CString error, typed = text;
+    const double value = ReadValue(static_cast<int>(id), text, 0, &error);
+    CWnd* field = GetDlgItem(static_cast<int>(id));
+    if (!error.IsEmpty() && !typed.Trim().IsEmpty()) {
+        kv::entry::Refuse(field, LoadText(id == IDC_DR_DISTANCE || id == IDC_DR_RADIUS ? 15594 : 15595), error);
+        return;
+    }
+    if (id == IDC_DR_DISTANCE && value < -0.001) {
+        kv::entry::Refuse(field, LoadText(IDS_NEGATIVE_TITLE), LoadText(IDS_NEGATIVE));
+        return;
+    }
     SetValueText(static_cast<int>(id), text);
+}
+
+bool CDrawToolbar::RefusedPoint(int id, const CString& text)
+{
+    CString name = text;
+    name.Trim();
+    if (name.IsEmpty())
+        return false;
+    CgPoint* point = nullptr;
+    CSurveyUtility* u = Utility();
+    if (u && u->ResolvePointRef(name, &point, 0) == 1 && point)
+        return false;
+    if (CSvPnts* store = Store(); store && store->LookupPoint(name))
+        return false;
+    kv::entry::RefuseMissingPoint(GetDlgItem(id), name);
+    return true;
 }
 
 void CDrawToolbar::OnStartKillFocus()
@@ -1123,7 +1187,8 @@ void CDrawToolbar::OnStartKillFocus()
     if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
-    SetStartText(m_strStart);
+    if (!RefusedPoint(IDC_DR_START, m_strStart))
+        SetStartText(m_strStart);
     // Left for a map button (Fit, a zoom), the pick still waits for its point.
     if (m_nPickTarget != 0)
         ShowPrompt();
@@ -1135,7 +1200,8 @@ void CDrawToolbar::OnNextKillFocus()
     if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
-    SetNextText(m_strNext);
+    if (!RefusedPoint(IDC_DR_NEXT, m_strNext))
+        SetNextText(m_strNext);
     // Left for a map button (Fit, a zoom), the pick still waits for its point.
     if (m_nPickTarget != 0)
         ShowPrompt();
@@ -1147,7 +1213,8 @@ void CDrawToolbar::OnThirdKillFocus()
     if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
-    SetThirdText(m_strThird);
+    if (!RefusedPoint(IDC_DR_THIRD, m_strThird))
+        SetThirdText(m_strThird);
     // Left for a map button (Fit, a zoom), the pick still waits for its point.
     if (m_nPickTarget != 0)
         ShowPrompt();

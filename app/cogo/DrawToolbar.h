@@ -166,6 +166,12 @@ private:
     void ShowPointText(CString& field, const CString& text);
     CgPoint* ResolveReference(const CString& text);
     void SelectFieldAgain(int id);
+    // True when the name typed in point field id is no point of the
+    // project: refused in its field (the shared entry refusal).
+    bool RefusedPoint(int id, const CString& text);
+    // Reads the field being typed and any holding a refused entry before a
+    // store; false when one is refused.
+    bool ReadPendingFields();
     void FirstSetup();
     void ShowGroups();
     void ShowPrompt();
@@ -173,7 +179,7 @@ private:
     void EndPick();
     void FocusJoinField();
     void Layout();
-    double ReadValue(int id, const CString& text, int messages) const;
+    double ReadValue(int id, const CString& text, int messages, CString* error = nullptr) const;
     CString& FieldText(int id);
     int LookupStart(Pnt* out) const;
     // Steps 3.6 and 3.7 of a store: the chain moves on to the end point.

@@ -25,7 +25,7 @@ namespace {
 constexpr UINT IDS_TITLE = 28983;
 constexpr UINT IDS_OK = 28984;
 constexpr UINT IDS_CLEAR = 28985;
-constexpr UINT IDS_FOUND = 28986;
+constexpr UINT IDS_FOUND = 28986, IDS_FOUND_ONE = 37655;
 constexpr UINT IDS_RADIUS_SMALL = 15508;
 constexpr UINT IDS_NO_REFERENCE = 15509;
 constexpr UINT IDS_TIPS[3] = {15031, 15032, 15033};
@@ -427,7 +427,7 @@ void CFindDlg::OnOK()
         return;
     }
     CString text;
-    text.Format(CLoadStr(IDS_FOUND), count);
+    text.Format(CLoadStr::ForCount(IDS_FOUND, IDS_FOUND_ONE, count), count);
     CPrompt notice(GetAppTitle(), 4);
     notice.ShowNotice(text);
     if (count < 1)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -19,6 +20,7 @@
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/CLoadStr.h"
 #include "ui/FigureDB.h"
 #include "ui/SegmentPnt.h"
 
@@ -135,7 +137,7 @@ void CLinePartitionToolbar::ShowValue()
     UpdatePreview(0);
 }
 
-double CLinePartitionToolbar::ReadValue(const CString& text, int messages) const
+double CLinePartitionToolbar::ReadValue(const CString& text, int messages, CString* error) const
 {
     CSurveyUtility* u = Utility();
     switch (m_nMethod) {
@@ -146,8 +148,8 @@ double CLinePartitionToolbar::ReadValue(const CString& text, int messages) const
                 digits += text[i];
         return std::floor(CSurveyUtility::ParseNumber(digits));
     }
-    case MethodInterval: return u ? u->EvalDistanceInput(text, 0, 0, messages, nullptr, 1, 1) : 0.0;
-    case MethodAngle: return u ? u->EvalDirectionInput(text, 0, 0, messages, nullptr, 1, 1, 1) : 0.0;
+    case MethodInterval: return u ? u->EvalDistanceInput(text, 0, 0, messages, error, 1, 1) : 0.0;
+    case MethodAngle: return u ? u->EvalDirectionInput(text, 0, 0, messages, error, 1, 1, 1) : 0.0;
     default: return 0.0;
     }
 }
@@ -351,6 +353,17 @@ void CLinePartitionToolbar::OnValueKillFocus()
     if (!m_bSetUp || m_bPushing)
         return;
     UpdateData(TRUE);
+    // An interval or angle that does not read stays in its field, refused,
+    // and nothing is divided by it.
+    CString error, typed = m_strValue;
+    ReadValue(m_strValue, 0, &error);
+    if (!error.IsEmpty() && !typed.Trim().IsEmpty()) {
+        m_dValue = 0.0;
+        UpdatePreview(0);
+        kv::entry::Refuse(GetDlgItem(IDC_LP_VALUE), CString(CLoadStr(m_nMethod == MethodInterval ? 15594 : 15595)),
+                          error);
+        return;
+    }
     SetValueText(m_strValue, 1);
 }
 

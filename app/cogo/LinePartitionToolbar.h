@@ -70,7 +70,9 @@ protected:
 
 private:
     void Layout();
-    double ReadValue(const CString& text, int messages) const;
+    // The value the text stands for under the method; error, when given,
+    // takes the reason a text does not read.
+    double ReadValue(const CString& text, int messages, CString* error = nullptr) const;
 
     CString m_strValue;
     int m_bPreviewValid = 0;

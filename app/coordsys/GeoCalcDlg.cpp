@@ -4,6 +4,7 @@
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/coordsys/GeocsDetailsDlg.h"
 #include "app/coordsys/SystemPickLists.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -40,6 +41,10 @@ CSurveyUtility* Utility()
 
 bool IsSet(double v) { return v != UNSET_VALUE; }
 
+// The entry fields: first, second and height of each side.
+constexpr int kFields[6] = {CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_SECOND1, CGeoCalcDlg::IDC_HEIGHT1,
+                            CGeoCalcDlg::IDC_FIRST2, CGeoCalcDlg::IDC_SECOND2, CGeoCalcDlg::IDC_HEIGHT2};
+
 
 CComboBox* Combo(CWnd* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); }
 
@@ -71,12 +76,12 @@ ON_BN_CLICKED(CGeoCalcDlg::IDC_TO_SECOND, OnToSecond)
 ON_BN_CLICKED(CGeoCalcDlg::IDC_TO_FIRST, OnToFirst)
 ON_BN_CLICKED(CGeoCalcDlg::IDC_INFO1, OnInfo1)
 ON_BN_CLICKED(CGeoCalcDlg::IDC_INFO2, OnInfo2)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_FIRST1, OnKillFocusSide1)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_SECOND1, OnKillFocusSide1)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_HEIGHT1, OnKillFocusSide1)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_FIRST2, OnKillFocusSide2)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_SECOND2, OnKillFocusSide2)
-ON_EN_KILLFOCUS(CGeoCalcDlg::IDC_HEIGHT2, OnKillFocusSide2)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_FIRST1, OnKillFocusField)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_SECOND1, CGeoCalcDlg::IDC_SECOND1, OnKillFocusField)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_HEIGHT1, CGeoCalcDlg::IDC_HEIGHT1, OnKillFocusField)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_FIRST2, CGeoCalcDlg::IDC_FIRST2, OnKillFocusField)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_SECOND2, CGeoCalcDlg::IDC_SECOND2, OnKillFocusField)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CGeoCalcDlg::IDC_HEIGHT2, CGeoCalcDlg::IDC_HEIGHT2, OnKillFocusField)
 END_MESSAGE_MAP()
 
 CGeoCalcDlg::CGeoCalcDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
@@ -108,10 +113,11 @@ void CGeoCalcDlg::GetValues(int side, double* first, double* second, double* hei
 void CGeoCalcDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    const int ids[6] = {IDC_FIRST1, IDC_SECOND1, IDC_HEIGHT1, IDC_FIRST2, IDC_SECOND2, IDC_HEIGHT2};
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
     for (int i = 0; i < 6; ++i) {
-        DDX_Control(pDX, ids[i], m_edit[i]);
-        DDX_Text(pDX, ids[i], i < 3 ? m_text1[i] : m_text2[i - 3]);
+        DDX_Control(pDX, kFields[i], m_edit[i]);
+        kv::entry::DDX_Entry(pDX, kFields[i], i < 3 ? m_text1[i] : m_text2[i - 3]);
     }
     const int labels[6] = {2791, 2792, 3004, 2793, 2795, 3005};
     for (int i = 0; i < 6; ++i)
@@ -217,6 +223,8 @@ void CGeoCalcDlg::Refresh()
             }
         }
     }
+    for (int i = 0; i < 6; ++i)
+        m_written[i] = i < 3 ? m_text1[i] : m_text2[i - 3];
     m_systemText1 = m_system1 + (m_geoid1.IsEmpty() ? CString() : L"  (" + m_geoid1 + L")");
     m_systemText2 = m_system2 + (m_geoid2.IsEmpty() ? CString() : L"  (" + m_geoid2 + L")");
     if (GetSafeHwnd()) {
@@ -226,47 +234,64 @@ void CGeoCalcDlg::Refresh()
     }
 }
 
-void CGeoCalcDlg::ReadSide(int side)
+bool CGeoCalcDlg::ReadField(int id)
 {
-    UpdateData(TRUE);
     CSurveyUtility* u = Utility();
-    if (!u)
-        return;
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    int index = 0;
+    while (index < 6 && kFields[index] != id)
+        ++index;
+    if (!u || !field || index == 6)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text == m_written[index])
+        return true;
+    const int side = index < 3 ? 1 : 2, i = index % 3;
+    const bool geographic = side == 1 ? m_geographic1 : m_geographic2;
     double* v = side == 1 ? m_value1 : m_value2;
-    const CString* text = side == 1 ? m_text1 : m_text2;
-    auto length = [&](const CString& t, double current) {
-        CString s = t;
-        if (s.Trim().IsEmpty())
-            return UNSET_VALUE;
-        CString error;
-        const double value = u->EvalDistanceInput(s, 0, 0, 1, &error, 1, 1);
-        return error.IsEmpty() ? value : current;
-    };
-    if (side == 1 ? m_geographic1 : m_geographic2) {
-        const int forms[2] = {UNIT_LATITUDE, UNIT_LONGITUDE};
-        for (int i = 0; i < 2; ++i) {
-            CString s = text[i];
-            if (s.Trim().IsEmpty()) {
-                v[i] = UNSET_VALUE;
-                continue;
-            }
+    text.Trim();
+    double value = UNSET_VALUE;
+    if (!text.IsEmpty()) {
+        if (geographic && i < 2) {
             CString error;
-            const double value =
-                u->EvalDirectionInput(s, forms[i], UNIT_DEG_DECIMAL, 1, &error, 0, 0, 1);
-            if (error.IsEmpty() && IsSet(value))
-                v[i] = value;
+            value = u->EvalDirectionInput(text, i == 0 ? UNIT_LATITUDE : UNIT_LONGITUDE, UNIT_DEG_DECIMAL, 0, &error,
+                                          0, 0, 1);
+            if (!error.IsEmpty()) {
+                kv::entry::Refuse(field, GetTitle(), error);
+                return false;
+            }
+        } else if (!kv::entry::ReadDistance(*u, field, GetTitle(), &value)) {
+            return false;
         }
-    } else {
-        u->SetCoordField1(length(text[0], UNSET_VALUE), nullptr, &v[0], &v[1]);
-        u->SetCoordField2(length(text[1], UNSET_VALUE), nullptr, &v[0], &v[1]);
     }
-    double n = v[0], e = v[1];
-    u->SetCoordField3(length(text[2], v[2]), nullptr, &n, &e, &v[2]);
-    Refresh();
+    if (i == 2) {
+        double n = v[0], e = v[1];
+        u->SetCoordField3(value, nullptr, &n, &e, &v[2]);
+    } else if (geographic) {
+        v[i] = value;
+    } else if (i == 0) {
+        u->SetCoordField1(value, nullptr, &v[0], &v[1]);
+    } else {
+        u->SetCoordField2(value, nullptr, &v[0], &v[1]);
+    }
+    return true;
 }
 
-void CGeoCalcDlg::OnKillFocusSide1() { ReadSide(1); }
-void CGeoCalcDlg::OnKillFocusSide2() { ReadSide(2); }
+bool CGeoCalcDlg::ReadEntries()
+{
+    // The entry still being typed (a conversion tapped from the field) is
+    // read as leaving the field reads it; one refused and still there stops
+    // the conversion.
+    return kv::entry::ReadPendingEntries(this, kFields, [this](int id) { return ReadField(id); });
+}
+
+void CGeoCalcDlg::OnKillFocusField(UINT id)
+{
+    UpdateData(TRUE);
+    ReadField(static_cast<int>(id));
+    Refresh();
+}
 
 // The listed systems are in metres or degrees; the calculator shows grid
 // values and heights in the job's unit.
@@ -325,6 +350,8 @@ int CGeoCalcDlg::Convert(int direction)
 
 void CGeoCalcDlg::OnToSecond()
 {
+    if (!ReadEntries())
+        return;
     UpdateData(TRUE);
     if (Convert(1) == 4) {
         CPrompt told(GetAppTitle(), 4);
@@ -334,6 +361,8 @@ void CGeoCalcDlg::OnToSecond()
 
 void CGeoCalcDlg::OnToFirst()
 {
+    if (!ReadEntries())
+        return;
     UpdateData(TRUE);
     if (Convert(0) == 4) {
         CPrompt told(GetAppTitle(), 4);

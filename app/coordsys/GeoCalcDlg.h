@@ -58,20 +58,27 @@ protected:
     afx_msg void OnToFirst();
     afx_msg void OnInfo1();
     afx_msg void OnInfo2();
-    afx_msg void OnKillFocusSide1();
-    afx_msg void OnKillFocusSide2();
+    afx_msg void OnKillFocusField(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
     CGPSPosition* Service() const;
     void Refresh();
-    void ReadSide(int side);
+    // Reads the entry of field id into the value it stands for; false when
+    // the entry was refused (the value held stays).
+    bool ReadField(int id);
+    // Reads the field being typed and any still holding a refused entry;
+    // false when one is refused.
+    bool ReadEntries();
     void LoadSystems();
     void ShowInformation(int side);
 
     CEditEx m_edit[6];
     CBtn m_btnToSecond, m_btnToFirst, m_btnInfo1, m_btnInfo2;
     CString m_text1[3], m_text2[3];
+    // The texts last written into the six fields: left as they are, they
+    // stand for the values held, which carry more decimals than they show.
+    CString m_written[6];
     CString m_label[6];
     CString m_systemText1, m_systemText2;
     double m_value1[3] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};

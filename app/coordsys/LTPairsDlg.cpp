@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/coordsys/LTParamDlg.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -80,9 +81,9 @@ ON_BN_CLICKED(CLTPairsDlg::IDC_PICK, OnPickFromMap)
 ON_BN_CLICKED(CLTPairsDlg::IDC_HORIZONTAL_METHOD, OnMethodChanged)
 ON_BN_CLICKED(CLTPairsDlg::IDC_VERTICAL_METHOD, OnMethodChanged)
 ON_EN_KILLFOCUS(CLTPairsDlg::IDC_CONTROL_POINT, OnControlPointChanged)
-ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_NORTH, OnObservedChanged)
-ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_EAST, OnObservedChanged)
-ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_ELEVATION, OnObservedChanged)
+ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_NORTH, OnNorthChanged)
+ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_EAST, OnEastChanged)
+ON_EN_KILLFOCUS(CLTPairsDlg::IDC_OBSERVED_ELEVATION, OnElevationChanged)
 ON_NOTIFY(NM_DBLCLK, CLTPairsDlg::IDC_GRID, OnGridDblClick)
 END_MESSAGE_MAP()
 
@@ -118,10 +119,12 @@ void CLTPairsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_OBSERVED_NORTH, m_editNorth);
     DDX_Control(pDX, IDC_OBSERVED_EAST, m_editEast);
     DDX_Control(pDX, IDC_OBSERVED_ELEVATION, m_editElevation);
-    DDX_Text(pDX, IDC_CONTROL_POINT, m_strControl);
-    DDX_Text(pDX, IDC_OBSERVED_NORTH, m_strNorth);
-    DDX_Text(pDX, IDC_OBSERVED_EAST, m_strEast);
-    DDX_Text(pDX, IDC_OBSERVED_ELEVATION, m_strElevation);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_CONTROL_POINT, m_strControl);
+    kv::entry::DDX_Entry(pDX, IDC_OBSERVED_NORTH, m_strNorth);
+    kv::entry::DDX_Entry(pDX, IDC_OBSERVED_EAST, m_strEast);
+    kv::entry::DDX_Entry(pDX, IDC_OBSERVED_ELEVATION, m_strElevation);
     DDX_Check(pDX, IDC_HORIZONTAL_USE, m_horizontalUse);
     DDX_Check(pDX, IDC_VERTICAL_USE, m_verticalUse);
     DDX_Check(pDX, IDC_HORIZONTAL_METHOD, m_horizontalMethod);
@@ -300,6 +303,9 @@ void CLTPairsDlg::RefreshEntry()
         u->FormatDistance(m_strEast, m_east, CSurveyUtility::DistanceOptions());
         u->FormatDistance(m_strElevation, m_elevation, CSurveyUtility::DistanceOptions());
     }
+    m_strWritten[0] = m_strNorth;
+    m_strWritten[1] = m_strEast;
+    m_strWritten[2] = m_strElevation;
     if (GetSafeHwnd())
         UpdateData(FALSE);
     // The stored point nearest to where the observation lands is offered as
@@ -316,54 +322,63 @@ void CLTPairsDlg::RefreshEntry()
     }
 }
 
-void CLTPairsDlg::ReadObserved(int id, CString& text, double& value)
+bool CLTPairsDlg::ReadObserved(int id)
 {
-    (void)id;
+    const int slot = id == IDC_OBSERVED_NORTH ? 0 : id == IDC_OBSERVED_EAST ? 1 : 2;
+    double& value = slot == 0 ? m_north : slot == 1 ? m_east : m_elevation;
     CKestrovaApp* app = App();
-    CString t = text;
-    if (t.Trim().IsEmpty()) {
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!app || !field)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text == m_strWritten[slot])
+        return true;
+    if (text.Trim().IsEmpty()) {
         value = UNSET_VALUE;
-    } else if (app) {
-        CString error;
-        const double v = app->GetSurveyUtility()->EvalDistanceInput(t, 0, 0, 1, &error, 1, 1);
-        if (error.IsEmpty())
-            value = v;
+        return true;
     }
+    return kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), &value);
 }
 
-void CLTPairsDlg::OnObservedChanged()
+void CLTPairsDlg::OnObservedChanged(int id)
 {
     UpdateData(TRUE);
-    ReadObserved(IDC_OBSERVED_NORTH, m_strNorth, m_north);
-    ReadObserved(IDC_OBSERVED_EAST, m_strEast, m_east);
-    ReadObserved(IDC_OBSERVED_ELEVATION, m_strElevation, m_elevation);
+    ReadObserved(id);
     RefreshEntry();
+}
+
+void CLTPairsDlg::OnNorthChanged() { OnObservedChanged(IDC_OBSERVED_NORTH); }
+void CLTPairsDlg::OnEastChanged() { OnObservedChanged(IDC_OBSERVED_EAST); }
+void CLTPairsDlg::OnElevationChanged() { OnObservedChanged(IDC_OBSERVED_ELEVATION); }
+
+bool CLTPairsDlg::ReadControlPoint()
+{
+    CString name = m_strControl;
+    name.Trim();
+    if (name.IsEmpty() || name == CString(CLoadStr(IDS_EMPTY_HINT)))
+        return true;
+    // A name that is no point of the project, or one another pair holds
+    // already, stays in the field, refused, and is never paired.
+    CSvPnts* store = Store();
+    if (!store || !store->FindPoint(name)) {
+        kv::entry::RefuseMissingPoint(&m_editControl, name);
+        return false;
+    }
+    if (CLTParamDlg* parameters = Parameters())
+        for (const auto& pair : parameters->GetPairs())
+            if (pair.get() != m_current && pair->controlPoint.GetIdTxt() == name) {
+                kv::entry::Refuse(&m_editControl, GetAppTitle(), CString(CLoadStr(IDS_ALREADY_PAIRED)));
+                return false;
+            }
+    m_strControl = name;
+    return true;
 }
 
 void CLTPairsDlg::OnControlPointChanged()
 {
     UpdateData(TRUE);
-    m_strControl.Trim();
-    CSvPnts* store = Store();
-    CLTParamDlg* parameters = Parameters();
-    if (!m_strControl.IsEmpty()) {
-        if (store && store->FindPoint(m_strControl)) {
-            bool taken = false;
-            if (parameters)
-                for (const auto& pair : parameters->GetPairs())
-                    if (pair.get() != m_current && pair->controlPoint.GetIdTxt() == m_strControl)
-                        taken = true;
-            if (taken) {
-                CPrompt told(GetAppTitle(), 4);
-                told.ShowMessage(CString(CLoadStr(IDS_ALREADY_PAIRED)));
-                m_strControl.Empty();
-                UpdateData(FALSE);
-                m_editControl.SetFocus();
-            }
-        } else {
-            m_strControl.Empty();
-        }
-    }
+    ReadControlPoint();
     RefreshEntry();
     m_editControl.Init(kPointMode, this);
 }
@@ -484,9 +499,12 @@ void CLTPairsDlg::OnOK()
     if (m_mode == ModeList || !m_current)
         return;
     UpdateData(TRUE);
-    ReadObserved(IDC_OBSERVED_NORTH, m_strNorth, m_north);
-    ReadObserved(IDC_OBSERVED_EAST, m_strEast, m_east);
-    ReadObserved(IDC_OBSERVED_ELEVATION, m_strElevation, m_elevation);
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!kv::entry::ReadPendingEntries(
+            this, {IDC_CONTROL_POINT, IDC_OBSERVED_NORTH, IDC_OBSERVED_EAST, IDC_OBSERVED_ELEVATION},
+            [this](int id) { return id == IDC_CONTROL_POINT ? ReadControlPoint() : ReadObserved(id); }))
+        return;
     CLTParamDlg* parameters = Parameters();
     if (m_mode == ModeNew) {
         CString name = m_strControl;

@@ -68,7 +68,9 @@ protected:
     afx_msg void OnNewPair();
     afx_msg void OnPickFromMap();
     afx_msg void OnControlPointChanged();
-    afx_msg void OnObservedChanged();
+    afx_msg void OnNorthChanged();
+    afx_msg void OnEastChanged();
+    afx_msg void OnElevationChanged();
     afx_msg void OnMethodChanged();
     afx_msg void OnGridDblClick(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
@@ -79,7 +81,13 @@ private:
     void SetMode(int mode);
     void FillGrid();
     void RefreshEntry();
-    void ReadObserved(int id, CString& text, double& value);
+    // Focus left an observed field (id): its value is read, then the entry
+    // is refreshed.
+    void OnObservedChanged(int id);
+    // Each reads its field into the value it stands for; false when the
+    // entry was refused (the value held stays).
+    bool ReadObserved(int id);
+    bool ReadControlPoint();
     int UseMode() const;
 
     int m_verticalMethod = 0;
@@ -92,6 +100,10 @@ private:
     int m_mode = ModeList;
     CGridCtrl m_grid;
     double m_north = UNSET_VALUE, m_east = UNSET_VALUE, m_elevation = UNSET_VALUE;
+    // The texts last written into the observed fields (north, east,
+    // elevation): left as they are, they stand for the values held, which
+    // may carry more decimals than they show.
+    CString m_strWritten[3];
     // The pair being edited (owned by the list) or entered (owned here
     // until it is appended).
     CtrlPnt* m_current = nullptr;

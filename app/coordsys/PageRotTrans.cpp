@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -32,10 +33,11 @@ constexpr UINT IDS_NOTE_PIVOT = 23420, IDS_NOTE_ANGLE = 23421, IDS_NOTE_AZIMUTH1
 constexpr UINT IDS_NOTE_FROM = 23424, IDS_NOTE_TO = 23425;
 constexpr UINT IDS_NOTE_OFFSET[3] = {23426, 23427, 23428};
 constexpr UINT IDS_NOTE_DIRECTION = 23429, IDS_NOTE_DISTANCE = 23430, IDS_NOTE_BASE = 23431, IDS_NOTE_SCALE = 23432;
-constexpr UINT IDS_MOVED = 23433;
+constexpr UINT IDS_MOVED = 23433, IDS_MOVED_ONE = 37654;
 constexpr UINT IDS_PASS_TRANSLATE = 23435, IDS_PASS_ROTATE = 23436, IDS_PASS_SCALE = 23437, IDS_PASS_OTHER = 23438;
 constexpr UINT IDS_ASK_LIST = 23444, IDS_SETUP_MOVED = 23445, IDS_ASK_UNDO = 23446, IDS_UNDOING = 23448;
 constexpr UINT IDS_NOTE_UNDO = 23449, IDS_NOTHING_TO_UNDO = 23450, IDS_STORE_FAILED = 23451;
+constexpr UINT IDS_SCALE_ABOVE_ZERO = 37650;
 constexpr UINT IDS_CLOSE = 26296;
 
 constexpr UINT ID_POINT_DATABASE = 1573;
@@ -47,6 +49,15 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 // Entry-field modes: point fields offer the point tools, direction and
 // distance fields the inverse tools.
 constexpr UINT kPointMode = 312, kDirectionMode = 258, kDistanceMode = 260, kNumberMode = 256;
+
+// The entry fields, in tab order.
+constexpr int kEntryFields[] = {CPageRotTrans::IDC_PIVOT_POINT,    CPageRotTrans::IDC_ANGLE,
+                                CPageRotTrans::IDC_FIRST_AZIMUTH,  CPageRotTrans::IDC_SECOND_AZIMUTH,
+                                CPageRotTrans::IDC_FROM_POINT,     CPageRotTrans::IDC_TO_POINT,
+                                CPageRotTrans::IDC_OFFSET_0,       CPageRotTrans::IDC_OFFSET_1,
+                                CPageRotTrans::IDC_OFFSET_2,       CPageRotTrans::IDC_DIRECTION,
+                                CPageRotTrans::IDC_DISTANCE,       CPageRotTrans::IDC_BASE_POINT,
+                                CPageRotTrans::IDC_SCALE_FACTOR};
 
 // The statics of each mode.
 constexpr int kRotateStatics[] = {2730, 2739};
@@ -444,7 +455,7 @@ int CPageRotTrans::ApplyTransformations()
         told.ShowMessage(text);
         return -2;
     }
-    text.Format(CLoadStr(IDS_MOVED), handled);
+    text.Format(CLoadStr::ForCount(IDS_MOVED, IDS_MOVED_ONE, handled), handled);
     told.ShowMessage(text);
     return handled;
 }
@@ -500,19 +511,19 @@ void CPageRotTrans::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_OFFSET_2, m_editOffset2);
     DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
     DDX_Control(pDX, IDC_DIRECTION, m_editDirection);
-    DDX_Text(pDX, IDC_BASE_POINT, m_strBase);
-    DDX_Text(pDX, IDC_TO_POINT, m_strTo);
-    DDX_Text(pDX, IDC_FROM_POINT, m_strFrom);
-    DDX_Text(pDX, IDC_PIVOT_POINT, m_strPivot);
-    DDX_Text(pDX, IDC_FIRST_AZIMUTH, m_strFirstAzimuth);
-    DDX_Text(pDX, IDC_SECOND_AZIMUTH, m_strSecondAzimuth);
-    DDX_Text(pDX, IDC_SCALE_FACTOR, m_strScale);
-    DDX_Text(pDX, IDC_ANGLE, m_strAngle);
-    DDX_Text(pDX, IDC_OFFSET_0, m_strOffset0);
-    DDX_Text(pDX, IDC_OFFSET_1, m_strOffset1);
-    DDX_Text(pDX, IDC_OFFSET_2, m_strOffset2);
-    DDX_Text(pDX, IDC_DISTANCE, m_strDistance);
-    DDX_Text(pDX, IDC_DIRECTION, m_strDirection);
+    kv::entry::DDX_Entry(pDX, IDC_BASE_POINT, m_strBase);
+    kv::entry::DDX_Entry(pDX, IDC_TO_POINT, m_strTo);
+    kv::entry::DDX_Entry(pDX, IDC_FROM_POINT, m_strFrom);
+    kv::entry::DDX_Entry(pDX, IDC_PIVOT_POINT, m_strPivot);
+    kv::entry::DDX_Entry(pDX, IDC_FIRST_AZIMUTH, m_strFirstAzimuth);
+    kv::entry::DDX_Entry(pDX, IDC_SECOND_AZIMUTH, m_strSecondAzimuth);
+    kv::entry::DDX_Entry(pDX, IDC_SCALE_FACTOR, m_strScale);
+    kv::entry::DDX_Entry(pDX, IDC_ANGLE, m_strAngle);
+    kv::entry::DDX_Entry(pDX, IDC_OFFSET_0, m_strOffset0);
+    kv::entry::DDX_Entry(pDX, IDC_OFFSET_1, m_strOffset1);
+    kv::entry::DDX_Entry(pDX, IDC_OFFSET_2, m_strOffset2);
+    kv::entry::DDX_Entry(pDX, IDC_DISTANCE, m_strDistance);
+    kv::entry::DDX_Entry(pDX, IDC_DIRECTION, m_strDirection);
 }
 
 BOOL CPageRotTrans::OnInitDialog()
@@ -643,133 +654,133 @@ void CPageRotTrans::OnAngleAzimuths()
 
 void CPageRotTrans::OnUndo() { Undo(); }
 
-void CPageRotTrans::ReadPointField(CString& text, Pnt& point)
+bool CPageRotTrans::ReadPointField(CWnd* field, CString& text, Pnt& point)
 {
-    UpdateData(TRUE);
     text.Trim();
     point.InitPnt();
-    if (!text.IsEmpty()) {
-        // The project's point store decides; the survey utility only tells
-        // the surveyor of a name it does not hold.
-        point.SetIdTxt(text);
-        LookUp(point);
-        if (!HasLink(point))
-            if (CSurveyUtility* u = Utility())
-                u->CheckPointExists(text, 1);
+    if (text.IsEmpty())
+        return true;
+    // The project's point store decides; a name it does not hold stays in
+    // the field, refused, and the page moves nothing by it.
+    point.SetIdTxt(text);
+    LookUp(point);
+    if (HasLink(point))
+        return true;
+    kv::entry::RefuseMissingPoint(field, text);
+    return false;
+}
+
+bool CPageRotTrans::ReadField(int id)
+{
+    CSurveyUtility* u = Utility();
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!u || !field)
+        return true;
+    const CString title = GetTitle();
+    // A value handed back by a map tool is taken as it is, unrounded.
+    auto direction = [&](CEditEx& edit, double& value, int noBearing) {
+        if (edit.HasValue()) {
+            value = edit.GetValue();
+            return true;
+        }
+        return kv::entry::ReadDirection(*u, field, title, &value, 0, noBearing);
+    };
+    // An offset left empty is no offset.
+    auto offset = [&](double& read) {
+        CString text;
+        field->GetWindowText(text);
+        read = 0.0;
+        return text.Trim().IsEmpty() || kv::entry::ReadDistance(*u, field, title, &read);
+    };
+    double read = 0.0;
+    switch (id) {
+    case IDC_FROM_POINT:
+        return ReadPointField(field, m_strFrom, m_fromPoint);
+    case IDC_TO_POINT:
+        return ReadPointField(field, m_strTo, m_toPoint);
+    case IDC_PIVOT_POINT:
+        return ReadPointField(field, m_strPivot, m_pivot);
+    case IDC_BASE_POINT:
+        return ReadPointField(field, m_strBase, m_scaleBase);
+    case IDC_OFFSET_0:
+        if (!offset(read))
+            return false;
+        u->SetCoordField1(read, nullptr, &m_offsetNorth, &m_offsetEast);
+        return true;
+    case IDC_OFFSET_1:
+        if (!offset(read))
+            return false;
+        u->SetCoordField2(read, nullptr, &m_offsetNorth, &m_offsetEast);
+        return true;
+    case IDC_OFFSET_2:
+        if (!offset(read))
+            return false;
+        u->SetCoordField3(read, nullptr, &m_offsetNorth, &m_offsetEast, &m_offsetElevation);
+        return true;
+    case IDC_SCALE_FACTOR:
+        read = m_scaleFactor;
+        if (!kv::entry::ReadDistance(*u, field, title, &read))
+            return false;
+        // A factor of zero or below would fold every point onto the base or
+        // through it.
+        if (!(read > 0.0) || !IsSet(read)) {
+            kv::entry::Refuse(field, title, CString(CLoadStr(IDS_SCALE_ABOVE_ZERO)));
+            return false;
+        }
+        m_scaleFactor = read;
+        return true;
+    case IDC_ANGLE:
+        return direction(m_editAngle, m_angle, 1);
+    case IDC_DIRECTION:
+        return direction(m_editDirection, m_direction, 0);
+    case IDC_FIRST_AZIMUTH:
+        return direction(m_editFirstAzimuth, m_firstAzimuth, 0);
+    case IDC_SECOND_AZIMUTH:
+        return direction(m_editSecondAzimuth, m_secondAzimuth, 0);
+    case IDC_DISTANCE:
+        if (m_editDistance.HasValue()) {
+            m_distance = m_editDistance.GetValue();
+            return true;
+        }
+        return kv::entry::ReadDistance(*u, field, title, &m_distance);
+    default:
+        return true;
     }
-    UpdateFields();
 }
 
-double CPageRotTrans::ReadDirectionField(CEditEx& edit, const CString& text, double current)
-{
-    if (edit.HasValue())
-        return edit.GetValue();
-    CSurveyUtility* u = Utility();
-    CString t = text;
-    if (!u || t.Trim().IsEmpty())
-        return current;
-    CString error;
-    const double v = u->EvalDirectionInput(t, 0, 0, 1, &error, 1, 1, 0);
-    return error.IsEmpty() && IsSet(v) ? v : current;
-}
-
-namespace {
-double EvalLength(const CString& text, double current)
-{
-    CSurveyUtility* u = Utility();
-    CString t = text;
-    if (!u || t.Trim().IsEmpty())
-        return current;
-    CString error;
-    const double v = u->EvalDistanceInput(t, 0, 0, 1, &error, 1, 1);
-    return error.IsEmpty() ? v : current;
-}
-}  // namespace
-
-void CPageRotTrans::OnKillFocusOffset0()
+void CPageRotTrans::FieldLeft(int id)
 {
     UpdateData(TRUE);
-    if (CSurveyUtility* u = Utility())
-        u->SetCoordField1(EvalLength(m_strOffset0, 0.0), nullptr, &m_offsetNorth, &m_offsetEast);
+    ReadField(id);
+    // A refused field keeps its entry (the data exchange leaves it).
     UpdateFields();
 }
 
-void CPageRotTrans::OnKillFocusOffset1()
-{
-    UpdateData(TRUE);
-    if (CSurveyUtility* u = Utility())
-        u->SetCoordField2(EvalLength(m_strOffset1, 0.0), nullptr, &m_offsetNorth, &m_offsetEast);
-    UpdateFields();
-}
+void CPageRotTrans::OnKillFocusOffset0() { FieldLeft(IDC_OFFSET_0); }
+void CPageRotTrans::OnKillFocusOffset1() { FieldLeft(IDC_OFFSET_1); }
+void CPageRotTrans::OnKillFocusOffset2() { FieldLeft(IDC_OFFSET_2); }
+void CPageRotTrans::OnKillFocusFrom() { FieldLeft(IDC_FROM_POINT); }
+void CPageRotTrans::OnKillFocusTo() { FieldLeft(IDC_TO_POINT); }
+void CPageRotTrans::OnKillFocusPivot() { FieldLeft(IDC_PIVOT_POINT); }
+void CPageRotTrans::OnKillFocusBase() { FieldLeft(IDC_BASE_POINT); }
+void CPageRotTrans::OnKillFocusScale() { FieldLeft(IDC_SCALE_FACTOR); }
+void CPageRotTrans::OnKillFocusAngle() { FieldLeft(IDC_ANGLE); }
+void CPageRotTrans::OnKillFocusDirection() { FieldLeft(IDC_DIRECTION); }
+void CPageRotTrans::OnKillFocusFirstAzimuth() { FieldLeft(IDC_FIRST_AZIMUTH); }
+void CPageRotTrans::OnKillFocusSecondAzimuth() { FieldLeft(IDC_SECOND_AZIMUTH); }
+void CPageRotTrans::OnKillFocusDistance() { FieldLeft(IDC_DISTANCE); }
 
-void CPageRotTrans::OnKillFocusOffset2()
+bool CPageRotTrans::ReadEntries()
 {
-    UpdateData(TRUE);
-    if (CSurveyUtility* u = Utility())
-        u->SetCoordField3(EvalLength(m_strOffset2, 0.0), nullptr, &m_offsetNorth, &m_offsetEast, &m_offsetElevation);
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusFrom() { ReadPointField(m_strFrom, m_fromPoint); }
-void CPageRotTrans::OnKillFocusTo() { ReadPointField(m_strTo, m_toPoint); }
-void CPageRotTrans::OnKillFocusPivot() { ReadPointField(m_strPivot, m_pivot); }
-void CPageRotTrans::OnKillFocusBase() { ReadPointField(m_strBase, m_scaleBase); }
-
-void CPageRotTrans::OnKillFocusScale()
-{
-    UpdateData(TRUE);
-    const double factor = EvalLength(m_strScale, m_scaleFactor);
-    // A factor of zero or below would fold every point onto the base or
-    // through it: the earlier factor stays.
-    if (factor > 0.0 && IsSet(factor))
-        m_scaleFactor = factor;
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusAngle()
-{
-    UpdateData(TRUE);
-    CSurveyUtility* u = Utility();
-    CString t = m_strAngle;
-    if (u && !t.Trim().IsEmpty()) {
-        CString error;
-        const double v = u->EvalDirectionInput(t, 0, 0, 1, &error, 1, 1, 1);
-        if (error.IsEmpty() && IsSet(v))
-            m_angle = v;
-    }
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusDirection()
-{
-    UpdateData(TRUE);
-    m_direction = ReadDirectionField(m_editDirection, m_strDirection, m_direction);
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusFirstAzimuth()
-{
-    UpdateData(TRUE);
-    m_firstAzimuth = ReadDirectionField(m_editFirstAzimuth, m_strFirstAzimuth, m_firstAzimuth);
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusSecondAzimuth()
-{
-    UpdateData(TRUE);
-    m_secondAzimuth = ReadDirectionField(m_editSecondAzimuth, m_strSecondAzimuth, m_secondAzimuth);
-    UpdateFields();
-}
-
-void CPageRotTrans::OnKillFocusDistance()
-{
-    UpdateData(TRUE);
-    m_distance = m_editDistance.HasValue() ? m_editDistance.GetValue() : EvalLength(m_strDistance, m_distance);
-    UpdateFields();
+    // The entry still being typed (Apply from the field) is read as leaving
+    // the field reads it; one refused and still there stops the page.
+    return kv::entry::ReadPendingEntries(this, kEntryFields, [this](int id) { return ReadField(id); });
 }
 
 void CPageRotTrans::OnOK()
 {
+    if (!ReadEntries())
+        return;
     ComputeExplicitShift();
     if (!m_hasSelection) {
         CPrompt ask(GetAppTitle(), 4);

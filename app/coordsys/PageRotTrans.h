@@ -143,8 +143,14 @@ private:
     void UpdateFields();
     void SetMode(int mode);
     void ShowModeControls();
-    void ReadPointField(CString& text, Pnt& point);
-    double ReadDirectionField(CEditEx& edit, const CString& text, double current);
+    // Each reads its field's entry into the value it stands for; false when
+    // the entry was refused (the value held stays).
+    bool ReadPointField(CWnd* field, CString& text, Pnt& point);
+    bool ReadField(int id);
+    void FieldLeft(int id);
+    // Reads the field being typed and any still holding a refused entry;
+    // false when one is refused.
+    bool ReadEntries();
     // The names of the point set, in the order the passes visit them.
     std::vector<CString> CollectNames() const;
     // One pass over the set; false when a store failed (its name in failed).

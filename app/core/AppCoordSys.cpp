@@ -15,8 +15,8 @@ constexpr UINT IDS_IMPORT_TITLE = 15393;
 constexpr UINT IDS_IMPORT_RESULT_TITLE = 15394;
 constexpr UINT IDS_EXPORT_TITLE = 15395;
 constexpr UINT IDS_EXPORT_RESULT_TITLE = 15396;
-constexpr UINT IDS_IMPORTED = 15397;
-constexpr UINT IDS_EXPORTED = 15398;
+constexpr UINT IDS_IMPORTED = 15397, IDS_IMPORTED_ONE = 37661;
+constexpr UINT IDS_EXPORTED = 15398, IDS_EXPORTED_ONE = 37662;
 constexpr UINT IDS_IMPORT_REFUSED = 15487;
 constexpr UINT IDS_CHECK_TITLE = 15401;
 constexpr UINT IDS_CHECK_MISSING = 15402;
@@ -33,10 +33,10 @@ bool dictionaries_know(const CString& key)
     return sys.IsValid() == 1;
 }
 
-void tell(UINT title, UINT format, int count)
+void tell(UINT title, UINT format, UINT formatOne, int count)
 {
     CString text;
-    text.Format(CLoadStr(format), count);
+    text.Format(CLoadStr::ForCount(format, formatOne, count), count);
     CPrompt prompt(CLoadStr(title), 4);
     prompt.ShowMessage(text, CString(), nullptr, 594, 628);
 }
@@ -72,7 +72,7 @@ void CKestrovaApp::ExportUserCoordSys()
     browse.SetFolder(GetProjectPath());
     if (browse.DoModal() != 1)
         return;
-    tell(IDS_EXPORT_RESULT_TITLE, IDS_EXPORTED, write_user_systems(browse.GetPathName()));
+    tell(IDS_EXPORT_RESULT_TITLE, IDS_EXPORTED, IDS_EXPORTED_ONE, write_user_systems(browse.GetPathName()));
 }
 
 void CKestrovaApp::BackupUserCoordSys()
@@ -102,7 +102,7 @@ void CKestrovaApp::ImportUserCoordSys()
     if (count > 0)
         BackupUserCoordSys();
     CString text;
-    text.Format(CLoadStr(IDS_IMPORTED), count);
+    text.Format(CLoadStr::ForCount(IDS_IMPORTED, IDS_IMPORTED_ONE, count), count);
     if (!systems.GetRefused().empty()) {
         text += CString(CLoadStr(IDS_IMPORT_REFUSED));
         for (const CString& key : systems.GetRefused())

@@ -184,6 +184,28 @@ bool HoldsRefusedEntry(const CWnd* field)
     return told != ToldEntries().end() && told->second == entry;
 }
 
+bool ReadPendingEntries(CWnd* window, std::initializer_list<int> ids, const std::function<bool(int id)>& read)
+{
+    return ReadPendingEntries(window, std::span<const int>(ids.begin(), ids.size()), read);
+}
+
+bool ReadPendingEntries(CWnd* window, std::span<const int> ids, const std::function<bool(int id)>& read)
+{
+    if (!window || !window->m_hWnd)
+        return true;
+    const HWND focus = ::GetFocus();
+    for (int id : ids) {
+        CWnd* field = window->GetDlgItem(id);
+        if (!field || !field->m_hWnd || !::IsWindowVisible(field->m_hWnd) || !::IsWindowEnabled(field->m_hWnd))
+            continue;
+        if (field->m_hWnd != focus && !HoldsRefusedEntry(field))
+            continue;
+        if (!read(id))
+            return false;
+    }
+    return true;
+}
+
 void DDX_Entry(CDataExchange* pDX, int id, CString& text)
 {
     if (!pDX)
@@ -203,7 +225,11 @@ bool RefuseMissingPoint(CWnd* field, const CString& name)
     return Refuse(field, CString(CLoadStr(kMissingPointTitle)), message);
 }
 
-bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
+namespace {
+// The text of `field` read by `evaluate` (text, reason) into value; an empty
+// field leaves value alone; what does not read is refused.
+bool ReadEntry(CWnd* field, const CString& title, double* value,
+               const std::function<double(const CString& text, CString* error)>& evaluate)
 {
     if (!field || !field->m_hWnd || !value)
         return false;
@@ -213,13 +239,29 @@ bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title
     if (text.IsEmpty())
         return true;
     CString error;
-    const double read = units.EvalDistanceInput(text, 0, outputUnit, 0, &error, 1, 1);
+    const double read = evaluate(text, &error);
     if (!error.IsEmpty()) {
         Refuse(field, title, error);
         return false;
     }
     *value = read;
     return true;
+}
+}  // namespace
+
+bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
+{
+    return ReadEntry(field, title, value, [&](const CString& text, CString* error) {
+        return units.EvalDistanceInput(text, 0, outputUnit, 0, error, 1, 1);
+    });
+}
+
+bool ReadDirection(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit,
+                   int noBearing)
+{
+    return ReadEntry(field, title, value, [&](const CString& text, CString* error) {
+        return units.EvalDirectionInput(text, 0, outputUnit, 0, error, 1, 1, noBearing);
+    });
 }
 
 }  // namespace kv::entry

@@ -6,6 +6,10 @@
 // it.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <span>
+
 #include "core/CString.h"
 
 class CDataExchange;
@@ -43,6 +47,14 @@ bool Refuse(CWnd* field, const CString& title, const CString& message);
 // value it stands for is not the one the window holds.
 bool HoldsRefusedEntry(const CWnd* field);
 
+// For a command that uses a window's entries (OK, Store, Stake, Apply): the
+// field being typed (Enter in it, or a button that takes no focus) and any
+// field still holding a refused entry are read as leaving them reads them,
+// read(id) false when refused. False when one of them is refused: the
+// command stops there. Fields hidden or disabled are left alone.
+bool ReadPendingEntries(CWnd* window, std::span<const int> ids, const std::function<bool(int id)>& read);
+bool ReadPendingEntries(CWnd* window, std::initializer_list<int> ids, const std::function<bool(int id)>& read);
+
 // A data exchange of an entry field's text (DDX_Text) that, writing the
 // window's values into its fields, leaves a field holding a refused entry
 // as it is: its text, selection and caret stay for the surveyor correcting
@@ -58,5 +70,12 @@ bool RefuseMissingPoint(CWnd* field, const CString& name);
 // field leaves `value` alone and reads as true. False when the text does not
 // read: refused as above with the evaluator's reason, `value` left alone.
 bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0);
+
+// The direction or angle typed in `field` (the job's angle unit, one
+// operator, point recall), in `outputUnit` (an angle code, 0 decimal
+// degrees); noBearing 1 reads a leading digit as part of an angle, never as a
+// quadrant. Empty and refused as ReadDistance.
+bool ReadDirection(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0,
+                   int noBearing = 0);
 
 }  // namespace kv::entry

@@ -46,13 +46,13 @@ constexpr char kAutomapHeader[] =
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 constexpr UINT IDS_RAW_TITLE = 22119;
-constexpr UINT IDS_MISSING_POINTS = 37148;
-constexpr UINT IDS_POINTS_RESTORED = 37149;
-constexpr UINT IDS_POINTS_NOT_RESTORED = 37150;
+constexpr UINT IDS_MISSING_POINTS = 37148, IDS_MISSING_POINT = 37669;
+constexpr UINT IDS_POINTS_RESTORED = 37149, IDS_POINT_RESTORED = 37652;
+constexpr UINT IDS_POINTS_NOT_RESTORED = 37150, IDS_POINT_NOT_RESTORED = 37659;
 constexpr UINT IDS_TABLE_TITLE = 27589;
 constexpr UINT IDS_PROJECT_HELD = 37623;
 constexpr UINT IDS_PROJECT_LEFT_ELSEWHERE = 37624;
-constexpr UINT IDS_RECORDS_LOST = 37626;
+constexpr UINT IDS_RECORDS_LOST = 37626, IDS_RECORD_LOST = 37667;
 constexpr UINT IDS_LOCK_TITLE = 37627;
 constexpr UINT IDS_REBUILD_PENDING = 37625;
 
@@ -66,7 +66,7 @@ void OfferMissingPoints(CTDSRaw* raw)
     if (missing == 0)
         return;
     CString question;
-    question.Format(CLoadStr(IDS_MISSING_POINTS), missing);
+    question.Format(CLoadStr::ForCount(IDS_MISSING_POINTS, IDS_MISSING_POINT, missing), missing);
     {
         CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
         if (prompt.AskYesNo(question, 1) != 1)
@@ -74,10 +74,11 @@ void OfferMissingPoints(CTDSRaw* raw)
     }
     const int restored = raw->RestoreMissingPoints();
     CString text;
-    text.Format(CLoadStr(IDS_POINTS_RESTORED), restored);
+    text.Format(CLoadStr::ForCount(IDS_POINTS_RESTORED, IDS_POINT_RESTORED, restored), restored);
     if (raw->GetMissingPointCount() > 0) {
         CString left;
-        left.Format(CLoadStr(IDS_POINTS_NOT_RESTORED), raw->GetMissingPointCount());
+        left.Format(CLoadStr::ForCount(IDS_POINTS_NOT_RESTORED, IDS_POINT_NOT_RESTORED, raw->GetMissingPointCount()),
+                    raw->GetMissingPointCount());
         text += L"\r\n" + left;
     }
     CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
@@ -197,7 +198,8 @@ int CKestrovaDoc::WriteProjectData(int tell)
         // Nothing comes after this to write them: they are lost, and said so.
         if (const int lost = raw->DropHeldBack(); lost > 0) {
             CString text;
-            text.Format(CLoadStr(IDS_RECORDS_LOST), lost, static_cast<const wchar_t*>(raw->GetFileName()));
+            text.Format(CLoadStr::ForCount(IDS_RECORDS_LOST, IDS_RECORD_LOST, lost), lost,
+                        static_cast<const wchar_t*>(raw->GetFileName()));
             TellSurveyor(CLoadStr(IDS_RAW_TITLE), text);
         }
     }

@@ -34,6 +34,8 @@ constexpr UINT kColumnCancelled = 15648;
 constexpr UINT kBadRecord = 15649;
 constexpr UINT kCancelledNote = 15650;
 constexpr UINT kSummary = 15651;
+// The summary for one shape, for one point, and for one of each.
+constexpr UINT kSummaryOneShape = 37656, kSummaryOnePoint = 37657, kSummaryOneOfEach = 37658;
 constexpr UINT kTextsCut = 37645;
 constexpr UINT kTextCut = 37646;
 constexpr UINT kReading = 15652;
@@ -535,7 +537,9 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     if (figures)
         figures->DrawAll();
     if (message) {
-        message->Format(CLoadStr(kSummary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
+        const UINT summary = shapes == 1 ? (m_points == 1 ? kSummaryOneOfEach : kSummaryOneShape)
+                                         : (m_points == 1 ? kSummaryOnePoint : kSummary);
+        message->Format(CLoadStr(summary), m_cancelled ? CString(CLoadStr(kCancelledNote)).GetString() : L"",
                         shapes, ShapeTypeName(m_shapeType).GetString(), m_points);
         if (m_cut > 0) {
             CString cut;

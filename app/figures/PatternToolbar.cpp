@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/PatternDlg.h"
@@ -43,6 +44,7 @@ namespace {
 
 constexpr UINT IDS_HUD_ORIGIN = 15047, IDS_POINT_DESC = 15048;
 constexpr UINT IDS_OPEN_TITLE = 20946;
+constexpr UINT IDS_ROTATION_TITLE = 15595;
 constexpr int kCloseImage = 595;
 constexpr int kImageSize = 32;
 constexpr UINT kEntryOrigin = 304, kEntryRotation = 258;
@@ -114,10 +116,12 @@ void CPatternToolbar::Activate(const CString& path)
 void CPatternToolbar::DoDataExchange(CDataExchange* pDX)
 {
     CXGToolbar::DoDataExchange(pDX);
+    // A field holding a refused entry keeps it while the bar writes its
+    // fields anew: the surveyor is correcting it.
     if (GetDlgItem(IDC_PT_ROTATION))
-        DDX_Text(pDX, IDC_PT_ROTATION, m_strRotation);
+        kv::entry::DDX_Entry(pDX, IDC_PT_ROTATION, m_strRotation);
     if (GetDlgItem(IDC_PT_ORIGIN))
-        DDX_Text(pDX, IDC_PT_ORIGIN, m_strOrigin);
+        kv::entry::DDX_Entry(pDX, IDC_PT_ORIGIN, m_strOrigin);
 }
 
 void CPatternToolbar::ResolveOrigin(int report)
@@ -141,16 +145,31 @@ void CPatternToolbar::Refresh()
     DrawPreview();
 }
 
-void CPatternToolbar::EvaluateRotation(int report)
+bool CPatternToolbar::EvaluateRotation(int report)
 {
     CSurveyUtility* u = utility();
     if (!u)
-        return;
+        return true;
+    // A rotation that does not read keeps the one before; told, it stays in
+    // its field, refused.
+    if (report == 1 && m_editRotation.m_hWnd)
+        return kv::entry::ReadDirection(*u, &m_editRotation, CString(CLoadStr(IDS_ROTATION_TITLE)), &m_dRotation,
+                                        UNIT_DEG_DECIMAL);
     CString error;
-    const double value = u->EvalDirectionInput(m_strRotation, 0, UNIT_DEG_DECIMAL, report, &error, 1, 1, 0);
-    // A rotation that does not read keeps the one before.
+    const double value = u->EvalDirectionInput(m_strRotation, 0, UNIT_DEG_DECIMAL, 0, &error, 1, 1, 0);
     if (error.IsEmpty())
         m_dRotation = value;
+    return error.IsEmpty();
+}
+
+bool CPatternToolbar::ReadOrigin()
+{
+    ResolveOrigin(0);
+    if (m_pOrigin || m_strOrigin.IsEmpty() || !m_editOrigin.m_hWnd)
+        return true;
+    // The name stays in its field, refused: nothing is placed by it.
+    kv::entry::RefuseMissingPoint(&m_editOrigin, m_strOrigin);
+    return false;
 }
 
 bool CPatternToolbar::PlacedPosition(const Pattern& p, double& easting, double& northing) const
@@ -250,14 +269,8 @@ void CPatternToolbar::OnOriginKillFocus()
     if (!m_bControlsMade)
         return;
     UpdateData(TRUE);
-    ResolveOrigin(1);
-    const bool again = !m_pOrigin && !m_strOrigin.IsEmpty();
+    ReadOrigin();
     Refresh();
-    // A name that is no point: the surveyor types the origin again.
-    if (again && m_editOrigin.m_hWnd) {
-        m_editOrigin.SetFocus();
-        m_editOrigin.SetSel(0, -1);
-    }
 }
 
 void CPatternToolbar::OnRotationFocus()
@@ -308,7 +321,19 @@ void CPatternToolbar::OnEditPattern()
     m_pPatternDlg->LoadPattern(m_strPatternPath);
 }
 
-void CPatternToolbar::OnStore() { StorePoints(); }
+void CPatternToolbar::OnStore()
+{
+    // The entry still being typed (Store tapped from the field) is read as
+    // leaving the field reads it; one refused and still there stops here.
+    if (m_bControlsMade) {
+        UpdateData(TRUE);
+        if (!kv::entry::ReadPendingEntries(this, {IDC_PT_ORIGIN, IDC_PT_ROTATION}, [this](int id) {
+                return id == IDC_PT_ORIGIN ? ReadOrigin() : EvaluateRotation(1);
+            }))
+            return;
+    }
+    StorePoints();
+}
 
 void CPatternToolbar::OnClose()
 {

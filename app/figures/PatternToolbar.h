@@ -72,8 +72,11 @@ protected:
 
 private:
     void ResolveOrigin(int report);
+    // Read the field's entry; with report 1 (the field left) an entry that
+    // does not read is refused in its field. False when it does not read.
+    bool ReadOrigin();
     void Refresh();
-    void EvaluateRotation(int report);
+    bool EvaluateRotation(int report);
     void DrawPreview();
     void Layout();
     // Enables or disables a control, keeping the focus where it was.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -112,7 +113,9 @@ void CGPSDlgRefKnown::DoDataExchange(CDataExchange* pDX)
     CXGDialog::DoDataExchange(pDX);
     for (int i = 0; i < 6; ++i) {
         DDX_Control(pDX, kFields[i], m_edits[i]);
-        DDX_Text(pDX, kFields[i], m_texts[i]);
+        // A field holding a refused entry keeps it while the fields are
+        // written anew: the surveyor is correcting it.
+        kv::entry::DDX_Entry(pDX, kFields[i], m_texts[i]);
     }
     DDX_Control(pDX, IDC_SELECT, m_select);
     DDX_Control(pDX, IDC_ANTENNA, m_antenna);
@@ -200,15 +203,23 @@ void CGPSDlgRefKnown::ShowTexts()
     UpdateData(FALSE);
 }
 
-void CGPSDlgRefKnown::EvaluateField(const CString& text, double& value, int angleKind)
+bool CGPSDlgRefKnown::EvaluateField(int id, const CString& text, double& value, int angleKind)
 {
     CSurveyUtility* su = Utility();
-    if (!su)
-        return;
-    if (angleKind)
-        value = su->EvalDirectionInput(text, angleKind, 0, 1, nullptr, 1, 1, 1);
-    else
-        value = su->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 1, 1);
+    CString typed = text;
+    if (!su || typed.Trim().IsEmpty())
+        return true;
+    CString error;
+    const double read = angleKind ? su->EvalDirectionInput(typed, angleKind, 0, 0, &error, 1, 1, 1)
+                                  : su->EvalDistanceInput(typed, 0, UNIT_METRE, 0, &error, 1, 1);
+    // The base's position is never taken from a value the surveyor did not
+    // give: what does not read stays in its field, refused.
+    if (!error.IsEmpty()) {
+        kv::entry::Refuse(m_hWnd ? GetDlgItem(id) : nullptr, GetTitle(), error);
+        return false;
+    }
+    value = read;
+    return true;
 }
 
 void CGPSDlgRefKnown::FieldChanged(int id)
@@ -219,26 +230,10 @@ void CGPSDlgRefKnown::FieldChanged(int id)
         ++index;
     if (m_texts[index] == m_shown[index])
         return;
-    switch (id) {
-    case IDC_LATITUDE:
-        EvaluateField(m_texts[0], m_latitude, UNIT_LATITUDE);
-        break;
-    case IDC_LONGITUDE:
-        EvaluateField(m_texts[1], m_longitude, UNIT_LONGITUDE);
-        break;
-    case IDC_HEIGHT:
-        EvaluateField(m_texts[2], m_height, 0);
-        break;
-    case IDC_NORTHING:
-        EvaluateField(m_texts[3], m_northing, 0);
-        break;
-    case IDC_EASTING:
-        EvaluateField(m_texts[4], m_easting, 0);
-        break;
-    default:
-        EvaluateField(m_texts[5], m_elevation, 0);
-        break;
-    }
+    double* const values[6] = {&m_latitude, &m_longitude, &m_height, &m_northing, &m_easting, &m_elevation};
+    const int kinds[6] = {UNIT_LATITUDE, UNIT_LONGITUDE, 0, 0, 0, 0};
+    if (!EvaluateField(id, m_texts[index], *values[index], kinds[index]))
+        return;
     // The typed value must survive the controls being read again.
     m_texts[0] = Angle(m_latitude, UNIT_LATITUDE);
     m_texts[1] = Angle(m_longitude, UNIT_LONGITUDE);
@@ -332,6 +327,13 @@ void CGPSDlgRefKnown::OnAntenna()
 
 void CGPSDlgRefKnown::OnOK()
 {
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!kv::entry::ReadPendingEntries(this, kFields, [this](int id) {
+            FieldChanged(id);
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        }))
+        return;
     G2* g2 = gnssui::Manager();
     if (!g2)
         return;

@@ -71,7 +71,9 @@ protected:
 
 private:
     // A typed field into its value; direction kind 9/10 or 0 for a length.
-    void EvaluateField(const CString& text, double& value, int angleKind);
+    // The entry of field id into value; false when it does not read (refused
+    // in its field, value kept). An empty field leaves value as it is.
+    bool EvaluateField(int id, const CString& text, double& value, int angleKind);
     void FieldChanged(int id);
 
     static CGPSDlgRefKnown* s_instance;

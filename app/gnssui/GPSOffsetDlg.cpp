@@ -1,5 +1,6 @@
 #include "app/gnssui/GPSOffsetDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnssui/GnssUiSupport.h"
@@ -14,6 +15,8 @@ ON_EN_KILLFOCUS(CGPSOffsetDlg::IDC_VERT, OnKillFocusVertDist)
 END_MESSAGE_MAP()
 
 namespace {
+constexpr int kFields[3] = {CGPSOffsetDlg::IDC_DIRECTION, CGPSOffsetDlg::IDC_HORZ, CGPSOffsetDlg::IDC_VERT};
+
 CSurveyUtility* Utility()
 {
     auto* app = dynamic_cast<CKestrovaApp*>(KVGetApp());
@@ -26,10 +29,11 @@ CGPSOffsetDlg::CGPSOffsetDlg(CWnd* parent) : CXGDialog(IDD, parent) {}
 void CGPSOffsetDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    const int ids[3] = {IDC_DIRECTION, IDC_HORZ, IDC_VERT};
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
     for (int i = 0; i < 3; ++i) {
-        DDX_Control(pDX, ids[i], m_edits[i]);
-        DDX_Text(pDX, ids[i], m_texts[i]);
+        DDX_Control(pDX, kFields[i], m_edits[i]);
+        kv::entry::DDX_Entry(pDX, kFields[i], m_texts[i]);
     }
 }
 
@@ -69,12 +73,24 @@ int CGPSOffsetDlg::Typed(int i)
     return m_texts[i] != m_shown[i] ? 1 : 0;
 }
 
+bool CGPSOffsetDlg::ReadField(int i)
+{
+    CSurveyUtility* su = Utility();
+    if (!su || !m_edits[i].m_hWnd)
+        return true;
+    // The offset point is never placed by a value the surveyor did not give:
+    // what does not read stays in its field, refused.
+    const CString title = GetTitle();
+    if (i == 0)
+        return kv::entry::ReadDirection(*su, &m_edits[0], title, &m_direction);
+    return kv::entry::ReadDistance(*su, &m_edits[i], title, i == 1 ? &m_horizontal : &m_vertical);
+}
+
 void CGPSOffsetDlg::OnKillFocusDirection()
 {
     if (!Typed(0))
         return;
-    if (CSurveyUtility* su = Utility())
-        m_direction = su->EvalDirectionInput(m_texts[0], 0, 0, 1, nullptr, 1, 1, 0);
+    ReadField(0);
     ShowValues();
 }
 
@@ -82,8 +98,7 @@ void CGPSOffsetDlg::OnKillFocusHorzDist()
 {
     if (!Typed(1))
         return;
-    if (CSurveyUtility* su = Utility())
-        m_horizontal = su->EvalDistanceInput(m_texts[1], 0, 0, 1, nullptr, 1, 1);
+    ReadField(1);
     ShowValues();
 }
 
@@ -91,7 +106,21 @@ void CGPSOffsetDlg::OnKillFocusVertDist()
 {
     if (!Typed(2))
         return;
-    if (CSurveyUtility* su = Utility())
-        m_vertical = su->EvalDistanceInput(m_texts[2], 0, 0, 1, nullptr, 1, 1);
+    ReadField(2);
     ShowValues();
+}
+
+void CGPSOffsetDlg::OnOK()
+{
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const bool read = kv::entry::ReadPendingEntries(this, kFields, [this](int id) {
+        const int i = id == IDC_DIRECTION ? 0 : id == IDC_HORZ ? 1 : 2;
+        if (Typed(i) && !ReadField(i))
+            return false;
+        ShowValues();
+        return true;
+    });
+    if (read)
+        CXGDialog::OnOK();
 }

@@ -21,6 +21,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     afx_msg void OnKillFocusDirection();
     afx_msg void OnKillFocusHorzDist();
     afx_msg void OnKillFocusVertDist();
@@ -30,6 +31,9 @@ private:
     void ShowValues();
     // 1 when field i holds text other than what it showed.
     int Typed(int i);
+    // Reads field i (typed) into its value; false when refused in its field
+    // (the value held stays).
+    bool ReadField(int i);
 
     double m_direction = 0.0, m_horizontal = 0.0, m_vertical = 0.0;
     CString m_texts[3];

@@ -282,7 +282,7 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         }
     } while (false);
     if (result)
-        result->Format(CLoadStr(kStrExportResult), ok ? count : 0);
+        result->Format(CLoadStr::ForCount(kStrExportResult, kStrExportResultOne, ok ? count : 0), ok ? count : 0);
     parse_freeMem();
     return ok;
 }

@@ -63,8 +63,8 @@ constexpr UINT kWhyNotAnAngle = 37161;
 constexpr UINT kStopped = 37143;
 constexpr UINT kNotText = 37144;
 constexpr UINT kSkipAllCaption = 37145;
-constexpr UINT kHeldInLog = 37146;
-constexpr UINT kNotInTable = 37151;
+constexpr UINT kHeldInLog = 37146, kHeldInLogOne = 37664;
+constexpr UINT kNotInTable = 37151, kNotInTableOne = 37663;
 constexpr UINT kInLogOfThem = 37581;
 constexpr UINT kUtf16 = 37582;
 constexpr UINT kUtf32 = 37640;
@@ -75,7 +75,7 @@ constexpr UINT kLineSkipped = 37644;
 constexpr UINT kTextsCut = 37645;
 constexpr UINT kTextCut = 37646;
 constexpr UINT kFolderNotOpened = 37629;
-constexpr UINT kNotOnTheCard = 37622;
+constexpr UINT kNotOnTheCard = 37622, kNotOnTheCardOne = 37666;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 double ToNumber(const CString& field)
@@ -889,7 +889,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         m_strFailure.Format(CLoadStr(kStopped), stoppedAt, stopReason.GetString());
         if (stored > confirmed) {
             CString left;
-            left.Format(CLoadStr(kNotOnTheCard), stored - confirmed);
+            left.Format(CLoadStr::ForCount(kNotOnTheCard, kNotOnTheCardOne, stored - confirmed), stored - confirmed);
             m_strFailure += L"\r\n" + left;
         }
         group->NoteHeldTold();
@@ -911,7 +911,9 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             const long long inTable = stored - notWritten;
             const int inLog = static_cast<int>(std::clamp<long long>(logged - inTable, 0, notWritten));
             CString left;
-            left.Format(CLoadStr(inLog == notWritten ? kHeldInLog : kNotInTable), static_cast<int>(notWritten));
+            left.Format(inLog == notWritten ? CLoadStr::ForCount(kHeldInLog, kHeldInLogOne, notWritten)
+                                             : CLoadStr::ForCount(kNotInTable, kNotInTableOne, notWritten),
+                        static_cast<int>(notWritten));
             m_strFailure += L"\r\n" + left;
             if (inLog > 0 && inLog < notWritten) {
                 CString back;

@@ -32,5 +32,6 @@ constexpr UINT kStrExportCancelled = 16302;
 constexpr UINT kStrOutputNotCreated = 16303;
 constexpr UINT kStrRawNotOpened = 16304;
 constexpr UINT kStrExportResult = 16305;
+constexpr UINT kStrExportResultOne = 37651;
 constexpr UINT kStrAsciiExportTitle = 16055;
 constexpr UINT kStrAsciiFileTitle = 16054;

@@ -25,7 +25,7 @@ constexpr UINT IDS_UPDATE_TITLE = 27593;
 constexpr UINT IDS_UPDATE_FAILED = 27594;
 constexpr UINT IDS_WRITE_FAILED = 37140;
 constexpr UINT IDS_POINT_NOT_STORED = 37141;
-constexpr UINT IDS_POINTS_NOT_WRITTEN = 37142;
+constexpr UINT IDS_POINTS_NOT_WRITTEN = 37142, IDS_POINT_NOT_WRITTEN = 37665;
 constexpr UINT IDS_FOLDER_NOT_OPENED = 37620;
 constexpr double kLoadMemoryKB = 1024.0;
 // Points loaded between two looks at the clock for the progress window.
@@ -129,7 +129,7 @@ void CgPointsKV::TellWriteFailure(long held)
     CString text = WriteFailureText();
     if (held > 0) {
         CString lost;
-        lost.Format(CLoadStr(IDS_POINTS_NOT_WRITTEN), static_cast<int>(held));
+        lost.Format(CLoadStr::ForCount(IDS_POINTS_NOT_WRITTEN, IDS_POINT_NOT_WRITTEN, held), static_cast<int>(held));
         text += L"\r\n" + lost;
     }
     TellSurveyor(CLoadStr(IDS_TABLE_TITLE), text);

@@ -39,6 +39,7 @@ constexpr unsigned IDS_NOTICE_TITLE = 25726;
 constexpr unsigned IDS_NOTICE_WARNING = 25727;
 constexpr unsigned IDS_NOTICE_UNREAD = 25753;
 constexpr unsigned IDS_NOTICE_UNREAD_MORE = 25754;
+constexpr unsigned IDS_NOTICE_UNREAD_ONE = 37668;
 constexpr unsigned IDS_NOTICE_STOPPED = 25757;
 constexpr double kMemoryKB = 1024.0;
 
@@ -489,7 +490,8 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
             lines += number;
         }
         CString unread;
-        unread.Format(CString(CLoadStr(m_skipped > kMaxBadLines ? IDS_NOTICE_UNREAD_MORE : IDS_NOTICE_UNREAD)),
+        unread.Format(m_skipped > kMaxBadLines ? CString(CLoadStr(IDS_NOTICE_UNREAD_MORE))
+                                              : CLoadStr::ForCount(IDS_NOTICE_UNREAD, IDS_NOTICE_UNREAD_ONE, m_skipped),
                       m_skipped, static_cast<const wchar_t*>(lines));
         if (!notice.IsEmpty())
             notice += L"\n";

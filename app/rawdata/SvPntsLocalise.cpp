@@ -12,7 +12,7 @@
 #include "ui/CLoadStr.h"
 
 namespace {
-constexpr UINT IDS_LOCALISED = 29175;
+constexpr UINT IDS_LOCALISED = 29175, IDS_LOCALISED_ONE = 37660;
 constexpr UINT IDS_LOCALISE_NOTE = 29176;
 constexpr UINT IDS_LOCALISE_TITLE = 29177;
 }  // namespace
@@ -52,7 +52,7 @@ int CSvPnts::LocaliseSelectedPoints(const std::vector<CString>& names)
     }
     progress.Hide();
     CString text;
-    text.Format(CLoadStr(IDS_LOCALISED), changed);
+    text.Format(CLoadStr::ForCount(IDS_LOCALISED, IDS_LOCALISED_ONE, changed), changed);
     CPrompt told(CXGDialog::GetAppTitle(), 4);
     told.ShowMessage(text);
     return changed;

@@ -48,7 +48,7 @@ constexpr UINT IDS_RAW_FILE = 22119;
 constexpr UINT IDS_RAW_WRITE_FAILED = 22121;
 constexpr UINT IDS_RAW_NOT_WRITTEN = 37147;
 constexpr UINT IDS_FOLDER_NOT_OPENED = 37620;
-constexpr UINT IDS_RECORDS_LOST = 37626;
+constexpr UINT IDS_RECORDS_LOST = 37626, IDS_RECORD_LOST = 37667;
 // m_writeError when the project's folder, not the system, refused a write.
 constexpr int kFolderGone = -1;
 // Records held back while the log cannot be written.
@@ -406,7 +406,7 @@ void CTDSRaw::SettleHeldBack(int tell)
     // Without the program around it (a tool run) there is no one to tell.
     if (tell && app_object()) {
         CString text;
-        text.Format(CString(CLoadStr(IDS_RECORDS_LOST)), lost, static_cast<const wchar_t*>(path));
+        text.Format(CLoadStr::ForCount(IDS_RECORDS_LOST, IDS_RECORD_LOST, lost), lost, static_cast<const wchar_t*>(path));
         TellSurveyor(CString(CLoadStr(IDS_RAW_FILE)), text);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -380,16 +381,21 @@ void CAlignSettings::RefreshFields()
 {
     if (!m_road || !m_hWnd)
         return;
-    SetDlgItemText(IDC_RS_STATION, Distance(m_startStation, 1));
+    // A field holding a refused entry keeps it: the surveyor is correcting it.
+    const auto put = [this](int id, const CString& text) {
+        if (!kv::entry::HoldsRefusedEntry(GetDlgItem(id)))
+            SetDlgItemText(id, text);
+    };
+    put(IDC_RS_STATION, Distance(m_startStation, 1));
     CString first, second;
     if (CSurveyUtility* u = utility()) {
         u->SetCoordValues(m_startNorthing, m_startEasting, 0.0);
         u->FormatCoordField(first, 0, 0, 0, -1);
         u->FormatCoordField(second, 1, 0, 0, -1);
     }
-    SetDlgItemText(IDC_RS_COORD1, first);
-    SetDlgItemText(IDC_RS_COORD2, second);
-    SetDlgItemText(IDC_RS_START_POINT, m_startPoint);
+    put(IDC_RS_COORD1, first);
+    put(IDC_RS_COORD2, second);
+    put(IDC_RS_START_POINT, m_startPoint);
     SetDlgItemText(IDC_RS_LENGTH, Distance(m_road->getLength(), 0));
     UpdateControls();
 }
@@ -680,12 +686,32 @@ int CAlignSettings::ReadDistance(int id, double* value, int station)
     if (text.IsEmpty() || !u)
         return 0;
     CString error;
-    const double v = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, station ? 0 : 1);
-    // A refused entry keeps the value the field had.
-    if (!error.IsEmpty())
+    const double v = u->EvalDistanceInput(text, 0, 0, 0, &error, 1, station ? 0 : 1);
+    // A refused entry keeps the value the field had, and stays in its field
+    // for the surveyor to correct.
+    if (!error.IsEmpty()) {
+        kv::entry::Refuse(GetDlgItem(id), GetTitle(), error);
         return 0;
+    }
     *value = v;
     return 1;
+}
+
+bool CAlignSettings::ReadEntries()
+{
+    // The entry still being typed (OK or Stake tapped from the field) is
+    // read as leaving the field reads it; one refused and still there stops
+    // here.
+    return kv::entry::ReadPendingEntries(
+        this, {IDC_RS_STATION, IDC_RS_COORD1, IDC_RS_COORD2, IDC_RS_START_POINT}, [this](int id) {
+            switch (id) {
+            case IDC_RS_STATION: OnStartStationChanged(); break;
+            case IDC_RS_COORD1: OnFirstCoordChanged(); break;
+            case IDC_RS_COORD2: OnSecondCoordChanged(); break;
+            default: OnStartPointChanged(); break;
+            }
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
 }
 
 void CAlignSettings::OnStartStationChanged()
@@ -752,6 +778,13 @@ void CAlignSettings::OnStartPointChanged()
     CString text;
     GetDlgItemText(IDC_RS_START_POINT, text);
     text.Trim();
+    // A name that is no point of the job stays in its field, refused; the
+    // start stays where it was.
+    if (!text.IsEmpty() && !JobPoint(text)) {
+        kv::entry::RefuseMissingPoint(GetDlgItem(IDC_RS_START_POINT), text);
+        RefreshFields();
+        return;
+    }
     if (text != m_startPoint)
         m_changed = 1;
     StartPointFromName(text);
@@ -788,7 +821,7 @@ void CAlignSettings::OnStartPointPicked(int result, CgPointKV* point)
 
 void CAlignSettings::OnStake()
 {
-    if (!m_road)
+    if (!m_road || !ReadEntries())
         return;
     CKestrovaApp* app = app_object();
     if (m_boxes[2]) {
@@ -816,6 +849,8 @@ void CAlignSettings::OnStake()
 
 void CAlignSettings::OnOK()
 {
+    if (!ReadEntries())
+        return;
     if (m_changed && m_road) {
         m_road->CheckTangency(1);
         SaveJob();

@@ -112,6 +112,9 @@ private:
     void SetChecked(int id, int state);
     // A distance field's entry; 0 (value untouched) when refused or empty.
     int ReadDistance(int id, double* value, int station);
+    // Reads the field being typed and any still holding a refused entry;
+    // false when one is refused.
+    bool ReadEntries();
     void StartCoordChanged(int field);
     void StartPointFromName(const CString& name);
 

@@ -5,6 +5,7 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -196,14 +197,19 @@ void CAlignStakeDlg::ToControls()
     if (!m_hWnd)
         return;
     const AlignStakeLogic& v = m_logic;
-    SetDlgItemText(IDC_AS_STATION, Distance(v.station, 1));
-    SetDlgItemText(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
-    SetDlgItemText(IDC_AS_EXTRA, Distance(v.extraOffset));
-    SetDlgItemText(IDC_AS_VERTICAL, Distance(v.verticalOffset));
-    SetDlgItemText(IDC_AS_INTERVAL, Distance(v.stationInterval));
+    // A field holding a refused entry keeps it: the surveyor is correcting it.
+    const auto put = [this](int id, const CString& text) {
+        if (!kv::entry::HoldsRefusedEntry(GetDlgItem(id)))
+            SetDlgItemText(id, text);
+    };
+    put(IDC_AS_STATION, Distance(v.station, 1));
+    put(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
+    put(IDC_AS_EXTRA, Distance(v.extraOffset));
+    put(IDC_AS_VERTICAL, Distance(v.verticalOffset));
+    put(IDC_AS_INTERVAL, Distance(v.stationInterval));
     // No design height (off the surface, off the road): an empty field.
-    SetDlgItemText(IDC_AS_ELEVATION, defined(v.stakeElevation) ? Distance(v.stakeElevation) : CString());
-    SetDlgItemText(IDC_AS_TOTAL, Distance(v.totalOffset));
+    put(IDC_AS_ELEVATION, defined(v.stakeElevation) ? Distance(v.stakeElevation) : CString());
+    put(IDC_AS_TOTAL, Distance(v.totalOffset));
     UINT side = IDS_ON_LINE;
     if (v.designOffset != 0.0)
         side = v.sideFactor > 0 ? IDS_RIGHT : IDS_LEFT;
@@ -233,12 +239,36 @@ int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
     if (!u)
         return 0;
     CString error;
-    const double v = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, station ? 0 : 1);
-    // A rejected entry keeps the value the field had.
-    if (!error.IsEmpty())
+    const double v = u->EvalDistanceInput(text, 0, 0, 0, &error, 1, station ? 0 : 1);
+    // A rejected entry keeps the value the field had, and stays in its field
+    // for the surveyor to correct.
+    if (!error.IsEmpty()) {
+        if (id != IDC_AS_STATION_LIST)
+            kv::entry::Refuse(GetDlgItem(id), CString(CLoadStr(IDS_TITLE)), error);
         return 0;
+    }
     *value = v;
     return 1;
+}
+
+bool CAlignStakeDlg::ReadEntries()
+{
+    // The entry still being typed (Stake tapped from the field) is read as
+    // leaving the field reads it; one refused and still there stops here.
+    return kv::entry::ReadPendingEntries(
+        this, {IDC_AS_STATION, IDC_AS_OFFSET, IDC_AS_TOTAL, IDC_AS_ELEVATION, IDC_AS_VERTICAL, IDC_AS_EXTRA, IDC_AS_INTERVAL},
+        [this](int id) {
+            switch (id) {
+            case IDC_AS_STATION: OnStationChanged(); break;
+            case IDC_AS_OFFSET: OnOffsetChanged(); break;
+            case IDC_AS_TOTAL: OnTotalOffsetChanged(); break;
+            case IDC_AS_ELEVATION: OnElevationChanged(); break;
+            case IDC_AS_VERTICAL: OnVerticalOffsetChanged(); break;
+            case IDC_AS_EXTRA: OnExtraOffsetChanged(); break;
+            default: OnIntervalChanged(); break;
+            }
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
 }
 
 void CAlignStakeDlg::UpdateControls()
@@ -505,9 +535,17 @@ void CAlignStakeDlg::HandOver(int designPoint)
                                 m_logic.totalOffset * m_logic.sideFactor);
 }
 
-void CAlignStakeDlg::OnStake() { HandOver(0); }
+void CAlignStakeDlg::OnStake()
+{
+    if (ReadEntries())
+        HandOver(0);
+}
 
-void CAlignStakeDlg::OnStakeDesignPoint() { HandOver(1); }
+void CAlignStakeDlg::OnStakeDesignPoint()
+{
+    if (ReadEntries())
+        HandOver(1);
+}
 
 void CAlignStakeDlg::OnRoadSettings()
 {
@@ -574,18 +612,27 @@ void CAlignStakeDlg::OnStationChanged()
 {
     double station = 0.0;
     if (ReadDistance(IDC_AS_STATION, &station, 1))
-        TakeStation(station);
+        TakeStation(station, 1);
     ToControls();
     DrawGuidance();
 }
 
-void CAlignStakeDlg::TakeStation(double station)
+void CAlignStakeDlg::TakeStation(double station, int fromField)
 {
     if (m_logic.SetStation(station))
         return;
-    // Refused: the station lies in an equation's gap. The field goes back
-    // to the station staked so far, and the surveyor is told why.
-    roads::TellStationInGap(m_logic.Road(), station, CString(CLoadStr(IDS_TITLE)));
+    // Refused: the station lies in an equation's gap. The station staked so
+    // far stays, a typed one stays in its field to correct, and the surveyor
+    // is told why.
+    const CString text = roads::StationInGapText(m_logic.Road(), station);
+    if (text.IsEmpty())
+        return;
+    if (fromField) {
+        kv::entry::Refuse(GetDlgItem(IDC_AS_STATION), CString(CLoadStr(IDS_TITLE)), text);
+        return;
+    }
+    CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
+    prompt.ShowMessage(text);
 }
 
 void CAlignStakeDlg::OnOffsetChanged()

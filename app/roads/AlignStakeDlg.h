@@ -92,10 +92,14 @@ private:
     // The values into the fields.
     void ToControls();
     // A distance field's entry: 1 with value; 0 (value untouched) when the
-    // field is empty or the entry does not evaluate.
+    // field is empty or the entry does not evaluate (refused in its field).
     int ReadDistance(int id, double* value, int station = 0);
-    // The station typed or chosen, or a word on why it is refused.
-    void TakeStation(double station);
+    // The station typed or chosen, or a word on why it is refused (in the
+    // station field when it was typed there).
+    void TakeStation(double station, int fromField = 0);
+    // Reads the field being typed and any still holding a refused entry;
+    // false when one is refused.
+    bool ReadEntries();
     void UpdateControls();
     void ClearMapMarkers();
     void DrawGuidance(int refit = 0);

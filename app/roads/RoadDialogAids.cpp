@@ -53,14 +53,22 @@ double ShownStation(const Alignment* road, double internal)
     return road->InternalToStation(StaInternal(internal));
 }
 
-bool TellStationInGap(const Alignment* road, double station, const CString& title)
+CString StationInGapText(const Alignment* road, double station)
 {
     double back = 0.0, ahead = 0.0;
-    if (!road || !road->StationInGap(station, &back, &ahead))
-        return false;
     CString text;
+    if (!road || !road->StationInGap(station, &back, &ahead))
+        return text;
     text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), FormatLength(station, 1).GetString(),
                 FormatLength(back, 1).GetString(), FormatLength(ahead, 1).GetString());
+    return text;
+}
+
+bool TellStationInGap(const Alignment* road, double station, const CString& title)
+{
+    const CString text = StationInGapText(road, station);
+    if (text.IsEmpty())
+        return false;
     CPrompt prompt(title, 4);
     prompt.ShowMessage(text);
     return true;

@@ -45,8 +45,10 @@ bool ReadLength(const CString& text, int station, double* value);
 // the value as it is.
 double ShownStation(const Alignment* road, double internal);
 // When the station typed lies in a station equation's gap, where no point
-// of the road carries it, tells the surveyor so under title and answers
-// true.
+// of the road carries it, what tells the surveyor so, naming the stations
+// on either side; else empty.
+CString StationInGapText(const Alignment* road, double station);
+// Tells the surveyor so under title when it does, and answers true.
 bool TellStationInGap(const Alignment* road, double station, const CString& title);
 // Of the radio buttons first..last of dialog, only chosen is checked.
 void CheckRadio(CWnd& dialog, int first, int last, int chosen);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -93,7 +94,8 @@ void CResectionToolbar::DoDataExchange(CDataExchange* pDX)
     if (!pointEntry.m_hWnd)
         return;
     DDX_Text(pDX, IDC_POINT, pointText);
-    DDX_Text(pDX, IDC_HEIGHT, heightText);
+    // A refused height keeps its entry: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, heightText);
     DDX_Text(pDX, IDC_STATUS, statusText);
 }
 
@@ -244,12 +246,27 @@ void CResectionToolbar::OnHeightChanged()
 {
     if (!GetInitialized() || m_writing)
         return;
-    if (heightEntry.m_hWnd)
-        heightEntry.GetWindowText(heightText);
-    if (CSurveyUtility* util = Util())
-        resection.instrumentHeight = util->EvalDistanceInput(heightText, 0, 0, 0, nullptr, 1, 1);
+    ReadHeight();
     heightText = Distance(resection.instrumentHeight);
     Recompute();
+}
+
+bool CResectionToolbar::ReadHeight()
+{
+    CSurveyUtility* util = Util();
+    if (!util || !heightEntry.m_hWnd)
+        return true;
+    CString text;
+    heightEntry.GetWindowText(text);
+    // The text written for the height held stands for it, to its last
+    // decimal; one that does not read is refused in its field, and the
+    // station is never computed from a height the surveyor did not give.
+    if (text == Distance(resection.instrumentHeight))
+        return true;
+    CString title;
+    heightLabel.GetWindowText(title);
+    title.TrimRight(L": ");
+    return kv::entry::ReadDistance(*util, &heightEntry, title, &resection.instrumentHeight);
 }
 
 void CResectionToolbar::OnUpdateAccept(CCmdUI* pCmdUI) { pCmdUI->Enable(resection.result == 1 ? TRUE : FALSE); }
@@ -268,6 +285,16 @@ void CResectionToolbar::OnList()
 
 void CResectionToolbar::OnAccept()
 {
+    // The height still being typed (Accept tapped from the field) is read as
+    // leaving the field reads it; one refused and still there stops here.
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_HEIGHT}, [this](int) {
+        const bool ok = ReadHeight();
+        heightText = Distance(resection.instrumentHeight);
+        Recompute();
+        return ok;
+    });
+    if (!read)
+        return;
     if (resection.result != 1)
         return;
     CKestrovaApp* app = App();

@@ -75,6 +75,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Reads the height field; false when the entry was refused (the height
+    // held stays).
+    bool ReadHeight();
     void SetUpControls();
     void Layout();
 

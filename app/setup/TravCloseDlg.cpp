@@ -80,7 +80,9 @@ void CTravCloseDlg::Init()
         const TravStat& trav = m_status->trav;
         if (trav.pnt7.key == 0 && trav.pnt6.key == 0)
             m_hasClosingPoint = 0;
-        if (trav.pnt6.key == 0)
+        // Without a closing azimuth (none typed) there is nothing to check
+        // the angles against.
+        if (trav.pnt6.key == 0 || trav.closingAzimuth == UNSET_VALUE)
             m_hasAngularCheck = 0;
     } else {
         m_hasClosingPoint = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -66,9 +67,9 @@ BEGIN_MESSAGE_MAP(CTravDefineDlg, CXGDialog)
 ON_BN_CLICKED(CTravDefineDlg::IDC_MODE_STATION, OnModeStation)
 ON_BN_CLICKED(CTravDefineDlg::IDC_MODE_OBSERVE, OnModeObserve)
 ON_BN_CLICKED(CTravDefineDlg::IDC_MODE_AZIMUTH, OnModeAzimuth)
-ON_EN_KILLFOCUS(CTravDefineDlg::IDC_CLOSING_REFERENCE, OnEntryChanged)
-ON_EN_KILLFOCUS(CTravDefineDlg::IDC_CLOSING_STATION, OnEntryChanged)
-ON_EN_KILLFOCUS(CTravDefineDlg::IDC_AZIMUTH, OnEntryChanged)
+ON_EN_KILLFOCUS(CTravDefineDlg::IDC_CLOSING_REFERENCE, OnReferenceChanged)
+ON_EN_KILLFOCUS(CTravDefineDlg::IDC_CLOSING_STATION, OnStationChanged)
+ON_EN_KILLFOCUS(CTravDefineDlg::IDC_AZIMUTH, OnAzimuthChanged)
 ON_BN_CLICKED(CTravDefineDlg::IDC_PICK_REFERENCE, OnPickReference)
 ON_BN_CLICKED(CTravDefineDlg::IDC_PICK_STATION, OnPickStation)
 END_MESSAGE_MAP()
@@ -82,9 +83,12 @@ void CTravDefineDlg::DoDataExchange(CDataExchange* pDX)
     CXGDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_CURRENT_STATION, m_currentText);
     DDX_Text(pDX, IDC_LAST_FORESIGHT, m_foresightText);
-    DDX_Text(pDX, IDC_CLOSING_REFERENCE, m_referenceId);
-    DDX_Text(pDX, IDC_CLOSING_STATION, m_stationId);
-    DDX_Text(pDX, IDC_AZIMUTH, m_azimuthText);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_CLOSING_REFERENCE, m_referenceId);
+    kv::entry::DDX_Entry(pDX, IDC_CLOSING_STATION, m_stationId);
+    // A refused azimuth keeps its entry: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_AZIMUTH, m_azimuthText);
 }
 
 BOOL CTravDefineDlg::OnInitDialog()
@@ -196,6 +200,32 @@ void CTravDefineDlg::UpdateControls()
         UpdateData(FALSE);
 }
 
+void CTravDefineDlg::OnReferenceChanged()
+{
+    if (m_busy || !m_status)
+        return;
+    UpdateData(TRUE);
+    CString name = m_referenceId;
+    Pnt found;
+    // A name that is no point of the project stays in its field, refused:
+    // the traverse is never closed on a point the surveyor did not name.
+    if (!name.Trim().IsEmpty() && m_mode != 2 && !Lookup(name, &found))
+        kv::entry::RefuseMissingPoint(GetDlgItem(IDC_CLOSING_REFERENCE), name);
+    OnEntryChanged();
+}
+
+void CTravDefineDlg::OnStationChanged()
+{
+    if (m_busy || !m_status)
+        return;
+    UpdateData(TRUE);
+    CString name = m_stationId;
+    Pnt found;
+    if (!name.Trim().IsEmpty() && !Lookup(name, &found))
+        kv::entry::RefuseMissingPoint(GetDlgItem(IDC_CLOSING_STATION), name);
+    OnEntryChanged();
+}
+
 void CTravDefineDlg::OnEntryChanged()
 {
     if (m_busy || !m_status)
@@ -204,10 +234,41 @@ void CTravDefineDlg::OnEntryChanged()
     TravStat& trav = m_status->trav;
     trav.pnt7.SetIdTxt(m_referenceId);
     trav.pnt6.SetIdTxt(m_stationId);
-    CKestrovaApp* app = App();
-    if (CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr)
-        trav.closingAzimuth = util->EvalDirectionInput(m_azimuthText, 0, 0, 0, nullptr, 1, 1, 0);
     UpdateControls();
+}
+
+bool CTravDefineDlg::ReadAzimuth()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
+    CWnd* field = m_hWnd ? GetDlgItem(IDC_AZIMUTH) : nullptr;
+    if (!util || !field || !m_status)
+        return true;
+    double& azimuth = m_status->trav.closingAzimuth;
+    CString text, written;
+    field->GetWindowText(text);
+    // The text written for the azimuth held stands for it, to its last
+    // decimal.
+    if (azimuth != UNSET_VALUE)
+        util->FormatAngle(written, azimuth, 1, 0, 0, -1);
+    if (text == written)
+        return true;
+    if (text.Trim().IsEmpty()) {
+        azimuth = UNSET_VALUE;
+        return true;
+    }
+    // An azimuth that does not read is refused in its field: the traverse is
+    // never closed on an azimuth the surveyor did not give.
+    return kv::entry::ReadDirection(*util, field, GetTitle(), &azimuth);
+}
+
+void CTravDefineDlg::OnAzimuthChanged()
+{
+    if (m_busy || !m_status)
+        return;
+    UpdateData(TRUE);
+    ReadAzimuth();
+    OnEntryChanged();
 }
 
 void CTravDefineDlg::SetClosingPoints(int result, const Pnt& picked)
@@ -244,6 +305,17 @@ void CTravDefineDlg::OnPickStation()
 
 void CTravDefineDlg::OnOK()
 {
+    // The azimuth still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const bool read = kv::entry::ReadPendingEntries(
+        this, {int(IDC_AZIMUTH), int(IDC_CLOSING_REFERENCE), int(IDC_CLOSING_STATION)}, [this](int id) {
+            if (id == IDC_AZIMUTH)
+                return ReadAzimuth();
+            id == IDC_CLOSING_REFERENCE ? OnReferenceChanged() : OnStationChanged();
+            return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        });
+    if (!read)
+        return;
     CTravCloseDlg closure(this, m_status, this);
     closure.DoModal();
 }

@@ -96,11 +96,17 @@ protected:
     afx_msg void OnModeObserve();
     afx_msg void OnModeAzimuth();
     afx_msg void OnEntryChanged();
+    afx_msg void OnReferenceChanged();
+    afx_msg void OnStationChanged();
+    afx_msg void OnAzimuthChanged();
     afx_msg void OnPickReference();
     afx_msg void OnPickStation();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Reads the closing azimuth field; false when the entry was refused (the
+    // azimuth held stays). An empty field is no closing azimuth.
+    bool ReadAzimuth();
     void SetMode(int mode);
     void UpdateControls();
 

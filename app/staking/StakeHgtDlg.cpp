@@ -1,5 +1,6 @@
 #include "app/staking/StakeHgtDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -31,7 +32,8 @@ CStakeHgtDlg::~CStakeHgtDlg() = default;
 void CStakeHgtDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_SH_ELEVATION, ElevationText);
+    // A field holding a refused entry keeps it: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_SH_ELEVATION, ElevationText);
 }
 
 BOOL CStakeHgtDlg::OnInitDialog()
@@ -66,6 +68,7 @@ void CStakeHgtDlg::UpdateDisplay()
     ElevationText.Empty();
     if (CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr)
         su->FormatDistance(ElevationText, StakeElevation, CSurveyUtility::DistanceOptions());
+    m_written = ElevationText;
     if (m_hWnd && m_ready)
         UpdateData(FALSE);
 }
@@ -74,11 +77,23 @@ void CStakeHgtDlg::OnElevationKillFocus()
 {
     if (!m_ready)
         return;
-    UpdateData(TRUE);
-    CKestrovaApp* app = App();
-    if (CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr)
-        StakeElevation = su->EvalDistanceInput(ElevationText, 0, 0, 0, nullptr, 1, 1);
+    ReadElevation();
     UpdateDisplay();
+}
+
+bool CStakeHgtDlg::ReadElevation()
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;
+    if (!su || !m_elevation.m_hWnd)
+        return true;
+    CString text;
+    m_elevation.GetWindowText(text);
+    if (text == m_written)
+        return true;
+    // An elevation that does not read is refused in its field: nothing is
+    // staked to a height the surveyor did not give.
+    return kv::entry::ReadDistance(*su, &m_elevation, GetTitle(), &StakeElevation);
 }
 
 void CStakeHgtDlg::OnPointButton()
@@ -99,12 +114,8 @@ void CStakeHgtDlg::ShowReturnDialog()
 
 void CStakeHgtDlg::OnOK()
 {
-    if (m_ready) {
-        UpdateData(TRUE);
-        CKestrovaApp* app = App();
-        if (CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr)
-            StakeElevation = su->EvalDistanceInput(ElevationText, 0, 0, 0, nullptr, 1, 1);
-    }
+    if (m_ready && !ReadElevation())
+        return;
     HideModeless();
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         frame->ShowStakeBar(1, StakeElevation, nullptr);

@@ -43,4 +43,10 @@ private:
     CEditEx m_elevation;
     CBtn m_point;
     int m_ready = 0;
+    // The text last written for StakeElevation: left as it is, it stands
+    // for that value with all its decimals.
+    CString m_written;
+    // Reads the field into StakeElevation; false when the entry was refused
+    // (the elevation held stays).
+    bool ReadElevation();
 };

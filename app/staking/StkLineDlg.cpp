@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
@@ -102,11 +103,11 @@ CStkLineDlg::~CStkLineDlg()
 void CStkLineDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_SL_START, StartStationText);
-    DDX_Text(pDX, IDC_SL_STATION, StationText);
-    DDX_Text(pDX, IDC_SL_STATION_STEP, StationIntervalText);
-    DDX_Text(pDX, IDC_SL_OFFSET, OffsetText);
-    DDX_Text(pDX, IDC_SL_OFFSET_STEP, OffsetIntervalText);
+    kv::entry::DDX_Entry(pDX, IDC_SL_START, StartStationText);
+    kv::entry::DDX_Entry(pDX, IDC_SL_STATION, StationText);
+    kv::entry::DDX_Entry(pDX, IDC_SL_STATION_STEP, StationIntervalText);
+    kv::entry::DDX_Entry(pDX, IDC_SL_OFFSET, OffsetText);
+    kv::entry::DDX_Entry(pDX, IDC_SL_OFFSET_STEP, OffsetIntervalText);
     DDX_Text(pDX, IDC_SL_FIGURE, FigureText);
 }
 
@@ -282,14 +283,29 @@ void CStkLineDlg::PlaceLinePage()
 
 // ---------------------------------------------------------------- entries
 
-double CStkLineDlg::Read(const CString& text, int station) const
+bool CStkLineDlg::ReadEntry(int id, double* value, int station)
 {
     CKestrovaApp* app = App();
     CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;
-    if (!su)
-        return std::wcstod(text.GetString(), nullptr);
-    // A station is read with the station operator, "1+00.00".
-    return su->EvalDistanceInput(text, 0, 0, 0, nullptr, 1, station ? 0 : 1);
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!su || !field)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    // A station is read with the station operator, "1+00.00"; what does not
+    // read is refused in its field, and nothing is staked by it.
+    CString error;
+    const double read = su->EvalDistanceInput(text, 0, 0, 0, &error, 1, station ? 0 : 1);
+    if (!error.IsEmpty()) {
+        kv::entry::Refuse(field, GetTitle(), error);
+        return false;
+    }
+    *value = read;
+    return true;
 }
 
 void CStkLineDlg::OnStationStepKillFocus()
@@ -297,7 +313,10 @@ void CStkLineDlg::OnStationStepKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    StationStep = Read(StationIntervalText, 0);
+    if (!ReadEntry(IDC_SL_STATION_STEP, &StationStep, 0)) {
+        UpdateDisplay();
+        return;
+    }
     StkManager* stk = Stk();
     if (stk && StationStep != stk->m_stationInterval) {
         stk->m_stationInterval = StationStep;
@@ -312,7 +331,10 @@ void CStkLineDlg::OnOffsetStepKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    OffsetStep = Read(OffsetIntervalText, 0);
+    if (!ReadEntry(IDC_SL_OFFSET_STEP, &OffsetStep, 0)) {
+        UpdateDisplay();
+        return;
+    }
     StkManager* stk = Stk();
     if (stk && OffsetStep != stk->m_offsetInterval) {
         stk->m_offsetInterval = OffsetStep;
@@ -327,7 +349,7 @@ void CStkLineDlg::OnOffsetKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    Offset = Read(OffsetText, 0);
+    ReadEntry(IDC_SL_OFFSET, &Offset, 0);
     UpdateDisplay();
 }
 
@@ -336,7 +358,7 @@ void CStkLineDlg::OnStationKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    Station = Read(StationText, 1);
+    ReadEntry(IDC_SL_STATION, &Station, 1);
     UpdateDisplay();
 }
 
@@ -345,7 +367,11 @@ void CStkLineDlg::OnStartKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    const double start = Read(StartStationText, 1);
+    double start = StartStation;
+    if (!ReadEntry(IDC_SL_START, &start, 1)) {
+        UpdateDisplay();
+        return;
+    }
     // A new start moves the station to it; the same start leaves it.
     if (start != StartStation)
         Station = start;
@@ -438,8 +464,25 @@ void CStkLineDlg::StakeWholeLine()
 
 void CStkLineDlg::OnOK()
 {
-    if (m_ready)
+    if (m_ready) {
         UpdateData(TRUE);
+        // The entry still being typed (Enter in the field) is read as
+        // leaving the field reads it; one refused and still there stops here.
+        const bool read = kv::entry::ReadPendingEntries(
+            this, {IDC_SL_START, IDC_SL_STATION, IDC_SL_STATION_STEP, IDC_SL_OFFSET, IDC_SL_OFFSET_STEP},
+            [this](int id) {
+                switch (id) {
+                case IDC_SL_START: OnStartKillFocus(); break;
+                case IDC_SL_STATION: OnStationKillFocus(); break;
+                case IDC_SL_STATION_STEP: OnStationStepKillFocus(); break;
+                case IDC_SL_OFFSET: OnOffsetKillFocus(); break;
+                default: OnOffsetStepKillFocus(); break;
+                }
+                return !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+            });
+        if (!read)
+            return;
+    }
     if (!Figure)
         return;
     if (Page == 2) {

@@ -89,7 +89,10 @@ protected:
 
 private:
     void StakeWholeLine();
-    double Read(const CString& text, int station) const;
+    // The distance or station (station 1) typed in field id into value (an
+    // empty field reads as 0); false when it does not read: refused in its
+    // field, value kept.
+    bool ReadEntry(int id, double* value, int station);
 
     CString StartStationText, StationText, StationIntervalText, OffsetText, OffsetIntervalText;
     CString FigureText;

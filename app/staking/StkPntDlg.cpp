@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/coordsys/GPSPosition.h"
@@ -70,8 +71,10 @@ void CStkPntDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_SP_ID, PointIdText);
-    DDX_Text(pDX, IDC_SP_DIRECTION, DirectionText);
-    DDX_Text(pDX, IDC_SP_DISTANCE, DistanceText);
+    // An offset field holding a refused entry keeps it while the fields are
+    // written anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_SP_DIRECTION, DirectionText);
+    kv::entry::DDX_Entry(pDX, IDC_SP_DISTANCE, DistanceText);
     const int captions[3] = {IDC_SP_CAPTION1, IDC_SP_CAPTION2, IDC_SP_CAPTION3};
     const int values[3] = {IDC_SP_VALUE1, IDC_SP_VALUE2, IDC_SP_VALUE3};
     for (int i = 0; i < 3; ++i) {
@@ -325,13 +328,38 @@ void CStkPntDlg::OnIdKillFocus()
     UpdateDisplay();
 }
 
+bool CStkPntDlg::ReadOffset(int id)
+{
+    CSurveyUtility* su = Util();
+    CEditEx& edit = id == IDC_SP_DIRECTION ? m_direction : m_distance;
+    if (!su || !edit.m_hWnd)
+        return true;
+    CString text, written;
+    edit.GetWindowText(text);
+    // The text written for the offset held stands for it, with all its
+    // decimals.
+    if (id == IDC_SP_DIRECTION)
+        su->FormatAngle(written, OffsetDirection, 1, 0, 0, -1);
+    else
+        su->FormatDistance(written, OffsetDistance, CSurveyUtility::DistanceOptions());
+    if (text == written)
+        return true;
+    // An offset that does not read is refused in its field: no point is
+    // staked by an offset the surveyor did not give.
+    if (text.Trim().IsEmpty()) {
+        (id == IDC_SP_DIRECTION ? OffsetDirection : OffsetDistance) = 0.0;
+        return true;
+    }
+    return id == IDC_SP_DIRECTION ? kv::entry::ReadDirection(*su, &edit, GetTitle(), &OffsetDirection)
+                                  : kv::entry::ReadDistance(*su, &edit, GetTitle(), &OffsetDistance);
+}
+
 void CStkPntDlg::OnDirectionKillFocus()
 {
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    if (CSurveyUtility* su = Util())
-        OffsetDirection = su->EvalDirectionInput(DirectionText, 0, 0, 0, nullptr, 1, 1, 0);
+    ReadOffset(IDC_SP_DIRECTION);
     UpdateDisplay();
 }
 
@@ -340,8 +368,7 @@ void CStkPntDlg::OnDistanceKillFocus()
     if (!m_ready)
         return;
     UpdateData(TRUE);
-    if (CSurveyUtility* su = Util())
-        OffsetDistance = su->EvalDistanceInput(DistanceText, 0, 0, 0, nullptr, 1, 1);
+    ReadOffset(IDC_SP_DISTANCE);
     UpdateDisplay();
 }
 
@@ -410,6 +437,16 @@ void CStkPntDlg::OnOK()
 {
     StkManager* stk = Stk();
     UpdateData(TRUE);
+    // The offset still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_SP_DIRECTION, IDC_SP_DISTANCE}, [this](int id) {
+        if (!ReadOffset(id))
+            return false;
+        UpdateDisplay();
+        return true;
+    });
+    if (!read)
+        return;
     // An offset point is a new position, not the stored point it came from.
     if (std::fabs(StakedPoint.easting - ChosenPoint.easting) > 1e-07 ||
         std::fabs(StakedPoint.northing - ChosenPoint.northing) > 1e-07 ||

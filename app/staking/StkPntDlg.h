@@ -77,6 +77,9 @@ protected:
 private:
     void Step(int next);
     void ReadChosen();
+    // Reads the offset field id (direction or distance) into its value;
+    // false when the entry was refused (the offset held stays).
+    bool ReadOffset(int id);
     // The rod where the instrument last measured it; 0 without one.
     int CurrentPosition(Pnt* out) const;
     // 1 when a receiver is active or the total station holds a measured position.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/MeasureModeGeometry.h"
+#include "app/tsui/InstDialogSupport.h"
 #include "app/totalstation/T2.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
@@ -43,9 +45,11 @@ void CDistOffsetDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_HD, m_editHd);
     DDX_Control(pDX, IDC_LR, m_editLr);
     DDX_Control(pDX, IDC_VD, m_editVd);
-    DDX_Text(pDX, IDC_HD, m_strHd);
-    DDX_Text(pDX, IDC_LR, m_strLr);
-    DDX_Text(pDX, IDC_VD, m_strVd);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_HD, m_strHd);
+    kv::entry::DDX_Entry(pDX, IDC_LR, m_strLr);
+    kv::entry::DDX_Entry(pDX, IDC_VD, m_strVd);
 }
 
 BOOL CDistOffsetDlg::OnInitDialog()
@@ -84,34 +88,32 @@ void CDistOffsetDlg::Refresh()
     UpdateData(FALSE);
 }
 
-double CDistOffsetDlg::Evaluate(const CString& text) const
+bool CDistOffsetDlg::Evaluate(int id, double* value)
 {
-    CKestrovaApp* app = App();
-    if (!app)
-        return 0.0;
-    const double v = app->GetSurveyUtility()->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
-    // Only the sign buttons and the side give a direction.
-    return std::isfinite(v) && v != mmgeo::kUnset ? std::fabs(v) : 0.0;
+    // What does not read is refused in its field: no shot is offset by a
+    // value the surveyor did not give. Only the sign buttons and the side
+    // give a direction.
+    return tsui::ReadOffsetSize(*this, id, value);
 }
 
 void CDistOffsetDlg::OnKillFocusHd()
 {
     UpdateData(TRUE);
-    m_hdOffset = Evaluate(m_strHd);
+    Evaluate(IDC_HD, &m_hdOffset);
     Refresh();
 }
 
 void CDistOffsetDlg::OnKillFocusLr()
 {
     UpdateData(TRUE);
-    m_lrOffset = Evaluate(m_strLr);
+    Evaluate(IDC_LR, &m_lrOffset);
     Refresh();
 }
 
 void CDistOffsetDlg::OnKillFocusVd()
 {
     UpdateData(TRUE);
-    m_vdOffset = Evaluate(m_strVd);
+    Evaluate(IDC_VD, &m_vdOffset);
     Refresh();
 }
 
@@ -149,9 +151,8 @@ void CDistOffsetDlg::OnOK()
 {
     // A value typed but not yet left counts as well.
     UpdateData(TRUE);
-    m_hdOffset = Evaluate(m_strHd);
-    m_lrOffset = Evaluate(m_strLr);
-    m_vdOffset = Evaluate(m_strVd);
+    if (!Evaluate(IDC_HD, &m_hdOffset) || !Evaluate(IDC_LR, &m_lrOffset) || !Evaluate(IDC_VD, &m_vdOffset))
+        return;
     mmgeo::SignDistanceOffsets(&m_hdOffset, &m_lrOffset, &m_vdOffset, m_hdSign, m_lrSign, m_vdSign,
                                m_userAtInstrument);
     if (CKestrovaApp* app = App()) {

@@ -41,7 +41,10 @@ protected:
 
 private:
     void Refresh();
-    double Evaluate(const CString& text) const;
+    // The size of the offset typed in field id into value (an empty field
+    // reads as 0); false when it does not read: refused in its field, value
+    // kept.
+    bool Evaluate(int id, double* value);
 
     CString m_strHd, m_strLr, m_strVd;
     CEditEx m_editHd, m_editLr, m_editVd;

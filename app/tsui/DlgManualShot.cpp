@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/DDX.h"
@@ -67,11 +68,13 @@ void CDlgManualShot::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_HZ, m_editHz);
     DDX_Control(pDX, IDC_ZENITH, m_editZenith);
     DDX_Control(pDX, IDC_SLOPE, m_editSlope);
-    DDX_Text(pDX, IDC_HZ, m_strHz);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_HZ, m_strHz);
     DDV_MaxChars(pDX, m_strHz, kMaxText);
-    DDX_Text(pDX, IDC_ZENITH, m_strZenith);
+    kv::entry::DDX_Entry(pDX, IDC_ZENITH, m_strZenith);
     DDV_MaxChars(pDX, m_strZenith, kMaxText);
-    DDX_Text(pDX, IDC_SLOPE, m_strSlope);
+    kv::entry::DDX_Entry(pDX, IDC_SLOPE, m_strSlope);
     DDV_MaxChars(pDX, m_strSlope, kMaxText);
 }
 
@@ -109,32 +112,46 @@ void CDlgManualShot::RefreshTexts()
 
 void CDlgManualShot::ReadFields() { UpdateData(TRUE); }
 
+bool CDlgManualShot::ReadField(int id)
+{
+    CSurveyUtility* utility = Utility();
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!utility || !field)
+        return true;
+    // What does not read is refused in its field: an observation is never
+    // stored with a value the surveyor did not give.
+    if (id == IDC_SLOPE)
+        return m_entryMode != 1 || kv::entry::ReadDistance(*utility, field, GetTitle(), &m_slope);
+    return kv::entry::ReadDirection(*utility, field, GetTitle(), id == IDC_HZ ? &m_hz : &m_zenith, 0, 1);
+}
+
 void CDlgManualShot::OnKillFocusHz()
 {
     ReadFields();
-    if (CSurveyUtility* utility = Utility())
-        m_hz = utility->EvalDirectionInput(m_strHz, 0, 0, 1, nullptr, 1, 1, 1);
+    ReadField(IDC_HZ);
     RefreshTexts();
 }
 
 void CDlgManualShot::OnKillFocusZenith()
 {
     ReadFields();
-    if (CSurveyUtility* utility = Utility())
-        m_zenith = utility->EvalDirectionInput(m_strZenith, 0, 0, 1, nullptr, 1, 1, 1);
+    ReadField(IDC_ZENITH);
     RefreshTexts();
 }
 
 void CDlgManualShot::OnKillFocusSlope()
 {
     ReadFields();
-    if (CSurveyUtility* utility = Utility(); utility && m_entryMode == 1)
-        m_slope = utility->EvalDistanceInput(m_strSlope, 0, 0, 1, nullptr, 1, 1);
+    ReadField(IDC_SLOPE);
     RefreshTexts();
 }
 
 void CDlgManualShot::OnOK()
 {
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!kv::entry::ReadPendingEntries(this, {IDC_HZ, IDC_ZENITH, IDC_SLOPE}, [this](int id) { return ReadField(id); }))
+        return;
     // The values are those taken as each field was left.
     Last() = {m_hz, m_zenith, m_slope};
     CXGDialog::OnOK();

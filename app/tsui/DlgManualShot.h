@@ -43,6 +43,9 @@ protected:
 private:
     void ReadFields();
     void RefreshTexts();
+    // Reads field id into its value; false when the entry was refused (the
+    // value held stays).
+    bool ReadField(int id);
 
     CEditEx m_editHz, m_editZenith, m_editSlope;
     CString m_strHz, m_strZenith, m_strSlope;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -434,10 +435,10 @@ void CDlgShootBm::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_ELEV_DIFF, m_strElevDiff);
     DDX_Text(pDX, IDC_ELEV_COMPUTED, m_strElevComputed);
     DDX_Text(pDX, IDC_ELEV_CURRENT, m_strElevCurrent);
-    DDX_Text(pDX, IDC_HI, m_strHi);
-    DDX_Text(pDX, IDC_HT, m_strHt);
-    DDX_Text(pDX, IDC_POINT, m_strPoint);
-    DDX_Text(pDX, IDC_BM_ELEV, m_strBmElev);
+    kv::entry::DDX_Entry(pDX, IDC_HI, m_strHi);
+    kv::entry::DDX_Entry(pDX, IDC_HT, m_strHt);
+    kv::entry::DDX_Entry(pDX, IDC_POINT, m_strPoint);
+    kv::entry::DDX_Entry(pDX, IDC_BM_ELEV, m_strBmElev);
 }
 
 double CDlgShootBm::ComputeStationElevation(double benchmark, double targetHeight, double instrumentHeight,
@@ -527,59 +528,57 @@ void CDlgShootBm::OnPick()
     EndDialog(static_cast<int>(kPick));
 }
 
-namespace {
-double EvalLength(const CString& text, double fallback)
+bool CDlgShootBm::ReadField(int id)
 {
     CSurveyUtility* util = Util();
-    if (!util || text.IsEmpty())
-        return fallback;
-    CString error;
-    const double value = util->EvalDistanceInput(text, 0, 0, 0, &error, 1, 1);
-    return error.IsEmpty() ? value : fallback;
-}
-}  // namespace
-
-void CDlgShootBm::OnKillFocusHi()
-{
-    UpdateData(TRUE);
-    if (m_instrumentHeight)
-        *m_instrumentHeight = EvalLength(m_strHi, *m_instrumentHeight);
-    UpdateValues();
-}
-
-void CDlgShootBm::OnKillFocusHt()
-{
-    UpdateData(TRUE);
-    if (m_observation)
-        m_observation->targetHt = EvalLength(m_strHt, m_observation->targetHt);
-    UpdateValues();
-}
-
-void CDlgShootBm::OnKillFocusElev()
-{
-    UpdateData(TRUE);
-    m_benchmarkElevation = EvalLength(m_strBmElev, m_benchmarkElevation);
-    UpdateValues();
-}
-
-void CDlgShootBm::OnKillFocusPoint()
-{
-    UpdateData(TRUE);
-    if (!m_benchmarkPoint)
-        return;
-    CKestrovaApp* app = App();
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
-    if (m_strPoint.IsEmpty()) {
-        m_benchmarkPoint->InitPnt();
-        m_benchmarkElevation = 0.0;
-    } else if (CgPoint* found = store ? store->FindPoint(m_strPoint) : nullptr) {
-        found->getPnt(m_benchmarkPoint);
-    } else {
-        m_benchmarkPoint->InitPnt();
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!util || !field)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (id == IDC_POINT) {
+        if (!m_benchmarkPoint)
+            return true;
+        text.Trim();
+        CKestrovaApp* app = App();
+        CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+        CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+        if (text.IsEmpty()) {
+            m_benchmarkPoint->InitPnt();
+            m_benchmarkElevation = 0.0;
+        } else if (CgPoint* found = store ? store->FindPoint(text) : nullptr) {
+            found->getPnt(m_benchmarkPoint);
+        } else {
+            // The name stays in the field, refused; no benchmark until it
+            // names a point of the project.
+            m_benchmarkPoint->InitPnt();
+            kv::entry::RefuseMissingPoint(field, text);
+            return false;
+        }
+        return true;
     }
+    double* value = id == IDC_HI ? m_instrumentHeight
+                    : id == IDC_HT ? (m_observation ? &m_observation->targetHt : nullptr)
+                                   : &m_benchmarkElevation;
+    // The text written for the value held stands for it, with all its
+    // decimals; an empty field leaves it as it was.
+    if (!value || text == Length(*value))
+        return true;
+    return kv::entry::ReadDistance(*util, field, GetTitle(), value);
+}
+
+void CDlgShootBm::FieldLeft(int id)
+{
+    UpdateData(TRUE);
+    ReadField(id);
+    // A refused field keeps its entry (the data exchange leaves it).
     UpdateValues();
 }
+
+void CDlgShootBm::OnKillFocusHi() { FieldLeft(IDC_HI); }
+void CDlgShootBm::OnKillFocusHt() { FieldLeft(IDC_HT); }
+void CDlgShootBm::OnKillFocusElev() { FieldLeft(IDC_BM_ELEV); }
+void CDlgShootBm::OnKillFocusPoint() { FieldLeft(IDC_POINT); }
 
 void CDlgShootBm::Apply()
 {
@@ -606,6 +605,11 @@ void CDlgShootBm::Apply()
 void CDlgShootBm::OnOK()
 {
     UpdateData(TRUE);
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!kv::entry::ReadPendingEntries(this, {IDC_POINT, IDC_BM_ELEV, IDC_HT, IDC_HI},
+                                       [this](int id) { return ReadField(id); }))
+        return;
     UpdateValues();
     if (!m_canAccept)
         return;

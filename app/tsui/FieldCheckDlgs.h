@@ -170,6 +170,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Reads the field's entry into the value it stands for; false when the
+    // entry was refused (the value held stays).
+    bool ReadField(int id);
+    void FieldLeft(int id);
+
     int m_source = 1;  // 1 typed, 0 a stored point
     double m_benchmarkElevation = 0.0;
     double m_stationElevation = UNSET_VALUE;

@@ -1,8 +1,13 @@
 #include "app/tsui/InstDialogSupport.h"
 
+#include <cmath>
+
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/totalstation/T2.h"
+#include "framework/CWnd.h"
+#include "ui/CLoadStr.h"
 
 namespace tsui {
 
@@ -64,6 +69,49 @@ double EvalDistance(const CString& text)
     if (CSurveyUtility* u = Utility())
         return u->EvalDistanceInput(text, 0, 1, 1, nullptr, 1, 1);
     return CSurveyUtility::ParseNumber(text);
+}
+
+namespace {
+constexpr UINT kDistanceTitle = 15594, kDirectionTitle = 15595;
+
+bool ReadField(CWnd& dialog, int id, double* value, bool angle)
+{
+    CWnd* field = dialog.m_hWnd ? dialog.GetDlgItem(id) : nullptr;
+    CSurveyUtility* u = Utility();
+    if (!field || !u || !value)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    return angle ? kv::entry::ReadDirection(*u, field, CString(CLoadStr(kDirectionTitle)), value, 0, 1)
+                 : kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), value, 1);
+}
+}  // namespace
+
+bool ReadAngleField(CWnd& dialog, int id, double* value) { return ReadField(dialog, id, value, true); }
+
+bool ReadDistanceField(CWnd& dialog, int id, double* value) { return ReadField(dialog, id, value, false); }
+
+bool ReadOffsetSize(CWnd& dialog, int id, double* value)
+{
+    CWnd* field = dialog.m_hWnd ? dialog.GetDlgItem(id) : nullptr;
+    CSurveyUtility* u = Utility();
+    if (!field || !u || !value)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    double read = 0.0;
+    if (!kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), &read))
+        return false;
+    *value = std::isfinite(read) && read != UNSET_VALUE ? std::fabs(read) : 0.0;
+    return true;
 }
 
 void SaveSettings()

@@ -6,6 +6,7 @@
 
 class CKestrovaApp;
 class CSurveyUtility;
+class CWnd;
 class T2;
 
 namespace tsui {
@@ -26,6 +27,15 @@ double EvalAngle(const CString& text, int showMessage, int* ok);
 CString DistanceText(double metres, int precision = -1);
 // The typed distance in metres; 0.0 when it does not evaluate.
 double EvalDistance(const CString& text);
+// The angle (degrees) or distance (metres) typed in the field `id` of
+// `dialog` into value; an empty field reads as 0. A text that does not
+// evaluate is refused in its field (the shared entry refusal) and value
+// stays: false then.
+bool ReadAngleField(CWnd& dialog, int id, double* value);
+bool ReadDistanceField(CWnd& dialog, int id, double* value);
+// The size of an offset typed in field id (job units, the sign left to the
+// dialog's side buttons) into value, as above.
+bool ReadOffsetSize(CWnd& dialog, int id, double* value);
 void SaveSettings();
 
 }  // namespace tsui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -14,6 +15,7 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/MeasureModeGeometry.h"
+#include "app/tsui/InstDialogSupport.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
@@ -461,9 +463,11 @@ void CLineDistOffsetDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_ALONG, m_editAlong);
     DDX_Control(pDX, IDC_ACROSS, m_editAcross);
     DDX_Control(pDX, IDC_VERTICAL, m_editVertical);
-    DDX_Text(pDX, IDC_ALONG, m_strAlong);
-    DDX_Text(pDX, IDC_ACROSS, m_strAcross);
-    DDX_Text(pDX, IDC_VERTICAL, m_strVertical);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_ALONG, m_strAlong);
+    kv::entry::DDX_Entry(pDX, IDC_ACROSS, m_strAcross);
+    kv::entry::DDX_Entry(pDX, IDC_VERTICAL, m_strVertical);
 }
 
 BOOL CLineDistOffsetDlg::OnInitDialog()
@@ -509,34 +513,47 @@ void CLineDistOffsetDlg::ShowOffsets()
     UpdateData(FALSE);
 }
 
-double CLineDistOffsetDlg::Evaluate(const CString& text) const
+bool CLineDistOffsetDlg::Evaluate(int id, double* value)
 {
-    CKestrovaApp* app = App();
-    if (!app)
-        return 0.0;
-    const double v = app->GetSurveyUtility()->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
-    return std::isfinite(v) && Set(v) ? std::fabs(v) : 0.0;
+    // What does not read is refused in its field: no point is placed by an
+    // offset the surveyor did not give.
+    return tsui::ReadOffsetSize(*this, id, value);
 }
 
 void CLineDistOffsetDlg::OnKillFocusAlong()
 {
     UpdateData(TRUE);
-    m_along = Evaluate(m_strAlong);
+    Evaluate(IDC_ALONG, &m_along);
     ShowOffsets();
 }
 
 void CLineDistOffsetDlg::OnKillFocusAcross()
 {
     UpdateData(TRUE);
-    m_across = Evaluate(m_strAcross);
+    Evaluate(IDC_ACROSS, &m_across);
     ShowOffsets();
 }
 
 void CLineDistOffsetDlg::OnKillFocusVertical()
 {
     UpdateData(TRUE);
-    m_vertical = Evaluate(m_strVertical);
+    Evaluate(IDC_VERTICAL, &m_vertical);
     ShowOffsets();
+}
+
+void CLineDistOffsetDlg::OnOK()
+{
+    // The offset still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const bool read = kv::entry::ReadPendingEntries(this, {IDC_ALONG, IDC_ACROSS, IDC_VERTICAL}, [this](int id) {
+        if (!Evaluate(id, id == IDC_ALONG ? &m_along : id == IDC_ACROSS ? &m_across : &m_vertical))
+            return false;
+        ShowOffsets();
+        return true;
+    });
+    if (!read)
+        return;
+    CLineModeDlg::OnOK();
 }
 
 void CLineDistOffsetDlg::OnToggleAlong()

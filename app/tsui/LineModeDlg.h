@@ -112,6 +112,7 @@ public:
     void ResetShots(const Shot* shot, int reset) override;
     int ComputePoint(Pnt* out) const override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
 
     // Magnitudes (display length unit) and factors +1 / -1.
     double m_along = 0.0, m_across = 0.0, m_vertical = 0.0;
@@ -133,7 +134,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    double Evaluate(const CString& text) const;
+    // The size typed in field id into value (an empty field reads as 0);
+    // false when it does not read: refused in its field, value kept.
+    bool Evaluate(int id, double* value);
     CString m_strAlong, m_strAcross, m_strVertical;
     CEditEx m_editAlong, m_editAcross, m_editVertical;
     CBtn m_btnAlong, m_btnAcross, m_btnVertical;

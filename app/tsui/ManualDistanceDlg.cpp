@@ -1,5 +1,6 @@
 #include "app/tsui/ManualDistanceDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/totalstation/T2.h"
@@ -44,7 +45,8 @@ void CManualDistanceDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
-    DDX_Text(pDX, IDC_DISTANCE, m_strDistance);
+    // A field holding a refused entry keeps it: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_DISTANCE, m_strDistance);
 }
 
 BOOL CManualDistanceDlg::OnInitDialog()
@@ -99,10 +101,19 @@ void CManualDistanceDlg::OnKillFocusDistance()
 {
     if (m_waitingForMeter)
         return;
-    UpdateData(TRUE);
-    if (CKestrovaApp* app = App())
-        m_distance = app->GetSurveyUtility()->EvalDistanceInput(m_strDistance, 0, 0, 1, nullptr, 1, 1);
+    ReadDistance();
     ShowDistance();
+}
+
+bool CManualDistanceDlg::ReadDistance()
+{
+    CKestrovaApp* app = App();
+    CWnd* field = m_hWnd ? GetDlgItem(IDC_DISTANCE) : nullptr;
+    if (!app || !field)
+        return true;
+    // A distance that does not read is refused in its field: no shot is
+    // taken with a distance the surveyor did not give.
+    return kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), &m_distance);
 }
 
 LRESULT CManualDistanceDlg::OnMeterReading(WPARAM wParam, LPARAM)
@@ -124,6 +135,11 @@ LRESULT CManualDistanceDlg::OnMeterReading(WPARAM wParam, LPARAM)
 
 void CManualDistanceDlg::OnOK()
 {
+    // The distance still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!m_waitingForMeter &&
+        !kv::entry::ReadPendingEntries(this, {IDC_DISTANCE}, [this](int) { return ReadDistance(); }))
+        return;
     StopWaiting();
     CXGDialog::OnOK();
 }

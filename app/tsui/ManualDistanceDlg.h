@@ -39,6 +39,9 @@ protected:
 private:
     void StopWaiting();
     void ShowDistance();
+    // Reads the field into the distance; false when the entry was refused
+    // (the distance held stays).
+    bool ReadDistance();
 
     double m_distance = 0.0;
     int m_distanceKind = 1;

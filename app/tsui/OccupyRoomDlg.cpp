@@ -1,5 +1,6 @@
 #include "app/tsui/OccupyRoomDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -82,10 +83,12 @@ void COccupyRoomDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_EAST, m_editEast);
     DDX_Control(pDX, IDC_HEIGHT, m_editHeight);
     DDX_Control(pDX, IDC_DIRECTION, m_directionList);
-    DDX_Text(pDX, IDC_HEIGHT, m_strHeight);
-    DDX_Text(pDX, IDC_EAST, m_strEast);
-    DDX_Text(pDX, IDC_NORTH, m_strNorth);
-    DDX_Text(pDX, IDC_ELEVATION, m_strElevation);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, m_strHeight);
+    kv::entry::DDX_Entry(pDX, IDC_EAST, m_strEast);
+    kv::entry::DDX_Entry(pDX, IDC_NORTH, m_strNorth);
+    kv::entry::DDX_Entry(pDX, IDC_ELEVATION, m_strElevation);
 }
 
 BOOL COccupyRoomDlg::OnInitDialog()
@@ -133,37 +136,42 @@ void COccupyRoomDlg::ShowValues()
         UpdateData(FALSE);
 }
 
-double COccupyRoomDlg::Evaluate(const CString& text) const
+bool COccupyRoomDlg::Evaluate(int id, double* value)
 {
     CKestrovaApp* app = App();
-    return app ? app->GetSurveyUtility()->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1) : 0.0;
+    CWnd* field = m_hWnd ? GetDlgItem(id) : nullptr;
+    if (!app || !field)
+        return true;
+    // What does not read is refused in its field: the station is never set
+    // up from a value the surveyor did not give.
+    return kv::entry::ReadDistance(*app->GetSurveyUtility(), field, GetTitle(), value);
 }
 
 void COccupyRoomDlg::OnHeightKillFocus()
 {
     UpdateData(TRUE);
-    m_instrumentHeight = Evaluate(m_strHeight);
+    Evaluate(IDC_HEIGHT, &m_instrumentHeight);
     ShowValues();
 }
 
 void COccupyRoomDlg::OnEastKillFocus()
 {
     UpdateData(TRUE);
-    m_origin.easting = Evaluate(m_strEast);
+    Evaluate(IDC_EAST, &m_origin.easting);
     ShowValues();
 }
 
 void COccupyRoomDlg::OnNorthKillFocus()
 {
     UpdateData(TRUE);
-    m_origin.northing = Evaluate(m_strNorth);
+    Evaluate(IDC_NORTH, &m_origin.northing);
     ShowValues();
 }
 
 void COccupyRoomDlg::OnElevationKillFocus()
 {
     UpdateData(TRUE);
-    m_origin.elevation = Evaluate(m_strElevation);
+    Evaluate(IDC_ELEVATION, &m_origin.elevation);
     ShowValues();
 }
 
@@ -176,6 +184,21 @@ void COccupyRoomDlg::OnDirectionChanged()
 
 void COccupyRoomDlg::OnOK()
 {
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    const bool read =
+        kv::entry::ReadPendingEntries(this, {IDC_HEIGHT, IDC_EAST, IDC_NORTH, IDC_ELEVATION}, [this](int id) {
+            double* value = id == IDC_HEIGHT ? &m_instrumentHeight
+                            : id == IDC_EAST ? &m_origin.easting
+                            : id == IDC_NORTH ? &m_origin.northing
+                                              : &m_origin.elevation;
+            if (!Evaluate(id, value))
+                return false;
+            ShowValues();
+            return true;
+        });
+    if (!read)
+        return;
     Hud(Text(IDS_FIRST_SHOT));
     CKestrovaApp* app = App();
     auto* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;

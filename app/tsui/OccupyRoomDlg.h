@@ -39,7 +39,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void ShowValues();
-    double Evaluate(const CString& text) const;
+    // The distance typed in field id into value; false when it does not
+    // read: refused in its field, value kept.
+    bool Evaluate(int id, double* value);
     afx_msg void OnHeightKillFocus();
     afx_msg void OnEastKillFocus();
     afx_msg void OnNorthKillFocus();

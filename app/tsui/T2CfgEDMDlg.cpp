@@ -1,5 +1,6 @@
 #include "app/tsui/T2CfgEDMDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/InstDialogSupport.h"
@@ -36,9 +37,9 @@ void CT2CfgEDMDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_STDDEV, m_editStdDev);
     DDX_Text(pDX, IDC_TIMEOUT, m_strTimeout);
     DDX_Check(pDX, IDC_DEFAULT_TIMEOUT, m_nDefault);
-    DDX_Text(pDX, IDC_MIN, m_strMin);
-    DDX_Text(pDX, IDC_MAX, m_strMax);
-    DDX_Text(pDX, IDC_STDDEV, m_strStdDev);
+    kv::entry::DDX_Entry(pDX, IDC_MIN, m_strMin);
+    kv::entry::DDX_Entry(pDX, IDC_MAX, m_strMax);
+    kv::entry::DDX_Entry(pDX, IDC_STDDEV, m_strStdDev);
 }
 
 BOOL CT2CfgEDMDlg::OnInitDialog()
@@ -120,29 +121,31 @@ void CT2CfgEDMDlg::OnKillFocusTimeout()
     FillControls();
 }
 
-void CT2CfgEDMDlg::Limit(const CString& text, int kind)
+void CT2CfgEDMDlg::Limit(int id, int kind)
 {
-    if (m_pT2)
-        m_pT2->SetLimitValue(tsui::EvalDistance(text), kind);
+    double value = 0.0;
+    if (m_pT2 && tsui::ReadDistanceField(*this, id, &value))
+        m_pT2->SetLimitValue(value, kind);
+    // A refused field keeps its entry (the data exchange leaves it).
     FillControls();
 }
 
 void CT2CfgEDMDlg::OnKillFocusMin()
 {
     UpdateData(TRUE);
-    Limit(m_strMin, 1);
+    Limit(IDC_MIN, 1);
 }
 
 void CT2CfgEDMDlg::OnKillFocusMax()
 {
     UpdateData(TRUE);
-    Limit(m_strMax, 2);
+    Limit(IDC_MAX, 2);
 }
 
 void CT2CfgEDMDlg::OnKillFocusStdDev()
 {
     UpdateData(TRUE);
-    Limit(m_strStdDev, 3);
+    Limit(IDC_STDDEV, 3);
 }
 
 void CT2CfgEDMDlg::OnKillFocusOther() { FillControls(); }

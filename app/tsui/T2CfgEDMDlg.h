@@ -43,7 +43,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Limit(const CString& text, int kind);
+    // The distance typed in field id as limit kind; refused (the limit
+    // kept) when it does not read.
+    void Limit(int id, int kind);
 
     T2* m_pT2 = nullptr;
     CComboEx m_comboGuide;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "app/tsui/InstDialogSupport.h"
@@ -64,10 +65,10 @@ void CT2CfgSearchDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_RANGE_V, m_editRangeV);
     DDX_Control(pDX, IDC_CENTRE_HZ, m_editCentreHz);
     DDX_Control(pDX, IDC_CENTRE_V, m_editCentreV);
-    DDX_Text(pDX, IDC_RANGE_HZ, m_strRangeHz);
-    DDX_Text(pDX, IDC_RANGE_V, m_strRangeV);
-    DDX_Text(pDX, IDC_CENTRE_HZ, m_strCentreHz);
-    DDX_Text(pDX, IDC_CENTRE_V, m_strCentreV);
+    kv::entry::DDX_Entry(pDX, IDC_RANGE_HZ, m_strRangeHz);
+    kv::entry::DDX_Entry(pDX, IDC_RANGE_V, m_strRangeV);
+    kv::entry::DDX_Entry(pDX, IDC_CENTRE_HZ, m_strCentreHz);
+    kv::entry::DDX_Entry(pDX, IDC_CENTRE_V, m_strCentreV);
     DDX_Check(pDX, IDC_AUTO, m_nAuto);
 }
 
@@ -150,35 +151,39 @@ void CT2CfgSearchDlg::OnAutoClicked()
     Refresh();
 }
 
-void CT2CfgSearchDlg::FieldLeft(double CSearchSettings::*field, const CString& text)
+void CT2CfgSearchDlg::FieldLeft(int id, double CSearchSettings::*field)
 {
-    m_working.*field = tsui::EvalAngle(text, 1);
-    Write();
+    double value = m_working.*field;
+    if (tsui::ReadAngleField(*this, id, &value)) {
+        m_working.*field = value;
+        Write();
+    }
+    // A refused field keeps its entry (the data exchange leaves it).
     Refresh();
 }
 
 void CT2CfgSearchDlg::OnKillFocusRangeHz()
 {
     UpdateData(TRUE);
-    FieldLeft(&CSearchSettings::rangeHorz, m_strRangeHz);
+    FieldLeft(IDC_RANGE_HZ, &CSearchSettings::rangeHorz);
 }
 
 void CT2CfgSearchDlg::OnKillFocusRangeV()
 {
     UpdateData(TRUE);
-    FieldLeft(&CSearchSettings::rangeVert, m_strRangeV);
+    FieldLeft(IDC_RANGE_V, &CSearchSettings::rangeVert);
 }
 
 void CT2CfgSearchDlg::OnKillFocusCentreHz()
 {
     UpdateData(TRUE);
-    FieldLeft(&CSearchSettings::centerHorz, m_strCentreHz);
+    FieldLeft(IDC_CENTRE_HZ, &CSearchSettings::centerHorz);
 }
 
 void CT2CfgSearchDlg::OnKillFocusCentreV()
 {
     UpdateData(TRUE);
-    FieldLeft(&CSearchSettings::centerVert, m_strCentreV);
+    FieldLeft(IDC_CENTRE_V, &CSearchSettings::centerVert);
 }
 
 void CT2CfgSearchDlg::OnMeasureCentre()

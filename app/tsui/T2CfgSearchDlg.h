@@ -51,7 +51,9 @@ protected:
 
 private:
     void Write();
-    void FieldLeft(double CSearchSettings::*field, const CString& text);
+    // The angle typed in field id into the setting; refused (the setting
+    // kept) when it does not read.
+    void FieldLeft(int id, double CSearchSettings::*field);
 
     T2* m_pT2 = nullptr;
     CSearchSettings m_working;

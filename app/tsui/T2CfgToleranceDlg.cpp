@@ -1,5 +1,6 @@
 #include "app/tsui/T2CfgToleranceDlg.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/InstDialogSupport.h"
@@ -28,7 +29,7 @@ void CT2CfgToleranceDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
     DDX_Text(pDX, IDC_HZ, m_strHz);
     DDX_Text(pDX, IDC_V, m_strV);
-    DDX_Text(pDX, IDC_DISTANCE, m_strDistance);
+    kv::entry::DDX_Entry(pDX, IDC_DISTANCE, m_strDistance);
 }
 
 BOOL CT2CfgToleranceDlg::OnInitDialog()
@@ -68,6 +69,8 @@ void CT2CfgToleranceDlg::OnKillFocusVertAngle()
 void CT2CfgToleranceDlg::OnKillFocusDistance()
 {
     UpdateData(TRUE);
-    if (m_pT2)
-        m_pT2->SetLimitValue(tsui::EvalDistance(m_strDistance), kLimitDistance);
+    // A distance that does not read is refused in its field; the limit stays.
+    double value = 0.0;
+    if (m_pT2 && tsui::ReadDistanceField(*this, IDC_DISTANCE, &value))
+        m_pT2->SetLimitValue(value, kLimitDistance);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/core/EntryRefusal.h"
 #include "app/mainframe/Prompt.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/InstDialogSupport.h"
@@ -75,11 +76,11 @@ void CT2ScanDlg::DoDataExchange(CDataExchange* pDX)
     const int ids[5] = {IDC_HZ_START, IDC_HZ_END, IDC_V_START, IDC_V_END, IDC_STEP};
     for (int i = 0; i < 5; ++i)
         DDX_Control(pDX, ids[i], m_edits[i]);
-    DDX_Text(pDX, IDC_HZ_START, m_strHzStart);
-    DDX_Text(pDX, IDC_HZ_END, m_strHzEnd);
-    DDX_Text(pDX, IDC_V_START, m_strVStart);
-    DDX_Text(pDX, IDC_V_END, m_strVEnd);
-    DDX_Text(pDX, IDC_STEP, m_strStep);
+    kv::entry::DDX_Entry(pDX, IDC_HZ_START, m_strHzStart);
+    kv::entry::DDX_Entry(pDX, IDC_HZ_END, m_strHzEnd);
+    kv::entry::DDX_Entry(pDX, IDC_V_START, m_strVStart);
+    kv::entry::DDX_Entry(pDX, IDC_V_END, m_strVEnd);
+    kv::entry::DDX_Entry(pDX, IDC_STEP, m_strStep);
     DDX_Text(pDX, IDC_SUMMARY, m_strSummary);
     DDX_Check(pDX, IDC_DONT_ASK, m_dontAsk);
 }
@@ -120,40 +121,41 @@ void CT2ScanDlg::Refresh()
     UpdateData(FALSE);
 }
 
-void CT2ScanDlg::FieldLeft(double* value, const CString& text)
+void CT2ScanDlg::FieldLeft(int id, double* value)
 {
-    *value = tsui::EvalAngle(text, 1);
+    tsui::ReadAngleField(*this, id, value);
+    // A refused field keeps its entry (the data exchange leaves it).
     Refresh();
 }
 
 void CT2ScanDlg::OnKillFocusHzStart()
 {
     UpdateData(TRUE);
-    FieldLeft(&m_hzStart, m_strHzStart);
+    FieldLeft(IDC_HZ_START, &m_hzStart);
 }
 
 void CT2ScanDlg::OnKillFocusHzEnd()
 {
     UpdateData(TRUE);
-    FieldLeft(&m_hzEnd, m_strHzEnd);
+    FieldLeft(IDC_HZ_END, &m_hzEnd);
 }
 
 void CT2ScanDlg::OnKillFocusVStart()
 {
     UpdateData(TRUE);
-    FieldLeft(&m_vStart, m_strVStart);
+    FieldLeft(IDC_V_START, &m_vStart);
 }
 
 void CT2ScanDlg::OnKillFocusVEnd()
 {
     UpdateData(TRUE);
-    FieldLeft(&m_vEnd, m_strVEnd);
+    FieldLeft(IDC_V_END, &m_vEnd);
 }
 
 void CT2ScanDlg::OnKillFocusStep()
 {
     UpdateData(TRUE);
-    FieldLeft(&m_step, m_strStep);
+    FieldLeft(IDC_STEP, &m_step);
 }
 
 void CT2ScanDlg::OnDontAskClicked() { UpdateData(TRUE); }
@@ -185,6 +187,21 @@ void CT2ScanDlg::OnDefineCorners()
 
 void CT2ScanDlg::OnOK()
 {
+    // The angle still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops the scan.
+    const bool read = kv::entry::ReadPendingEntries(
+        this, {IDC_HZ_START, IDC_HZ_END, IDC_V_START, IDC_V_END, IDC_STEP}, [this](int id) {
+            double* value = id == IDC_HZ_START ? &m_hzStart
+                            : id == IDC_HZ_END ? &m_hzEnd
+                            : id == IDC_V_START ? &m_vStart
+                            : id == IDC_V_END   ? &m_vEnd
+                                                : &m_step;
+            const bool ok = tsui::ReadAngleField(*this, id, value);
+            Refresh();
+            return ok;
+        });
+    if (!read)
+        return;
     if (!m_pT2 || !(m_step > 0.0))
         return;
     UpdateData(TRUE);

@@ -70,7 +70,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void FieldLeft(double* value, const CString& text);
+    // The angle typed in field id into value; refused (value kept) when it
+    // does not read.
+    void FieldLeft(int id, double* value);
 
     T2* m_pT2 = nullptr;
     ShotStore m_store;

@@ -1,5 +1,7 @@
 #include "app/tsui/T2SetAngleDlg.h"
 
+#include "app/core/EntryRefusal.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/InstDialogSupport.h"
@@ -42,8 +44,10 @@ void CT2SetAngleDlg::DoDataExchange(CDataExchange* pDX)
     CXGDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_HZ, m_editHz);
     DDX_Control(pDX, IDC_V, m_editV);
-    DDX_Text(pDX, IDC_HZ, m_strHz);
-    DDX_Text(pDX, IDC_V, m_strV);
+    // A field holding a refused entry keeps it while the fields are written
+    // anew: the surveyor is correcting it.
+    kv::entry::DDX_Entry(pDX, IDC_HZ, m_strHz);
+    kv::entry::DDX_Entry(pDX, IDC_V, m_strV);
 }
 
 BOOL CT2SetAngleDlg::OnInitDialog()
@@ -87,19 +91,34 @@ void CT2SetAngleDlg::Refresh()
     UpdateData(FALSE);
 }
 
+void CT2SetAngleDlg::ReadAngle(CEditEx& edit, double* value)
+{
+    CString text;
+    edit.GetWindowText(text);
+    if (text.Trim().IsEmpty()) {
+        *value = kUnset;
+        return;
+    }
+    // An angle that does not read is refused in its field: the instrument is
+    // never turned to an angle the surveyor did not give.
+    if (CSurveyUtility* u = tsui::Utility())
+        kv::entry::ReadDirection(*u, &edit, GetTitle(), value, 0, 1);
+}
+
+bool CT2SetAngleDlg::HoldsRefusedAngle() const
+{
+    return kv::entry::HoldsRefusedEntry(&m_editHz) || kv::entry::HoldsRefusedEntry(&m_editV);
+}
+
 void CT2SetAngleDlg::OnKillFocusHz()
 {
-    UpdateData(TRUE);
-    m_strHz.Trim();
-    m_hz = m_strHz.IsEmpty() ? kUnset : tsui::EvalAngle(m_strHz, 1);
+    ReadAngle(m_editHz, &m_hz);
     Refresh();
 }
 
 void CT2SetAngleDlg::OnKillFocusV()
 {
-    UpdateData(TRUE);
-    m_strV.Trim();
-    m_v = m_strV.IsEmpty() ? kUnset : tsui::EvalAngle(m_strV, 1);
+    ReadAngle(m_editV, &m_v);
     Refresh();
 }
 
@@ -131,6 +150,8 @@ void CT2SetAngleDlg::ReportFailedTurn()
 void CT2SetAngleDlg::OnTurnTo()
 {
     GetDlgItem(IDC_TURN_TO)->SetFocus();
+    if (HoldsRefusedAngle())
+        return;
     if (!Turn(15792, true, m_hz == kUnset ? 0.0 : m_hz, m_v == kUnset ? 90.0 : m_v))
         ReportFailedTurn();
 }
@@ -138,6 +159,8 @@ void CT2SetAngleDlg::OnTurnTo()
 void CT2SetAngleDlg::OnTurnBy()
 {
     GetDlgItem(IDC_TURN_BY)->SetFocus();
+    if (HoldsRefusedAngle())
+        return;
     if (!Turn(15793, false, m_hz == kUnset ? 0.0 : m_hz, m_v == kUnset ? 0.0 : m_v))
         ReportFailedTurn();
 }

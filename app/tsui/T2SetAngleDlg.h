@@ -49,6 +49,11 @@ private:
     // The turn behind the progress window of that title; 1 confirmed.
     int Turn(UINT title, bool to, double hz, double v);
     void ReportFailedTurn();
+    // The angle typed in edit into value (kUnset when empty); one that does
+    // not read is refused in its field and value stays.
+    void ReadAngle(CEditEx& edit, double* value);
+    // True while either field holds a refused entry: no turn is made.
+    bool HoldsRefusedAngle() const;
 
     T2* m_pT2 = nullptr;
     double m_hz = kUnset;

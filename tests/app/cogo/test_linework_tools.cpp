@@ -9,8 +9,10 @@
 #include <sstream>
 #include <vector>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/cogo/DrawToolbar.h"
+#include "app/cogo/BaselineToolbar.h"
 #include "app/cogo/LinePartitionToolbar.h"
 #include "app/cogo/OffsetToolbar.h"
 #include "app/cogo/PointTool.h"
@@ -369,6 +371,82 @@ TEST_F(Partition, DivisionDistances)
     EXPECT_NE(bar->GetMethod(), CLinePartitionToolbar::MethodAngle);
 }
 
+// An interval that does not read is refused in its field: told once, the
+// text and the focus stay, and nothing is divided or stored by it.
+TEST_F(Partition, AnIntervalThatDoesNotReadStaysInItsField)
+{
+    Point(L"1", 2000, 2000);
+    Point(L"2", 2010, 2000);
+    FigInfo* line = Figure({{L"1", 0}, {L"2", 0}});
+    CLinePartitionToolbar* bar = Open(line->first);
+    ASSERT_NE(bar, nullptr);
+    bar->ChooseMethod(CLinePartitionToolbar::MethodInterval);
+    bar->SetValueText(L"2.5", 1);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    WindowDriver d = project.session().window(bar);
+    ASSERT_TRUE(d.is_enabled(CLinePartitionToolbar::IDC_LP_STORE));
+    d.type(CLinePartitionToolbar::IDC_LP_VALUE, L"2,5m");
+    project.session().on_message_box(IDOK);
+    d.click(CLinePartitionToolbar::IDC_LP_STORE);
+    project.session().pump();
+    EXPECT_EQ(project.session().message_boxes().size(), 1u) << "told once";
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(d.focus_id(), CLinePartitionToolbar::IDC_LP_VALUE);
+    EXPECT_EQ(d.text(CLinePartitionToolbar::IDC_LP_VALUE), CString(L"2,5m"));
+    EXPECT_EQ(bar->IsPreviewValid(), 0);
+    EXPECT_EQ(Stored(L"100"), nullptr) << "nothing stored";
+    // Close leaves without a word, whatever the field holds.
+    d.click(CLinePartitionToolbar::IDC_LP_CLOSE);
+    project.session().pump();
+    EXPECT_EQ(project.session().message_boxes().size(), 1u);
+}
+
+// The baseline bar refuses what it cannot read, a station in letters or a
+// point the project does not hold, by a tap on another field or on Store:
+// told once, the text and the focus stay, and no point is stored from it.
+TEST_F(Linework, BaselineEntriesThatDoNotReadStayInTheirFields)
+{
+    Point(L"1", 0, 0);
+    Point(L"2", 0, 100);
+    frame->ShowBaselineToolbar(1);
+    frame->OnIdleUpdateCmdUI();
+    project.session().idle();
+    auto* bar = dynamic_cast<CBaselineToolbar*>(frame->GetBar(CMainFrame::BarBaseline));
+    ASSERT_NE(bar, nullptr);
+    WindowDriver d = project.session().window(bar);
+    d.type(CBaselineToolbar::IDC_BL_FIRST, L"1");
+    d.type(CBaselineToolbar::IDC_BL_SECOND, L"2");
+    d.type(CBaselineToolbar::IDC_BL_STATION, L"10");
+    d.type(CBaselineToolbar::IDC_BL_OFFSET, L"5");
+    d.click(CBaselineToolbar::IDC_BL_STATION);
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    ASSERT_EQ(bar->IsStoreEnabled(), 1);
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CBaselineToolbar::IDC_BL_STATION, CBaselineToolbar::IDC_BL_OFFSET, L"1O"},
+        {CBaselineToolbar::IDC_BL_SECOND, CBaselineToolbar::IDC_BL_STATION, L"NOPE"},
+    };
+    const size_t stored = project.store()->GetPointCount();
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (bool store : {false, true}) {
+            SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
+            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
+                d.click(store ? CBaselineToolbar::IDC_BL_STORE : f.other);
+            });
+            EXPECT_EQ(project.store()->GetPointCount(), stored) << "nothing stored";
+        }
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    d.click(CBaselineToolbar::IDC_BL_CLOSE);
+    project.session().pump();
+}
+
 TEST_F(Partition, LineByCountIsStoredIntoTheFigure)
 {
     Point(L"1", 2000, 2000);
@@ -637,6 +715,51 @@ TEST_F(Draw, ActivationWithAFigureContinuesIt)
     // Another start point ends the figure: the next segment starts a new one.
     bar->SetStartText(L"1");
     EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
+}
+
+// A distance that does not read, a negative one, or a start that is no
+// point of the project is refused in its field, by a tap on another field or
+// on Store: told once, the text and the focus stay, and nothing is drawn or
+// stored by it.
+TEST_F(Draw, RefusedEntriesStayInTheirFieldsAndStoreNothing)
+{
+    Point(L"100", 5000, 5000, 12.5);
+    Open(L"100");
+    bar->SetMode(CDrawToolbar::ModeLine);
+    bar->SetValueText(CDrawToolbar::IDC_DR_DIRECTION, L"90");
+    bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"10");
+    NextId(L"101");
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    WindowDriver d = project.session().window(bar);
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CDrawToolbar::IDC_DR_DISTANCE, CDrawToolbar::IDC_DR_DIRECTION, L"1O"},
+        {CDrawToolbar::IDC_DR_DISTANCE, CDrawToolbar::IDC_DR_DIRECTION, L"-5"},
+        {CDrawToolbar::IDC_DR_START, CDrawToolbar::IDC_DR_DISTANCE, L"NOPE"},
+    };
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (bool store : {false, true}) {
+            SCOPED_TRACE(CString(f.refused).ToUtf8() + (store ? " then Store" : " then another field"));
+            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
+                d.click(store ? CDrawToolbar::IDC_DR_STORE : f.other);
+            });
+            EXPECT_EQ(Stored(L"101"), nullptr) << "nothing stored";
+        }
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    // Corrected, the line is stored as typed.
+    EXPECT_NEAR(bar->GetDistance(), 10.0, 1e-12);
+    bar->OnStore();
+    ASSERT_NE(Stored(L"101"), nullptr);
+    Pnt p;
+    Stored(L"101")->getPnt(&p);
+    EXPECT_NEAR(p.easting, 5010, kTol);
+    d.click(CDrawToolbar::IDC_DR_CLOSE);
 }
 
 TEST_F(Draw, LineStoresPointObservationAndLinework)

@@ -9,6 +9,7 @@
 
 #include "../../platform/nvmap/NvmapOracle.h"
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/coordsys/GeoCalcDlg.h"
 #include "app/coordsys/GeoCoordSys.h"
@@ -125,6 +126,68 @@ TEST_F(GeoCalc, BothWaysAgainstGeographicLibAndCs2cs)
     CGeoCalcDlg dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(looked, 1);
+}
+
+// Fields left as the calculator wrote them stand for their values to the
+// last decimal; an entry a field cannot read is refused whichever way the
+// field is left: told once, the text and the focus stay, and nothing is
+// converted from it.
+TEST_F(GeoCalc, RefusedEntriesKeepTheirTextAndConvertNothing)
+{
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        dlg->SetValues(1, 33.5123456789, -117.25, 120.0);
+        d.click(CGeoCalcDlg::IDC_TO_SECOND);
+        double held[2][3];
+        dlg->GetValues(1, &held[0][0], &held[0][1], &held[0][2]);
+        dlg->GetValues(2, &held[1][0], &held[1][1], &held[1][2]);
+        auto unchanged = [&] {
+            double now[2][3];
+            dlg->GetValues(1, &now[0][0], &now[0][1], &now[0][2]);
+            dlg->GetValues(2, &now[1][0], &now[1][1], &now[1][2]);
+            for (int side = 0; side < 2; ++side)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(now[side][i], held[side][i]) << "side " << side + 1 << " value " << i;
+        };
+        for (int id : {CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_SECOND1, CGeoCalcDlg::IDC_FIRST2,
+                       CGeoCalcDlg::IDC_SECOND2, CGeoCalcDlg::IDC_HEIGHT2}) {
+            d.click(id);
+            d.press(VK_TAB);
+        }
+        unchanged();
+
+        const struct {
+            int field, other, convert;
+            const wchar_t* refused;
+        } fields[] = {
+            {CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_SECOND1, CGeoCalcDlg::IDC_TO_SECOND, L"N33x"},
+            {CGeoCalcDlg::IDC_HEIGHT1, CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_TO_SECOND, L"1o0"},
+            {CGeoCalcDlg::IDC_SECOND2, CGeoCalcDlg::IDC_FIRST2, CGeoCalcDlg::IDC_TO_FIRST, L"abc"},
+        };
+        for (const auto& f : fields) {
+            const CString written = d.text(f.field);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(f.convert);
+                    else
+                        d.press(VK_TAB);
+                });
+                unchanged();
+            }
+            // Put back as it was written, it is the value held again.
+            d.type(f.field, written);
+            d.press(VK_TAB);
+            unchanged();
+        }
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(GeoCalc, JobInUsSurveyFeetShowsGridAndHeightInFeet)

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../gnssui/StatusDriver.h"
 #include "../mainframe/ProjectFrame.h"
 #include "UserSystems.h"
@@ -388,16 +390,15 @@ TEST_F(LocalisationUi, PairsAreEnteredFittedAndWrittenOnClosing)
     ASSERT_EQ(params->GetPairs().size(), 3u);
     // A control point that has a pair already is refused.
     d.click(CLTPairsDlg::IDC_NEW);
-    session().on<CPrompt>([&](WindowDriver& p) {
-        said = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
+    session().on_message_box(IDOK, CString(CLoadStr(22990)));
     d.type(CLTPairsDlg::IDC_CONTROL_POINT, L"CP2");
-    // Leaving the field: told, the name emptied and the focus back in it.
+    // Leaving the field: told, the name kept for correcting and the focus
+    // back in it.
     ::SetFocus(::GetDlgItem(d.hwnd(), CLTPairsDlg::IDC_OBSERVED_NORTH));
     session().pump();
-    EXPECT_EQ(said, CString(CLoadStr(22990)));
+    EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), CLTPairsDlg::IDC_CONTROL_POINT);
+    EXPECT_EQ(d.text(CLTPairsDlg::IDC_CONTROL_POINT), CString(L"CP2"));
     EXPECT_TRUE(pairs->GetCurrentPair()->controlPoint.GetIdTxt().IsEmpty());
     // Cancel in the new view drops the pair.
     d.click(IDCANCEL);
@@ -457,6 +458,64 @@ TEST_F(LocalisationUi, ResidualTextsRoundAndMissingControlShowsNotFound)
         EXPECT_EQ(CLTPairsDlg::CellText(pair, col, *params), CString(CLoadStr(22987)));
 }
 
+
+// An entry a field cannot read (a name the project does not hold, letters
+// for an observed value) is refused whichever way the field is left: told
+// once, the text and the focus stay, and OK stores no pair while it is there.
+TEST_F(LocalisationUi, RefusedEntriesKeepTheirTextAndStoreNoPair)
+{
+    ASSERT_EQ(pairs->ShowModeless(1), 1);
+    pairs->ShowPairs(1, 2000.0, 1000.0, 50.0);
+    session().pump();
+    WindowDriver d = session().window(pairs);
+    ASSERT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+    const struct {
+        int field, other;
+        const wchar_t *refused, *good;
+    } fields[] = {
+        {CLTPairsDlg::IDC_CONTROL_POINT, CLTPairsDlg::IDC_OBSERVED_NORTH, L"NOPE", L"CP1"},
+        {CLTPairsDlg::IDC_OBSERVED_NORTH, CLTPairsDlg::IDC_OBSERVED_EAST, L"abc", L"2000.12345"},
+        {CLTPairsDlg::IDC_OBSERVED_EAST, CLTPairsDlg::IDC_CONTROL_POINT, L"12x", L"1000"},
+        {CLTPairsDlg::IDC_OBSERVED_ELEVATION, CLTPairsDlg::IDC_OBSERVED_NORTH, L"abc", L"50"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(WindowDriver&, int other)> leave;
+    } ways[] = {
+        {"a tap on another field", [](WindowDriver& w, int other) { w.click(other); }},
+        {"a tap on OK", [](WindowDriver& w, int) { w.click(IDOK); }},
+        {"Tab", [](WindowDriver& w, int) { w.press(VK_TAB); }},
+        {"Enter", [](WindowDriver& w, int) { w.press(VK_RETURN); }},
+    };
+    for (const auto& f : fields) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " from field " + std::to_string(f.field));
+            kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                way.leave(d, f.other);
+            });
+            EXPECT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+            EXPECT_TRUE(params->GetPairs().empty());
+        }
+        const size_t before = session().message_boxes().size();
+        d.type(f.field, f.good);
+        d.press(VK_TAB);
+        EXPECT_EQ(session().message_boxes().size(), before) << f.field;
+    }
+    // Corrected, the pair holds what was typed, to its last decimal, though
+    // the field shows fewer and is left again.
+    d.click(CLTPairsDlg::IDC_OBSERVED_NORTH);
+    d.press(VK_TAB);
+    d.click(IDOK);
+    ASSERT_EQ(params->GetPairs().size(), 1u);
+    const CtrlPnt& pair = *params->GetPairs().front();
+    EXPECT_EQ(pair.controlPoint.GetIdTxt(), CString(L"CP1"));
+    EXPECT_DOUBLE_EQ(pair.refNorth, 2000.12345);
+    EXPECT_DOUBLE_EQ(pair.refEast, 1000.0);
+    EXPECT_DOUBLE_EQ(pair.refElevation, 50.0);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    d.click(IDCANCEL);
+    session().window(params).click(IDCANCEL);
+}
 
 TEST_F(LocalisationUi, EditedPairsAndAMissingControlPoint)
 {

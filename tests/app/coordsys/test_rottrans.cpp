@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/coordsys/PageRotTrans.h"
 #include "app/core/KestrovaApp.h"
@@ -306,9 +307,14 @@ TEST_F(RotTrans, PageTranslatesTheListedPoints)
     EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/rottrans_scale.png"));
     // Scale factors of zero or below are refused and the factor stays.
+    session().on_message_box(IDOK, CString(CLoadStr(37650)));
     d.type(CPageRotTrans::IDC_SCALE_FACTOR, L"-2");
-    d.type(CPageRotTrans::IDC_BASE_POINT, L"");
+    d.press(VK_TAB);
+    EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(page->GetScaleFactor(), 1.0);
+    EXPECT_EQ(d.text(CPageRotTrans::IDC_SCALE_FACTOR), CString(L"-2"));
+    d.type(CPageRotTrans::IDC_SCALE_FACTOR, L"1");
+    d.press(VK_TAB);
 
     CString moved;
     session().on<CPrompt>([](WindowDriver& p) {
@@ -333,6 +339,66 @@ TEST_F(RotTrans, PageTranslatesTheListedPoints)
     EXPECT_EQ(At(L"C").e, c.e);
     EXPECT_EQ(At(L"P").e, kStart.at(L"P").e);
     EXPECT_FALSE(::IsWindowVisible(d.hwnd()));
+}
+
+// An entry a field cannot read (a name the project does not hold, letters
+// for a number, a factor of zero or below) is refused whichever way the
+// field is left: told once, the text and the focus stay, the field is not
+// written over by the page, and Apply moves nothing while it is there.
+TEST_F(RotTrans, RefusedEntriesKeepTheirTextAndTheFocusAndMoveNothing)
+{
+    CPageRotTrans* page = app().GetRotTransPage();
+    ASSERT_NE(page, nullptr);
+    page->SetPointList(nullptr);
+    ASSERT_EQ(page->ShowModeless(1), 1);
+    session().pump();
+    WindowDriver d = session().window(page);
+    const struct {
+        int mode, field, other;
+        const wchar_t *refused, *good;
+        UINT message;  // 0: the reader's own reason
+    } fields[] = {
+        {CPageRotTrans::IDC_MODE_ROTATE, CPageRotTrans::IDC_PIVOT_POINT, CPageRotTrans::IDC_ANGLE, L"NOPE", L"P", 0},
+        {CPageRotTrans::IDC_MODE_ROTATE, CPageRotTrans::IDC_ANGLE, CPageRotTrans::IDC_PIVOT_POINT, L"abc", L"30", 0},
+        {CPageRotTrans::IDC_MODE_TRANSLATE, CPageRotTrans::IDC_FROM_POINT, CPageRotTrans::IDC_TO_POINT, L"NOPE", L"A", 0},
+        {CPageRotTrans::IDC_MODE_TRANSLATE, CPageRotTrans::IDC_OFFSET_0, CPageRotTrans::IDC_FROM_POINT, L"abc", L"0", 0},
+        {CPageRotTrans::IDC_MODE_TRANSLATE, CPageRotTrans::IDC_DIRECTION, CPageRotTrans::IDC_DISTANCE, L"abc", L"90", 0},
+        {CPageRotTrans::IDC_MODE_TRANSLATE, CPageRotTrans::IDC_DISTANCE, CPageRotTrans::IDC_DIRECTION, L"abc", L"2", 0},
+        {CPageRotTrans::IDC_MODE_SCALE, CPageRotTrans::IDC_BASE_POINT, CPageRotTrans::IDC_SCALE_FACTOR, L"NOPE", L"P", 0},
+        {CPageRotTrans::IDC_MODE_SCALE, CPageRotTrans::IDC_SCALE_FACTOR, CPageRotTrans::IDC_BASE_POINT, L"-2", L"2", 37650},
+    };
+    const struct {
+        const char* name;
+        std::function<void(WindowDriver&, int other)> leave;
+    } ways[] = {
+        {"a tap on another field", [](WindowDriver& w, int other) { w.click(other); }},
+        {"a tap on Apply", [](WindowDriver& w, int) { w.click(IDOK); }},
+        {"Tab", [](WindowDriver& w, int) { w.press(VK_TAB); }},
+        {"Enter", [](WindowDriver& w, int) { w.press(VK_RETURN); }},
+    };
+    for (const auto& f : fields) {
+        d.click(f.mode);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " from field " + std::to_string(f.field));
+            kvtest::ExpectRefused(
+                session(), d, f.field, f.refused,
+                // Apply reached with the entry refused would ask for the points.
+                [&] { way.leave(d, f.other); }, f.message ? CString(CLoadStr(f.message)) : CString());
+            EXPECT_TRUE(::IsWindowVisible(d.hwnd()));
+        }
+        // Corrected, the field reads and is left without a word.
+        const size_t before = session().message_boxes().size();
+        d.type(f.field, f.good);
+        d.press(VK_TAB);
+        EXPECT_EQ(session().message_boxes().size(), before) << f.field;
+    }
+    EXPECT_EQ(page->GetScaleFactor(), 2.0);
+    EXPECT_NEAR(page->GetDistance(), 2.0, 1e-12);
+    EXPECT_EQ(page->GetPivot().GetIdTxt(), CString(L"P"));
+    for (const auto& [name, p] : kStart)
+        EXPECT_EQ(At(name.c_str()).e, p.e) << CString(name.c_str()).ToUtf8();
+    d.click(IDCANCEL);
+    session().pump();
 }
 
 }  // namespace

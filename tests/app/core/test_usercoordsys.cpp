@@ -20,6 +20,7 @@ constexpr UINT IDS_CHECK_MISSING = 15402;
 constexpr UINT IDS_DEFAULT_MISSING = 15392;
 constexpr UINT IDS_IMPORTED = 15397;
 constexpr UINT IDS_EXPORTED = 15398;
+constexpr UINT IDS_IMPORTED_ONE = 37661;
 
 // A program folder with its dictionary folder; the application is started
 // by the test once it has queued what the surveyor will do.
@@ -152,7 +153,7 @@ TEST_F(UserCoordSys, RestoredSystemsStayInTheListAndOnlyTheStillMissingGo)
         d.click(IDCANCEL);
     });
     start();
-    EXPECT_EQ(result, count_text(IDS_IMPORTED, 1));
+    EXPECT_EQ(result, count_text(IDS_IMPORTED_ONE, 1));
     EXPECT_EQ(list(), (std::vector<CString>{L"SITE:A", L"UTM83-11"}));
     EXPECT_TRUE(kvtest::known(mapping, L"SITE:A"));
     // The settings file written at the end keeps the restored system.

@@ -209,7 +209,10 @@ struct ImportShape : ::testing::Test {
     CString summary(int shapes, const wchar_t* type, int count, bool cancelled = false)
     {
         CString s;
-        s.Format(CLoadStr(15651), cancelled ? CString(CLoadStr(15650)).GetString() : L"", shapes, type, count);
+        // 15651 for many shapes and points; one shape, one point or one of
+        // each has its own text.
+        const UINT id = shapes == 1 ? (count == 1 ? 37658 : 37656) : (count == 1 ? 37657 : 15651);
+        s.Format(CLoadStr(id), cancelled ? CString(CLoadStr(15650)).GetString() : L"", shapes, type, count);
         return s;
     }
     int asked = 0;

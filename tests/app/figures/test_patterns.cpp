@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/figures/Pattern.h"
@@ -395,14 +397,15 @@ TEST_F(PatternUi, ToolBarPlacesAndStoresConsecutivePoints)
     EXPECT_FALSE(d.is_enabled(CPatternToolbar::IDC_PT_STORE));
 
     // An unknown origin is told and not taken.
-    session().on_message_box(IDOK, CString(CLoadStr(25073)));
+    session().on_message_box(IDOK, L"nope");
     d.type(CPatternToolbar::IDC_PT_ORIGIN, L"nope");
     d.click(CPatternToolbar::IDC_PT_ROTATION);
     session().pump();
     EXPECT_EQ(session().message_boxes().size(), 1u);
     EXPECT_EQ(bar->GetOrigin(), nullptr);
-    // The focus is back in the origin field for another name.
+    // The focus is back in the origin field, the name there to correct.
     EXPECT_EQ(d.focus_id(), CPatternToolbar::IDC_PT_ORIGIN);
+    EXPECT_EQ(d.text(CPatternToolbar::IDC_PT_ORIGIN), CString(L"nope"));
 
     d.type(CPatternToolbar::IDC_PT_ORIGIN, L"100");
     d.type(CPatternToolbar::IDC_PT_ROTATION, L"90");
@@ -410,6 +413,29 @@ TEST_F(PatternUi, ToolBarPlacesAndStoresConsecutivePoints)
     session().pump();
     ASSERT_NE(bar->GetOrigin(), nullptr);
     EXPECT_DOUBLE_EQ(bar->GetRotation(), 90.0);
+    frame()->OnIdleUpdateCmdUI();
+    session().pump();
+
+    // A rotation that does not read is refused however it is left: told
+    // once, the text and the focus stay, and Store places nothing by it.
+    const struct {
+        const char* name;
+        std::function<void(WindowDriver&)> leave;
+    } ways[] = {
+        {"a tap on the origin", [](WindowDriver& w) { w.click(CPatternToolbar::IDC_PT_ORIGIN); }},
+        {"a tap on Store", [](WindowDriver& w) { w.click(CPatternToolbar::IDC_PT_STORE); }},
+        {"Enter", [](WindowDriver& w) { w.press(VK_RETURN); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        kvtest::ExpectRefused(session(), d, CPatternToolbar::IDC_PT_ROTATION, L"9o", [&] {
+            way.leave(d);
+        });
+        EXPECT_EQ(project.store()->FindPoint(L"500"), nullptr) << "nothing stored";
+    }
+    d.type(CPatternToolbar::IDC_PT_ROTATION, L"90");
+    d.click(CPatternToolbar::IDC_PT_ORIGIN);
+    session().pump();
     frame()->OnIdleUpdateCmdUI();
     session().pump();
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../support/RefusedEntry.h"
 #include "../coordsys/UserSystems.h"
 #include "../core/ExchangeProject.h"
 #include "StatusDriver.h"
@@ -188,6 +189,48 @@ TEST_F(Reference, KnownPointTypedAsGridWithAnUnsetEasting)
     EXPECT_EQ(w.text(CGPSDlgRefKnown::IDC_EASTING), w.text(CGPSDlgRefKnown::IDC_ELEVATION));
     EXPECT_EQ(w.text(CGPSDlgRefKnown::IDC_LATITUDE), gnssui::CLoadText(26969)) << "no position for it";
     EXPECT_FALSE(w.is_enabled(IDOK));
+    dlg.HideModeless();
+}
+
+// A known position typed that does not read is refused in its field,
+// however the field is left: told once, the text and the focus stay, the
+// position held stays, and OK sets no base up from it.
+TEST_F(Reference, KnownPositionEntriesThatDoNotReadStayInTheirFields)
+{
+    Fix(34.0, -117.0, 100.0);
+    CGPSDlgRefKnown dlg;
+    ASSERT_EQ(dlg.ShowModeless(1), 1);
+    dlg.ResetPosition();
+    session().pump();
+    WindowDriver w = session().window(&dlg);
+    const double height = dlg.GetHeight(), easting = dlg.GetEasting();
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CGPSDlgRefKnown::IDC_HEIGHT, CGPSDlgRefKnown::IDC_LATITUDE, L"1OO.5"},
+        {CGPSDlgRefKnown::IDC_LATITUDE, CGPSDlgRefKnown::IDC_HEIGHT, L"N34x"},
+    };
+    for (const auto& f : fields) {
+        const CString written = w.text(f.field);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+            kvtest::ExpectRefused(session(), w, f.field, f.refused, [&] {
+                if (way == 0)
+                    w.click(f.other);
+                else if (way == 1)
+                    w.click(IDOK);
+                else
+                    w.press(VK_TAB);
+            });
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_DOUBLE_EQ(dlg.GetHeight(), height);
+            EXPECT_DOUBLE_EQ(dlg.GetEasting(), easting);
+            EXPECT_TRUE(From("AH").empty()) << "nothing is written";
+        }
+        w.type(f.field, written);
+        w.press(VK_TAB);
+    }
     dlg.HideModeless();
 }
 
@@ -543,6 +586,19 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
         CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
         Epoch(dlg, 0x8000, 1.5, 12);
         session().on<CGPSOffsetDlg>([this](WindowDriver& o) {
+            // A distance that does not read is refused in its field, by a tap
+            // elsewhere or by Enter: told once, the text and the focus stay,
+            // and no offset is taken from it.
+            for (bool enter : {false, true}) {
+                SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+                kvtest::ExpectRefused(session(), o, CGPSOffsetDlg::IDC_HORZ, L"3..", [&] {
+                    if (enter)
+                        o.press(VK_RETURN);
+                    else
+                        o.click(CGPSOffsetDlg::IDC_VERT);
+                });
+            }
+            o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_DIRECTION, L"90");
             o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
             o.type(CGPSOffsetDlg::IDC_VERT, L"4");

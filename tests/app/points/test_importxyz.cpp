@@ -754,8 +754,8 @@ TEST_F(ImportReadBack, AFullDiskStopsTheImportAndNothingIsReportedStoredThatIsNo
     ASSERT_TRUE(disk.Lift(64 << 20));
     const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
     CString asked, told;
-    asked.Format(CLoadStr(37148), held);
-    told.Format(CLoadStr(37149), held);
+    asked.Format(CLoadStr::ForCount(37148, 37669, held), held);
+    told.Format(CLoadStr::ForCount(37149, 37652, held), held);
     EXPECT_EQ(offer, asked);
     EXPECT_EQ(restored, told);
     EXPECT_EQ(project.store()->GetPointCount(), stored + held);
@@ -976,7 +976,7 @@ TEST_F(ImportReadBack, KilledMidImportTheProjectOffersItsPointsBackCounted)
     ASSERT_TRUE(std::includes(inLog.begin(), inLog.end(), inTable.begin(), inTable.end()));
     const int missing = static_cast<int>(inLog.size() - inTable.size());
     CString asked;
-    asked.Format(CLoadStr(37148), missing);
+    asked.Format(CLoadStr::ForCount(37148, 37669, missing), missing);
 
     // Declined: the project opens with what its table holds, and the log
     // still counts the others.
@@ -989,7 +989,7 @@ TEST_F(ImportReadBack, KilledMidImportTheProjectOffersItsPointsBackCounted)
     const auto [offer, restored] = OpenAnsweringTheOffer(project, dir, true);
     EXPECT_EQ(offer, asked);
     CString told;
-    told.Format(CLoadStr(37149), missing);
+    told.Format(CLoadStr::ForCount(37149, 37652, missing), missing);
     EXPECT_EQ(restored, told);
     EXPECT_EQ(project.store()->GetPointCount(), static_cast<int>(inLog.size()));
     for (const std::string& name : inLog)

@@ -554,7 +554,8 @@ TEST_F(RawLogWriters, UnwritableLogHoldsRecordsBackAndTellsTheSurveyorOnce)
     r.SetFileName(W(dir.file("Other.raw")));
     EXPECT_EQ(r.GetHeldBackCount(), 0);
     CString told;
-    told.Format(CLoadStr(37626), 1, W(folderPath + "/Job1.raw").GetString());
+    // One record: the singular text.
+    told.Format(CLoadStr(37667), 1, W(folderPath + "/Job1.raw").GetString());
     EXPECT_EQ(lost, told);
     EXPECT_EQ(r.WriteLine(L"--five"), 1);
     EXPECT_EQ(TempDir::read(dir.file("Other.raw")), "--five\n");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/MainFrame.h"
@@ -453,12 +454,24 @@ TEST_F(StakeUi, EntriesComputeTheTargetAndBadEntriesKeepTheirValues)
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.438, 1e-9);  // 48.1875 + 0.25, shown to 3 places
     EXPECT_NEAR(v.stakeElevation, 48.4375, 1e-9);
 
-    // An entry the evaluator refuses leaves the value as it was.
+    // An entry the evaluator refuses leaves the value as it was, and stays
+    // in its field with the focus for the surveyor to correct.
     session().on_message_box(IDOK, L"abc");
     d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"abc");
     d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_NEAR(v.designOffset, 3.5, 1e-9);
     EXPECT_DOUBLE_EQ(v.sideFactor, -1.0);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_OFFSET), CString(L"abc"));
+    EXPECT_EQ(d.focus_id(), CAlignStakeDlg::IDC_AS_OFFSET);
+    // Stake with it still there: told again, and nothing is staked.
+    session().on_message_box(IDOK, L"abc");
+    d.click(CAlignStakeDlg::IDC_AS_STAKE);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_OFFSET), CString(L"abc"));
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"-3.5");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
     EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_OFFSET), -3.5, 1e-9);
 
     // Stepping by the interval.
@@ -1188,6 +1201,40 @@ TEST_F(StakeUi, RoadSettingsTakeTheStartPointFromTheMap)
     ASSERT_NE(road->getStart(), nullptr);
     EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
     EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
+
+    // An entry a field cannot read (a name the job does not hold, letters for
+    // a station or a coordinate) is refused whichever way the field is left:
+    // told once, the text and the focus stay, the start stays where it was,
+    // and OK does not close the settings over it.
+    const double startStation = road->getStaStart();
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {CAlignSettings::IDC_RS_START_POINT, CAlignSettings::IDC_RS_STATION, L"NOPE"},
+        {CAlignSettings::IDC_RS_STATION, CAlignSettings::IDC_RS_COORD1, L"1+0x0"},
+        {CAlignSettings::IDC_RS_COORD1, CAlignSettings::IDC_RS_START_POINT, L"abc"},
+    };
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+            kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                if (way == 0)
+                    d.click(f.other);
+                else if (way == 1)
+                    d.click(IDOK);
+                else
+                    d.press(VK_TAB);
+            });
+            EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
+            EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
+            EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
+            EXPECT_EQ(road->getStaStart(), startStation);
+        }
+        d.type(f.field, written);
+        d.press(VK_TAB);
+    }
     settings.DestroyWindow();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/points/DlgEditPnts.h"
@@ -121,6 +122,28 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
     ASSERT_FALSE(picture.view().empty());
     EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                           std::string(KV_TEST_DATA_DIR) + "/pictures/resection_bar.png"));
+
+    // A height that does not read is refused, by a tap on the point field or
+    // by Accept: told once, the text and the focus stay, the height held
+    // stays, and no station is stored from it.
+    {
+        kv::ui::test::WindowDriver w = session().window(bar);
+        for (bool accept : {false, true}) {
+            SCOPED_TRACE(accept ? "Accept" : "a tap on the point field");
+            kvtest::ExpectRefused(session(), w, CResectionToolbar::IDC_HEIGHT, L"1.6x", [&] {
+                if (accept)
+                    bar->SendMessage(WM_COMMAND, CResectionToolbar::IDC_ACCEPT, 0);
+                else
+                    w.click(CResectionToolbar::IDC_POINT);
+            });
+            EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
+        }
+        w.type(CResectionToolbar::IDC_HEIGHT, L"1.6");
+        w.click(CResectionToolbar::IDC_POINT);
+        session().pump();
+        EXPECT_DOUBLE_EQ(bar->GetResection().instrumentHeight, 1.6);
+        ASSERT_EQ(r.result, 1);
+    }
 
     const size_t before = Lines(kvtest::read_bytes(project.dir / "Site.raw")).size();
     session().on<CDlgEditPnts>([](kv::ui::test::WindowDriver& d) {

@@ -167,12 +167,32 @@ TEST_F(TraverseRun, DefinitionModesAndNearestPoints)
         EXPECT_EQ(trav.closureKind, 4);
         EXPECT_NEAR(trav.closingAzimuth, azm(&trav.pnt6, &trav.pnt7), 1e-9);
         EXPECT_GT(std::fabs(trav.closingAzimuth - 45.0), 1.0);
-        // A closing station that is no stored point is cleared.
+        // A closing station that is no stored point is refused: told once,
+        // the name stays in its field with the focus to correct, and the
+        // traverse has no closing station.
+        session().on_message_box(IDOK, L"NOPE");
         d.type(CTravDefineDlg::IDC_CLOSING_STATION, L"NOPE");
         d.click(CTravDefineDlg::IDC_CLOSING_REFERENCE);
         session().pump();
+        EXPECT_EQ(session().pending_handlers(), 0u);
         EXPECT_EQ(trav.pnt6.key, 0);
-        EXPECT_TRUE(d.text(CTravDefineDlg::IDC_CLOSING_STATION).IsEmpty());
+        EXPECT_EQ(d.text(CTravDefineDlg::IDC_CLOSING_STATION), CString(L"NOPE"));
+        EXPECT_EQ(d.focus_id(), CTravDefineDlg::IDC_CLOSING_STATION);
+        // An azimuth that does not read is refused the same way, and the
+        // one held stays.
+        d.type(CTravDefineDlg::IDC_CLOSING_STATION, L" ");
+        d.click(CTravDefineDlg::IDC_MODE_AZIMUTH);
+        const double held = trav.closingAzimuth;
+        session().on_message_box(IDOK);
+        d.type(CTravDefineDlg::IDC_AZIMUTH, L"4S");
+        d.press(VK_TAB);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(d.text(CTravDefineDlg::IDC_AZIMUTH), CString(L"4S"));
+        EXPECT_EQ(d.focus_id(), CTravDefineDlg::IDC_AZIMUTH);
+        EXPECT_EQ(trav.closingAzimuth, held);
+        d.type(CTravDefineDlg::IDC_AZIMUTH, L" ");
+        d.press(VK_TAB);
+        EXPECT_EQ(trav.closingAzimuth, UNSET_VALUE) << "an empty azimuth is none";
         d.click(IDCANCEL);
     });
     setup->RunTraverseDefinition();

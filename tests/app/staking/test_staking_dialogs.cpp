@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
 #include "app/cogo/PointTool.h"
@@ -79,6 +80,28 @@ TEST_F(Dialogs, StakePointsWithAnOffsetHandsOverANewPoint)
     EXPECT_EQ(d.text(CStkPntDlg::IDC_SP_DESC), CString(L"CORNER"));
     EXPECT_TRUE(d.is_enabled(IDOK));
     EXPECT_TRUE(d.is_enabled(CStkPntDlg::IDC_SP_HIDE));
+    // An offset that does not read is refused, by a tap on another field, by
+    // Tab or by OK: told once, the text and the focus stay, the offset stays
+    // nil and nothing is staked.
+    for (int id : {CStkPntDlg::IDC_SP_DIRECTION, CStkPntDlg::IDC_SP_DISTANCE}) {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
+            kvtest::ExpectRefused(session(), d, id, L"5,5", [&] {
+                if (way == 0)
+                    d.click(CStkPntDlg::IDC_SP_ID);
+                else if (way == 1)
+                    d.press(VK_TAB);
+                else
+                    d.click(IDOK);
+            });
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_NE(bar->StakeMode, 1);
+            EXPECT_EQ(dlg.OffsetDistance, 0.0);
+            EXPECT_EQ(dlg.OffsetDirection, 0.0);
+        }
+        d.type(id, L"0");
+        d.press(VK_TAB);
+    }
     // Offset 5.0 at 90 degrees: E 105 N 200.
     d.type(CStkPntDlg::IDC_SP_DIRECTION, L"90");
     d.type(CStkPntDlg::IDC_SP_DISTANCE, L"5");
@@ -219,6 +242,28 @@ TEST_F(Dialogs, StakeLineStationOffsetOnAStraightFigure)
     d.click(CStkLineDlg::IDC_SL_OFFSET_LESS);
     EXPECT_NEAR(dlg.Offset, -2.0, 1e-12);
     EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_line_station"));
+    // A station or offset that does not read is refused, by a tap on a step
+    // button, by Tab or by OK: told once, the text and the focus stay, and
+    // nothing is staked by it.
+    for (int id : {CStkLineDlg::IDC_SL_STATION, CStkLineDlg::IDC_SL_OFFSET}) {
+        const CString written = d.text(id);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
+            kvtest::ExpectRefused(session(), d, id, L"1+5O", [&] {
+                if (way == 0)
+                    d.click(CStkLineDlg::IDC_SL_OFFSET_MORE);
+                else if (way == 1)
+                    d.press(VK_TAB);
+                else
+                    d.click(IDOK);
+            });
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_NEAR(dlg.Station, 150.0, 1e-12);
+        }
+        d.type(id, written);
+        d.press(VK_TAB);
+    }
+    EXPECT_NEAR(dlg.Offset, -2.0, 1e-12);
     d.click(IDOK);
     session().pump();
     // 50.0 along the figure, 2.0 to its left (north of an eastward line).
@@ -367,6 +412,22 @@ TEST_F(Dialogs, StakeElevationStartsElevationStakingAndComesBack)
     dlg.SetReturnDialog(&back);
     session().pump();
     kv::ui::test::WindowDriver d = session().window(&dlg);
+    // An elevation that does not read is refused, by a tap on the point
+    // button, by Enter or by OK: told once, the text and the focus stay,
+    // and no staking starts.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        kvtest::ExpectRefused(session(), d, CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+", [&] {
+            if (way == 0)
+                d.press(VK_TAB);
+            else if (way == 1)
+                d.press(VK_RETURN);
+            else
+                d.click(IDOK);
+        });
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_NE(bar->StakeMode, 6);
+    }
     // The entry computes: 12.5 + 0.25.
     d.type(CStakeHgtDlg::IDC_SH_ELEVATION, L"12.5+0.25");
     EXPECT_TRUE(Picture(dlg.m_hWnd, "stake_elevation"));

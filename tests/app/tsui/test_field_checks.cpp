@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -525,6 +527,67 @@ TEST_F(FieldChecks, MultiSetRecordsAreWrittenAsObservedInUseOnly)
     // The spreads note and the forced heights come first.
     EXPECT_NE(raw.find("--Std. dev."), std::string::npos);
     EXPECT_LT(raw.find("LS,"), raw.find("RB,"));
+}
+
+// An entry a field cannot read (letters for a height, a name the project
+// does not hold) is refused whichever way the field is left: told once, the
+// text and the focus stay, and OK writes nothing while it is there.
+TEST_F(FieldChecks, BenchmarkEntriesRefusedKeepTheirTextAndWriteNothing)
+{
+    Orient(Observe(1000, 2000, 50, 1.55, 1000, 2100, 51, 1.5));
+    Shot shot = Observe(0, 0, 102.200, 1.600, 0, 80.0, 100.000, 1.500);
+    double hi = 1.600;
+    Pnt benchmark;
+    const struct {
+        int source, field, other;
+        const wchar_t *refused, *good;
+    } fields[] = {
+        {CDlgShootBm::IDC_TYPED, CDlgShootBm::IDC_BM_ELEV, CDlgShootBm::IDC_HI, L"abc", L"100.25"},
+        {CDlgShootBm::IDC_TYPED, CDlgShootBm::IDC_HI, CDlgShootBm::IDC_HT, L"1.6x", L"1.65"},
+        {CDlgShootBm::IDC_TYPED, CDlgShootBm::IDC_HT, CDlgShootBm::IDC_HI, L"abc", L"1.4"},
+        {CDlgShootBm::IDC_STORED, CDlgShootBm::IDC_POINT, CDlgShootBm::IDC_HI, L"NOPE", L"2"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(WindowDriver&, int other)> leave;
+    } ways[] = {
+        {"a tap on another field", [](WindowDriver& w, int other) { w.click(other); }},
+        {"a tap on OK", [](WindowDriver& w, int) { w.click(IDOK); }},
+        {"Tab", [](WindowDriver& w, int) { w.press(VK_TAB); }},
+        {"Enter", [](WindowDriver& w, int) { w.press(VK_RETURN); }},
+    };
+    const size_t rawBefore = Raw().size();
+    session().on<CDlgShootBm>([&](WindowDriver& d) {
+        for (const auto& f : fields) {
+            d.click(f.source);
+            for (const auto& way : ways) {
+                SCOPED_TRACE(std::string(way.name) + " from field " + std::to_string(f.field));
+                // From a dialog that could write (OK enabled).
+                d.type(f.field, f.good);
+                d.press(VK_TAB);
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    // OK reached with the entry refused would ask to write.
+                    way.leave(d, f.other);
+                });
+            }
+            const size_t before = session().message_boxes().size();
+            d.type(f.field, f.good);
+            d.press(VK_TAB);
+            EXPECT_EQ(session().message_boxes().size(), before) << f.field;
+        }
+        d.click(IDCANCEL);
+    });
+    CDlgShootBm dialog;
+    dialog.SetBenchmarkPoint(&benchmark);
+    dialog.SetObservation(&shot);
+    dialog.SetInstrumentHeight(&hi);
+    dialog.SetBenchmarkElevation(100.0);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_DOUBLE_EQ(hi, 1.65);
+    EXPECT_DOUBLE_EQ(shot.targetHt, 1.4);
+    EXPECT_EQ(benchmark.GetIdTxt(), CString(L"2"));
+    EXPECT_EQ(Raw().size(), rawBefore) << "nothing written";
+    EXPECT_NEAR(Point(L"1")->getElevation(), 50.0, 1e-9);
 }
 
 TEST_F(FieldChecks, BenchmarkWritesHeightsOnlyWhenTheyChange)

@@ -2,10 +2,12 @@
 // robot: the search window, the tolerances, the EDM settings, the radio, the
 // joystick, set angle and point scanning; what reaches the instrument and the
 // profile, and a picture of each.
+#include "../../support/RefusedEntry.h"
 #include "InstDialogFixture.h"
 #include "app/mainframe/Menu1Dlg.h"
 #include "app/setup/ProfileT2.h"
 #include "app/setup/Rotator.h"
+#include "app/tsui/DlgManualShot.h"
 #include "app/tsui/T2CfgEDMDlg.h"
 #include "app/tsui/T2CfgRadioDlg.h"
 #include "app/tsui/T2CfgSearchDlg.h"
@@ -269,6 +271,24 @@ TEST_F(InstDialogTest, SetAngleTurnsToTypedAnglesAndChangesFace)
         d.click(CT2SetAngleDlg::IDC_TURN_TO);  // V left empty: level
         EXPECT_EQ(Calls(9027).back(), kvtest::TurnRequest(45.0, 90.0));
 
+        // An angle that does not read is refused in its field, whether the
+        // field is left by Tab or by Turn To: told once each time, the text
+        // and the focus stay, and the instrument is not turned.
+        for (bool byTurn : {false, true}) {
+            SCOPED_TRACE(byTurn ? "Turn To" : "Tab");
+            fake.ClearRequests();
+            kvtest::ExpectRefused(session(), d, CT2SetAngleDlg::IDC_HZ, L"4S", [&] {
+                if (byTurn)
+                    d.click(CT2SetAngleDlg::IDC_TURN_TO);
+                else
+                    d.press(VK_TAB);
+            });
+            EXPECT_TRUE(Calls(9027).empty()) << "not turned";
+            EXPECT_DOUBLE_EQ(dlg.GetHz(), 45.0);
+        }
+        d.type(CT2SetAngleDlg::IDC_HZ, L"45");
+        d.press(VK_TAB);
+
         AnswerAngles(200.0, 85.0);
         fake.ClearRequests();
         d.click(CT2SetAngleDlg::IDC_FACE);
@@ -352,6 +372,97 @@ TEST_F(InstDialogTest, ScanRunsColumnsAlternatelyDownAndUpThroughZero)
         }
     }
     EXPECT_EQ(stored.size(), 15u);
+}
+
+// An angle of the scan grid that does not read is refused in its field,
+// however the field is left: told once, the text and the focus stay, the
+// grid keeps its angle, and OK starts no scan.
+TEST_F(InstDialogTest, ScanAnglesThatDoNotReadStayInTheirFields)
+{
+    CT2ScanDlg dlg;
+    dlg.m_hzStart = 0.0;
+    dlg.m_hzEnd = 30.0;
+    dlg.m_vStart = 80.0;
+    dlg.m_vEnd = 100.0;
+    dlg.m_step = 2.0;
+    int scanned = 0;
+    dlg.SetShotStore([&](const Shot&) {
+        ++scanned;
+        return 1;
+    });
+    session().on<CT2ScanDlg>([&](WindowDriver& d) {
+        const struct {
+            int field, other;
+            const wchar_t* refused;
+        } fields[] = {
+            {CT2ScanDlg::IDC_STEP, CT2ScanDlg::IDC_HZ_START, L"2,5"},
+            {CT2ScanDlg::IDC_HZ_END, CT2ScanDlg::IDC_STEP, L"3O"},
+        };
+        for (const auto& f : fields) {
+            const CString written = d.text(f.field);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(IDOK);  // a scan begun would ask first
+                    else
+                        d.press(VK_TAB);
+                });
+            }
+            d.type(f.field, written);
+            d.press(VK_TAB);
+        }
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_DOUBLE_EQ(dlg.m_step, 2.0);
+    EXPECT_DOUBLE_EQ(dlg.m_hzEnd, 30.0);
+    EXPECT_EQ(scanned, 0);
+}
+
+// A typed observation that does not read is refused in its field, however
+// the field is left: told once, the text and the focus stay, and OK takes
+// no observation with a value the surveyor did not give.
+TEST_F(InstDialogTest, ManualShotValuesThatDoNotReadStayInTheirFields)
+{
+    CDlgManualShot::SetLastValues(12.5, 91.25, 40.0);
+    CDlgManualShot dlg;
+    dlg.m_entryMode = 1;
+    session().on<CDlgManualShot>([&](WindowDriver& d) {
+        const struct {
+            int field, other;
+            const wchar_t* refused;
+        } fields[] = {
+            {CDlgManualShot::IDC_HZ, CDlgManualShot::IDC_ZENITH, L"45.3O"},
+            {CDlgManualShot::IDC_SLOPE, CDlgManualShot::IDC_HZ, L"12.3.4"},
+        };
+        for (const auto& f : fields) {
+            const CString written = d.text(f.field);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
+                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
+                    if (way == 0)
+                        d.click(f.other);
+                    else if (way == 1)
+                        d.click(IDOK);
+                    else
+                        d.press(VK_TAB);
+                });
+            }
+            d.type(f.field, written);
+            d.press(VK_TAB);
+        }
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_DOUBLE_EQ(dlg.m_hz, 12.5);
+    EXPECT_DOUBLE_EQ(dlg.m_slope, 40.0);
+    double hz = 0, zenith = 0, slope = 0;
+    CDlgManualShot::GetLastValues(&hz, &zenith, &slope);
+    EXPECT_DOUBLE_EQ(hz, 12.5);
+    EXPECT_DOUBLE_EQ(slope, 40.0);
 }
 
 TEST_F(InstDialogTest, ScanQuestionsAndRemainingTime)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
 #include "app/mainframe/MainFrame.h"
@@ -226,6 +227,18 @@ TEST_F(OffsetModes, DistanceOffsetCarriesThePointAndWritesTheOffsets)
     session().on<CDistOffsetDlg>([this](WindowDriver& d) {
         EXPECT_EQ(d.focus_id(), CDistOffsetDlg::IDC_HD);
         EXPECT_TRUE(d.is_checked(CDistOffsetDlg::IDC_AT_INSTRUMENT));
+        // An offset that does not read is refused, by a tap on another field
+        // or by Enter: told once, the text and the focus stay, and no shot
+        // is taken with it.
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+            kvtest::ExpectRefused(session(), d, CDistOffsetDlg::IDC_HD, L"2..", [&] {
+                if (enter)
+                    d.press(VK_RETURN);
+                else
+                    d.click(CDistOffsetDlg::IDC_LR);
+            });
+        }
         d.type(CDistOffsetDlg::IDC_HD, L"2");
         d.type(CDistOffsetDlg::IDC_LR, L"-1");  // a magnitude: the sign button decides
         d.type(CDistOffsetDlg::IDC_VD, L"0.5");
@@ -582,6 +595,19 @@ TEST_F(OffsetModes, OccupyRoomPlacesTheStationSoTheBaselineRunsEast)
     };
     session().on<COccupyRoomDlg>([this](WindowDriver& d) {
         EXPECT_FALSE(d.is_enabled(COccupyRoomDlg::IDC_COMPUTE));
+        // A height that does not read is refused, by a tap on another field
+        // or by Enter: told once, the text and the focus stay, and no
+        // observation starts from it.
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(enter ? "Enter" : "a tap on another field");
+            kvtest::ExpectRefused(session(), d, COccupyRoomDlg::IDC_HEIGHT, L"1,45", [&] {
+                if (enter)
+                    d.press(VK_RETURN);
+                else
+                    d.click(COccupyRoomDlg::IDC_NORTH);
+            });
+        }
+        d.type(COccupyRoomDlg::IDC_HEIGHT, L"1.45");
         d.type(COccupyRoomDlg::IDC_NORTH, L"20");
         d.type(COccupyRoomDlg::IDC_EAST, L"10");
         d.type(COccupyRoomDlg::IDC_ELEVATION, L"100");

@@ -127,8 +127,9 @@ protected:
     }
 
     void SetUp() override {
-        kEnglish = Module("nvresources.dll", {{100, "metre"}, {101, "foot"}, {102, "Apply"}});
-        kGerman = Module("ResGerman.dll", {{100, "Meter"}, {102, "Anwenden"}});
+        kEnglish = Module("nvresources.dll", {{100, "metre"}, {101, "foot"}, {102, "Apply"},
+                                              {200, "%d points were stored."}, {201, "%d point was stored."}});
+        kGerman = Module("ResGerman.dll", {{100, "Meter"}, {102, "Anwenden"}, {200, "%d Punkte gespeichert."}});
         app.englishModule = kEnglish;
     }
     void TearDown() override {
@@ -182,6 +183,28 @@ TEST_F(LoadStr, ExpectedText) {
     AfxSetResourceHandle(kEnglish);
     EXPECT_EQ(CString(CLoadStr(102, L"Apply now")), CString(L"Apply now"));
     EXPECT_EQ(CString(CLoadStr(100, L"metre")), CString(L"metre"));
+}
+
+// A count of one takes the singular text, every other count the plural; a
+// language library without the singular keeps its own plural rather than
+// mixing in the English singular.
+TEST_F(LoadStr, ForCountTakesTheSingularForOneAlone) {
+    const struct {
+        HMODULE* module;
+        long long count;
+        const wchar_t* text;
+    } cases[] = {
+        {&kEnglish, 1, L"%d point was stored."},   {&kEnglish, 0, L"%d points were stored."},
+        {&kEnglish, 2, L"%d points were stored."}, {&kEnglish, 11, L"%d points were stored."},
+        {&kEnglish, 21, L"%d points were stored."}, {&kEnglish, -1, L"%d points were stored."},
+        {&kEnglish, 4294967297LL, L"%d points were stored."},
+        {&kGerman, 1, L"%d Punkte gespeichert."},  {&kGerman, 3, L"%d Punkte gespeichert."},
+    };
+    app.english = 0;
+    for (const auto& c : cases) {
+        AfxSetResourceHandle(*c.module);
+        EXPECT_EQ(CLoadStr::ForCount(200, 201, c.count), CString(c.text)) << c.count;
+    }
 }
 
 TEST_F(LoadStr, ModuleVersionsReadByTheVersionCheck) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -500,6 +501,47 @@ TEST(BuiltModules, ResourceLibraryHasTheUnitNames) {
                                                      {23593, L"Meters"},      {15845, L"Kilometers"}};
     for (const auto& [id, text] : units) EXPECT_EQ(load_string(m, nullptr, id), CString(text)) << id;
     EXPECT_FALSE(module_version(m).IsEmpty());
+    FreeLibrary(m);
+}
+
+// The conversions of a format text in order ("%d", "%s", "%ld"), "%%" left out.
+std::vector<std::wstring> conversions(const CString& text) {
+    std::vector<std::wstring> out;
+    const std::wstring t(text.GetString());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != L'%') continue;
+        if (i + 1 < t.size() && t[i + 1] == L'%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < t.size() && std::wcschr(L"-+ #0123456789.hlLqjzt", t[j])) ++j;
+        if (j < t.size()) out.push_back(t.substr(i, j - i + 1));
+        i = j;
+    }
+    return out;
+}
+
+// A message said in the singular for a count of one is formatted with the
+// arguments of its plural: each singular text takes the plural's
+// conversions, in the same order.
+TEST(BuiltModules, SingularTextsTakeTheConversionsOfTheirPlurals) {
+    HMODULE m = LoadLibraryEx(L"nvresources.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr) << std::string(kv::wstring_to_utf8(last_load_error()));
+    const std::pair<UINT, UINT> pairs[] = {
+        {22006, 37643}, {21935, 37644}, {37645, 37646}, {16305, 37651}, {37149, 37652}, {23433, 37654},
+        {28986, 37655}, {15651, 37656}, {15651, 37657}, {15651, 37658}, {37150, 37659}, {29175, 37660},
+        {15397, 37661}, {15398, 37662}, {37151, 37663}, {37146, 37664}, {37142, 37665}, {37622, 37666},
+        {37626, 37667}, {25753, 37668}, {37148, 37669},
+    };
+    for (const auto& [plural, singular] : pairs) {
+        const CString many = load_string(m, nullptr, plural), one = load_string(m, nullptr, singular);
+        ASSERT_FALSE(many.IsEmpty()) << plural;
+        ASSERT_FALSE(one.IsEmpty()) << singular;
+        EXPECT_NE(many, one) << singular;
+        EXPECT_EQ(conversions(one), conversions(many)) << plural << " / " << singular;
+        EXPECT_FALSE(conversions(one).empty()) << singular;
+    }
     FreeLibrary(m);
 }
 
