@@ -691,7 +691,8 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     ASSERT_NO_FATAL_FAILURE(tap(kSettingsOk, "roads_list"));
     ExpectAlong(kRoadListPreview, {kBlue}, road, true, "the road list's preview");
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadListClose, "road list closed"));
-    click(kMenuMap);
+    // The map up before Fit: a tap where the menu still stands goes with it.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuMap, "the map for Fit"));
     ASSERT_NO_FATAL_FAILURE(tap(kFit, "roads_map"));
     ExpectAlong(kMap, {kBlack}, road, true, "the map", {kMapScaleBar, kMapNorth});
 
@@ -789,7 +790,7 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
 
     // ---- The surface shown across a new start: on the map framed after
     // it as before.
-    click(kMenuMap);
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuMap, "the map for the surfaces"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFit, "the map with the surfaces framed"));
     const auto surfaceBefore = Shown(kMap, {kSurfaceFace}, {kMapScaleBar, kMapNorth});
     ASSERT_GT(surfaceBefore.size(), 200u) << "the ticked surface is not on the map";

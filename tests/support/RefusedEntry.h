@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "framework/TestDriver.h"
 
@@ -27,6 +28,29 @@ inline void ExpectRefused(kv::ui::test::Session& session, kv::ui::test::WindowDr
     EXPECT_EQ(session.pending_handlers(), pending) << "the box told is the refusal";
     EXPECT_EQ(d.focus_id(), field) << "the field keeps the focus";
     EXPECT_EQ(d.text(field), entry) << "the entry stays as typed";
+}
+
+// The same for every way a surveyor leaves the field: a tap on another
+// field, a tap on the button that would use the entries, and Tab; after
+// (when given) checks what must not have happened after each.
+inline void ExpectRefusedEveryWay(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, int field,
+                                  const CString& entry, int otherField, int button,
+                                  const std::function<void()>& after = {})
+{
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(std::string(way == 0 ? "a tap on another field" : way == 1 ? "a tap on the button" : "Tab") +
+                     " from field " + std::to_string(field));
+        ExpectRefused(session, d, field, entry, [&] {
+            if (way == 0)
+                d.click(otherField);
+            else if (way == 1)
+                d.click(button);
+            else
+                d.press(VK_TAB);
+        });
+        if (after)
+            after();
+    }
 }
 
 }  // namespace kvtest

@@ -167,18 +167,9 @@ TEST_F(GeoCalc, RefusedEntriesKeepTheirTextAndConvertNothing)
         };
         for (const auto& f : fields) {
             const CString written = d.text(f.field);
-            for (int way = 0; way < 3; ++way) {
-                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
-                    if (way == 0)
-                        d.click(f.other);
-                    else if (way == 1)
-                        d.click(f.convert);
-                    else
-                        d.press(VK_TAB);
-                });
+            kvtest::ExpectRefusedEveryWay(session(), d, f.field, f.refused, f.other, f.convert, [&] {
                 unchanged();
-            }
+            });
             // Put back as it was written, it is the value held again.
             d.type(f.field, written);
             d.press(VK_TAB);

@@ -213,21 +213,12 @@ TEST_F(Reference, KnownPositionEntriesThatDoNotReadStayInTheirFields)
     };
     for (const auto& f : fields) {
         const CString written = w.text(f.field);
-        for (int way = 0; way < 3; ++way) {
-            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-            kvtest::ExpectRefused(session(), w, f.field, f.refused, [&] {
-                if (way == 0)
-                    w.click(f.other);
-                else if (way == 1)
-                    w.click(IDOK);
-                else
-                    w.press(VK_TAB);
-            });
+        kvtest::ExpectRefusedEveryWay(session(), w, f.field, f.refused, f.other, IDOK, [&] {
             EXPECT_TRUE(dlg.IsWindowVisible());
             EXPECT_DOUBLE_EQ(dlg.GetHeight(), height);
             EXPECT_DOUBLE_EQ(dlg.GetEasting(), easting);
             EXPECT_TRUE(From("AH").empty()) << "nothing is written";
-        }
+        });
         w.type(f.field, written);
         w.press(VK_TAB);
     }

@@ -1217,21 +1217,12 @@ TEST_F(StakeUi, RoadSettingsTakeTheStartPointFromTheMap)
     };
     for (const auto& f : fields) {
         const CString written = d.text(f.field);
-        for (int way = 0; way < 3; ++way) {
-            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-            kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
-                if (way == 0)
-                    d.click(f.other);
-                else if (way == 1)
-                    d.click(IDOK);
-                else
-                    d.press(VK_TAB);
-            });
+        kvtest::ExpectRefusedEveryWay(session(), d, f.field, f.refused, f.other, IDOK, [&] {
             EXPECT_TRUE(::IsWindowVisible(settings.m_hWnd));
             EXPECT_NEAR(road->getStart()->getNorthing(), 5.0, 1e-12);
             EXPECT_NEAR(road->getStart()->getEasting(), 7.0, 1e-12);
             EXPECT_EQ(road->getStaStart(), startStation);
-        }
+        });
         d.type(f.field, written);
         d.press(VK_TAB);
     }

@@ -247,19 +247,10 @@ TEST_F(Dialogs, StakeLineStationOffsetOnAStraightFigure)
     // nothing is staked by it.
     for (int id : {CStkLineDlg::IDC_SL_STATION, CStkLineDlg::IDC_SL_OFFSET}) {
         const CString written = d.text(id);
-        for (int way = 0; way < 3; ++way) {
-            SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(id));
-            kvtest::ExpectRefused(session(), d, id, L"1+5O", [&] {
-                if (way == 0)
-                    d.click(CStkLineDlg::IDC_SL_OFFSET_MORE);
-                else if (way == 1)
-                    d.press(VK_TAB);
-                else
-                    d.click(IDOK);
-            });
+        kvtest::ExpectRefusedEveryWay(session(), d, id, L"1+5O", CStkLineDlg::IDC_SL_OFFSET_MORE, IDOK, [&] {
             EXPECT_TRUE(dlg.IsWindowVisible());
             EXPECT_NEAR(dlg.Station, 150.0, 1e-12);
-        }
+        });
         d.type(id, written);
         d.press(VK_TAB);
     }

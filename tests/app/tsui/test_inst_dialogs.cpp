@@ -400,17 +400,8 @@ TEST_F(InstDialogTest, ScanAnglesThatDoNotReadStayInTheirFields)
         };
         for (const auto& f : fields) {
             const CString written = d.text(f.field);
-            for (int way = 0; way < 3; ++way) {
-                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
-                    if (way == 0)
-                        d.click(f.other);
-                    else if (way == 1)
-                        d.click(IDOK);  // a scan begun would ask first
-                    else
-                        d.press(VK_TAB);
-                });
-            }
+            // OK as a way out: a scan begun would ask first.
+            kvtest::ExpectRefusedEveryWay(session(), d, f.field, f.refused, f.other, IDOK);
             d.type(f.field, written);
             d.press(VK_TAB);
         }
@@ -440,17 +431,7 @@ TEST_F(InstDialogTest, ManualShotValuesThatDoNotReadStayInTheirFields)
         };
         for (const auto& f : fields) {
             const CString written = d.text(f.field);
-            for (int way = 0; way < 3; ++way) {
-                SCOPED_TRACE(std::to_string(way) + " from field " + std::to_string(f.field));
-                kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] {
-                    if (way == 0)
-                        d.click(f.other);
-                    else if (way == 1)
-                        d.click(IDOK);
-                    else
-                        d.press(VK_TAB);
-                });
-            }
+            kvtest::ExpectRefusedEveryWay(session(), d, f.field, f.refused, f.other, IDOK);
             d.type(f.field, written);
             d.press(VK_TAB);
         }
