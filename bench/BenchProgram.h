@@ -109,6 +109,25 @@ inline long long Ticks(pid_t pid)
     return std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str());
 }
 
+// Processor time of a process's living threads so far, in nanoseconds, as
+// the scheduler counts it (-1 when it cannot be read). The ticks above are
+// charged whole to the thread that runs when the clock's tick comes: an
+// idle program whose threads wake on timers is charged several times what
+// it runs.
+inline long long RunNs(pid_t pid)
+{
+    long long sum = 0;
+    std::error_code ec;
+    const program_fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : program_fs::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long ns = 0;
+        if (in >> ns)
+            sum += ns;
+    }
+    return ec ? -1 : sum;
+}
+
 // Whether a process's main thread sleeps, waiting for something (input, a
 // timer): not running, not waiting for a processor or for the disk. On a
 // loaded machine a program at work spends much of its time waiting for a

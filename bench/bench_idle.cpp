@@ -11,8 +11,8 @@
 // listener (as the program starts them), left alone for ten seconds, once
 // with no timer and once with a timer every half second (as the main window
 // keeps one): what the loop costs without the program's own work.
-// Counter "cpu_percent": processor time of the whole process over the wall
-// time, in percent of one core (target: under 0.5). They run on the display
+// Counter "cpu_percent": processor time of the whole process (its threads'
+// run time as the scheduler counts it, not clock ticks) over the wall time, in percent of one core (target: under 0.5). They run on the display
 // named by DISPLAY (Xvfb will do); BM_LoopIdle else on SDL's dummy driver.
 // With KV_BENCH_PICTURES set to a folder, BM_ProgramIdle leaves there a
 // picture of the window it measured.
@@ -112,16 +112,16 @@ void BM_ProgramIdle(benchmark::State& state)
             }
         }
         run.SavePicture(points > 0 ? "idle_project" : "idle_manager");
-        const long long before = bench::Ticks(run.Pid());
+        const long long before = bench::RunNs(run.Pid());
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kMeasured);
-        const long long after = bench::Ticks(run.Pid());
+        const long long after = bench::RunNs(run.Pid());
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (before < 0 || after < 0 || !run.Running()) {
             state.SkipWithError("the program ended while it was measured");
             return;
         }
-        const double cpu = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        const double cpu = static_cast<double>(after - before) * 1e-9;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["peak_mb"] = static_cast<double>(bench::PeakKb(run.Pid())) / 1024.0;
         state.SetIterationTime(wall);

@@ -128,11 +128,14 @@ void start_hang_watch(std::chrono::milliseconds timeout, void (*hung)(), void (*
     if (const char* seconds = std::getenv("KV_DISPLAY_TIMEOUT"); seconds && std::atoi(seconds) > 0)
         timeout = std::chrono::seconds(std::atoi(seconds));
     const auto ping = std::min<std::chrono::milliseconds>(timeout / 3, std::chrono::seconds(10));
+    // A hang is seen within a look of its time-out; a look a second keeps
+    // an idle program on a battery from waking for it more often.
+    const auto look = std::min<std::chrono::milliseconds>(timeout / 4, std::chrono::seconds(1));
     g_watch = new HangWatch;
-    g_watch->thread = std::thread([timeout, ping, hung, wake, watch = g_watch] {
+    g_watch->thread = std::thread([timeout, ping, look, hung, wake, watch = g_watch] {
         auto nextPing = WatchClock::now() + ping;
         std::unique_lock lock(watch->mutex);
-        while (!watch->stop.wait_for(lock, std::chrono::milliseconds(250), [watch] { return watch->stopping; })) {
+        while (!watch->stop.wait_for(lock, look, [watch] { return watch->stopping; })) {
             const long long since = g_callSince.load();
             // An end already under way is no hang: it does not come back.
             if (since > 0 && now_ms() - since > timeout.count() && !kv::ui::session_ending()) {
