@@ -256,17 +256,7 @@ TEST_F(Offsets, RefusedEntriesStayInTheirFieldsAndStoreNothing)
             EXPECT_EQ(project.store()->GetPointCount(), stored);
             EXPECT_EQ(bar->IsResultReady(), 0) << "no result from an entry refused";
         };
-        // Tab does not leave a tool bar's field; Enter runs Store.
-        for (int way : {0, 1, 2}) {
-            SCOPED_TRACE(way == 0 ? "a tap on another field" : way == 1 ? "a tap on Store" : "Enter");
-            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
-                if (way == 2)
-                    d.press(VK_RETURN);
-                else
-                    d.click(way == 0 ? f.other : B::IDC_OF_STORE);
-            });
-            nothingTaken();
-        }
+        kvtest::ExpectRefusedInBar(project.session(), d, f.field, f.refused, f.other, B::IDC_OF_STORE, nothingTaken);
         d.type(f.field, written);
         d.click(f.other);
     }

@@ -233,17 +233,8 @@ TEST_F(PointTools, OffsetIntersectionEntriesThatDoNotReadStayInTheirFields)
                 EXPECT_NEAR(bar->GetResult().northing, 50.0, kTol);
             }
         };
-        // Tab does not leave a tool bar's field; Enter runs Store.
-        for (int way : {0, 1, 2}) {
-            SCOPED_TRACE(way == 0 ? "a tap on another field" : way == 1 ? "a tap on Store" : "Enter");
-            kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] {
-                if (way == 2)
-                    d.press(VK_RETURN);
-                else
-                    d.click(way == 0 ? f.other : COffsetX::IDC_OX_STORE);
-            });
-            nothingStored();
-        }
+        kvtest::ExpectRefusedInBar(project.session(), d, f.field, f.refused, f.other, COffsetX::IDC_OX_STORE,
+                                   nothingStored);
         d.type(f.field, written);
         d.click(f.other);
     }
@@ -324,17 +315,8 @@ TEST_F(PointTools, InvertDepthThatDoesNotReadStaysInItsField)
         EXPECT_EQ(bar->GetDepth(), 1.25);
         EXPECT_EQ(Added(), logged);
     };
-    // Tab does not leave a tool bar's field; Enter runs Store.
-    for (int way : {0, 1, 2}) {
-        SCOPED_TRACE(way == 0 ? "a tap on Pick" : way == 1 ? "a tap on Store" : "Enter");
-        kvtest::ExpectRefused(project.session(), d, CInvertTool::IDC_IV_DEPTH, L"1.2S", [&] {
-            if (way == 2)
-                d.press(VK_RETURN);
-            else
-                d.click(way == 0 ? CInvertTool::IDC_IV_PICK : CInvertTool::IDC_IV_STORE);
-        });
-        nothingStored();
-    }
+    kvtest::ExpectRefusedInBar(project.session(), d, CInvertTool::IDC_IV_DEPTH, L"1.2S", CInvertTool::IDC_IV_PICK,
+                               CInvertTool::IDC_IV_STORE, nothingStored);
     d.type(CInvertTool::IDC_IV_DEPTH, L"1.5");
     corrected = true;
     d.click(CInvertTool::IDC_IV_STORE);

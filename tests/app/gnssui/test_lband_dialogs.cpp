@@ -395,21 +395,34 @@ public:
     CgPoint* point = nullptr;
 };
 
+// The dialog converting on UTM zone 11 north, with a stored point at 34 N,
+// 117 W, 250 m and deviations 0.01, 0.02, 0.03 m for From Point.
+struct SeedOnUtm11 {
+    kvtest::DictionaryFolder dictionaries;
+    CGPSPosition position;
+    CgPoint stored;
+    SeedDlg dlg;
+    bool ready = false;
+    SeedOnUtm11()
+    {
+        position.SetMappingFolder(dictionaries.folder);
+        CGeoCoordSys().SetDictionaryFolder(dictionaries.folder);
+        CString error;
+        ready = position.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) == 1;
+        EXPECT_TRUE(ready) << error.ToUtf8();
+        dlg.position = &position;
+        stored.SetGeodetic(34.0, -117.0, 250.0, 0.01, 0.02, 0.03);
+        dlg.point = &stored;
+    }
+};
+
 }  // namespace
 
 TEST_F(LBandDialogs, SeedGridAndGeodeticFollowEachOther)
 {
-    kvtest::DictionaryFolder dictionaries;
-    CGPSPosition position;
-    position.SetMappingFolder(dictionaries.folder);
-    CGeoCoordSys().SetDictionaryFolder(dictionaries.folder);
-    CString error;
-    ASSERT_EQ(position.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1) << error.ToUtf8();
-    SeedDlg dlg;
-    dlg.position = &position;
-    CgPoint stored;
-    stored.SetGeodetic(34.0, -117.0, 250.0, 0.01, 0.02, 0.03);
-    dlg.point = &stored;
+    SeedOnUtm11 seed;
+    ASSERT_TRUE(seed.ready);
+    SeedDlg& dlg = seed.dlg;
     session().on<SeedDlg>([&](WindowDriver& d) {
         EXPECT_FALSE(d.is_visible(CGPSDlgSeed::IDC_VALUE4));
         d.click(CGPSDlgSeed::IDC_FROM_POINT);
@@ -459,17 +472,9 @@ TEST_F(LBandDialogs, SeedInGridWithoutASystemIsRefusedOnOk)
 // and OK hands nothing out; the corrected entry is the one taken.
 TEST_F(LBandDialogs, SeedEntriesThatDoNotReadStayInTheirFields)
 {
-    kvtest::DictionaryFolder dictionaries;
-    CGPSPosition position;
-    position.SetMappingFolder(dictionaries.folder);
-    CGeoCoordSys().SetDictionaryFolder(dictionaries.folder);
-    CString error;
-    ASSERT_EQ(position.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1) << error.ToUtf8();
-    SeedDlg dlg;
-    dlg.position = &position;
-    CgPoint stored;
-    stored.SetGeodetic(34.0, -117.0, 250.0, 0.01, 0.02, 0.03);
-    dlg.point = &stored;
+    SeedOnUtm11 seed;
+    ASSERT_TRUE(seed.ready);
+    SeedDlg& dlg = seed.dlg;
     using S = CGPSDlgSeed;
     session().on<SeedDlg>([&](WindowDriver& d) {
         d.click(S::IDC_FROM_POINT);
