@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -89,12 +90,10 @@ void CInvertTool::DoDataExchange(CDataExchange* pDX)
     CXGToolbar::DoDataExchange(pDX);
     if (!pDX->m_bSaveAndValidate)
         m_strDepth = Distance(m_dDepth);
+    // A depth refused keeps its text while the field is written anew: the
+    // surveyor is correcting it.
     if (GetDlgItem(IDC_IV_DEPTH))
-        DDX_Text(pDX, IDC_IV_DEPTH, m_strDepth);
-    if (pDX->m_bSaveAndValidate) {
-        CSurveyUtility* u = Utility();
-        m_dDepth = m_strDepth.IsEmpty() || !u ? UNSET_VALUE : u->EvalDistanceInput(m_strDepth, 0, 0, 1, nullptr, 1, 1);
-    }
+        kv::entry::DDX_Entry(pDX, IDC_IV_DEPTH, m_strDepth);
 }
 
 int CInvertTool::SetPickedPoint(CgPoint* point)
@@ -120,14 +119,28 @@ int CInvertTool::SetPickedPoint(CgPoint* point)
     return 1;
 }
 
-void CInvertTool::SetDepthText(const CString& text)
+bool CInvertTool::SetDepthText(const CString& text)
 {
     m_strDepth = text;
+    CString typed = text;
     CSurveyUtility* u = Utility();
-    m_dDepth = text.IsEmpty() || !u ? UNSET_VALUE : u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
+    if (typed.Trim().IsEmpty() || !u) {
+        m_dDepth = UNSET_VALUE;
+    } else {
+        // No invert is stored from a depth the surveyor did not give: what
+        // does not read stays in its field, refused.
+        CString error;
+        const double depth = u->EvalDistanceInput(typed, 0, 0, 0, &error, 1, 1);
+        if (!error.IsEmpty()) {
+            kv::entry::Refuse(m_hWnd ? GetDlgItem(IDC_IV_DEPTH) : nullptr, LoadText(15594), error);
+            return false;
+        }
+        m_dDepth = depth;
+    }
     UpdateReady();
     if (m_hWnd)
         UpdateData(FALSE);
+    return true;
 }
 
 void CInvertTool::UpdateReady()
@@ -138,6 +151,14 @@ void CInvertTool::UpdateReady()
 
 int CInvertTool::StoreInvert()
 {
+    // The depth still being typed (Store tapped or Enter pressed in the
+    // field) is read as leaving the field reads it; refused, nothing is
+    // stored.
+    if (GetInitialized() && !kv::entry::ReadPendingEntries(this, {IDC_IV_DEPTH}, [this](int) {
+            UpdateData(TRUE);
+            return SetDepthText(m_strDepth) && !kv::entry::HoldsRefusedEntry(GetDlgItem(IDC_IV_DEPTH));
+        }))
+        return 0;
     if (!m_bReady)
         return 0;
     if (!defined(m_picked.elevation) || !defined(m_dDepth)) {
@@ -194,8 +215,7 @@ void CInvertTool::OnDepthLeft()
     if (!GetInitialized())
         return;
     UpdateData(TRUE);
-    UpdateReady();
-    UpdateData(FALSE);
+    SetDepthText(m_strDepth);
 }
 
 void CInvertTool::OnStoreCmd() { StoreInvert(); }

@@ -34,8 +34,9 @@ public:
     // The reference point (null empties the identifier). A point without an
     // elevation is refused with a message; 1 when taken.
     int SetPickedPoint(CgPoint* point);
-    // What leaving the depth field does.
-    void SetDepthText(const CString& text);
+    // What leaving the depth field does; false when the depth was refused
+    // (the depth before it stays).
+    bool SetDepthText(const CString& text);
     double GetDepth() const { return m_dDepth; }
     int IsReady() const { return m_bReady; }
     // The store command: 1 when an invert was stored.

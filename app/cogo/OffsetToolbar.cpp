@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
@@ -199,10 +200,52 @@ void COffsetToolbar::BuildAlignment()
     group->BuildFromFigure(m_figure->first);
 }
 
-double COffsetToolbar::Eval(const CString& text, int message, int station) const
+bool COffsetToolbar::Eval(const CString& text, int station, double* value, CString* error) const
 {
     CSurveyUtility* u = Utility();
-    return u ? u->EvalDistanceInput(text, 0, 0, message, nullptr, 1, station ? 0 : 1) : 0.0;
+    CString typed = text;
+    if (!u || typed.Trim().IsEmpty())
+        return true;
+    CString reason;
+    const double read = u->EvalDistanceInput(typed, 0, 0, 0, &reason, 1, station ? 0 : 1);
+    if (!reason.IsEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+bool COffsetToolbar::ReadField(int id)
+{
+    if (!m_hWnd || !m_bSetUp)
+        return true;
+    UpdateData(TRUE);
+    CWnd* field = GetDlgItem(id);
+    // What does not read, or a name the project does not hold, is refused in
+    // its field: nothing is computed or stored from a value the surveyor did
+    // not give.
+    if (id == IDC_OF_POINT) {
+        SetPointText(m_strPoint);
+        return !kv::entry::HoldsRefusedEntry(field);
+    }
+    CString& text = id == IDC_OF_OFFSET ? m_strOffset : id == IDC_OF_STATION ? m_strStation : m_strStartStation;
+    double value = 0.0;
+    CString error;
+    if (!Eval(text, id != IDC_OF_OFFSET, &value, &error)) {
+        // The result shown while the entry was typed goes with it.
+        Compute(1);
+        kv::entry::Refuse(field, LoadText(15594), error);
+        return false;
+    }
+    if (id == IDC_OF_OFFSET)
+        SetOffsetText(text);
+    else if (id == IDC_OF_STATION)
+        SetStationText(text);
+    else
+        SetStartStationText(text);
+    return true;
 }
 
 void COffsetToolbar::PushTexts()
@@ -235,7 +278,7 @@ int COffsetToolbar::ResolvePoint(int message)
 {
     CgPoint* point = nullptr;
     CSurveyUtility* u = Utility();
-    if (!m_strPoint.IsEmpty() && u && u->ResolvePointRef(m_strPoint, &point, message) == 1 && point) {
+    if (!m_strPoint.IsEmpty() && u && u->ResolvePointRef(m_strPoint, &point, message == 1 ? 1 : 0) == 1 && point) {
         m_pNamedPoint = point;
         m_strPoint = point->getName();
         return 1;
@@ -312,21 +355,21 @@ void COffsetToolbar::SetSide(int side)
 void COffsetToolbar::SetOffsetText(const CString& text)
 {
     m_strOffset = text;
-    m_dOffset = Eval(text, 1, 0);
+    Eval(text, 0, &m_dOffset);
     RefreshFields();
 }
 
 void COffsetToolbar::SetStationText(const CString& text)
 {
     m_strStation = text;
-    m_dStation = Eval(text, 1, 1);
+    Eval(text, 1, &m_dStation);
     RefreshFields();
 }
 
 void COffsetToolbar::SetStartStationText(const CString& text)
 {
     m_strStartStation = text;
-    m_dStartStation = Eval(text, 1, 1);
+    Eval(text, 1, &m_dStartStation);
     if (m_pAlignment)
         m_pAlignment->setStaStart(m_dStartStation);
     RefreshFields();
@@ -335,12 +378,13 @@ void COffsetToolbar::SetStartStationText(const CString& text)
 void COffsetToolbar::SetPointText(const CString& text)
 {
     m_strPoint = text;
-    if (!m_strPoint.IsEmpty() && ResolvePoint(1) != 1) {
-        if (m_hWnd)
-            if (auto* field = dynamic_cast<CEdit*>(GetDlgItem(IDC_OF_POINT))) {
-                field->SetFocus();
-                field->SetSel(0, -1);
-            }
+    m_strPoint.Trim();
+    if (!m_strPoint.IsEmpty() && ResolvePoint(2) != 1) {
+        // No station and offset of a point the project does not hold: the
+        // last point's result goes with it.
+        m_pNamedPoint = nullptr;
+        Compute(0);
+        kv::entry::RefuseMissingPoint(m_hWnd ? GetDlgItem(IDC_OF_POINT) : nullptr, m_strPoint);
         return;
     }
     Compute(0);
@@ -386,7 +430,7 @@ bool COffsetToolbar::CheckOffsetLimit()
         limit = PlanDistance(centre, first->pnt);
         m_nLimitedSide = 1;
     }
-    const double offset = std::fabs(Eval(m_strOffset, 0, 0));
+    const double offset = std::fabs(m_dOffset);
     if (offset < limit)
         return true;
     if (NDCModel* model = Model())
@@ -682,6 +726,17 @@ void COffsetToolbar::StoreOffsetFigures()
 
 void COffsetToolbar::OnStore()
 {
+    // The entry still being typed (Store tapped or Enter pressed in the
+    // field) is read as leaving the field reads it; one refused and still
+    // there stops here.
+    if (m_bSetUp && !kv::entry::ReadPendingEntries(this, {IDC_OF_POINT, IDC_OF_START, IDC_OF_STATION, IDC_OF_OFFSET},
+                                                   [this](int id) {
+                                                       if ((id == IDC_OF_STATION || id == IDC_OF_OFFSET) &&
+                                                           m_nMode == ModeStationOffset)
+                                                           return true;
+                                                       return ReadField(id);
+                                                   }))
+        return;
     if (!m_bResultReady)
         return;
     EndPick();
@@ -741,7 +796,7 @@ void COffsetToolbar::DoDataExchange(CDataExchange* pDX)
                   {IDC_OF_START, &m_strStartStation}};
     for (const auto& f : fields)
         if (GetDlgItem(f.id))
-            DDX_Text(pDX, f.id, *f.text);
+            kv::entry::DDX_Entry(pDX, f.id, *f.text);
 }
 
 void COffsetToolbar::OnModeChange()
@@ -788,8 +843,7 @@ void COffsetToolbar::OnPointKillFocus()
 {
     if (m_bPushing || !m_bSetUp)
         return;
-    UpdateData(TRUE);
-    SetPointText(m_strPoint);
+    ReadField(IDC_OF_POINT);
 }
 
 void COffsetToolbar::OnStartChange()
@@ -797,7 +851,12 @@ void COffsetToolbar::OnStartChange()
     if (m_bPushing || !m_bSetUp)
         return;
     UpdateData(TRUE);
-    m_dStartStation = Eval(m_strStartStation, 0, 1);
+    // A text that does not read (yet) leaves the value before it and shows
+    // no result.
+    if (!Eval(m_strStartStation, 1, &m_dStartStation)) {
+        Compute(1);
+        return;
+    }
     m_pAlignment->setStaStart(m_dStartStation);
     Compute(0);
 }
@@ -806,8 +865,7 @@ void COffsetToolbar::OnStartKillFocus()
 {
     if (m_bPushing || !m_bSetUp)
         return;
-    UpdateData(TRUE);
-    SetStartStationText(m_strStartStation);
+    ReadField(IDC_OF_START);
 }
 
 void COffsetToolbar::OnStationChange()
@@ -815,16 +873,14 @@ void COffsetToolbar::OnStationChange()
     if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
-    m_dStation = Eval(m_strStation, 0, 1);
-    Compute(0);
+    Compute(Eval(m_strStation, 1, &m_dStation) ? 0 : 1);
 }
 
 void COffsetToolbar::OnStationKillFocus()
 {
     if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
-    UpdateData(TRUE);
-    SetStationText(m_strStation);
+    ReadField(IDC_OF_STATION);
 }
 
 void COffsetToolbar::OnOffsetChange()
@@ -832,16 +888,14 @@ void COffsetToolbar::OnOffsetChange()
     if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
     UpdateData(TRUE);
-    m_dOffset = Eval(m_strOffset, 0, 0);
-    Compute(0);
+    Compute(Eval(m_strOffset, 0, &m_dOffset) ? 0 : 1);
 }
 
 void COffsetToolbar::OnOffsetKillFocus()
 {
     if (m_bPushing || !m_bSetUp || m_nMode == ModeStationOffset)
         return;
-    UpdateData(TRUE);
-    SetOffsetText(m_strOffset);
+    ReadField(IDC_OF_OFFSET);
 }
 
 void COffsetToolbar::OnUpdateStore(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bResultReady == 1); }

@@ -124,10 +124,15 @@ private:
     void UpdateSideButtons();
     void Layout();
     void DeleteOffsetFigures();
-    // Resolves the point field; with message, the not-found message.
+    // Resolves the point field; message 0 empties it when it names no point,
+    // 1 tells the not-found message, 2 neither.
     int ResolvePoint(int message);
-    // station 1: the text is a station ("1+234.5").
-    double Eval(const CString& text, int message, int station) const;
+    // Reads a distance, or with station 1 a station ("1+234.5"), into value;
+    // an empty text leaves it alone. False, with the reason, when the text
+    // does not read: value is left alone.
+    bool Eval(const CString& text, int station, double* value, CString* error = nullptr) const;
+    // Reads the field as leaving it does; false when it was refused.
+    bool ReadField(int id);
     void PushTexts();
     void ShowLimitMessage();
     void EndPick();

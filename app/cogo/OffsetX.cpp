@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaView.h"
 #include "app/project/CgPointKV.h"
@@ -113,7 +114,7 @@ void COffsetX::DoDataExchange(CDataExchange* pDX)
                   {IDC_OX_OFFSET1, &m_line[0].offsetText},   {IDC_OX_OFFSET2, &m_line[1].offsetText}};
     for (const auto& f : fields)
         if (GetDlgItem(f.id))
-            DDX_Text(pDX, f.id, *f.text);
+            kv::entry::DDX_Entry(pDX, f.id, *f.text);
 }
 
 void COffsetX::RefreshFields()
@@ -128,37 +129,91 @@ void COffsetX::RefreshFields()
     Compute(0);
 }
 
-void COffsetX::SetPointText(int k, const CString& text)
+bool COffsetX::SetPointText(int k, const CString& text)
 {
     Line& l = m_line[k == 2 ? 1 : 0];
-    if (CgPoint* found = FindPoint(text)) {
+    CString name = text;
+    name.Trim();
+    if (CgPoint* found = FindPoint(name)) {
         found->getPnt(&l.point);
         l.hasPoint = 1;
         if (m_hWnd)
             if (CWnd* dir = GetDlgItem(k == 2 ? IDC_OX_DIR2 : IDC_OX_DIR1))
                 dir->SetFocus();
     } else {
+        // No line from a point the project does not hold: the name stays in
+        // its field, refused, and the crossing goes with the point.
         l.hasPoint = 0;
+        if (!name.IsEmpty()) {
+            kv::entry::RefuseMissingPoint(m_hWnd ? GetDlgItem(k == 2 ? IDC_OX_POINT2 : IDC_OX_POINT1) : nullptr,
+                                          name);
+            RefreshFields();
+            return false;
+        }
     }
     RefreshFields();
+    return true;
 }
 
-void COffsetX::SetDirectionText(int k, const CString& text)
+bool COffsetX::SetDirectionText(int k, const CString& text)
 {
     Line& l = m_line[k == 2 ? 1 : 0];
     CSurveyUtility* u = Utility();
-    l.direction = text.IsEmpty() || !u ? UNSET_VALUE : u->EvalDirectionInput(text, 0, 0, 1, nullptr, 1, 1, 0);
-    l.hasDirection = !text.IsEmpty() && defined(l.direction) ? 1 : 0;
+    CString typed = text;
+    double direction = UNSET_VALUE;
+    if (!typed.Trim().IsEmpty() && u) {
+        // No crossing from a direction the surveyor did not give: what does
+        // not read stays in its field, refused, and the line keeps the one
+        // given before.
+        CString error;
+        direction = u->EvalDirectionInput(typed, 0, 0, 0, &error, 1, 1, 0);
+        if (!error.IsEmpty()) {
+            kv::entry::Refuse(m_hWnd ? GetDlgItem(k == 2 ? IDC_OX_DIR2 : IDC_OX_DIR1) : nullptr, LoadText(15595),
+                              error);
+            return false;
+        }
+    }
+    l.direction = direction;
+    l.hasDirection = !typed.IsEmpty() && defined(l.direction) ? 1 : 0;
     RefreshFields();
+    return true;
 }
 
-void COffsetX::SetOffsetText(int k, const CString& text)
+bool COffsetX::SetOffsetText(int k, const CString& text)
 {
     Line& l = m_line[k == 2 ? 1 : 0];
     CSurveyUtility* u = Utility();
-    l.offset = text.IsEmpty() || !u ? UNSET_VALUE : u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
-    l.hasOffset = !text.IsEmpty() && defined(l.offset) ? 1 : 0;
+    CString typed = text;
+    double offset = UNSET_VALUE;
+    if (!typed.Trim().IsEmpty() && u) {
+        CString error;
+        offset = u->EvalDistanceInput(typed, 0, 0, 0, &error, 1, 1);
+        if (!error.IsEmpty()) {
+            kv::entry::Refuse(m_hWnd ? GetDlgItem(k == 2 ? IDC_OX_OFFSET2 : IDC_OX_OFFSET1) : nullptr,
+                              LoadText(15594), error);
+            return false;
+        }
+    }
+    l.offset = offset;
+    l.hasOffset = !typed.IsEmpty() && defined(l.offset) ? 1 : 0;
     RefreshFields();
+    return true;
+}
+
+bool COffsetX::ReadField(int id)
+{
+    if (!GetInitialized() || !m_hWnd)
+        return true;
+    UpdateData(TRUE);
+    switch (id) {
+    case IDC_OX_POINT1: return SetPointText(1, m_line[0].idText);
+    case IDC_OX_POINT2: return SetPointText(2, m_line[1].idText);
+    case IDC_OX_DIR1: return SetDirectionText(1, m_line[0].directionText);
+    case IDC_OX_DIR2: return SetDirectionText(2, m_line[1].directionText);
+    case IDC_OX_OFFSET1: return SetOffsetText(1, m_line[0].offsetText);
+    case IDC_OX_OFFSET2: return SetOffsetText(2, m_line[1].offsetText);
+    default: return true;
+    }
 }
 
 void COffsetX::OnPointPicked(CgPoint* point)
@@ -249,6 +304,16 @@ void COffsetX::Compute(int clearOnly)
 
 int COffsetX::Store()
 {
+    // The entry still being typed (Store tapped or Enter pressed in the
+    // field) is read as leaving the field reads it; one refused and still
+    // there stores nothing.
+    if (!kv::entry::ReadPendingEntries(this,
+                                       {IDC_OX_POINT1, IDC_OX_DIR1, IDC_OX_OFFSET1, IDC_OX_POINT2, IDC_OX_DIR2,
+                                        IDC_OX_OFFSET2},
+                                       [this](int id) {
+                                           return ReadField(id) && !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+                                       }))
+        return 0;
     if (!m_bResultReady)
         return 0;
     Pnt p = m_result;
@@ -266,53 +331,17 @@ int COffsetX::Store()
     return stored;
 }
 
-void COffsetX::OnPoint1Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetPointText(1, m_line[0].idText);
-}
+void COffsetX::OnPoint1Left() { ReadField(IDC_OX_POINT1); }
 
-void COffsetX::OnPoint2Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetPointText(2, m_line[1].idText);
-}
+void COffsetX::OnPoint2Left() { ReadField(IDC_OX_POINT2); }
 
-void COffsetX::OnDir1Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetDirectionText(1, m_line[0].directionText);
-}
+void COffsetX::OnDir1Left() { ReadField(IDC_OX_DIR1); }
 
-void COffsetX::OnDir2Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetDirectionText(2, m_line[1].directionText);
-}
+void COffsetX::OnDir2Left() { ReadField(IDC_OX_DIR2); }
 
-void COffsetX::OnOffset1Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetOffsetText(1, m_line[0].offsetText);
-}
+void COffsetX::OnOffset1Left() { ReadField(IDC_OX_OFFSET1); }
 
-void COffsetX::OnOffset2Left()
-{
-    if (!GetInitialized())
-        return;
-    UpdateData(TRUE);
-    SetOffsetText(2, m_line[1].offsetText);
-}
+void COffsetX::OnOffset2Left() { ReadField(IDC_OX_OFFSET2); }
 
 void COffsetX::OnPick1() { Pick(1); }
 void COffsetX::OnPick2() { Pick(2); }

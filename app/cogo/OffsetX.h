@@ -41,10 +41,11 @@ public:
     // Notifications: 2382 pushes the texts, 2472 closes.
     void OnToolNotify(int code);
 
-    // What leaving the fields does, for line k (1 or 2).
-    void SetPointText(int k, const CString& text);
-    void SetDirectionText(int k, const CString& text);
-    void SetOffsetText(int k, const CString& text);
+    // What leaving the fields does, for line k (1 or 2); false when the
+    // text was refused (it stays in its field).
+    bool SetPointText(int k, const CString& text);
+    bool SetDirectionText(int k, const CString& text);
+    bool SetOffsetText(int k, const CString& text);
     // The select-point tool bar's pick for the line being picked.
     void OnPointPicked(CgPoint* point);
     void SetPickLine(int k) { m_nPicking = k; }
@@ -83,6 +84,8 @@ private:
     };
     static void PickCallback(int result, CgPointKV* point);
     void RefreshFields();
+    // Reads a field as leaving it does; false when it was refused.
+    bool ReadField(int id);
     void DrawOffsetLine(const Line& line, int id);
     void Pick(int k);
     void Layout();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
@@ -235,7 +236,7 @@ void CTriangleDlg::DoDataExchange(CDataExchange* pDX)
     const int labels[3] = {IDC_TRI_LABEL1, IDC_TRI_LABEL2, IDC_TRI_LABEL3};
     for (size_t i = 0; i < 3; ++i) {
         if (GetDlgItem(fields[i]))
-            DDX_Text(pDX, fields[i], m_strField[i]);
+            kv::entry::DDX_Entry(pDX, fields[i], m_strField[i]);
         if (GetDlgItem(labels[i]))
             DDX_Text(pDX, labels[i], m_strLabel[i]);
     }
@@ -254,10 +255,10 @@ void CTriangleDlg::SetupCase()
         UpdateData(FALSE);
 }
 
-void CTriangleDlg::CommitField(int field)
+bool CTriangleDlg::CommitField(int field)
 {
     if (!m_hWnd)
-        return;
+        return true;
     UpdateData(TRUE);
     const int part = FieldPart(m_nCase, field);
     const auto i = static_cast<size_t>(field - 1);
@@ -269,15 +270,24 @@ void CTriangleDlg::CommitField(int field)
         if (!IsSide(part))
             value *= kPi / 180.0;
     } else if (!m_strField[i].IsEmpty()) {
-        if (CSurveyUtility* u = Utility())
-            value = IsSide(part) ? u->EvalDistanceInput(m_strField[i], 0, 0, 1, nullptr, 1, 1)
-                                 : u->EvalDirectionInput(m_strField[i], 0, UNIT_RADIAN, 1, nullptr, 1, 1, 1);
+        if (CSurveyUtility* u = Utility()) {
+            CString error;
+            value = IsSide(part) ? u->EvalDistanceInput(m_strField[i], 0, 0, 0, &error, 1, 1)
+                                 : u->EvalDirectionInput(m_strField[i], 0, UNIT_RADIAN, 0, &error, 1, 1, 1);
+            // What does not read stays in its field, refused, and the part
+            // keeps the value it had: nothing is solved from it.
+            if (!error.IsEmpty()) {
+                kv::entry::Refuse(&edit, GetTitle(), error);
+                return false;
+            }
+        }
     }
     if (IsSide(part))
         SetPart(part, value > 0.0 ? value : kUnset);
     else
         SetPart(part, value > 0.0 && value < kPi ? value : kUnset);
     SetupCase();
+    return true;
 }
 
 void CTriangleDlg::OnField1KillFocus() { CommitField(1); }
@@ -298,6 +308,14 @@ void CTriangleDlg::OnCaseChange()
 
 void CTriangleDlg::OnOK()
 {
+    // The part still being typed (Enter in its field) is read as leaving the
+    // field reads it; one refused and still there solves nothing.
+    const int fields[3] = {IDC_TRI_FIELD1, IDC_TRI_FIELD2, IDC_TRI_FIELD3};
+    if (!kv::entry::ReadPendingEntries(this, std::span<const int>(fields), [this, &fields](int id) {
+            const int field = id == fields[0] ? 1 : id == fields[1] ? 2 : 3;
+            return CommitField(field) && !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        }))
+        return;
     if (Solve() != 1) {
         CPrompt prompt(GetAppTitle(), 4);
         prompt.ShowNotice(LoadText(IDS_NO_TRIANGLE));

@@ -81,7 +81,8 @@ protected:
 
 private:
     void SetupCase();
-    void CommitField(int field);
+    // Reads field 1 to 3 into its part; false when its text was refused.
+    bool CommitField(int field);
     CString PartText(int part, double value) const;
     static CPoint PolarPoint(CPoint centre, int radius, double degrees);
     // align: bit 1 left, 2 right (neither: centred); bit 4 top, 8 bottom.

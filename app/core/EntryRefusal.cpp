@@ -132,6 +132,12 @@ bool LeavingWithoutEntries(const CWnd* field)
     const HWND to = ::GetFocus();
     if (!to || to == field->m_hWnd)
         return false;
+    // Only a tap takes that way out. A key that moves the focus onto it (Tab,
+    // or Enter stepping to a bar's next control) is a move within the
+    // window: the entry is read as any move reads it, or Store would later
+    // pass over a field that was never refused.
+    if (::GetKeyState(VK_LBUTTON) >= 0)
+        return false;
     CWnd* window = field->GetParent();
     if (!window || ::GetParent(to) != window->m_hWnd)
         return false;

@@ -18,9 +18,11 @@ class CWnd;
 
 namespace kv::entry {
 
-// True while the focus is on its way from `field` to the button that closes
-// the field's window without using its entries (a dialog's Cancel, a tool
-// bar's close button): that way out stays open whatever the field holds.
+// True while the focus is on its way from `field`, by a tap, to the button
+// that closes the field's window without using its entries (a dialog's
+// Cancel, a tool bar's close button): that way out stays open whatever the
+// field holds. A key that moves the focus onto that button leaves the field
+// as any move does.
 bool LeavingWithoutEntries(const CWnd* field);
 
 // Tells the surveyor `message` under `title` and gives `field` the focus back

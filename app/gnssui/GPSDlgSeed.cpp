@@ -1,6 +1,7 @@
 #include "app/gnssui/GPSDlgSeed.h"
 
 #include "app/coordsys/GPSPosition.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -57,7 +58,9 @@ void CGPSDlgSeed::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_MODE, m_modeChoice);
     for (int i = 0; i < 6; ++i) {
         DDX_Control(pDX, kValueIds[i], m_edits[i]);
-        DDX_Text(pDX, kValueIds[i], m_values[i]);
+        // A field holding a refused entry keeps it while the fields are
+        // written anew: the surveyor is correcting it.
+        kv::entry::DDX_Entry(pDX, kValueIds[i], m_values[i]);
         DDX_Text(pDX, kLabelIds[i], m_labels[i]);
     }
     DDX_Text(pDX, IDC_SYSTEM, m_system);
@@ -171,6 +174,8 @@ void CGPSDlgSeed::UpdateFields()
             }
         }
     }
+    for (int i = 0; i < 6; ++i)
+        m_shown[i] = m_values[i];
     UpdateData(FALSE);
 }
 
@@ -186,41 +191,40 @@ void CGPSDlgSeed::OnModeChange()
     UpdateFields();
 }
 
-void CGPSDlgSeed::OnValueChanged(int entry)
+bool CGPSDlgSeed::OnValueChanged(int entry)
 {
     UpdateData(TRUE);
+    CString text = m_values[entry - 1];
+    // A field left as it was shown keeps the value behind it, not the value
+    // rounded to what the field shows.
+    if (text == m_shown[entry - 1])
+        return true;
+    // An emptied field takes back the value it stands for.
+    if (text.Trim().IsEmpty()) {
+        UpdateFields();
+        return true;
+    }
     CSurveyUtility* u = Units();
-    const CString& text = m_values[entry - 1];
-    auto distance = [u](const CString& t) {
-        return u ? u->EvalDistanceInput(t, 0, 0, 0, nullptr, 0, 1) : CSurveyUtility::ParseNumber(t);
-    };
+    // The seed is never taken from a value the surveyor did not give: what
+    // does not read stays in its field, refused.
+    CString error;
+    double value = 0.0;
+    if (!u)
+        value = CSurveyUtility::ParseNumber(text);
+    else if (m_mode == 0 && entry <= 2)
+        value = u->EvalDirectionInput(text, entry == 1 ? UNIT_LATITUDE : UNIT_LONGITUDE, UNIT_DEG_DECIMAL, 0, &error,
+                                      0, 0, 1);
+    else
+        value = u->EvalDistanceInput(text, 0, 0, 0, &error, 0, 1);
+    if (!error.IsEmpty()) {
+        kv::entry::Refuse(GetDlgItem(kValueIds[entry - 1]), GetTitle(), error);
+        return false;
+    }
     if (m_mode == 0) {
-        switch (entry) {
-        case 1:
-            m_seed.latitude = u ? u->EvalDirectionInput(text, UNIT_LATITUDE, UNIT_DEG_DECIMAL, 0, nullptr, 0, 0, 1)
-                                : CSurveyUtility::ParseNumber(text);
-            break;
-        case 2:
-            m_seed.longitude = u ? u->EvalDirectionInput(text, UNIT_LONGITUDE, UNIT_DEG_DECIMAL, 0, nullptr, 0, 0, 1)
-                                 : CSurveyUtility::ParseNumber(text);
-            break;
-        case 3:
-            m_seed.height = distance(text);
-            break;
-        case 4:
-            m_seed.sdNorth = distance(text);
-            break;
-        case 5:
-            m_seed.sdEast = distance(text);
-            break;
-        case 6:
-            m_seed.sdHeight = distance(text);
-            break;
-        default:
-            break;
-        }
+        double* const targets[6] = {&m_seed.latitude, &m_seed.longitude, &m_seed.height,
+                                    &m_seed.sdNorth,  &m_seed.sdEast,    &m_seed.sdHeight};
+        *targets[entry - 1] = value;
     } else {
-        const double value = distance(text);
         double* target[2] = {entry <= 3 ? &m_grid[0] : &m_seed.sdNorth, entry <= 3 ? &m_grid[1] : &m_seed.sdEast};
         const int field = (entry - 1) % 3;
         if (field == 2)
@@ -233,10 +237,20 @@ void CGPSDlgSeed::OnValueChanged(int entry)
             *target[field] = value;
     }
     UpdateFields();
+    return true;
 }
 
 void CGPSDlgSeed::OnOK()
 {
+    // The entry still being typed (Enter in the field) is read as leaving
+    // the field reads it; one refused and still there stops here.
+    if (!kv::entry::ReadPendingEntries(this, kValueIds, [this](int id) {
+            int entry = 0;
+            while (entry < 5 && kValueIds[entry] != id)
+                ++entry;
+            return OnValueChanged(entry + 1) && !kv::entry::HoldsRefusedEntry(GetDlgItem(id));
+        }))
+        return;
     if (m_mode == 1) {
         CGPSPosition* position = Position();
         double lat = 0, lon = 0, h = 0;

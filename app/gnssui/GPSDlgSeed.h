@@ -62,7 +62,9 @@ protected:
     // The conversion service; null without the GNSS manager.
     virtual CGPSPosition* Position();
 
-    void OnValueChanged(int entry);
+    // Reads value entry 1 to 6 into the seed or the grid; false when it was
+    // refused (the entry stays in its field).
+    bool OnValueChanged(int entry);
     void ToGrid();
     void ToGeodetic();
     void UpdateFields();
@@ -73,6 +75,8 @@ private:
     int m_mode = 0;
     int m_showDeviations = 1;
     CString m_values[6];
+    // The value texts as last written, to tell a field the surveyor changed.
+    CString m_shown[6];
     CString m_labels[6];
     CString m_system;
     CComboBox m_modeChoice;

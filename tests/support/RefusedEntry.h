@@ -53,4 +53,25 @@ inline void ExpectRefusedEveryWay(kv::ui::test::Session& session, kv::ui::test::
     }
 }
 
+// The same in a tool bar, whose fields Tab does not leave and where Enter
+// runs the bar's command (Store): a tap on another control, a tap on the
+// command's button, and Enter.
+inline void ExpectRefusedInBar(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, int field,
+                               const CString& entry, int otherControl, int button,
+                               const std::function<void()>& after = {})
+{
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(std::string(way == 0 ? "a tap on another control" : way == 1 ? "a tap on the button" : "Enter") +
+                     " from field " + std::to_string(field));
+        ExpectRefused(session, d, field, entry, [&] {
+            if (way == 2)
+                d.press(VK_RETURN);
+            else
+                d.click(way == 0 ? otherControl : button);
+        });
+        if (after)
+            after();
+    }
+}
+
 }  // namespace kvtest

@@ -208,6 +208,71 @@ TEST_F(Offsets, StationAndOffsetOfAPointAndBackToASide)
     EXPECT_EQ(Count(Added(), "SP,PNF1,"), 1) << Added();
 }
 
+// A station or offset that does not read, or a point the project does not
+// hold, is refused in its field however it is left: told once, the text and
+// the focus stay, no result is offered from it and Store stores nothing.
+TEST_F(Offsets, RefusedEntriesStayInTheirFieldsAndStoreNothing)
+{
+    Point(L"1", 1000, 1000);
+    Point(L"2", 1000, 1100);
+    Point(L"5", 1003, 1040);
+    FigInfo* line = Figure({{L"1", 0}, {L"2", 0}});
+    Open(line);
+    int editors = 0;
+    bool corrected = false;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& e) {
+        ++editors;
+        if (corrected)
+            e.type(CDlgEditPnts::IDC_EP_ID, L"F9");
+        e.click(corrected ? IDOK : IDCANCEL);
+    });
+    using B = COffsetToolbar;
+    const struct {
+        int mode, field, other;
+        const wchar_t* refused;
+    } fields[] = {
+        {B::ModePoint, B::IDC_OF_OFFSET, B::IDC_OF_STATION, L"5x"},
+        {B::ModePoint, B::IDC_OF_STATION, B::IDC_OF_OFFSET, L"5O"},
+        {B::ModePoint, B::IDC_OF_START, B::IDC_OF_STATION, L"1+OO"},
+        {B::ModeStationOffset, B::IDC_OF_POINT, B::IDC_OF_START, L"NOPE"},
+    };
+    const size_t stored = project.store()->GetPointCount();
+    for (const auto& f : fields) {
+        bar->SetMode(f.mode);
+        bar->SetSide(1);
+        if (f.mode == B::ModePoint) {
+            bar->SetStationText(L"50");
+            bar->SetOffsetText(L"5");
+        } else {
+            bar->SetPointText(L"5");
+        }
+        frame->OnIdleUpdateCmdUI();
+        project.session().pump();
+        ASSERT_EQ(bar->IsResultReady(), 1);
+        WindowDriver d = project.session().window(bar);
+        const CString written = d.text(f.field);
+        auto nothingTaken = [&] {
+            EXPECT_EQ(editors, 0) << "Store offers nothing to store";
+            EXPECT_EQ(project.store()->GetPointCount(), stored);
+            EXPECT_EQ(bar->IsResultReady(), 0) << "no result from an entry refused";
+        };
+        kvtest::ExpectRefusedInBar(project.session(), d, f.field, f.refused, f.other, B::IDC_OF_STORE, nothingTaken);
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    // Corrected, the point at station 50, offset 5 right is the one stored.
+    bar->SetMode(B::ModePoint);
+    WindowDriver d = project.session().window(bar);
+    d.type(B::IDC_OF_STATION, L"50");
+    d.type(B::IDC_OF_OFFSET, L"5");
+    corrected = true;
+    d.click(B::IDC_OF_STORE);
+    CgPoint* f9 = Stored(L"F9");
+    ASSERT_NE(f9, nullptr);
+    EXPECT_NEAR(f9->getEasting(), 1005, kTol);
+    EXPECT_NEAR(f9->getNorthing(), 1050, kTol);
+}
+
 TEST_F(Offsets, ArcLimitIsToldOnce)
 {
     // The first arc bulges to the right, so its centre lies on the left.

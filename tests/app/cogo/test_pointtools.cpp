@@ -5,11 +5,13 @@
 
 #include <cmath>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/cogo/BaselineToolbar.h"
 #include "app/cogo/InvertTool.h"
 #include "app/cogo/OffsetX.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -177,6 +179,75 @@ TEST_F(PointTools, OffsetIntersectionStoresANewPoint)
     EXPECT_NE(Added().find("SP,PNX1"), std::string::npos);
 }
 
+// A direction or offset that does not read, or a point the project does not
+// hold, is refused in its field however it is left: told once, the text and
+// the focus stay, the crossing stays the one of the values given (none for a
+// point not held) and Store stores nothing; corrected, the crossing is
+// stored.
+TEST_F(PointTools, OffsetIntersectionEntriesThatDoNotReadStayInTheirFields)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowOffsetIntersection(1);
+    auto* bar = dynamic_cast<COffsetX*>(frame->GetBar(CMainFrame::BarOffsetX));
+    ASSERT_NE(bar, nullptr);
+    bar->SetPointText(1, L"1");
+    bar->SetPointText(2, L"3");
+    bar->SetDirectionText(1, L"45");
+    bar->SetOffsetText(1, L"0");
+    bar->SetDirectionText(2, L"315");
+    bar->SetOffsetText(2, L"0");
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    ASSERT_EQ(bar->IsResultReady(), 1);
+    int editors = 0;
+    bool corrected = false;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& e) {
+        ++editors;
+        if (corrected)
+            e.type(CDlgEditPnts::IDC_EP_ID, L"X9");
+        e.click(corrected ? IDOK : IDCANCEL);
+    });
+    WindowDriver d = project.session().window(bar);
+    const std::string logged = Added();
+    const struct {
+        int field, other;
+        const wchar_t* refused;
+        bool pointGone;
+    } fields[] = {
+        {COffsetX::IDC_OX_DIR1, COffsetX::IDC_OX_OFFSET1, L"45x", false},
+        {COffsetX::IDC_OX_OFFSET2, COffsetX::IDC_OX_DIR2, L"0O", false},
+        {COffsetX::IDC_OX_POINT2, COffsetX::IDC_OX_DIR2, L"NOPE", true},
+    };
+    for (const auto& f : fields) {
+        const CString written = d.text(f.field);
+        auto nothingStored = [&] {
+            EXPECT_EQ(editors, 0) << "Store offers nothing to store";
+            EXPECT_EQ(Added(), logged);
+            if (f.pointGone) {
+                EXPECT_EQ(bar->IsResultReady(), 0) << "no crossing from a point not held";
+            } else {
+                ASSERT_EQ(bar->IsResultReady(), 1);
+                EXPECT_NEAR(bar->GetResult().easting, 50.0, kTol);
+                EXPECT_NEAR(bar->GetResult().northing, 50.0, kTol);
+            }
+        };
+        kvtest::ExpectRefusedInBar(project.session(), d, f.field, f.refused, f.other, COffsetX::IDC_OX_STORE,
+                                   nothingStored);
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    d.type(COffsetX::IDC_OX_OFFSET1, L"0");
+    corrected = true;
+    d.click(COffsetX::IDC_OX_STORE);
+    CgPoint* stored = project.store()->FindPoint(L"X9");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getEasting(), 50.0, kTol);
+    EXPECT_NEAR(stored->getNorthing(), 50.0, kTol);
+    frame->ShowOffsetIntersection(0);
+}
+
 TEST_F(PointTools, InvertBelowAPoint)
 {
     struct Case {
@@ -211,6 +282,48 @@ TEST_F(PointTools, InvertBelowAPoint)
     }
     // The reference point keeps its elevation.
     EXPECT_NEAR(project.store()->FindPoint(L"1")->getElevation(), 100.0, kTol);
+}
+
+// A depth that does not read is refused in its field however it is left:
+// told once, the text and the focus stay, the depth given before stays and
+// Store stores nothing; corrected, the invert is stored at the depth typed.
+TEST_F(PointTools, InvertDepthThatDoesNotReadStaysInItsField)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowInvertTool(1);
+    auto* bar = dynamic_cast<CInvertTool*>(frame->GetBar(CMainFrame::BarInvertTool));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->SetPickedPoint(project.store()->FindPoint(L"1")), 1);
+    bar->SetDepthText(L"1.25");
+    frame->OnIdleUpdateCmdUI();
+    project.session().pump();
+    ASSERT_EQ(bar->IsReady(), 1);
+    int editors = 0;
+    bool corrected = false;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& e) {
+        ++editors;
+        if (corrected)
+            e.type(CDlgEditPnts::IDC_EP_ID, L"I9");
+        e.click(corrected ? IDOK : IDCANCEL);
+    });
+    WindowDriver d = project.session().window(bar);
+    const std::string logged = Added();
+    auto nothingStored = [&] {
+        EXPECT_EQ(editors, 0) << "Store offers nothing to store";
+        EXPECT_EQ(bar->GetDepth(), 1.25);
+        EXPECT_EQ(Added(), logged);
+    };
+    kvtest::ExpectRefusedInBar(project.session(), d, CInvertTool::IDC_IV_DEPTH, L"1.2S", CInvertTool::IDC_IV_PICK,
+                               CInvertTool::IDC_IV_STORE, nothingStored);
+    d.type(CInvertTool::IDC_IV_DEPTH, L"1.5");
+    corrected = true;
+    d.click(CInvertTool::IDC_IV_STORE);
+    CgPoint* stored = project.store()->FindPoint(L"I9");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getElevation(), 100.0 - 1.5, kTol);
+    frame->ShowInvertTool(0);
 }
 
 TEST_F(PointTools, InvertRefusesAPointWithoutElevationAndACancelLogsNothing)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/cogo/TriangleDlg.h"
 #include "app/mainframe/Prompt.h"
@@ -201,6 +202,56 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     });
     d.click(IDOK);
     EXPECT_NE(notice.Find(L"No triangle"), -1) << notice.ToUtf8();
+}
+
+// A side or an angle that does not read is refused in its field however it
+// is left: told once, the text and the focus stay, the part keeps the value
+// given before and Solve reports nothing; corrected, the triangle is solved
+// from it.
+TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
+{
+    int reports = 0;
+    project.session().on<CTextDlg>([&](WindowDriver& t) {
+        ++reports;
+        t.click(IDCANCEL);
+    });
+    WindowDriver d = driver();
+    const struct {
+        int kase, field, other, part;
+        const wchar_t* refused;
+    } fields[] = {
+        {CTriangleDlg::SSS, CTriangleDlg::IDC_TRI_FIELD2, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::SideB, L"4x"},
+        {CTriangleDlg::ASA, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::IDC_TRI_FIELD3, CTriangleDlg::AngA, L"3O"},
+    };
+    for (const auto& f : fields) {
+        ChooseCase(f.kase);
+        if (f.kase == CTriangleDlg::SSS) {
+            d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
+            d.type(CTriangleDlg::IDC_TRI_FIELD2, L"4");
+            d.type(CTriangleDlg::IDC_TRI_FIELD3, L"5");
+            d.click(CTriangleDlg::IDC_TRI_FIELD1);
+        } else {
+            d.type(CTriangleDlg::IDC_TRI_FIELD1, L"40");
+            d.click(CTriangleDlg::IDC_TRI_FIELD2);
+        }
+        const double given = dlg->GetPart(f.part);
+        ASSERT_NE(given, kUnset);
+        const CString written = d.text(f.field);
+        auto nothingSolved = [&] {
+            EXPECT_EQ(reports, 0) << "nothing solved";
+            EXPECT_EQ(dlg->GetPart(f.part), given);
+        };
+        kvtest::ExpectRefusedEveryWay(project.session(), d, f.field, f.refused, f.other, IDOK, nothingSolved);
+        kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] { d.press(VK_RETURN); });
+        nothingSolved();
+        d.type(f.field, written);
+        d.click(f.other);
+    }
+    ChooseCase(CTriangleDlg::SSS);
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"4.5");
+    d.click(IDOK);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(dlg->GetPart(CTriangleDlg::SideB), 4.5);
 }
 
 TEST_F(Triangle, TwoSolutionsAreBothReported)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../coordsys/UserSystems.h"
 #include "../core/StartedApp.h"
 #include "../gnss/DemoDriverHost.h"
@@ -394,21 +395,34 @@ public:
     CgPoint* point = nullptr;
 };
 
+// The dialog converting on UTM zone 11 north, with a stored point at 34 N,
+// 117 W, 250 m and deviations 0.01, 0.02, 0.03 m for From Point.
+struct SeedOnUtm11 {
+    kvtest::DictionaryFolder dictionaries;
+    CGPSPosition position;
+    CgPoint stored;
+    SeedDlg dlg;
+    bool ready = false;
+    SeedOnUtm11()
+    {
+        position.SetMappingFolder(dictionaries.folder);
+        CGeoCoordSys().SetDictionaryFolder(dictionaries.folder);
+        CString error;
+        ready = position.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error) == 1;
+        EXPECT_TRUE(ready) << error.ToUtf8();
+        dlg.position = &position;
+        stored.SetGeodetic(34.0, -117.0, 250.0, 0.01, 0.02, 0.03);
+        dlg.point = &stored;
+    }
+};
+
 }  // namespace
 
 TEST_F(LBandDialogs, SeedGridAndGeodeticFollowEachOther)
 {
-    kvtest::DictionaryFolder dictionaries;
-    CGPSPosition position;
-    position.SetMappingFolder(dictionaries.folder);
-    CGeoCoordSys().SetDictionaryFolder(dictionaries.folder);
-    CString error;
-    ASSERT_EQ(position.SetCoordSysAndGeoid(L"UTM84-11N", L"Ellipsoidal", error), 1) << error.ToUtf8();
-    SeedDlg dlg;
-    dlg.position = &position;
-    CgPoint stored;
-    stored.SetGeodetic(34.0, -117.0, 250.0, 0.01, 0.02, 0.03);
-    dlg.point = &stored;
+    SeedOnUtm11 seed;
+    ASSERT_TRUE(seed.ready);
+    SeedDlg& dlg = seed.dlg;
     session().on<SeedDlg>([&](WindowDriver& d) {
         EXPECT_FALSE(d.is_visible(CGPSDlgSeed::IDC_VALUE4));
         d.click(CGPSDlgSeed::IDC_FROM_POINT);
@@ -451,6 +465,60 @@ TEST_F(LBandDialogs, SeedInGridWithoutASystemIsRefusedOnOk)
         d.click(IDCANCEL);
     });
     EXPECT_EQ(dlg.RunModal(1), IDCANCEL);
+}
+
+// A seed value typed that does not read is refused in its field, however the
+// field is left: told once, the text and the focus stay, the seed held stays
+// and OK hands nothing out; the corrected entry is the one taken.
+TEST_F(LBandDialogs, SeedEntriesThatDoNotReadStayInTheirFields)
+{
+    SeedOnUtm11 seed;
+    ASSERT_TRUE(seed.ready);
+    SeedDlg& dlg = seed.dlg;
+    using S = CGPSDlgSeed;
+    session().on<SeedDlg>([&](WindowDriver& d) {
+        d.click(S::IDC_FROM_POINT);
+        const struct {
+            const char* mode;
+            int field, other;
+            const wchar_t* refused;
+        } fields[] = {
+            {"Geodetic", S::IDC_VALUE1, S::IDC_VALUE3, L"N34x"},
+            {"Geodetic", S::IDC_VALUE3, S::IDC_VALUE1, L"25O.5"},
+            {"Geodetic", S::IDC_VALUE5, S::IDC_VALUE4, L"0.0x2"},
+            {"Geodetic", S::IDC_VALUE6, S::IDC_VALUE4, L"0.0x3"},
+            {"Cartesian", S::IDC_VALUE1, S::IDC_VALUE2, L"3762OOO"},
+        };
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.mode);
+            d.choose(S::IDC_MODE, CString(f.mode));
+            const G2DataPosGeod seed = dlg.GetSeedPosition();
+            double grid[3] = {};
+            dlg.GetGrid(grid[0], grid[1], grid[2]);
+            const CString written = d.text(f.field);
+            auto nothingTaken = [&] {
+                EXPECT_TRUE(d.exists()) << "OK hands nothing out";
+                const G2DataPosGeod now = dlg.GetSeedPosition();
+                EXPECT_EQ(now.latitude, seed.latitude);
+                EXPECT_EQ(now.height, seed.height);
+                EXPECT_EQ(now.sdEast, seed.sdEast);
+                double n = 0, e = 0, z = 0;
+                dlg.GetGrid(n, e, z);
+                EXPECT_EQ(n, grid[0]);
+            };
+            kvtest::ExpectRefusedEveryWay(session(), d, f.field, f.refused, f.other, IDOK, nothingTaken);
+            kvtest::ExpectRefused(session(), d, f.field, f.refused, [&] { d.press(VK_RETURN); });
+            nothingTaken();
+            d.type(f.field, written);
+            d.press(VK_TAB);
+        }
+        d.choose(S::IDC_MODE, L"Geodetic");
+        d.type(S::IDC_VALUE3, L"312.25");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.RunModal(1), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.GetSeedPosition().height, 312.25);
+    EXPECT_DOUBLE_EQ(dlg.GetSeedPosition().sdEast, 0.02);
 }
 
 // --- GLONASS bias ---
