@@ -31,22 +31,24 @@ inline void ExpectRefused(kv::ui::test::Session& session, kv::ui::test::WindowDr
 }
 
 // The same for every way a surveyor leaves the field: a tap on another
-// field, a tap on the button that would use the entries, and Tab; after
-// (when given) checks what must not have happened after each.
+// field, a tap on the button that would use the entries, and the key that
+// moves on (Tab in a dialog); after (when given) checks what must not have
+// happened after each.
 inline void ExpectRefusedEveryWay(kv::ui::test::Session& session, kv::ui::test::WindowDriver& d, int field,
                                   const CString& entry, int otherField, int button,
-                                  const std::function<void()>& after = {})
+                                  const std::function<void()>& after = {}, UINT key = VK_TAB)
 {
     for (int way = 0; way < 3; ++way) {
-        SCOPED_TRACE(std::string(way == 0 ? "a tap on another field" : way == 1 ? "a tap on the button" : "Tab") +
+        SCOPED_TRACE(std::string(way == 0   ? "a tap on another control"
+                                 : way == 1 ? "a tap on the button"
+                                 : key == VK_TAB ? "Tab"
+                                                 : "Enter") +
                      " from field " + std::to_string(field));
         ExpectRefused(session, d, field, entry, [&] {
-            if (way == 0)
-                d.click(otherField);
-            else if (way == 1)
-                d.click(button);
+            if (way == 2)
+                d.press(key);
             else
-                d.press(VK_TAB);
+                d.click(way == 0 ? otherField : button);
         });
         if (after)
             after();
@@ -60,18 +62,7 @@ inline void ExpectRefusedInBar(kv::ui::test::Session& session, kv::ui::test::Win
                                const CString& entry, int otherControl, int button,
                                const std::function<void()>& after = {})
 {
-    for (int way = 0; way < 3; ++way) {
-        SCOPED_TRACE(std::string(way == 0 ? "a tap on another control" : way == 1 ? "a tap on the button" : "Enter") +
-                     " from field " + std::to_string(field));
-        ExpectRefused(session, d, field, entry, [&] {
-            if (way == 2)
-                d.press(VK_RETURN);
-            else
-                d.click(way == 0 ? otherControl : button);
-        });
-        if (after)
-            after();
-    }
+    ExpectRefusedEveryWay(session, d, field, entry, otherControl, button, after, VK_RETURN);
 }
 
 }  // namespace kvtest

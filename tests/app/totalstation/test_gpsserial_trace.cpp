@@ -179,6 +179,9 @@ TEST(GPSSerialReplay, MidnightLongBlocksAndFilesWithoutTimes)
         LinkFixture f;
         ASSERT_EQ(f.link.StartReplay(CString::FromUtf8(untimed.string()), 0), 1);
         EXPECT_EQ(f.link.StartReplay(CString::FromUtf8(untimed.string()), 0), 0) << "one replay at a time";
+        // A file without a time sentence delivers none of its lines: it
+        // ends at once, as a receiver that went silent.
+        EXPECT_EQ(f.Next(), "COM_DEAD");
         EXPECT_EQ(f.link.Close(), 1);
         EXPECT_TRUE(f.Quiet());
         EXPECT_EQ(f.link.StartReplay(CString::FromUtf8((temp.path / "missing.txt").string()), 0), 0);
