@@ -419,8 +419,10 @@ constexpr Box kTypeAndProfile{0, 60, 636, 70};
 constexpr Box kReceiver{4, 86, 316, 68};
 // The coordinate-system choice's Cancel (instruments_gnss_coordsys.png).
 constexpr Box kCoordSysCancel{426, 414, 212, 64};
-// The instrument bar (instruments_gnss_connected.png).
-constexpr Box kBar{538, 98, 100, 282};
+// The read-out's latitude and longitude up to their tenths of a second
+// ("N48°07'02." and "E11°31'00."), the same in every epoch of the log
+// (instruments_gnss_picked_up.png).
+constexpr Box kLatLongShared{196, 100, 136, 52};
 
 }  // namespace
 
@@ -446,8 +448,10 @@ TEST_F(ReceiverWalk, ARoverFedARecordedLogShowsItsPositionUntilTheFeedEnds) {
     // The feed again: the receiver is taken up by itself.
     ASSERT_NO_FATAL_FAILURE(StartFeed());
     // The bar's captions follow the receiver's next epochs: the read-out
-    // showing its position again is the sign.
-    ASSERT_NO_FATAL_FAILURE(expect_screen("instruments_gnss_picked_up", {.detail = &kReadout, .ignore = &kBar}));
+    // showing its position again is the sign. The feed goes round its
+    // epochs a second each, so the part compared is what they share: the
+    // latitude and longitude to the tenth of a second.
+    ASSERT_NO_FATAL_FAILURE(expect_part("instruments_gnss_picked_up", kLatLongShared, "the position shown again"));
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

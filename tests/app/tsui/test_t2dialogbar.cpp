@@ -16,6 +16,8 @@
 #include "../core/ExchangeProject.h"
 #include "BarOnScreen.h"
 #include "FakeInstrument.h"
+#include "FakeSerialDevices.h"
+#include "os/serial.h"
 #include "../core/FakePort.h"
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/gnss/G2.h"
@@ -123,6 +125,18 @@ protected:
     // the instrument's TCP service), answering the connection, the set-up
     // before a measurement, the angles and the status polls of a model that
     // polls.
+    // The instrument's terminal behind a stable name on its port, as a USB
+    // adapter's by-id name: put back behind another terminal (whatever
+    // number the system gives it), it is the same device to the program.
+    void GiveStableName(kvtest::FakeInstrument& station)
+    {
+        const std::string name = "usb-Fake_Station_FT7-if00";
+        m_devices.Pull("ttyUSB7");
+        ASSERT_TRUE(m_devices.AddTerminal("ttyUSB7", station.DevicePath(), name));
+        kv::os::set_com_device(station.ComPort(), m_devices.StablePath(name));
+    }
+    kvtest::FakeSerialDevices m_devices;
+
     void ConnectStation(kvtest::FakeInstrument& station, UINT model = 0x10008)
     {
         ASSERT_TRUE(station.Ready());
@@ -710,6 +724,7 @@ TEST_F(Bar, APulledCableMidMeasurementIsToldOnceAndLeavesNothingShownAsLive)
 TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
 {
     auto station = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(GiveStableName(*station));
     ASSERT_NO_FATAL_FAILURE(ConnectStation(*station));
     Orient();
     bar()->OnInstrumentChanged();
@@ -728,10 +743,14 @@ TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
     ASSERT_EQ(session().pending_handlers(), 0u) << "the lost link was not told";
     ASSERT_NE(bar()->GetButton(IDC_T2_RECONNECT), nullptr);
 
-    // Put back: a new terminal behind the same port number.
+    // Put back: a new terminal behind the same port number and the same
+    // stable name; meanwhile another terminal took the old one's node.
     station.reset();
+    kvtest::FakeSerialDevices elsewhere;
+    ASSERT_GE(elsewhere.Add("ttyS9"), 0);
     kvtest::FakeInstrument back(kvtest::FakeInstrument::Transport::Pty, 7);
     ASSERT_TRUE(back.Ready());
+    ASSERT_NO_FATAL_FAILURE(GiveStableName(back));
     for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
         back.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     back.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
@@ -851,6 +870,7 @@ TEST_F(Bar, AnotherInstrumentAfterALostLinkIsNotNotedAsItsReturn)
 TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
 {
     auto station = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+    ASSERT_NO_FATAL_FAILURE(GiveStableName(*station));
     ASSERT_NO_FATAL_FAILURE(ConnectStation(*station, 0x10001));
     bar()->OnInstrumentChanged();
     bar()->SetMeasurementMode(2);
@@ -874,6 +894,7 @@ TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
         // the box closes without a tap.
         station.reset();
         back = std::make_unique<kvtest::FakeInstrument>(kvtest::FakeInstrument::Transport::Pty, 7);
+        GiveStableName(*back);
         for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
             back->Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         back->Answer(6021, "%R1P,0,6021:0,1");
