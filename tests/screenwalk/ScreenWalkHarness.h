@@ -39,6 +39,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -715,7 +716,28 @@ protected:
         const fs::path saved = fs::current_path() / ("screenwalk_" + step + "_last.png");
         const bool written = !last.view().empty() && kv::draw::savePng(last.view(), saved.string());
         FAIL() << step << ": " << what << " within " << std::chrono::duration_cast<std::chrono::seconds>(kStepTimeout).count()
-               << " s; " << (written ? "last screenshot " + saved.string() : std::string("no screenshot could be taken"));
+               << " s; " << (written ? "last screenshot " + saved.string() : std::string("no screenshot could be taken"))
+               << nearest_reference(last);
+    }
+    // Where only the test's output comes back (a build machine), the
+    // reference picture nearest to the last screenshot tells what the
+    // window showed instead.
+    static std::string nearest_reference(const kv::draw::OwnedImage& last) {
+        if (last.view().empty()) return {};
+        std::string best;
+        int fewest = std::numeric_limits<int>::max();
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(KV_TEST_DATA_DIR) / "screenwalk", ec)) {
+            if (entry.path().extension() != ".png") continue;
+            kv::draw::OwnedImage ref;
+            if (!kv::draw::loadPng(entry.path().string(), ref)) continue;
+            const kv::draw::PictureDifference d = kv::draw::comparePictures(last.view(), ref.view(), 40);
+            if (d.sameSize && d.differing < fewest) {
+                fewest = d.differing;
+                best = entry.path().filename().string();
+            }
+        }
+        return best.empty() ? std::string() : "; nearest reference " + best + " (" + std::to_string(fewest) + " pixels differ)";
     }
 
     // A tap on `box` and the step it leads to.

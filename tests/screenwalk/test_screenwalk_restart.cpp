@@ -234,13 +234,12 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(Retype(kTargetHeight, Fixed(kHr)));
     ASSERT_NO_FATAL_FAILURE(expect_screen("restart_rod_chosen", {.detail = &kTargetHeight}));
     ASSERT_NO_FATAL_FAILURE(tap(kTargetsOk, "restart_setup_filled"));
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "backsight awaited"));
+    ASSERT_NO_FATAL_FAILURE(tap(kDialogOk, "restart_backsight_awaited"));
     // The backsight: due north, level, 100 m; its heights in the result.
+    // The measuring window is up only while the instrument answers, a
+    // moment that a poll may or may not see: the step waits for the result.
     Observe(0.0, kLevel, kBacksight.n - kStation.n);
-    ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_backsight_observed"));
-    // The measuring window comes first; the result's buttons are where
-    // the map's menu button was.
-    ASSERT_NO_FATAL_FAILURE(expect_part("restart_backsight_result", kTitleBar, "backsight result"));
+    ASSERT_NO_FATAL_FAILURE(tap(kMeasure, "restart_backsight_result"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstOfThree, "oriented"));
 
     // Measure and store at once; a shot stored under the next name.
