@@ -35,6 +35,8 @@ constexpr UINT IDS_NOTE_OFFSET[3] = {23426, 23427, 23428};
 constexpr UINT IDS_NOTE_DIRECTION = 23429, IDS_NOTE_DISTANCE = 23430, IDS_NOTE_BASE = 23431, IDS_NOTE_SCALE = 23432;
 constexpr UINT IDS_MOVED = 23433, IDS_MOVED_ONE = 37654;
 constexpr UINT IDS_PASS_TRANSLATE = 23435, IDS_PASS_ROTATE = 23436, IDS_PASS_SCALE = 23437, IDS_PASS_OTHER = 23438;
+constexpr UINT IDS_PASS_TRANSLATE_ONE = 37673, IDS_PASS_ROTATE_ONE = 37674, IDS_PASS_SCALE_ONE = 37675,
+               IDS_PASS_OTHER_ONE = 37676, IDS_UNDOING_ONE = 37677;
 constexpr UINT IDS_ASK_LIST = 23444, IDS_SETUP_MOVED = 23445, IDS_ASK_UNDO = 23446, IDS_UNDOING = 23448;
 constexpr UINT IDS_NOTE_UNDO = 23449, IDS_NOTHING_TO_UNDO = 23450, IDS_STORE_FAILED = 23451;
 constexpr UINT IDS_SCALE_ABOVE_ZERO = 37650;
@@ -301,8 +303,13 @@ bool CPageRotTrans::RunPass(const std::vector<CString>& names, bool rotate, bool
     if (!store || !app)
         return true;
     const UINT textId = translate ? IDS_PASS_TRANSLATE : rotate ? IDS_PASS_ROTATE : scale ? IDS_PASS_SCALE : IDS_PASS_OTHER;
+    const UINT oneId = translate ? IDS_PASS_TRANSLATE_ONE
+                       : rotate  ? IDS_PASS_ROTATE_ONE
+                       : scale   ? IDS_PASS_SCALE_ONE
+                                 : IDS_PASS_OTHER_ONE;
     CString text;
-    text.Format(CLoadStr(textId), static_cast<int>(names.size()));
+    const int count = static_cast<int>(names.size());
+    text.Format(CLoadStr::ForCount(textId, oneId, count), count);
     CProgressWnd progress(app->m_pMainWnd, CLoadStr(IDS_TITLE), FALSE, TRUE);
     progress.SetRange(0, static_cast<int>(names.size()), 1);
     progress.SetText(text);
@@ -473,7 +480,8 @@ void CPageRotTrans::Undo()
     CSvPnts* store = Store();
     CTDSRaw* raw = Raw();
     CString text;
-    text.Format(CLoadStr(IDS_UNDOING), static_cast<int>(m_undo.size()));
+    text.Format(CLoadStr::ForCount(IDS_UNDOING, IDS_UNDOING_ONE, static_cast<long long>(m_undo.size())),
+                static_cast<int>(m_undo.size()));
     CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_TITLE), FALSE, TRUE);
     progress.SetRange(0, static_cast<int>(m_undo.size()), 1);
     progress.SetText(text);

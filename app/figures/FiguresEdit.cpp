@@ -296,11 +296,13 @@ int CFigures::ConfirmDeleteFigure(FigInfo* figure)
     if (!figure)
         return 0;
     CString text;
-    if (figure->first)
-        text.Format(res(22290), figure->first->pnt.idTxt.GetString(), GetLastNode(figure)->pnt.idTxt.GetString(),
-                    CountNodes(figure) - 1);
-    else
+    if (figure->first) {
+        const int segments = CountNodes(figure) - 1;
+        text.Format(CLoadStr::ForCount(22290, 37671, segments), figure->first->pnt.idTxt.GetString(),
+                    GetLastNode(figure)->pnt.idTxt.GetString(), segments);
+    } else {
         text = res(22291);
+    }
     CPrompt prompt(res(22289), 4);
     int deleted = 0;
     if (prompt.AskYesNo(text, 1) == 1) {

@@ -65,7 +65,7 @@ constexpr UINT kNotText = 37144;
 constexpr UINT kSkipAllCaption = 37145;
 constexpr UINT kHeldInLog = 37146, kHeldInLogOne = 37664;
 constexpr UINT kNotInTable = 37151, kNotInTableOne = 37663;
-constexpr UINT kInLogOfThem = 37581;
+constexpr UINT kInLogOfThem = 37581, kInLogOfThemOne = 37672;
 constexpr UINT kUtf16 = 37582;
 constexpr UINT kUtf32 = 37640;
 constexpr UINT kWhyNameTooWide = 37641;
@@ -917,7 +917,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             m_strFailure += L"\r\n" + left;
             if (inLog > 0 && inLog < notWritten) {
                 CString back;
-                back.Format(CLoadStr(kInLogOfThem), inLog);
+                back.Format(CLoadStr::ForCount(kInLogOfThem, kInLogOfThemOne, inLog), inLog);
                 m_strFailure += L"\r\n" + back;
             }
             // Told here: the table's own message at the project's close

@@ -19,7 +19,7 @@ namespace {
 
 constexpr UINT IDS_TABLE_TITLE = 27589;
 constexpr UINT IDS_TABLE_CANNOT_OPEN = 27590;
-constexpr UINT IDS_LOAD_TEXT = 27591;
+constexpr UINT IDS_LOAD_TEXT = 27591, IDS_LOAD_TEXT_ONE = 37679;
 constexpr UINT IDS_LOAD_TITLE = 27592;
 constexpr UINT IDS_UPDATE_TITLE = 27593;
 constexpr UINT IDS_UPDATE_FAILED = 27594;
@@ -270,7 +270,8 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
         own = ShowLoadProgress();
     CProgressWnd& progress = window ? *window : *own;
     CString text;
-    text.Format(CLoadStr(IDS_LOAD_TEXT), static_cast<int>(count));
+    text.Format(CLoadStr::ForCount(IDS_LOAD_TEXT, IDS_LOAD_TEXT_ONE, static_cast<long long>(count)),
+                static_cast<int>(count));
     progress.SetText(text);
     progress.PeekAndPump(FALSE);
 

@@ -57,7 +57,7 @@ constexpr UINT IDS_UNDO_TITLE = 25088;
 constexpr UINT IDS_UNDO_NOTHING = 25089;
 constexpr UINT IDS_UNDO_ASK = 25091;
 constexpr UINT IDS_TRANSFORM_TITLE = 25100;
-constexpr UINT IDS_TRANSFORM_PROGRESS = 25101;
+constexpr UINT IDS_TRANSFORM_PROGRESS = 25101, IDS_TRANSFORM_PROGRESS_ONE = 37678;
 constexpr UINT IDS_TRANSFORM_NOTE = 25102;
 constexpr UINT IDS_TRANSFORM_ONE = 25103;
 constexpr UINT IDS_TRANSFORM_MANY = 25104;
@@ -664,7 +664,7 @@ int CSvPnts::TransformSelectedPoints(CGridCtrl* grid)
     CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_TRANSFORM_TITLE), FALSE, TRUE);
     progress.SetRange(0, rows, 1);
     CString text;
-    text.Format(CLoadStr(IDS_TRANSFORM_PROGRESS), rows);
+    text.Format(CLoadStr::ForCount(IDS_TRANSFORM_PROGRESS, IDS_TRANSFORM_PROGRESS_ONE, rows), rows);
     progress.SetText(text);
     CTDSRaw* raw = raw_log();
     if (raw)

@@ -114,7 +114,7 @@ void CT2ScanDlg::Refresh()
         m_strSummary = CString(CLoadStr(15264));
     } else {
         m_pointCount = PointCount(m_hzStart, m_hzEnd, m_vStart, m_vEnd, m_step);
-        m_strSummary.Format(CLoadStr(15263), m_pointCount);
+        m_strSummary.Format(CLoadStr::ForCount(15263, 37670, m_pointCount), m_pointCount);
     }
     if (CBtn* ok = GetOkButton())
         ok->EnableWindow(usable);
