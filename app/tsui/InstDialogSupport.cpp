@@ -74,7 +74,8 @@ double EvalDistance(const CString& text)
 namespace {
 constexpr UINT kDistanceTitle = 15594, kDirectionTitle = 15595;
 
-bool ReadField(CWnd& dialog, int id, double* value, bool angle)
+// A distance is read in `distanceUnit` (a length code, 0 the job's unit).
+bool ReadField(CWnd& dialog, int id, double* value, bool angle, int distanceUnit = 1)
 {
     CWnd* field = dialog.m_hWnd ? dialog.GetDlgItem(id) : nullptr;
     CSurveyUtility* u = Utility();
@@ -87,7 +88,7 @@ bool ReadField(CWnd& dialog, int id, double* value, bool angle)
         return true;
     }
     return angle ? kv::entry::ReadDirection(*u, field, CString(CLoadStr(kDirectionTitle)), value, 0, 1)
-                 : kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), value, 1);
+                 : kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), value, distanceUnit);
 }
 }  // namespace
 
@@ -97,18 +98,10 @@ bool ReadDistanceField(CWnd& dialog, int id, double* value) { return ReadField(d
 
 bool ReadOffsetSize(CWnd& dialog, int id, double* value)
 {
-    CWnd* field = dialog.m_hWnd ? dialog.GetDlgItem(id) : nullptr;
-    CSurveyUtility* u = Utility();
-    if (!field || !u || !value)
+    if (!value)
         return true;
-    CString text;
-    field->GetWindowText(text);
-    if (text.Trim().IsEmpty()) {
-        *value = 0.0;
-        return true;
-    }
-    double read = 0.0;
-    if (!kv::entry::ReadDistance(*u, field, CString(CLoadStr(kDistanceTitle)), &read))
+    double read = *value;
+    if (!ReadField(dialog, id, &read, false, 0))
         return false;
     *value = std::isfinite(read) && read != UNSET_VALUE ? std::fabs(read) : 0.0;
     return true;
