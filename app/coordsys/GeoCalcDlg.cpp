@@ -161,8 +161,10 @@ BOOL CGeoCalcDlg::OnInitDialog()
     for (CEditEx& e : m_edit)
         e.Init(kKeypadMode, this);
     // The pair last chosen may have been chosen in another project: unless
-    // it holds the open project's own system, the systems are shown to be
-    // confirmed before anything is converted in them.
+    // it holds the open project's own system, the project's system is
+    // proposed in its place and shown to be confirmed before anything is
+    // converted (a pair of another country's systems, confirmed by habit,
+    // converts the project's points to nonsense without a word).
     bool confirm = false;
     if (CKestrovaApp* app = App()) {
         m_system1 = app->GetGeoCalcHorz1();
@@ -180,6 +182,15 @@ BOOL CGeoCalcDlg::OnInitDialog()
         }
         confirm = !project.IsEmpty() && m_system1.CompareNoCase(project) != 0 &&
                   m_system2.CompareNoCase(project) != 0;
+        if (confirm) {
+            // Latitude and longitude stay on the first side when they were
+            // there; the second side is the project's system with its geoid.
+            if (m_system1.IsEmpty() || !service->IsGeographicKey(m_system1))
+                m_system1 = L"LL84";
+            m_system2 = project;
+            if (!app->GetGeoidName().IsEmpty())
+                m_geoid2 = app->GetGeoidName();
+        }
     }
     LoadSystems();
     Refresh();

@@ -34,6 +34,7 @@ constexpr UINT kAsciiExportTitle = 16055;
 constexpr UINT kLandXMLTitle = 22011;
 constexpr UINT kFieldBookTitle = 22013;
 constexpr UINT kQVR33Title = 22050;
+constexpr UINT kQVR33LeftOut = 29480, kQVR33LeftOutOne = 29481;
 constexpr UINT kShapefileImportTitle = 15596;
 constexpr UINT kShapefileExportTitle = 21898;
 constexpr UINT kCogoHistoryTitle = 22024;
@@ -180,6 +181,18 @@ void CKestrovaApp::ExportQVR33()
         return;
     const int written = m_pRawFile ? m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1) : 0;
     ReportExport(written, browse, kQVR33Title);
+    // A name the format's field cannot hold is left out whole, never cut
+    // into another point's name: the surveyor learns which.
+    if (written && m_pRawFile && !m_pRawFile->GetQvr33LeftOut().empty()) {
+        const std::vector<CString>& names = m_pRawFile->GetQvr33LeftOut();
+        CString list;
+        for (const CString& name : names)
+            list += (list.IsEmpty() ? L"" : L", ") + name;
+        CString text;
+        text.Format(CLoadStr::ForCount(kQVR33LeftOut, kQVR33LeftOutOne, static_cast<int>(names.size())),
+                    static_cast<int>(names.size()), list.GetString());
+        ShowResult(kQVR33Title, text);
+    }
 }
 
 void CKestrovaApp::ExportShapefile()

@@ -5,6 +5,7 @@
 
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/FileTexts.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/PageProjJob.h"
 #include "app/core/PageSettingsMisc.h"
@@ -21,6 +22,7 @@ constexpr UINT kDataFolderMissing = 21539;
 constexpr UINT kNameEmpty = 21537;
 constexpr UINT kNameCharacters = 21531;
 constexpr UINT kNameExists = 15923;
+constexpr UINT kNameNotInAnsi = 29460;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -171,6 +173,14 @@ int CNewProjEngine::ValidateName(const CString& name, CString* error) const
                 *error += L' ';
             }
         }
+        return 0;
+    }
+    // The raw log names its project in its job record and the exports in
+    // their headers, all in Windows-1252: a name they cannot hold would be
+    // written with '?' for its characters.
+    if (const CString refused = kv::filetext::NotInAnsi(name); !refused.IsEmpty()) {
+        if (error)
+            error->Format(CLoadStr(kNameNotInAnsi), kv::filetext::ListCharacters(refused).GetString());
         return 0;
     }
     if (m_dataFolder.IsEmpty())

@@ -1,5 +1,6 @@
 #include "app/core/PageProjJob.h"
 
+#include "app/core/FileTexts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/StatusRecords.h"
 #include "framework/DDX.h"
@@ -101,6 +102,10 @@ void CPageProjJob::DoDataExchange(CDataExchange* pDX)
         // silently shortened.
         if (pDX->m_bSaveAndValidate)
             DDV_MaxChars(pDX, this->*t.page, kMaxText);
+        // The settings file, the log's notes and the exports' headers are
+        // Windows-1252: a character they lack is refused here, not written
+        // as '?' and shown so after the next start.
+        kv::filetext::DDV_FileText(pDX, this->*t.page);
     }
 }
 

@@ -3,6 +3,7 @@
 // background layers and surfaces shown with it.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/roads/SurfaceMgrDlg.h"
 #include "compute/StatusRecords.h"
 #include "compute/config.h"
+#include "core/codepage.h"
 #include "framework/CWinApp.h"
 #include "ui/CLoadStr.h"
 
@@ -119,6 +121,62 @@ struct SettingsText {
 
 CString Item(const wchar_t* group, const wchar_t* key) { return CString(config_getItemValue(group, key)); }
 
+// The settings file's texts are UTF-8, said by this item, so that a name or
+// path outside Windows-1252 (a project folder, a feature file in a user's
+// folder) comes back as it was written. A file without it was written by an
+// earlier build in Windows-1252 (each such character a '?'), or by hand: a
+// value is then UTF-8 when its bytes are, else Windows-1252, as an imported
+// text file is read.
+constexpr const wchar_t* kEncodingKey = L"TextEncoding";
+constexpr const wchar_t* kUtf8 = L"UTF-8";
+
+// A text item of a file in that encoding.
+CString Text(const wchar_t* group, const wchar_t* key, bool utf8)
+{
+    const std::string bytes = config_getItemCharValue(group, key);
+    return utf8 ? CString::FromUtf8(bytes) : CString(kv::decode_text(bytes, kv::TextKind::utf8));
+}
+
+// A text item written as UTF-8: its bytes go through the configuration
+// calls' 8-bit path untouched.
+void SetText(const wchar_t* group, const wchar_t* key, const CString& value)
+{
+    config_setItemCharValue(group, key, value.ToUtf8().c_str());
+}
+
+// The file of the project folder an earlier build's settings file names
+// with '?' where the name held a character outside Windows-1252: the one
+// file that name matches with each '?' standing for such a character (the
+// name itself when it is there, or when none or more than one match).
+CString FileNamedInAnsi(const CString& folder, const CString& name)
+{
+    namespace fs = std::filesystem;
+    if (name.Find(L'?') < 0 || folder.IsEmpty())
+        return name;
+    std::error_code ec;
+    if (fs::exists(fs::path((folder + name).ToUtf8()), ec))
+        return name;
+    CString match;
+    int matches = 0;
+    fs::directory_iterator it(fs::path(folder.ToUtf8()), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const CString candidate = CString::FromUtf8(it->path().filename().string());
+        if (candidate.GetLength() != name.GetLength())
+            continue;
+        bool same = true;
+        for (int i = 0; same && i < name.GetLength(); ++i) {
+            unsigned char byte = 0;
+            same = name[i] == L'?' ? candidate[i] == L'?' || !kv::wide_to_ansi(candidate[i], byte)
+                                   : name[i] == candidate[i];
+        }
+        if (same) {
+            match = candidate;
+            ++matches;
+        }
+    }
+    return matches == 1 ? match : name;
+}
+
 CString PairKey(const wchar_t* stem, int n)
 {
     CString key;
@@ -130,20 +188,21 @@ void ReadAll(SettingsText& s)
 {
     config_loadGroup(L"VERSION");
     s.version = Item(L"VERSION", L"VersionNumber");
+    const bool utf8 = Item(L"VERSION", kEncodingKey).CompareNoCase(kUtf8) == 0;
     config_loadGroup(L"FILES");
-    s.fcf = Item(L"FILES", L"FCF");
-    s.featureList = Item(L"FILES", L"FEATURELIST");
-    s.raw = Item(L"FILES", L"RAW");
+    s.fcf = Text(L"FILES", L"FCF", utf8);
+    s.featureList = Text(L"FILES", L"FEATURELIST", utf8);
+    s.raw = Text(L"FILES", L"RAW", utf8);
     s.rawEncrypt = config_getItemIntValue(L"FILES", L"RAWEncrypt");
     s.units = Item(L"FILES", L"Units");
-    s.lxml = Item(L"FILES", L"LXML");
+    s.lxml = Text(L"FILES", L"LXML", utf8);
     if (s.lxml.IsEmpty())
-        s.lxml = Item(L"FILES", L"LandXML");
-    s.dxf = Item(L"FILES", L"DXF");
+        s.lxml = Text(L"FILES", L"LandXML", utf8);
+    s.dxf = Text(L"FILES", L"DXF", utf8);
 
     config_loadGroup(L"JOB");
     for (int i = 0; i < 8; ++i)
-        s.job[i] = Item(L"JOB", kJobKeys[i]);
+        s.job[i] = Text(L"JOB", kJobKeys[i], utf8);
 
     config_loadGroup(L"SETTINGS");
     for (int i = 0; i < 4; ++i) {
@@ -157,11 +216,11 @@ void ReadAll(SettingsText& s)
     // to 99; every one is tried, gaps allowed.
     config_loadGroup(L"LAYERS");
     for (int n = 0; n < CKestrovaDoc::kMaxLayerPairs; ++n) {
-        CString file = Item(L"LAYERS", PairKey(L"File", n));
+        CString file = Text(L"LAYERS", PairKey(L"File", n), utf8);
         if (!file.IsEmpty())
-            s.layers.emplace_back(file, Item(L"LAYERS", PairKey(L"Conf", n)));
+            s.layers.emplace_back(file, Text(L"LAYERS", PairKey(L"Conf", n), utf8));
     }
-    s.ownSurfaces = Item(L"LAYERS", kOwnSurfacesKey);
+    s.ownSurfaces = Text(L"LAYERS", kOwnSurfacesKey, utf8);
     s.description = KeptText(Item(L"SETTINGS", kDescriptionKey));
 }
 
@@ -233,12 +292,15 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
     m_descriptionShown = false;
     CProjectFiles& files = *m_pProjectFiles;
     if (!s.version.IsEmpty() && !s.fcf.IsEmpty())
-        files.SetAutomapFile(s.fcf);
+        files.SetAutomapFile(FileNamedInAnsi(files.GetFolder(1), CProjectFiles::ExtractFileName(s.fcf)));
     files.SetFeatureFile(s.featureList);
     files.SetRawFileMode(s.rawEncrypt);
     if (!s.raw.IsEmpty()) {
         // Only the name counts: the log always lies in the project folder.
-        files.SetRawFile(files.GetFolder(1) + CProjectFiles::ExtractFileName(s.raw));
+        // A name an earlier build wrote with '?' finds the log it meant,
+        // never a new empty one that every later record would go to.
+        const CString folder = files.GetFolder(1);
+        files.SetRawFile(folder + FileNamedInAnsi(folder, CProjectFiles::ExtractFileName(s.raw)));
         if (s.rawEncrypt == 0)
             files.SetRawFileMode(CProjectFiles::kRawModePlain);
     } else {
@@ -349,17 +411,18 @@ int CKestrovaDoc::SaveProjectSettings()
 
     const CProjectFiles& files = *m_pProjectFiles;
     config_setItemValue(L"VERSION", L"VersionNumber", app ? app->GetBuildVer() : CString());
+    config_setItemValue(L"VERSION", kEncodingKey, kUtf8);
     config_setItemValue(L"FILES", L"ProjectType", L"KV2004");
-    config_setItemValue(L"FILES", L"FCF", files.GetAutomapFile(0));
-    config_setItemValue(L"FILES", L"FEATURELIST", files.GetFeatureFile(1));
-    config_setItemValue(L"FILES", L"RAW", files.GetRawFile(0));
+    SetText(L"FILES", L"FCF", files.GetAutomapFile(0));
+    SetText(L"FILES", L"FEATURELIST", files.GetFeatureFile(1));
+    SetText(L"FILES", L"RAW", files.GetRawFile(0));
     config_setItemIntValue(L"FILES", L"RAWEncrypt", files.GetRawFileMode());
 
     bool job = false, settings = false;
     if (TscStat* state = app ? app->GetState() : nullptr) {
         auto texts = JobTexts(*state);
         for (int i = 0; i < 8; ++i)
-            config_setItemValue(L"JOB", kJobKeys[i], *texts[i]);
+            SetText(L"JOB", kJobKeys[i], *texts[i]);
         job = true;
     }
     if (CSurveyUtility* units = app ? app->GetSurveyUtility() : nullptr) {
@@ -378,11 +441,11 @@ int CKestrovaDoc::SaveProjectSettings()
         settings = true;
     }
     for (size_t n = 0; n < layers.size(); ++n) {
-        config_setItemValue(L"LAYERS", PairKey(L"File", static_cast<int>(n)), layers[n].first);
-        config_setItemValue(L"LAYERS", PairKey(L"Conf", static_cast<int>(n)), layers[n].second);
+        SetText(L"LAYERS", PairKey(L"File", static_cast<int>(n)), layers[n].first);
+        SetText(L"LAYERS", PairKey(L"Conf", static_cast<int>(n)), layers[n].second);
     }
     if (!ownSurfaces.IsEmpty())
-        config_setItemValue(L"LAYERS", kOwnSurfacesKey, ownSurfaces);
+        SetText(L"LAYERS", kOwnSurfacesKey, ownSurfaces);
 
     // Written to a new file that replaces the old one only when whole.
     bool written = config_openIniFileForWrite() != 0;

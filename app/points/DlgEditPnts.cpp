@@ -6,6 +6,7 @@
 
 #include "app/cogo/PntEditAdvanced.h"
 #include "app/core/EntryRefusal.h"
+#include "app/core/FileTexts.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -684,6 +685,14 @@ bool CDlgEditPnts::ValidateIdentifier()
         }
         if (id[0] == L' ' || id[id.GetLength() - 1] == L' ') {
             Tell(CLoadStr(IDS_ID_BLANK));
+            return false;
+        }
+        // A name is refused here, where it is typed, by the same rule the
+        // import applies: a comma splits the log's record, a blank the field
+        // book's, and the point's photo and voice note are files named
+        // after it.
+        if (m_bNewPoint && !kv::filetext::PointNameRefused(id).IsEmpty()) {
+            Tell(kv::filetext::PointNameMessage(id));
             return false;
         }
         if (!m_bNewPoint || !store || !store->PointExists(id))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/coordsys/GPSPosition.h"
+#include "app/core/FileTexts.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SettingsXML.h"
@@ -31,6 +32,7 @@
 #include "compute/Pnt.h"
 #include "compute/crds.h"
 #include "compute/fcode.h"
+#include "compute/number_text.h"
 #include "core/codepage.h"
 #include "core/wcrt.h"
 #include "framework/DDX.h"
@@ -45,7 +47,7 @@ constexpr UINT kOkCaption = 21409;
 constexpr UINT kLayouts[] = {21402, 21403, 21404, 21405};
 constexpr UINT kDelimiters[] = {21406, 21407};
 // The angle formats in the export's order: decimal degrees, packed degrees.
-constexpr UINT kAngleFormats[] = {16061, 23602};
+constexpr UINT kAngleFormats[] = {16061, 29450};
 constexpr UINT kStoredCount = 22006;
 constexpr UINT kLinesSkipped = 21935;
 constexpr UINT kEndedEarly = 21936;
@@ -76,33 +78,23 @@ constexpr UINT kTextsCut = 37645;
 constexpr UINT kTextCut = 37646;
 constexpr UINT kFolderNotOpened = 37629;
 constexpr UINT kNotOnTheCard = 37622, kNotOnTheCardOne = 37666;
+constexpr UINT kWhyDecimalComma = 29410;
+constexpr UINT kWhyNotNumber = 29411;
+constexpr UINT kWhyTooLarge = 29412;
+constexpr UINT kWhyNameRefused = 29413;
+constexpr UINT kWordNorthing = 29420, kWordEasting = 29421, kWordElevation = 29422, kWordLatitude = 29423,
+               kWordLongitude = 29424, kWordHeight = 29425, kWordDeviation = 29426;
+// The word for the field at each layout position that holds a number (the
+// three deviations share the last).
+constexpr UINT kFieldWords[10] = {0, 0, 0, kWordElevation, 0, 0, kWordLatitude, kWordLongitude, kWordHeight,
+                                  kWordDeviation};
+constexpr UINT kSkippedLines = 29430, kSkippedLine = 29431, kAndMore = 29432;
+// Line numbers named in the closing message; the rest are counted.
+constexpr int kLinesNamed = 20;
+constexpr UINT kHeaderQuestion = 29440;
+constexpr UINT kHeaderUsed = 29441;
+constexpr UINT kChooserTitle = 20428;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
-
-double ToNumber(const CString& field)
-{
-    // A number field holds only "-1234567890. ": its bytes are read by
-    // strtod, the conversion "%lf" makes, from a copy on the stack instead
-    // of an 8-bit string made for every field of every line.
-    const std::wstring& text = field.str();
-    char bytes[64];
-    if (text.size() < sizeof bytes && text.find_first_not_of(L"-1234567890. ") == std::wstring::npos) {
-        size_t n = 0;
-        for (const wchar_t c : text)
-            bytes[n++] = static_cast<char>(c);
-        // Leading blanks are passed over as "%lf" passes them; what does not
-        // begin with a number reads 0, as a failed "%lf" leaves it. The
-        // rest is the same correctly rounded reading strtod makes.
-        const char* p = bytes;
-        while (p < bytes + n && *p == ' ')
-            ++p;
-        double value = 0.0;
-        const auto r = std::from_chars(p, bytes + n, value, std::chars_format::fixed);
-        return r.ec == std::errc() ? value : 0.0;
-    }
-    const std::string copy = kv::wstring_to_ansi(field.GetString());
-    double value = 0.0;
-    return std::sscanf(copy.c_str(), "%lf", &value) == 1 ? value : 0.0;
-}
 
 struct Field {
     CString text;
@@ -235,10 +227,21 @@ CString CDlgImportXYZ::KeepEmptyFields(const CString& line)
 
 int CDlgImportXYZ::IsNumber(const CString& field)
 {
-    for (const wchar_t c : field.str())
-        if (!((c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == L' '))
-            return 0;
-    return 1;
+    double value = 0.0;
+    return kv::number::Read(field.str(), &value) == kv::number::Refusal::Ok ? 1 : 0;
+}
+
+bool CDlgImportXYZ::MeantAsNumber(const CString& field)
+{
+    // A surveyor's number starts so; a description rarely does, and one
+    // that does is refused with a word rather than stored as the text of a
+    // number whose elevation became 0.
+    for (const wchar_t c : field.str()) {
+        if (c == L' ' || c == L'\t')
+            continue;
+        return (c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'.' || c == L',';
+    }
+    return false;
 }
 
 void CDlgImportXYZ::DoDataExchange(CDataExchange* pDX)
@@ -303,7 +306,7 @@ void CDlgImportXYZ::OnBrowse()
     if (!UpdateData(TRUE))
         return;
     CFileBrowse browse;
-    browse.SetTitle(GetAppTitle());
+    browse.SetTitle(CString(CLoadStr(kChooserTitle)));
     browse.SetFlags(34);
     browse.SetFilter(L"*.*,*.txt,*.asc,*.csv,*.xyz", L"All Files(*.*)|*.*| Text Files(*.txt)|*.txt| Text "
                                                      L"Files(*.asc)|*.asc| Text Files(*.csv)|*.csv| Text "
@@ -344,8 +347,10 @@ void CDlgImportXYZ::OnOK()
     if (m_nSkipped > 0) {
         CString skipped;
         skipped.Format(CLoadStr::ForCount(kLinesSkipped, kLineSkipped, m_nSkipped), m_nSkipped);
-        text += L"\r\n" + skipped;
+        text += L"\r\n" + skipped + L"\r\n" + SkippedLinesText(m_skippedLines);
     }
+    if (m_bHeaderUsed)
+        text += L"\r\n" + CString(CLoadStr(kHeaderUsed));
     // A failure says itself where the import stopped.
     if (!m_strFailure.IsEmpty())
         text += L"\r\n" + m_strFailure;
@@ -356,10 +361,28 @@ void CDlgImportXYZ::OnOK()
     CXGDialog::OnOK();
 }
 
-int CDlgImportXYZ::AskSkipLine(int lineNumber, UINT why, const CString& name)
+CString CDlgImportXYZ::SkippedLinesText(const std::vector<int>& lines)
 {
-    CString reason;
-    reason.Format(CLoadStr(why), name.GetString());
+    if (lines.empty())
+        return CString();
+    // Enough to find them in the file; a file of thousands of bad lines is
+    // counted, not listed.
+    CString numbers;
+    const int named = std::min<int>(kLinesNamed, static_cast<int>(lines.size()));
+    for (int i = 0; i < named; ++i)
+        numbers.AppendFormat(i == 0 ? L"%d" : L", %d", lines[static_cast<size_t>(i)]);
+    if (named < static_cast<int>(lines.size())) {
+        CString more;
+        more.Format(CLoadStr(kAndMore), numbers.GetString(), static_cast<int>(lines.size()) - named);
+        numbers = more;
+    }
+    CString text;
+    text.Format(CLoadStr(lines.size() == 1 ? kSkippedLine : kSkippedLines), numbers.GetString());
+    return text;
+}
+
+int CDlgImportXYZ::AskSkipLine(int lineNumber, const CString& reason)
+{
     CString text;
     text.Format(CLoadStr(kSkipQuestion), lineNumber, reason.GetString());
     CPrompt prompt{CString(CLoadStr(kSkipTitle))};
@@ -367,6 +390,37 @@ int CDlgImportXYZ::AskSkipLine(int lineNumber, UINT why, const CString& name)
         return 0;
     m_bSkipAll = prompt.GetCheck();
     return 1;
+}
+
+namespace {
+
+// The columns' titles as the export writes them, joined for a message.
+CString ColumnTitles(const std::vector<int>& roles)
+{
+    CString out;
+    for (const int role : roles) {
+        if (!out.IsEmpty())
+            out += L", ";
+        out += role >= 0 ? CAsciiOutEngine::GetFieldName(role + 1) : CString(L"-");
+    }
+    return out;
+}
+
+}  // namespace
+
+int CDlgImportXYZ::AskHeader(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind, int order)
+{
+    // What the layout would read in each of the header's columns.
+    std::vector<int> layout;
+    const int limit = m_nFormat == 0 || m_nFormat == 1 ? 12 : 5;
+    for (int c = 0; c < static_cast<int>(columns.size()) && c < limit; ++c)
+        layout.push_back(c == 1 || c == 2 ? ((c == 1) == (order == 1) ? 1 : 2) : c);
+    CString header(kv::decode_text(bytes, kind));
+    header.Trim();
+    CString text;
+    text.Format(CLoadStr(kHeaderQuestion), header.GetString(), ColumnTitles(layout).GetString());
+    CPrompt prompt{CString(CLoadStr(kSkipTitle))};
+    return prompt.AskYesNo(text, 1) == 1 ? 1 : 0;
 }
 
 bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool& overlong, long& bytes)
@@ -404,9 +458,16 @@ bool Blank(const CString& field)
 
 }  // namespace
 
+CString CDlgImportXYZ::Reason(UINT why, const CString& text)
+{
+    CString reason;
+    reason.Format(CLoadStr(why), text.GetString());
+    return reason;
+}
+
 CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order,
                                                    Pnt& pnt, double geo[6], UINT* why, int angles, kv::TextKind kind,
-                                                   bool* cut, CString* whyText)
+                                                   bool* cut, CString* whyText, const std::vector<int>* columns)
 {
     static_assert(Pnt::IDTXT_MAX >= CCgPointDB::kNameWidth, "a point record holds every name the table holds");
     const bool twelve = format == 0 || format == 1;
@@ -418,23 +479,61 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         return LineResult::Blank;
     pnt = Pnt();
     std::fill(geo, geo + 6, UNSET_VALUE);
-    bool error = false;
-    bool textInCoordinate = false;
     bool badAngle = false;
     bool nameTooWide = false;
     // A text the point record cannot hold whole is cut, and said so.
     bool textCut = false;
+    // The first field that does not read as the number it stands for: the
+    // line is refused for it, never stored with part of it or with 0.
+    UINT badNumber = 0;
+    CString badField;
     // Every field keeps its place: an empty one between two commas is a
     // blank, which reads as missing, never as 0.
     const std::vector<Field> fields = Fields(line, delimiter);
+    // A header that named the columns puts each where its layout position
+    // is; a column it gave no use leaves nothing, and the description is
+    // its own column, not the rest of the line.
+    std::vector<Field> placed;
+    if (columns) {
+        placed.assign(static_cast<size_t>(limit), Field{CString(L" "), -1});
+        for (size_t c = 0; c < fields.size() && c < columns->size(); ++c) {
+            int role = (*columns)[c];
+            if (role == 1 || role == 2)
+                role = (role == 1) == (order == 1) ? 1 : 2;
+            if (role >= 0 && role < limit)
+                placed[static_cast<size_t>(role)] = Field{fields[c].text, -1};
+        }
+    }
+    const std::vector<Field>& byPosition = columns ? placed : fields;
+    auto readNumber = [&](const CString& token, int position, double& out, kv::number::Form form = {}) {
+        double value = 0.0;
+        const kv::number::Refusal refusal = kv::number::Read(token.str(), &value, form);
+        if (refusal == kv::number::Refusal::Ok) {
+            out = value;
+            return true;
+        }
+        if (badNumber == 0) {
+            const UINT word = position == 1 || position == 2 ? ((position == 1) == (order == 1) ? kWordNorthing
+                                                                                              : kWordEasting)
+                                                             : kFieldWords[std::min(position, 9)];
+            badNumber = refusal == kv::number::Refusal::DecimalComma ? kWhyDecimalComma
+                        : refusal == kv::number::Refusal::OutOfRange ? kWhyTooLarge
+                                                                     : kWhyNotNumber;
+            badField.Format(CLoadStr(badNumber), CString(CLoadStr(word)).GetString(),
+                            CString(token).Trim().GetString());
+        }
+        return false;
+    };
     int taken = 0;
-    for (const Field& field : fields) {
+    for (const Field& field : byPosition) {
         if (taken >= limit)
             break;
         const CString& token = field.text;
         int position = taken++;
         const bool blank = Blank(token);
-        if (position == 3 && !blank && !IsNumber(token))
+        // The elevation's place holds text in lines without an elevation:
+        // that is the description, but what is written as a number is one.
+        if (position == 3 && !blank && !MeantAsNumber(token))
             position = 4;
         switch (position) {
         case 0: {
@@ -448,22 +547,16 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
         case 1:
         case 2: {
             const bool north = (position == 1) == (order == 1);
-            if (blank)
-                break;
-            if (IsNumber(token))
-                (north ? pnt.northing : pnt.easting) = ToNumber(token);
-            else if (!twelve)
-                error = true;
-            else
-                textInCoordinate = true;
+            if (!blank)
+                readNumber(token, position, north ? pnt.northing : pnt.easting);
             break;
         }
         case 3:
             if (!blank && CString(token).Trim() != L".")
-                pnt.elevation = ToNumber(token);
+                readNumber(token, position, pnt.elevation);
             break;
         case 4:
-            if (twelve) {
+            if (twelve || field.start < 0) {
                 textCut = !pnt.SetDesc(CString(token).Trim()) || textCut;
             } else {
                 CString rest = line.Mid(field.start);
@@ -491,36 +584,54 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             break;
         case 6:
         case 7:
-            // A packed angle read as decimal degrees lands miles away:
-            // minutes or seconds of 60 or more say it is no packed angle.
-            if (angles == 1 && !blank && IsNumber(token))
-                badAngle = !CRawRecord::ReadPackedDms(token, &geo[position - 6]) || badAngle;
-            else if (!blank && IsNumber(token))
-                geo[position - 6] = ToNumber(token);
+            // Other text in the geodetic columns is passed over, as it
+            // always was; a number is read whole or refuses its line.
+            if (blank || !MeantAsNumber(token))
+                break;
+            if (angles == 1) {
+                // A packed angle read as decimal degrees lands miles away:
+                // minutes or seconds of 60 or more say it is no packed angle.
+                kv::number::Form packed;
+                packed.exponent = false;
+                double ignored = 0.0;
+                if (readNumber(token, position, ignored, packed)) {
+                    CString digits = CString(token).Trim();
+                    if (digits[0] == L'+')
+                        digits = digits.Mid(1);
+                    badAngle = !CRawRecord::ReadPackedDms(digits, &geo[position - 6]) || badAngle;
+                }
+            } else {
+                readNumber(token, position, geo[position - 6]);
+            }
             break;
         default:
-            if (position >= 8 && position <= 11 && !blank && IsNumber(token))
-                geo[position - 6] = ToNumber(token);
+            if (position >= 8 && position <= 11 && !blank && MeantAsNumber(token))
+                readNumber(token, position, geo[position - 6]);
             break;
         }
     }
     const bool hasGeodetic = defined(geo[0]) && defined(geo[1]) && defined(geo[2]);
     // A point needs its place: a northing and an easting, or a geodetic
     // position to be placed by.
-    const bool placed = defined(pnt.northing) && defined(pnt.easting);
+    const bool hasPlace = defined(pnt.northing) && defined(pnt.easting);
+    const int present = columns ? static_cast<int>(fields.size()) : taken;
+    const CString refused = kv::filetext::PointNameRefused(pnt.GetIdTxt());
     UINT reason = 0;
-    if (taken < 3)
+    CString text;
+    if (present < 3)
         reason = kWhyFewFields;
-    else if (error)
-        reason = kWhyNotANumber;
+    else if (badNumber != 0)
+        reason = badNumber;
     else if (nameTooWide)
-        reason = kWhyNameTooWide;
+        reason = kWhyNameTooWide, text.Format(L"%d", CCgPointDB::kNameWidth);
     else if (pnt.GetIdTxt().IsEmpty())
         reason = kWhyNoName;
+    else if (!refused.IsEmpty())
+        reason = kWhyNameRefused;
     else if (badAngle)
         reason = kWhyNotAnAngle;
-    else if (!placed && !hasGeodetic)
-        reason = textInCoordinate ? kWhyNotANumber : kWhyNoPlace;
+    else if (!hasPlace && !hasGeodetic)
+        reason = kWhyNoPlace;
     if (reason == 0) {
         if (cut)
             *cut = textCut;
@@ -528,8 +639,15 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     }
     if (why)
         *why = reason;
-    if (whyText && reason == kWhyNameTooWide)
-        whyText->Format(L"%d", CCgPointDB::kNameWidth);
+    if (whyText) {
+        if (reason == badNumber)
+            *whyText = badField;
+        else if (reason == kWhyNameRefused)
+            whyText->Format(CLoadStr(kWhyNameRefused), pnt.GetIdTxt().GetString(),
+                            kv::filetext::ListCharacters(refused).GetString());
+        else
+            *whyText = Reason(reason, text);
+    }
     return LineResult::Bad;
 }
 
@@ -557,23 +675,50 @@ kv::TextKind CDlgImportXYZ::KindOfText(const std::string& head, bool whole)
 
 bool CDlgImportXYZ::IsHeaderLine(const std::string& bytes, wchar_t delimiter, kv::TextKind kind)
 {
+    std::vector<int> columns;
+    return HeaderColumns(bytes, delimiter, kind, columns);
+}
+
+bool CDlgImportXYZ::HeaderColumns(const std::string& bytes, wchar_t delimiter, kv::TextKind kind,
+                                  std::vector<int>& columns)
+{
+    columns.clear();
     const CString line(kv::decode_text(bytes, kind));
-    std::vector<CString> titles;
-    for (int type = 1; type < CRawRecord::kTypeCount; ++type) {
-        const CString title = CAsciiOutEngine::GetFieldName(type);
-        if (!title.IsEmpty())
-            titles.push_back(TitleKey(title));
-    }
+    std::vector<CString> titles(CRawRecord::kTypeCount);
+    for (int type = 1; type < CRawRecord::kTypeCount; ++type)
+        titles[static_cast<size_t>(type)] = TitleKey(CAsciiOutEngine::GetFieldName(type));
     int named = 0;
     for (const Field& field : Fields(line, delimiter)) {
         const CString key = TitleKey(field.text);
-        if (key.IsEmpty())
-            continue;  // a blank column's empty title
-        if (std::find(titles.begin(), titles.end(), key) == titles.end())
+        if (key.IsEmpty()) {
+            columns.push_back(-1);  // a blank column's empty title
+            continue;
+        }
+        const auto found = std::find(titles.begin() + 1, titles.end(), key);
+        if (found == titles.end())
             return false;
+        // The export's first twelve columns are the import's twelve places
+        // in the same order; the others it has no use for.
+        const int type = static_cast<int>(found - titles.begin());
+        columns.push_back(type <= 12 ? type - 1 : -1);
         ++named;
     }
     return named >= 2;
+}
+
+bool CDlgImportXYZ::HeaderAgrees(const std::vector<int>& columns, int format, int order)
+{
+    const int limit = format == 0 || format == 1 ? 12 : 5;
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        int role = columns[static_cast<size_t>(c)];
+        if (role < 0)
+            continue;
+        if (role == 1 || role == 2)
+            role = (role == 1) == (order == 1) ? 1 : 2;
+        if (c >= limit || role != c)
+            return false;
+    }
+    return true;
 }
 
 bool CDlgImportXYZ::LooksLikeText(const std::string& head)
@@ -597,6 +742,8 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     m_nCut = 0;
     m_bEndedEarly = 0;
     m_bSkipAll = 0;
+    m_bHeaderUsed = 0;
+    m_skippedLines.clear();
     m_strFailure.Empty();
     CSvPnts* store = target.store;
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
@@ -673,12 +820,29 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     // The file's own line numbers, so the surveyor finds the line asked
     // about.
     int lineNumber = 0;
+    // A header line that names the columns says where each is: where the
+    // layout reads them it is passed over unasked; elsewhere the surveyor
+    // is asked whether to read them as it names them, since a northing
+    // read as an easting lands thousands of kilometres away.
+    std::vector<int> header, columns;
+    auto takeHeader = [&]() {
+        if (!HeaderColumns(bytes, m_delimiter, kind, header))
+            return false;
+        if (!HeaderAgrees(header, m_nFormat, order) && AskHeader(header, bytes, kind, order)) {
+            columns = header;
+            m_bHeaderUsed = 1;
+        }
+        return true;
+    };
     if (m_nFormat == 0 || m_nFormat == 2) {
-        if (ReadFileLine(file, bytes, kMaxLine, overlong, got))
+        if (ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
             ++lineNumber;
+            if (!overlong)
+                takeHeader();
+        }
     }
-    // In the layouts without a name line, a first line of the export's
-    // column titles is the header the export writes, passed over unasked.
+    // In the layouts without a name line, a first line of column titles is
+    // the header line the export writes.
     bool firstContent = m_nFormat == 1 || m_nFormat == 3;
 
     m_geodeticState = 0;
@@ -706,12 +870,13 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         stopReason.Format(CLoadStr(kFolderNotOpened), folder.GetString());
         return false;
     };
-    auto skip = [&](int number, UINT why, const CString& name = CString()) {
-        if (!m_bSkipAll && !AskSkipLine(number, why, name)) {
+    auto skip = [&](int number, const CString& reason) {
+        if (!m_bSkipAll && !AskSkipLine(number, reason)) {
             m_bEndedEarly = 1;
             return false;
         }
         ++m_nSkipped;
+        m_skippedLines.push_back(number);
         return true;
     };
     // Every twentieth of the file the window moves, the surveyor may
@@ -755,7 +920,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         charsRead += got;
         sinceUpdate += got;
         if (overlong) {
-            if (!skip(lineNumber, kWhyTooLong) || !checkpoint())
+            if (!skip(lineNumber, Reason(kWhyTooLong)) || !checkpoint())
                 break;
             continue;
         }
@@ -764,16 +929,16 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         UINT why = 0;
         bool cut = false;
         CString whyText;
-        const LineResult parsed =
-            ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles, kind, &cut, &whyText);
+        const LineResult parsed = ParseLine(bytes, m_nFormat, m_delimiter, order, pnt, geo, &why, m_nAngles, kind,
+                                            &cut, &whyText, columns.empty() ? nullptr : &columns);
         if (parsed == LineResult::Blank)
             continue;
         const bool first = firstContent;
         firstContent = false;
-        if (parsed == LineResult::Bad && first && IsHeaderLine(bytes, m_delimiter, kind))
+        if (first && takeHeader())
             continue;
         if (parsed == LineResult::Bad) {
-            if (!skip(lineNumber, why, whyText) || !checkpoint())
+            if (!skip(lineNumber, whyText) || !checkpoint())
                 break;
             continue;
         }
@@ -781,7 +946,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         // the line it came from, rather than refused by the table.
         const CString unstorable = CCgPointDBKV::UnstorableText(pnt);
         if (!unstorable.IsEmpty()) {
-            if (!skip(lineNumber, kWhyNotStorable, unstorable) || !checkpoint())
+            if (!skip(lineNumber, Reason(kWhyNotStorable, unstorable)) || !checkpoint())
                 break;
             continue;
         }
@@ -791,7 +956,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         // that cannot be converted is reported, never stored unplaced.
         if (!placed && hasGeodetic && (m_nFormat == 0 || m_nFormat == 1)) {
             if (!PlaceGeodetic(pnt, geo)) {
-                if (!skip(lineNumber, kWhyNotConverted) || !checkpoint())
+                if (!skip(lineNumber, Reason(kWhyNotConverted)) || !checkpoint())
                     break;
                 continue;
             }
@@ -810,7 +975,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
                 stopReason = group->WriteFailureText();
                 break;
             }
-            if (!skip(lineNumber, taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt()) || !checkpoint())
+            if (!skip(lineNumber, Reason(taken ? kWhyNameUsed : kWhyNotStored, pnt.GetIdTxt())) || !checkpoint())
                 break;
             continue;
         }

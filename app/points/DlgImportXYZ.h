@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/mainframe/ComboEx.h"
 #include "app/mainframe/XGDialog.h"
@@ -69,6 +70,12 @@ public:
     // table holds.
     int GetCutPoints() const { return m_nCut; }
     int GetEndedEarly() const { return m_bEndedEarly; }
+    // After ImportFile: the file's numbers of the lines passed over, in
+    // order.
+    const std::vector<int>& GetSkippedLineNumbers() const { return m_skippedLines; }
+    // After ImportFile: 1 when the columns were read as the file's header
+    // line named them rather than in the layout's order.
+    int GetHeaderUsed() const { return m_bHeaderUsed; }
     // After ImportFile: what the surveyor is told beyond the count (a file
     // that is not text, a write that failed and what it left out); empty
     // when nothing went wrong.
@@ -83,6 +90,15 @@ public:
     // A line of two or more of the ASCII export's column titles (blanks
     // and letter case aside): the header line the export writes.
     static bool IsHeaderLine(const std::string& bytes, wchar_t delimiter, kv::TextKind kind = kv::TextKind::utf8);
+    // The same, giving for each column of the header what it holds: 0 the
+    // name, 1 northing, 2 easting, 3 elevation, 4 description, 5 note, 6
+    // latitude, 7 longitude, 8 ellipsoid height, 9 to 11 the deviations
+    // (north, east, vertical); -1 a column the import has no use for.
+    static bool HeaderColumns(const std::string& bytes, wchar_t delimiter, kv::TextKind kind,
+                              std::vector<int>& columns);
+    // Whether the header's columns are where the layout reads them (with
+    // the job's coordinate order).
+    static bool HeaderAgrees(const std::vector<int>& columns, int format, int order);
     // One physical line of the file, its line end removed; longer than max
     // characters: overlong (the rest is read and dropped, so it stays one
     // line). bytes: what was read of the file, line end included. False at
@@ -100,20 +116,35 @@ public:
     // and the three deviations in job units; unset when missing). Bad: the
     // line is to be asked about (no name, a field that is not a number, an
     // angle that is not one, no place), and why gets the string id of the
-    // reason told with the question (and *whyText what it is formatted
-    // with). A name wider than the point table's name field is such a line:
-    // cut, it could name another point. kind: the file's, as KindOfText
-    // tells it (kv::decode_text reads the line). cut: set when a text of the
-    // line was longer than the point record holds and was cut.
+    // reason told with the question (and *whyText the reason as told). A
+    // number field is read whole (kv::number::Read) or refuses its line: a
+    // text in the elevation's place is the description only when it is not
+    // written as a number (MeantAsNumber). A name wider than the point
+    // table's name field refuses its line (cut, it could name another
+    // point), as does one holding a character the project's files cannot
+    // hold in a point name (kv::filetext::PointNameRefused), as key-in
+    // refuses it. kind: the file's, as KindOfText tells it (kv::decode_text
+    // reads the line). cut: set when a text of the line was longer than the
+    // point record holds and was cut. columns: what each column holds, as a
+    // header line named them (HeaderColumns); null: the layout's order.
     static LineResult ParseLine(const std::string& bytes, int format, wchar_t delimiter, int order, Pnt& pnt,
                                 double geo[6], UINT* why = nullptr, int angles = 0,
                                 kv::TextKind kind = kv::TextKind::utf8, bool* cut = nullptr,
-                                CString* whyText = nullptr);
+                                CString* whyText = nullptr, const std::vector<int>* columns = nullptr);
+    // The closing message's line naming the lines passed over (the first
+    // ones of many, and how many more).
+    static CString SkippedLinesText(const std::vector<int>& lines);
+    // The reason of string id why, formatted with text.
+    static CString Reason(UINT why, const CString& text = CString());
     // Puts a blank between two adjacent commas, so an empty field survives
     // the splitting as a single blank.
     static CString KeepEmptyFields(const CString& line);
-    // Every character one of "-1234567890. ".
+    // The whole field reads as a number (kv::number::Read).
     static int IsNumber(const CString& field);
+    // The field is written as a number is (its first character a digit, a
+    // sign, a point or a comma), so that one that does not read is a number
+    // mistyped, not a text.
+    static bool MeantAsNumber(const CString& field);
 
     CString m_strPath;
     int m_nFormat = 3;
@@ -134,11 +165,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Tells the line's number and why it cannot be imported (a string id,
-    // formatted with the point's name where it names one); 1 goes on with
+    // Tells the line's number and why it cannot be imported; 1 goes on with
     // the next line, 0 ends the import. The surveyor may ask for every
     // further such line to be skipped without a question.
-    int AskSkipLine(int lineNumber, UINT why, const CString& name = CString());
+    int AskSkipLine(int lineNumber, const CString& reason);
+    // A header line whose columns are not where the layout reads them:
+    // asks whether to read them as the header names them (1) or in the
+    // layout's order (0).
+    int AskHeader(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind, int order);
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
     // the project's coordinate system; false when it cannot be converted.
@@ -156,6 +190,8 @@ private:
     int m_nCut = 0;
     int m_bEndedEarly = 0;
     int m_bSkipAll = 0;
+    int m_bHeaderUsed = 0;
+    std::vector<int> m_skippedLines;
     CString m_strFailure;
     // The project's coordinate system for geodetic lines: 0 not loaded yet,
     // 1 usable, -1 not.

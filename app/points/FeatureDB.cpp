@@ -419,8 +419,14 @@ const char* CFeatureDB::NarrowText(const CString& text)
     const int length = text.GetLength();
     if (length >= kTextBuffer)
         return nullptr;
-    for (int i = 0; i < length; ++i)
-        m_text[i] = static_cast<char>(static_cast<unsigned>(text[i]) & 0xFF);
+    // The tables are Windows-1252, as their header says: a character's low
+    // byte would make "š" an "a".
+    for (int i = 0; i < length; ++i) {
+        unsigned char byte = '?';
+        if (!kv::wide_to_ansi(text[i], byte))
+            byte = '?';
+        m_text[i] = static_cast<char>(byte);
+    }
     m_text[length] = 0;
     return m_text;
 }
@@ -429,7 +435,7 @@ CString CFeatureDB::WidenText(const char* bytes, int length)
 {
     CString out;
     for (int i = 0; bytes && i < length && bytes[i]; ++i)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+        out += kv::ansi_to_wide(static_cast<unsigned char>(bytes[i]));
     out.TrimRight(L" ");
     return out;
 }
@@ -451,10 +457,11 @@ int CFeatureDB::OpenTable(structFEAT& feature)
     if (feature.table || !m_code)
         return 0;
     const CString path = TablePath(feature);
-    const char* name = path.IsEmpty() ? nullptr : NarrowText(path);
-    if (!name)
+    if (path.IsEmpty())
         return 0;
-    DATA4* data = d4open(m_code, name);
+    // A path is UTF-8 to the engine, as to the system: a project folder
+    // named outside Windows-1252 holds its tables too.
+    DATA4* data = d4open(m_code, path.ToUtf8().c_str());
     if (!data)
         return 0;
     feature.table = data;
@@ -509,10 +516,9 @@ int CFeatureDB::CreateTable(structFEAT& feature)
     }
     fields.push_back({nullptr, 0, 0, 0, 0});
     const CString path = TablePath(feature);
-    const char* name = path.IsEmpty() ? nullptr : NarrowText(path);
-    if (!name)
+    if (path.IsEmpty())
         return 0;
-    feature.table = d4create(m_code, name, fields.data(), nullptr);
+    feature.table = d4create(m_code, path.ToUtf8().c_str(), fields.data(), nullptr);
     return feature.table ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +44,14 @@ constexpr UINT kNone = 21934;
 constexpr UINT kNoSystem = 21900;
 constexpr UINT kNoDefinition = 21901;
 constexpr UINT kOwnTable = 21902;
+// Why a layer was not written.
+constexpr UINT kNotPointFeature = 29490;
+constexpr UINT kTableNotOpened = 29491;
+constexpr UINT kNoPoints = 29492;
+constexpr UINT kNotWritten = 29493;
+constexpr UINT kNoFigures = 29494;
+constexpr UINT kTableNotWritten = 29495;
+constexpr UINT kNoFeaturePoints = 29496;
 // Characters of the name columns.
 constexpr unsigned short kNameWidth = 32;
 // Characters of the point layer's description column.
@@ -138,15 +147,27 @@ double Z(double elevation) { return defined(elevation) ? elevation : UNSET_VALUE
 
 bool Placed(const Pnt& p) { return defined(p.easting) && defined(p.northing); }
 
-bool WriteWhole(const CString& path, const std::string& bytes)
+// Why a file could not be written: its path and the system's word.
+CString WriteFailure(const CString& path, int error)
+{
+    CString text;
+    text.Format(CLoadStr(kNotWritten), path.GetString(), CString::FromUtf8(std::strerror(error)).GetString());
+    return text;
+}
+
+bool WriteWhole(const CString& path, const std::string& bytes, CString* failure)
 {
     const CString temporary = path + L".tmp";
     FILE* file = _wfopen(temporary, L"wb");
-    if (!file)
+    if (!file) {
+        *failure = WriteFailure(path, errno);
         return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    std::fclose(file);
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    const int error = errno;
+    ok = std::fclose(file) == 0 && ok;
     if (!ok) {
+        *failure = WriteFailure(path, error ? error : errno);
         _wremove(temporary);
         return false;
     }
@@ -155,6 +176,7 @@ bool WriteWhole(const CString& path, const std::string& bytes)
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temporary.ToUtf8()), std::filesystem::path(path.ToUtf8()), ec);
     if (ec) {
+        *failure = WriteFailure(path, ec.value());
         _wremove(temporary);
         return false;
     }
@@ -162,15 +184,16 @@ bool WriteWhole(const CString& path, const std::string& bytes)
 }
 
 // The main file, the index and, when the system has one, the coordinate
-// system of a layer, all named base with their extensions.
-bool WriteLayer(const CString& base, const Layer& layer, const std::string& wkt)
+// system of a layer, all named base with their extensions; failure gets
+// why one was not written.
+bool WriteLayer(const CString& base, const Layer& layer, const std::string& wkt, CString* failure)
 {
     if (base.IsEmpty())
         return false;
-    const bool ok = WriteWhole(base + L".shp", layer.Header(layer.records.size()) + layer.records) &&
-                    WriteWhole(base + L".shx", layer.Header(layer.index.size()) + layer.index);
+    const bool ok = WriteWhole(base + L".shp", layer.Header(layer.records.size()) + layer.records, failure) &&
+                    WriteWhole(base + L".shx", layer.Header(layer.index.size()) + layer.index, failure);
     if (ok && !wkt.empty())
-        return WriteWhole(base + L".prj", wkt);
+        return WriteWhole(base + L".prj", wkt, failure);
     if (ok)
         _wremove(base + L".prj");  // an earlier export's system is no longer the project's
     return ok;
@@ -270,12 +293,13 @@ std::vector<Pnt> CFeatureDB::FigureVertices(const FigInfo* figure)
 // under that name is replaced, and only this one); null when it cannot be.
 DATA4* CFeatureDB::CreateExportTable(const CString& path, const FIELD4INFO* fields)
 {
-    const char* name = !path.IsEmpty() && m_code ? NarrowText(path) : nullptr;
-    if (!name)
+    if (path.IsEmpty() || !m_code)
         return nullptr;
     const int safety = m_code->safety;
     m_code->safety = 0;
-    DATA4* data = d4create(m_code, name, fields, nullptr);
+    // UTF-8, as every path: a project folder named outside Windows-1252
+    // takes its layers too.
+    DATA4* data = d4create(m_code, path.ToUtf8().c_str(), fields, nullptr);
     m_code->safety = safety;
     return data;
 }
@@ -308,7 +332,7 @@ CString CFeatureDB::RefusedShapefileName(const CString& pointFile)
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
     CCgPointDBKV* table = group ? group->GetTable() : nullptr;
     if (table && table->GetData().isValid())
-        own.push_back(CString::FromAnsi(table->GetData().fileName()));
+        own.push_back(CString::FromUtf8(table->GetData().fileName()));
     for (const structFEAT& feature : m_features)
         own.push_back(TablePath(feature));
     std::vector<CString> targets = {base + L".dbf", FigureBase(base) + L".dbf"};
@@ -331,8 +355,22 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
     CFigures* figures = app ? app->GetFigures() : nullptr;
-    std::vector<CString> written, skipped;
-    auto report = [&](const CString& name, bool ok) { (ok ? written : skipped).push_back(name); };
+    std::vector<CString> written, skipped, reasons;
+    // A layer not written says why: a surveyor who sees only its name cannot
+    // tell a folder that refuses files from a project without figures.
+    auto report = [&](const CString& name, const CString& why) {
+        if (why.IsEmpty()) {
+            written.push_back(name);
+            return;
+        }
+        skipped.push_back(name);
+        reasons.push_back(name + L": " + why);
+    };
+    auto word = [](UINT id, const CString& text = CString()) {
+        CString out;
+        out.Format(CLoadStr(id), text.GetString());
+        return out;
+    };
 
     // Every layer is named after the chosen main file: the points take its
     // name, the figures and each point feature its name with their own.
@@ -361,11 +399,11 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
     for (structFEAT& feature : m_features) {
         if (feature.shapeType != structFEAT::kPoint) {
             // Lines and areas have no shapes of their own yet.
-            report(feature.name, false);
+            report(feature.name, word(kNotPointFeature));
             continue;
         }
         if (OpenTable(feature) != 1) {
-            report(feature.name, false);
+            report(feature.name, word(kTableNotOpened, TablePath(feature)));
             continue;
         }
         DATA4* data = feature.table;
@@ -381,22 +419,29 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
             else
                 layer.AddNull();
         }
-        bool ok = name && count > 0 && d4flush(data) == 0;
-        if (ok) {
+        CString why;
+        if (!name || count <= 0)
+            why = word(kNoFeaturePoints);
+        else if (d4flush(data) != 0)
+            why = word(kTableNotOpened, TablePath(feature));
+        if (why.IsEmpty()) {
             std::error_code ec;
-            std::filesystem::copy_file(FsPath(CString::FromAnsi(d4fileName(data))),
+            std::filesystem::copy_file(FsPath(CString::FromUtf8(d4fileName(data))),
                                        FsPath(featureBase(feature) + L".dbf"),
                                        std::filesystem::copy_options::overwrite_existing, ec);
-            ok = !ec && WriteLayer(featureBase(feature), layer, wkt);
+            if (ec)
+                why = WriteFailure(featureBase(feature) + L".dbf", ec.value());
+            else
+                WriteLayer(featureBase(feature), layer, wkt, &why);
         }
-        report(feature.name, ok);
+        report(feature.name, why);
         CloseTable(feature);
     }
 
     // "CgPoints": a row and a shape per point of the project, in the point
     // table's record order.
     {
-        bool ok = false;
+        CString why;
         const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0},
                                      {"DESC", 'C', kDescWidth, 0, 0},
                                      {nullptr, 0, 0, 0, 0}};
@@ -406,12 +451,17 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
             point->getPnt(&pnt);
             points.push_back(pnt);
         });
+        errno = 0;
         DATA4* data = points.empty() ? nullptr : CreateExportTable(base + L".dbf", fields);
+        if (points.empty())
+            why = word(kNoPoints);
+        else if (!data)
+            why = WriteFailure(base + L".dbf", errno ? errno : EIO);
         if (data) {
             FIELD4* nameField = d4field(data, "NAME");
             FIELD4* descField = d4field(data, "DESC");
             Layer layer(11);
-            ok = nameField && descField;
+            bool ok = nameField && descField;
             for (const Pnt& pnt : points) {
                 const CString name = pnt.GetIdTxt().Left(kNameWidth);
                 const CString desc = pnt.GetDesc().Left(kDescWidth);
@@ -428,22 +478,31 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
                 else
                     layer.AddNull();
             }
-            ok = ok && d4flush(data) == 0 && WriteLayer(base, layer, wkt);
+            ok = ok && d4flush(data) == 0;
+            if (!ok)
+                why = word(kTableNotWritten, base + L".dbf");
+            else
+                WriteLayer(base, layer, wkt, &why);
             d4close(data);
         }
-        report(L"CgPoints", ok);
+        report(L"CgPoints", why);
     }
 
     // "Figures": the table "_PolyLine.dbf" made anew, a row per figure.
     {
-        bool ok = false;
+        CString why;
         const FigInfo* first = figures ? figures->GetFirstFigure() : nullptr;
         const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0}, {nullptr, 0, 0, 0, 0}};
+        errno = 0;
         DATA4* data = first ? CreateExportTable(figureBase + L".dbf", fields) : nullptr;
+        if (!first)
+            why = word(kNoFigures);
+        else if (!data)
+            why = WriteFailure(figureBase + L".dbf", errno ? errno : EIO);
         if (data) {
             FIELD4* field = d4field(data, "NAME");
             Layer layer(13);
-            ok = field != nullptr;
+            bool ok = field != nullptr;
             for (const FigInfo* figure = first; ok && figure; figure = figure->next) {
                 if (!figure->first)
                     continue;
@@ -490,14 +549,21 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
                 layer.box.Take(box);
                 layer.Add(content);
             }
-            ok = ok && d4flush(data) == 0 && layer.number > 0 && WriteLayer(figureBase, layer, wkt);
+            if (ok && layer.number == 0)
+                why = word(kNoFigures);
+            else if (!ok || d4flush(data) != 0)
+                why = word(kTableNotWritten, figureBase + L".dbf");
+            else
+                WriteLayer(figureBase, layer, wkt, &why);
             d4close(data);
         }
-        report(L"Figures", ok);
+        report(L"Figures", why);
     }
 
     CString text;
     text.Format(CLoadStr(kClosing), JoinNames(written).GetString(), JoinNames(skipped).GetString());
+    for (const CString& reason : reasons)
+        text += L"\r\n" + reason;
     // A layer without its system is placed by guess in a GIS: say so.
     if (wkt.empty() && !written.empty()) {
         CString why;

@@ -1,6 +1,8 @@
 // The raw-data log as QVR33 field-book records: one fixed-width record per
 // raw line that has a counterpart, behind a header and a job record.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
+#include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -27,6 +30,25 @@ bool point_held(const CString& name)
     CSvPnts* store = doc && !doc->GetProjectFolder(folder).IsEmpty() ? doc->GetPointStore() : nullptr;
     return !store || store->FindPoint(name) != nullptr;
 }
+
+// The open project's point of that name as it is now; false when no
+// project is open or it holds no such point.
+bool current_point(const CString& name, Pnt& out)
+{
+    CKestrovaApp* app = app_object();
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CString folder;
+    CSvPnts* store = doc && !doc->GetProjectFolder(folder).IsEmpty() ? doc->GetPointStore() : nullptr;
+    CgPointKV* point = store ? store->FindPoint(name) : nullptr;
+    if (!point)
+        return false;
+    point->getPnt(&out);
+    return true;
+}
+
+// The columns of the format's name and description fields.
+constexpr int kNameColumns = 16;
+constexpr int kDescColumns = 16;
 
 CSurveyUtility* survey_utility()
 {
@@ -127,13 +149,28 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         record.Format(L"00NM%-16s%-4s%-16s%1d%1d1111", L"QVR33  V04-04.00", L"", stamp_now(), angle_digit(),
                       distance_digit());
         put_record(m_output, record);
-        record.Format(L"10NM%-16s021111", ProjectName());
+        // The job name as the field holds it: a longer one would move the
+        // record's flags.
+        record.Format(L"10NM%-16s021111", ProjectName().Left(kNameColumns).GetString());
         put_record(m_output, record);
     }
 
     CString code;
     GetField(line, 0, CString(), code, 0);
     CString record;
+    // A name wider than its field moves every field after it: the record
+    // is left out and the name told after the export.
+    auto fits = [this](std::initializer_list<const CString*> names) {
+        bool all = true;
+        for (const CString* name : names) {
+            if (name->GetLength() <= kNameColumns)
+                continue;
+            all = false;
+            if (std::find(m_qvr.leftOut.begin(), m_qvr.leftOut.end(), *name) == m_qvr.leftOut.end())
+                m_qvr.leftOut.push_back(*name);
+        }
+        return all;
+    };
 
     if (code == L"--") {
         CString note;
@@ -165,7 +202,7 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
             if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
                 setup->GetOrientate()->backsightAzimuth = ParseAngle(bs);
         }
-        if (haveStation && haveBacksight && haveBs && haveBc) {
+        if (haveStation && haveBacksight && haveBs && haveBc && fits({&station, &backsight})) {
             record.Format(L"07NM%16s%16s%16.7f%16.7f", station, backsight, ParseAngle(bs), ParseAngle(bc));
             put_record(m_output, record);
         }
@@ -222,11 +259,26 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         // the project; an occupied station stays with its observations.
         if (code != L"OC" && !point_held(name))
             return 1;
+        if (!fits({&name}))
+            return 1;
+        if (code != L"OC") {
+            // Each point once, as the project holds it now: a point stored
+            // again after an edit is not a second point.
+            if (!m_qvr.written.insert(name.str()).second)
+                return 1;
+            Pnt now;
+            if (current_point(name, now)) {
+                n = now.northing;
+                e = now.easting;
+                z = defined(now.elevation) ? now.elevation : 0.0;
+                desc = now.GetDesc();
+            }
+        }
         if (code == L"OC")
             record.Format(L"02NM%16s%-16.4f%-16.4f%-16.4f%16.4f%-16s", name, n, e, z, m_qvr.instrumentHeight, desc);
         else if (code == L"GS" || code == L"GK")
-            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z, desc, m_qvr.precisionClass,
-                          m_qvr.solutionMode);
+            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z, desc.Left(kDescColumns).GetString(),
+                          m_qvr.precisionClass, m_qvr.solutionMode);
         else
             record.Format(L"08NM%16s%-16.4f%-16.4f%-16.4f%-16s", name, n, e, z, desc);
         put_record(m_output, record);
@@ -251,6 +303,8 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         // A side shot computes its point: one the project no longer holds
         // would come back from it.
         if (code == L"SS" && !point_held(foresight))
+            return 1;
+        if (!fits({&station, &foresight}))
             return 1;
         const double vertical = ParseAngle(zenith);
         CString kind = L"SO";

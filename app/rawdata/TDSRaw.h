@@ -352,8 +352,13 @@ public:
     // Writes the QVR33 record of one raw line to the export file that
     // ProcessFile holds open in mode 7 (the header and job records before the
     // first line of a run); a line without every field its record needs
-    // writes nothing. 1.
+    // writes nothing. A point goes out once, at its first record, with the
+    // values the project holds for it now. A record naming a point wider
+    // than the format's 16-column name field is left out (it would shift
+    // every field after it) and the name kept for GetQvr33LeftOut. 1.
     int ConvertLineToQvr33(const CString& line);
+    // The names the last QVR33 run left out, each once, in log order.
+    const std::vector<CString>& GetQvr33LeftOut() const { return m_qvr.leftOut; }
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -580,5 +585,7 @@ private:
         int precisionClass = 0;
         int solutionMode = 0;
         double east = 0.0;  // job units
+        std::unordered_set<std::wstring> written;  // points already out
+        std::vector<CString> leftOut;              // names too wide, in log order
     } m_qvr;
 };

@@ -245,10 +245,12 @@ TEST_F(GeoCalc, AMissingNameAsksForTheSystemsFirst)
 }
 
 // A pair chosen in another project (GDA2020 / MGA zone 56 beside WGS84, the
-// project now on NAD27 / UTM zone 11) is shown on the systems page before
-// anything is converted in it: cancelled, the calculator does not open;
-// confirmed, it opens on that pair. A pair that holds the project's own
-// system opens at once.
+// project now on NAD27 / UTM zone 11) is not offered again as it was: the
+// systems page proposes the project's own system beside the latitude and
+// longitude before anything is converted. Cancelled, the calculator does
+// not open and the pair stays; confirmed, it opens on the project's system.
+// A pair that holds the project's own system opens at once; a projected
+// first side gives way to latitude and longitude.
 TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
 {
     app().SetGeoCalcHorz1(L"LL84");
@@ -258,7 +260,7 @@ TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
     session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
         ++shown;
         EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL84"));
-        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), CString(L"GDA2020.MGA56"));
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), CString(L"UTM27-11"));
         d.click(IDCANCEL);
     });
     {
@@ -275,7 +277,7 @@ TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
     int opened = 0;
     session().on<CGeoCalcDlg>([&](WindowDriver& d) {
         ++opened;
-        EXPECT_EQ(dynamic_cast<CGeoCalcDlg*>(d.wnd())->GetSystem(2), CString(L"GDA2020.MGA56"));
+        EXPECT_EQ(dynamic_cast<CGeoCalcDlg*>(d.wnd())->GetSystem(2), CString(L"UTM27-11"));
         d.click(IDCANCEL);
     });
     {
@@ -284,6 +286,24 @@ TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
     }
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(opened, 1);
+
+    EXPECT_EQ(app().GetGeoCalcHorz2(), CString(L"UTM27-11"));
+
+    // Two projected systems of elsewhere: the first side becomes latitude
+    // and longitude again.
+    app().SetGeoCalcHorz1(L"GDA2020.MGA55");
+    app().SetGeoCalcHorz2(L"GDA2020.MGA56");
+    session().on<CGeoCalcSelectDlg>([&](WindowDriver& d) {
+        ++shown;
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL84"));
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), CString(L"UTM27-11"));
+        d.click(IDCANCEL);
+    });
+    {
+        CGeoCalcDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(shown, 3);
 
     // In a project on one of the pair's systems: no question.
     app().SetCoordSysName(L"GDA2020.MGA56");
@@ -295,7 +315,7 @@ TEST_F(GeoCalc, APairChosenInAnotherProjectIsShownFirst)
         CGeoCalcDlg dialog;
         dialog.DoModal();
     }
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(session().pending_handlers(), 0u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "ExchangeProject.h"
 #include "app/core/SettingsXML.h"
@@ -11,6 +12,7 @@
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
 #include "app/points/AsciiOutSpecDlg.h"
+#include "app/points/DlgImportXYZ.h"
 #include "app/points/DlgResults.h"
 #include "ui/CLoadStr.h"
 
@@ -209,6 +211,60 @@ TEST_F(Commands, ExportsThatCannotWriteSayNotWrittenTo)
         EXPECT_NE(shown.Find(c.file), -1);
         EXPECT_FALSE(fs::exists(project.dir / c.file));
     }
+}
+
+// The QVR33 export is built from what the project holds now: a point
+// stored again after an edit goes out once, with its elevation as edited,
+// and a name wider than the record's 16 columns is left out and named in
+// a message instead of moving the record's fields. Read back by the
+// format's own columns.
+TEST_F(Commands, QVR33ExportWritesEachPointOnceAsItIsNowAndTellsWhatItLeftOut)
+{
+    const fs::path points = project.dir / "points.txt";
+    auto import = [&](const std::string& text, int overwrite) {
+        write_bytes(points, text);
+        CDlgImportXYZ dialog;
+        dialog.m_strPath = CString::FromUtf8(points.string());
+        dialog.m_nFormat = 3;
+        dialog.m_nOverwrite = overwrite;
+        return dialog.ImportFile();
+    };
+    const std::string wide = "ABCDEFGHIJKLMNOPQ";  // 17 characters
+    ASSERT_EQ(import("NZ3,5427500.000,1748600.000,11.0,MH\n" + wide + ",5427510.000,1748610.000,12.0,LONG\n"
+                     "NZ4,5427520.000,1748620.000,13.0,KERB\n",
+                     0),
+              3);
+    ASSERT_EQ(import("NZ3,5427500.000,1748600.000,11.5,MH\n", 1), 1);
+    save_as(L"site");
+    CString path, leftOut;
+    read_prompt(path);
+    read_prompt(leftOut);
+    project.app().ExportQVR33();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(path.Find(L"site.qvr"), -1);
+    CString told;
+    told.Format(CLoadStr(29481), 1, CString::FromUtf8(wide).GetString());
+    EXPECT_EQ(leftOut, told);
+
+    std::istringstream in(read_bytes(project.dir / "site.qvr"));
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("08NM", 0) == 0)
+            records.push_back(line);
+    ASSERT_EQ(records.size(), 2u) << read_bytes(project.dir / "site.qvr");
+    auto column = [](const std::string& record, int n) {
+        std::string text = record.substr(4 + 16 * static_cast<size_t>(n), 16);
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (const std::string& record : records)
+        EXPECT_EQ(record.size(), 4u + 5u * 16u) << record;
+    EXPECT_EQ(column(records[0], 0), "NZ3");
+    EXPECT_DOUBLE_EQ(std::stod(column(records[0], 1)), 5427500.0);
+    EXPECT_DOUBLE_EQ(std::stod(column(records[0], 3)), 11.5);
+    EXPECT_EQ(column(records[1], 0), "NZ4");
+    EXPECT_EQ(column(records[1], 4), "KERB");
 }
 
 TEST_F(Commands, QVR33ExportOffersQvrFilesOnly)

@@ -95,6 +95,16 @@ TEST_F(NewProject, NamesAreCheckedAgainstTheRulesAndTheDataFolder)
         {L"tab\there", 0, kBadCharacters},
         {L"line\nbreak", 0, kBadCharacters},
         {L" Job1", 1, L""},
+        // The raw log and the exports write the name in Windows-1252: a
+        // name they cannot hold is refused with the characters, one that
+        // they can is a name like any other.
+        {L"P\u014Dneke NZTM", 0,
+         L"The project's raw data and settings files cannot hold these characters of a project name: \u014D. "
+         L"Please name the project without them."},
+        {L"\u0141\u00F3d\u017A \u0141\u00F3d\u017A", 0,
+         L"The project's raw data and settings files cannot hold these characters of a project name: \u0141 "
+         L"\u017A. Please name the project without them."},
+        {L"K\u00F8benhavn \u20AC", 1, L""},
     };
     for (const Case& c : cases) {
         CString message = L"(unset)";

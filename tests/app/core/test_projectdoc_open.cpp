@@ -13,6 +13,7 @@
 #include "app/core/NewProjEngine.h"
 #include "app/mapview/NDCView.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/DlgImportXYZ.h"
 #include "app/points/FeatureDB.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
@@ -186,6 +187,61 @@ TEST_F(OpenFixture, RawLogThatCannotBeCopiedIsReportedNotBound)
         doc.OpenRawData();
         EXPECT_EQ(files->GetRawFile(1), W(dir / "day2.raw"));
         EXPECT_EQ(read_text(dir / "day2.raw").rfind("JB,NMday2\n", 0), 0u);
+    });
+}
+
+// A project an earlier build made under a name outside Windows-1252 named
+// its log in its settings file with a '?' ("P?neke NZTM.raw"). Opened again
+// after a restart, it finds the log it has, with the points it holds, and
+// every later record goes there; no second, empty log is made that a QVR33
+// export or the next point's name would read. Its settings file then names
+// the log exactly.
+TEST_F(OpenFixture, AProjectNamedOutsideWindows1252KeepsItsLogAcrossARestart)
+{
+    const std::string name = reinterpret_cast<const char*>(u8"P\u014Dneke NZTM");
+    const std::string log = name + ".raw";
+    const fs::path dir =
+        make_project(name, "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\nRAW=" + log + "\nRAWEncrypt=3\n");
+    const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        auto import = [&](const std::string& text) {
+            write_text(folder.root / "points.txt", text);
+            CDlgImportXYZ dialog;
+            dialog.m_strPath = W(folder.root / "points.txt");
+            dialog.m_nFormat = 3;
+            return dialog.ImportFile();
+        };
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        ASSERT_EQ(import("NZ1,5427500.125,1748600.250,12.5,KERB\n"
+                         "NZ2,5427510.125,1748610.250,12.6,KERB\n"
+                         "NZ3,5427520.125,1748620.250,12.7,MH\n"),
+                  3);
+        confirm_files(session);
+        ASSERT_EQ(app.OpenDocumentFile(W(other)), &doc);
+        // The settings file as the earlier build wrote it.
+        write_text(dir / (name + ".ini"),
+                   "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\nRAW=P?neke NZTM.raw\nRAWEncrypt=3\n");
+
+        CString proposed;
+        session.on<CProjFilesDlg>([&proposed](WindowDriver& d) {
+            proposed = dynamic_cast<CProjFilesDlg*>(d.wnd())->m_strRawFile;
+            d.click(IDOK);
+        });
+        ASSERT_EQ(app.OpenDocumentFile(W(dir)), &doc);
+        EXPECT_EQ(proposed, CString::FromUtf8(log));
+        CProjectFiles* files = doc.GetProjectFiles();
+        EXPECT_EQ(files->GetRawFile(1), W(dir / log));
+        EXPECT_EQ(doc.GetPointStore()->GetPointCount(), 3);
+        ASSERT_EQ(import("NZ4,5427530.125,1748630.250,12.8,MH\n"), 1);
+        EXPECT_FALSE(fs::exists(dir / "P?neke NZTM.raw"));
+        const std::string records = read_text(dir / log);
+        EXPECT_NE(records.find("SP,PNNZ1,N 5427500.1250,E 1748600.2500,EL12.5000,--KERB"), std::string::npos)
+            << records;
+        EXPECT_NE(records.find("SP,PNNZ4,"), std::string::npos) << records;
+        const std::string ini = read_text(dir / (name + ".ini"));
+        EXPECT_NE(ini.find("RAW=" + log + "\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("TextEncoding=UTF-8"), std::string::npos) << ini;
     });
 }
 

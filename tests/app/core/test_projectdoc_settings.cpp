@@ -239,6 +239,72 @@ TEST_F(SettingsFixture, UnitsJobTextsAndGridRoundTrip)
     });
 }
 
+// The file names the project's files exactly, whatever their characters:
+// written as UTF-8 (and said so), a project folder or feature file named
+// outside Windows-1252 comes back as it was. A file an earlier build wrote
+// in Windows-1252 reads as it always did, and its '?' for such a character
+// finds the log it stood for instead of naming a new empty one.
+TEST_F(SettingsFixture, NamesOutsideWindows1252AreKeptAndAnEarlierBuildsLogIsFound)
+{
+    run([&](Session&, CKestrovaApp& app, CKestrovaDoc& doc) {
+        const std::string name = reinterpret_cast<const char*>(u8"P\u014Dneke NZTM");
+        CProjectFiles* files = doc.GetProjectFiles();
+        struct Case {
+            const char* what;
+            std::string ini;  // the FILES group's RAW item as an earlier build wrote it
+            std::vector<std::string> present;  // files in the project folder
+            std::string raw;  // the log's name as read
+        };
+        const std::string log = name + ".raw";
+        const Case cases[] = {
+            {"a '?' finds the one log it matches", "RAW=P?neke NZTM.raw", {log}, log},
+            {"a '?' that is a '?' stays", "RAW=P?neke NZTM.raw", {"P?neke NZTM.raw", log}, "P?neke NZTM.raw"},
+            {"two logs it could stand for: no guess", "RAW=P?neke NZTM.raw",
+             {log, reinterpret_cast<const char*>(u8"P\u0101neke NZTM.raw")}, "P?neke NZTM.raw"},
+            {"a Windows-1252 byte is its character", "RAW=Caf\xE9.raw", {}, reinterpret_cast<const char*>(u8"Caf\u00E9.raw")},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const fs::path dir = make_project(name, "[VERSION]\nVersionNumber=7.1\n[FILES]\n" + c.ini + "\nRAWEncrypt=3\n");
+            std::vector<fs::path> old;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+                if (entry.path().extension() == ".raw")
+                    old.push_back(entry.path());
+            for (const fs::path& file : old)
+                fs::remove(file);
+            for (const std::string& file : c.present)
+                write_text(dir / file, "JB,NMx,DT01-01-2024,TM12:00:00\n");
+            files->Reset();
+            files->SetProjectPath(W(dir));
+            ASSERT_EQ(doc.LoadProjectSettings(0), 1);
+            EXPECT_EQ(files->GetRawFile(1), W(dir / c.raw));
+        }
+
+        // Written and read back whole: the log, a feature file in a user's
+        // folder and a job text, none of them Windows-1252.
+        const fs::path dir = make_project(name, "");
+        files->Reset();
+        files->SetProjectPath(W(dir));
+        files->SetRawFile(W(dir / log));
+        files->SetRawFileMode(CProjectFiles::kRawModePlain);
+        const CString features = CString::FromUtf8(reinterpret_cast<const char*>(u8"/home/\u0142ukasz/cechy.fcd"));
+        files->SetFeatureFile(features);
+        const CString crew = CString::FromUtf8(reinterpret_cast<const char*>(u8"Ng\u0101 Kaimahi \u014Ctaki"));
+        app.GetState()->crewMembers = crew;
+        ASSERT_EQ(doc.SaveProjectSettings(), 1);
+        const std::string ini = read_text(dir / (name + ".ini"));
+        EXPECT_NE(ini.find("TextEncoding=UTF-8"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("RAW=" + log + "\n"), std::string::npos) << ini;
+        files->Reset();
+        files->SetProjectPath(W(dir));
+        app.GetState()->crewMembers.Empty();
+        ASSERT_EQ(doc.LoadProjectSettings(0), 1);
+        EXPECT_EQ(files->GetRawFile(1), W(dir / log));
+        EXPECT_EQ(files->GetFeatureFile(1), features);
+        EXPECT_EQ(app.GetState()->crewMembers, crew);
+    });
+}
+
 // Reading and writing problems are told to the user and give 0.
 TEST_F(SettingsFixture, FailuresAreReported)
 {

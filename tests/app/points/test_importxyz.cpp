@@ -58,9 +58,9 @@ TEST(ImportXYZText, EmptyFieldsSurviveAndNumbersAreRecognised)
     const struct {
         const wchar_t* field;
         int number;
-    } numbers[] = {{L"-12.5", 1}, {L" ", 1}, {L"+3", 0}, {L"1e5", 0}, {L"EP", 0}, {L"100.000", 1}};
+    } numbers[] = {{L"-12.5", 1}, {L" ", 0}, {L"+3", 1}, {L"1e5", 1}, {L"EP", 0}, {L"100.000", 1}, {L"53-2", 0}};
     for (const auto& c : numbers)
-        EXPECT_EQ(CDlgImportXYZ::IsNumber(c.field), c.number);
+        EXPECT_EQ(CDlgImportXYZ::IsNumber(c.field), c.number) << c.field;
 }
 
 namespace {
@@ -74,6 +74,33 @@ CString question(int line, UINT why, const wchar_t* name = L"")
     text.Format(CLoadStr(25110), line, reason.GetString());
     return text;
 }
+
+// A reason told: the string id formatted with a name.
+CString why(UINT id, const wchar_t* name = L"")
+{
+    CString reason;
+    reason.Format(CLoadStr(id), name);
+    return reason;
+}
+
+// The reason of a field that does not read as its number: the refusal's
+// string, the field's word and its text.
+CString field(UINT id, UINT word, const wchar_t* text)
+{
+    CString reason;
+    reason.Format(CLoadStr(id), CString(CLoadStr(word)).GetString(), text);
+    return reason;
+}
+
+CString field_question(int line, UINT id, UINT word, const wchar_t* text)
+{
+    CString question;
+    question.Format(CLoadStr(25110), line, field(id, word, text).GetString());
+    return question;
+}
+
+constexpr UINT kNotNumber = 29411, kDecimalComma = 29410;
+constexpr UINT kNorthing = 29420, kEasting = 29421, kElevation = 29422;
 
 struct Import : ::testing::Test {
     ExchangeProject project;
@@ -156,7 +183,8 @@ TEST_F(Import, BadLinesAskAndCountOnlyRealLines)
     answer(0);
     EXPECT_EQ(import("9,1,2,3,A\n\n1,5,5,5,B\n10,1\n11,x,2,3,C\n12,1,2,3,D\n", 3), 1);
     // A name already used and a garbled line are told apart.
-    EXPECT_EQ(asked, (std::vector<CString>{question(3, 25117, L"1"), question(4, 25113), question(5, 25114)}));
+    EXPECT_EQ(asked, (std::vector<CString>{question(3, 25117, L"1"), question(4, 25113),
+                                           field_question(5, kNotNumber, kNorthing, L"x")}));
     EXPECT_EQ(project.store()->FindPoint(L"12"), nullptr);
     EXPECT_DOUBLE_EQ(point(L"1").northing, 1.0);
 
@@ -191,6 +219,8 @@ TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
             auto* chooser = dynamic_cast<CFileBrowseKV*>(b.wnd());
             ASSERT_NE(chooser, nullptr);
             EXPECT_EQ(chooser->GetFolder(), project.folder_text());
+            // Named for what it chooses, not only the program's name.
+            EXPECT_EQ(chooser->GetTitle(), CString(CLoadStr(20428)));
             b.select_row(IDC_FB_LIST, L"points.txt");
             b.click(IDOK);
         });
@@ -216,17 +246,18 @@ TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
         std::string text;
         int layout;
         int stored;
-        std::vector<std::pair<int, UINT>> asked;  // line and reason; every question answered Yes
+        std::vector<std::pair<int, CString>> asked;  // line and reason; every question answered Yes
     } cases[] = {
-        {"an empty coordinate is missing, not 0", "1,,200,5,EP\n2,100,200,,EP\n", 1, 1, {{1, 25116}}},
-        {"layout 3 keeps its columns", "3,100,,5,EP:kerb\n4,100,200,,EP:kerb\n", 3, 1, {{1, 25116}}},
-        {"a skipped first line still counts", "Name,N,E\n5,1,2,3,A\n6,,,,\n", 2, 1, {{3, 25116}}},
-        {"text in a coordinate", "7,1a,200,3,X\n8,1,2,3\n", 1, 1, {{1, 25114}}},
-        {"text in a coordinate of layout 3", "7,100,2x,3,X\n8,1,2,3\n", 3, 1, {{1, 25114}}},
-        {"no name", ",1,2,3,X\n9,1,2,3\n", 3, 1, {{1, 25115}}},
-        {"too few fields", "9,1\n", 3, 0, {{1, 25113}}},
+        {"an empty coordinate is missing, not 0", "1,,200,5,EP\n2,100,200,,EP\n", 1, 1, {{1, why(25116)}}},
+        {"layout 3 keeps its columns", "3,100,,5,EP:kerb\n4,100,200,,EP:kerb\n", 3, 1, {{1, why(25116)}}},
+        {"a skipped first line still counts", "Name,N,E\n5,1,2,3,A\n6,,,,\n", 2, 1, {{3, why(25116)}}},
+        {"text in a coordinate", "7,1a,200,3,X\n8,1,2,3\n", 1, 1, {{1, field(kNotNumber, kNorthing, L"1a")}}},
+        {"text in a coordinate of layout 3", "7,100,2x,3,X\n8,1,2,3\n", 3, 1,
+         {{1, field(kNotNumber, kEasting, L"2x")}}},
+        {"no name", ",1,2,3,X\n9,1,2,3\n", 3, 1, {{1, why(25115)}}},
+        {"too few fields", "9,1\n", 3, 0, {{1, why(25113)}}},
         {"an overlong line is one line", std::string("10,1,2,3,") + std::string(1500, 'x') + "\n11,1,2,3\n", 3, 1,
-         {{1, 25112}}},
+         {{1, why(25112)}}},
         {"blank lines are nothing", "\n   \n\r\n12,1,2,3\n", 3, 1, {}},
     };
     for (const auto& c : cases) {
@@ -244,10 +275,16 @@ TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
         dialog.m_nOverwrite = 1;
         EXPECT_EQ(dialog.ImportFile(), c.stored);
         std::vector<CString> expected;
-        for (const auto& [n, why] : c.asked)
-            expected.push_back(question(n, why));
+        std::vector<int> lines;
+        for (const auto& [n, reason] : c.asked) {
+            CString text;
+            text.Format(CLoadStr(25110), n, reason.GetString());
+            expected.push_back(text);
+            lines.push_back(n);
+        }
         EXPECT_EQ(asked, expected);
         EXPECT_EQ(dialog.GetSkippedLines(), static_cast<int>(c.asked.size()));
+        EXPECT_EQ(dialog.GetSkippedLineNumbers(), lines);
         EXPECT_EQ(dialog.GetEndedEarly(), 0);
         EXPECT_EQ(project.session().pending_handlers(), 0u);
     }
@@ -256,6 +293,137 @@ TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)
     EXPECT_EQ(point(L"4").GetNote(), L"kerb");
     EXPECT_DOUBLE_EQ(point(L"4").easting, 200.0);
     EXPECT_DOUBLE_EQ(point(L"11").northing, 1.0);
+}
+
+// Every field is read whole or refuses its line, with the field and its
+// text told: the lines of a first import in Wellington (NZTM2000, metres)
+// and Portland (US survey feet) as they were typed, beside their right
+// forms. Nothing is kept in part, and a number is never moved into the
+// description with an elevation of 0.
+TEST_F(Import, EveryFieldIsReadWholeOrRefusesItsLine)
+{
+    const double unset = UNSET_VALUE;
+    auto name = [](const wchar_t* id, const wchar_t* refused) {
+        CString reason;
+        reason.Format(CLoadStr(29413), id, refused);
+        return reason;
+    };
+    const CString blank = CLoadStr(29401);
+    const struct Row {
+        const char* line;
+        int layout;
+        wchar_t delimiter;
+        CString reason;  // empty: the line is a point
+        double n, e, z;
+        const wchar_t* desc;
+    } rows[] = {
+        {"NZ1,5 427 500.125,1 748 600.250,12.5,KERB", 3, L',', field(kNotNumber, kNorthing, L"5 427 500.125")},
+        {"NZ1,5427500.125,1748600.250,12.5,KERB", 3, L',', {}, 5427500.125, 1748600.25, 12.5, L"KERB"},
+        {"NZ2,5427520.125.5,1748600.25,12.5,X", 3, L',', field(kNotNumber, kNorthing, L"5427520.125.5")},
+        {"NZ2,5427520.125,1748600.25,12.5,X", 3, L',', {}, 5427520.125, 1748600.25, 12.5, L"X"},
+        {"NZ3,5427500,1748600,53-2,X", 3, L',', field(kNotNumber, kElevation, L"53-2")},
+        {"NZ3,5427500,1748600,-53.2,X", 3, L',', {}, 5427500.0, 1748600.0, -53.2, L"X"},
+        {"NZ4,5427500,1748600,+51.125,MH", 3, L',', {}, 5427500.0, 1748600.0, 51.125, L"MH"},
+        {"NZ5,5427500,1748600,1e3,MH", 3, L',', {}, 5427500.0, 1748600.0, 1000.0, L"MH"},
+        {"NZ6,5427500,1748600,-,MH", 3, L',', field(kNotNumber, kElevation, L"-")},
+        {"NZ7 5427500.5 1748600.5 40,25 Manhole", 3, L' ', field(kDecimalComma, kElevation, L"40,25")},
+        {"NZ7 5427500.5 1748600.5 40.25 Manhole", 3, L' ', {}, 5427500.5, 1748600.5, 40.25, L"Manhole"},
+        {"NZ8 5427500,5 1748600.5 40.25 Manhole", 3, L' ', field(kDecimalComma, kNorthing, L"5427500,5")},
+        {"NZ9,5427500,1748600,Manhole", 3, L',', {}, 5427500.0, 1748600.0, unset, L"Manhole"},
+        {"NZ10,--5427500,1748600,1,X", 3, L',', field(kNotNumber, kNorthing, L"--5427500")},
+        {"NZ11,5427500,1748600,12m5,X", 3, L',', field(kNotNumber, kElevation, L"12m5")},
+        {"NZ12,5.4275e6,1.7486E+6,0,X", 3, L',', {}, 5427500.0, 1748600.0, 0.0, L"X"},
+        {"NZ13,5427500,1748600,1e999,X", 3, L',', field(29412, kElevation, L"1e999")},
+        {"PDX1,680012.345,7649911.220,152.5,CURB", 3, L',', {}, 680012.345, 7649911.22, 152.5, L"CURB"},
+        {"PDX2,680012.345,7649911.220,152.5,CURB,face", 1, L',', {}, 680012.345, 7649911.22, 152.5, L"CURB"},
+        // Names key-in refuses: the log's, the field book's and the file
+        // names' separators, and a character the files' code page lacks.
+        {"BM/12,5427500,1748600,1,X", 3, L',', name(L"BM/12", L"/")},
+        {"\"K,7\",5427500,1748600,1,X", 3, L',', name(L"K,7", L",")},
+        {"U 8,5427500,1748600,1,X", 3, L',', name(L"U 8", blank)},
+        {"V:9,5427500,1748600,1,X", 3, L',', name(L"V:9", L":")},
+        {"P\xC5\x8D" "1,5427500,1748600,1,X", 3, L',', name(L"P\u014D1", L"\u014D")},
+        // The geodetic fields of the full layout: a height that is no
+        // number refuses the line; text where none is expected is passed.
+        {"G1,,,,CORNER,,-41.2865,174.7762,50.0", 1, L',', {}, unset, unset, unset, L"CORNER"},
+        {"G2,,,,CORNER,,-41.2865,174.7762,5O", 1, L',', field(kNotNumber, 29425, L"5O")},
+        {"G3,,,,CORNER,,-41.2865,174.7762,50.0,n/a", 1, L',', {}, unset, unset, unset, L"CORNER"},
+        {"G4,,,,CORNER,,\"-41,2865\",174.7762,50.0", 1, L',', field(kDecimalComma, 29423, L"-41,2865")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        Pnt pnt;
+        double geo[6];
+        UINT why = 0;
+        CString told;
+        const auto result =
+            CDlgImportXYZ::ParseLine(r.line, r.layout, r.delimiter, 1, pnt, geo, &why, 0, kv::TextKind::utf8,
+                                     nullptr, &told);
+        if (!r.reason.IsEmpty()) {
+            EXPECT_EQ(result, CDlgImportXYZ::LineResult::Bad);
+            EXPECT_EQ(told, r.reason) << told.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(result, CDlgImportXYZ::LineResult::Point) << told.ToUtf8();
+        EXPECT_EQ(pnt.northing, r.n);
+        EXPECT_EQ(pnt.easting, r.e);
+        EXPECT_EQ(pnt.elevation, r.z);
+        EXPECT_EQ(pnt.GetDesc(), CString(r.desc));
+    }
+
+    // Packed DDD.MMSS latitudes and longitudes, a sign in front read.
+    Pnt pnt;
+    double geo[6];
+    ASSERT_EQ(CDlgImportXYZ::ParseLine("G5,,,,X,,+52.0907,-4.5412,12", 1, L',', 1, pnt, geo, nullptr, 1),
+              CDlgImportXYZ::LineResult::Point);
+    EXPECT_NEAR(geo[0], 52.0 + 9.0 / 60.0 + 7.0 / 3600.0, 1e-12);
+    EXPECT_NEAR(geo[1], -(4.0 + 54.0 / 60.0 + 12.0 / 3600.0), 1e-12);
+}
+
+// The file through the whole import: the lines that read are
+// stored as their text says, every other one is refused, counted and named
+// by its line in the file, and a header naming Easting before Northing is
+// asked about before a point is stored.
+TEST_F(Import, RefusedLinesAreNamedAndAHeaderThatDisagreesIsAsked)
+{
+    std::vector<CString> asked;
+    for (int i = 0; i < 4; ++i)
+        project.session().on<CPrompt>([&asked](WindowDriver& d) {
+            asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+            d.click(IDOK);
+        });
+    write_bytes(file, "Point,Easting,Northing,Elevation,Description\n"
+                      "NZ1,1748600.250,5427500.125,12.5,KERB\n"
+                      "NZ2,1748600.25,5427520.125.5,12.5,X\n"
+                      "NZ3,1748600,5427500,53-2,X\n"
+                      "NZ4,1748600,5427500,+51.125,MH\n"
+                      "U 8,1748600,5427500,1,X\n"
+                      "NZ5,1748600,5427500,1e3,MH\n");
+    CDlgImportXYZ run;
+    run.m_strPath = W(file);
+    run.m_nFormat = 3;
+    EXPECT_EQ(run.ImportFile(), 3);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_NE(asked[0].Find(L"Point,Easting,Northing"), -1) << asked[0].ToUtf8();
+    EXPECT_EQ(asked[1], field_question(3, kNotNumber, kNorthing, L"5427520.125.5"));
+    EXPECT_EQ(run.GetHeaderUsed(), 1);
+    EXPECT_EQ(run.GetSkippedLineNumbers(), (std::vector<int>{3, 4, 6}));
+    const Pnt nz1 = point(L"NZ1");
+    EXPECT_DOUBLE_EQ(nz1.northing, 5427500.125);
+    EXPECT_DOUBLE_EQ(nz1.easting, 1748600.25);
+    EXPECT_DOUBLE_EQ(point(L"NZ4").elevation, 51.125);
+    EXPECT_DOUBLE_EQ(point(L"NZ5").elevation, 1000.0);
+    EXPECT_EQ(project.store()->FindPoint(L"NZ2"), nullptr);
+    EXPECT_EQ(project.store()->FindPoint(L"U 8"), nullptr);
+    EXPECT_EQ(CDlgImportXYZ::SkippedLinesText({3, 4, 6}), CString(L"Lines skipped: 3, 4, 6."));
+    std::vector<int> many(25);
+    for (int i = 0; i < 25; ++i)
+        many[static_cast<size_t>(i)] = 10 + i;
+    const CString manyText = CDlgImportXYZ::SkippedLinesText(many);
+    EXPECT_NE(manyText.Find(L"29 and 5 more"), -1) << manyText.ToUtf8();
+    // Nothing named in the log that key-in would refuse.
+    EXPECT_EQ(read_bytes(project.dir / "Site.raw").find("SP,PNU 8"), std::string::npos);
 }
 
 TEST_F(Import, Latin1TextIsKept)
@@ -289,7 +457,10 @@ TEST_F(Import, TheClosingMessageTellsWhatWasLeftOut)
     // One line is one line, not "1 lines".
     skipped.Format(CLoadStr(37644), 1);
     EXPECT_EQ(skipped, L"1 line was skipped.");
-    EXPECT_EQ(shown, count + L"\r\n" + skipped + L"\r\n" + CLoadStr(21936));
+    // The line is named, so that the surveyor finds it in the file.
+    CString where;
+    where.Format(CLoadStr(29431), L"2");
+    EXPECT_EQ(shown, count + L"\r\n" + skipped + L"\r\n" + where + L"\r\n" + CLoadStr(21936));
     EXPECT_EQ(project.store()->FindPoint(L"25"), nullptr);
 }
 
@@ -439,7 +610,7 @@ TEST_F(Import, TheExportsHeaderIsPassedOverUnasked)
         d.click(IDOK);
     });
     EXPECT_EQ(import("Name,North,East\n30,1,2,3,A\n", 3), 1);
-    EXPECT_EQ(asked, (std::vector<CString>{question(1, 25114)}));
+    EXPECT_EQ(asked, (std::vector<CString>{field_question(1, kNotNumber, kNorthing, L"North")}));
 }
 
 // A UTF-16 file is told as UTF-16, not as a file that is no text.
@@ -507,7 +678,10 @@ TEST_F(Import, TheDialogStartsOnTheLastImportsChoices)
     run(false, layout, delimiter, angles);
     EXPECT_EQ(layout, CLoadStr(21403));
     EXPECT_EQ(delimiter, CLoadStr(21407));
-    EXPECT_EQ(angles, CLoadStr(23602));
+    // Packed degrees say so: "Degrees" beside "Decimal Degrees" read as
+    // decimal put a point kilometres off.
+    EXPECT_EQ(angles, CLoadStr(29450));
+    EXPECT_NE(CString(CLoadStr(29450)).Find(L"DDD.MMSS"), -1);
 }
 
 // A file that is not text is refused before anything is stored or asked:
@@ -556,7 +730,7 @@ TEST_F(Import, TheLineQuestionCanSkipEveryFurtherBadLine)
         d.click(IDOK);
     });
     EXPECT_EQ(import(text, 3), 30);
-    EXPECT_EQ(asked, std::vector<CString>{question(4, 25114)});
+    EXPECT_EQ(asked, std::vector<CString>{field_question(4, kNotNumber, kNorthing, L"x")});
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_NE(project.store()->FindPoint(L"39"), nullptr);
 }

@@ -57,7 +57,7 @@ TEST_F(Qvr33Export, DaysLogGivesItsRecords)
     const std::string out = dir.file("Job1.qvr");
     ASSERT_EQ(raw.ProcessFile(CTDSRaw::kQVR33, W(out), 1), 1);
     const std::vector<std::string> lines = lines_of(TempDir::read(out));
-    ASSERT_EQ(lines.size(), 12u) << TempDir::read(out);
+    ASSERT_EQ(lines.size(), 11u) << TempDir::read(out);
 
     // Header: version, four blanks, "dd-MMM-yy HH:mm", degrees, metres.
     EXPECT_EQ(lines[0].substr(0, 24), "00NMQVR33  V04-04.00    ");
@@ -80,11 +80,12 @@ TEST_F(Qvr33Export, DaysLogGivesItsRecords)
     EXPECT_EQ(lines[8], "09F2" + shot + pad_left("3", 16) + pad_left("10.0000", 16) + pad_left("270.0000000", 16) +
                             pad_left("45.5000000", 16) + pad_right("TOPO", 16));
     EXPECT_EQ(lines[9].substr(0, 4), "09F1");
-    // A long name is written whole; the unreadable point gives nothing.
-    EXPECT_EQ(lines[10], "08NM12345678901234567890" + pad_right("1.0000", 16) + pad_right("2.0000", 16) +
-                             pad_right("3.0000", 16) + pad_right("LONG", 16));
+    // A name wider than its 16 columns would move every field after it:
+    // its record is left out and the name kept to be told; the unreadable
+    // point gives nothing.
+    EXPECT_EQ(raw.GetQvr33LeftOut(), std::vector<CString>{L"12345678901234567890"});
     // Precision 0.0245 m is class 1; solution 3 is written 5.
-    EXPECT_EQ(lines[11], "18RK" + pad_left("7", 16) + pad_right("1.0000", 16) + pad_right("2.0000", 16) +
+    EXPECT_EQ(lines[10], "18RK" + pad_left("7", 16) + pad_right("1.0000", 16) + pad_right("2.0000", 16) +
                              pad_right("3.0000", 16) + pad_right("GPS", 16) + "15");
     // The log itself is only read.
     EXPECT_EQ(TempDir::read(dir.file("Job1.raw")).rfind("--first note\n", 0), 0u);
