@@ -2,7 +2,6 @@
 #include "app/points/DlgImportXYZ.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -492,15 +491,16 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     const std::vector<Field> fields = Fields(line, delimiter);
     // A header that named the columns puts each where its layout position
     // is; a column it gave no use leaves nothing, and the description is
-    // its own column, not the rest of the line.
+    // its own column, not the rest of the line (a note too, then).
+    const int positions = columns ? (twelve ? 12 : 6) : limit;
     std::vector<Field> placed;
     if (columns) {
-        placed.assign(static_cast<size_t>(limit), Field{CString(L" "), -1});
+        placed.assign(static_cast<size_t>(positions), Field{CString(L" "), -1});
         for (size_t c = 0; c < fields.size() && c < columns->size(); ++c) {
             int role = (*columns)[c];
             if (role == 1 || role == 2)
                 role = (role == 1) == (order == 1) ? 1 : 2;
-            if (role >= 0 && role < limit)
+            if (role >= 0 && role < positions)
                 placed[static_cast<size_t>(role)] = Field{fields[c].text, -1};
         }
     }
@@ -526,7 +526,7 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     };
     int taken = 0;
     for (const Field& field : byPosition) {
-        if (taken >= limit)
+        if (taken >= positions)
             break;
         const CString& token = field.text;
         int position = taken++;

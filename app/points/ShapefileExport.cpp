@@ -403,7 +403,10 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
             continue;
         }
         if (OpenTable(feature) != 1) {
-            report(feature.name, word(kTableNotOpened, TablePath(feature)));
+            // A feature no point was given has no table yet.
+            std::error_code ec;
+            const bool made = std::filesystem::exists(FsPath(TablePath(feature)), ec);
+            report(feature.name, made ? word(kTableNotOpened, TablePath(feature)) : word(kNoFeaturePoints));
             continue;
         }
         DATA4* data = feature.table;

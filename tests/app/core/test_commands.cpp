@@ -244,7 +244,7 @@ TEST_F(Commands, QVR33ExportWritesEachPointOnceAsItIsNowAndTellsWhatItLeftOut)
     EXPECT_NE(path.Find(L"site.qvr"), -1);
     CString told;
     told.Format(CLoadStr(29481), 1, CString::FromUtf8(wide).GetString());
-    EXPECT_EQ(leftOut, told);
+    EXPECT_EQ(leftOut, told) << leftOut.ToUtf8();
 
     std::istringstream in(read_bytes(project.dir / "site.qvr"));
     std::vector<std::string> records;
@@ -265,6 +265,37 @@ TEST_F(Commands, QVR33ExportWritesEachPointOnceAsItIsNowAndTellsWhatItLeftOut)
     EXPECT_DOUBLE_EQ(std::stod(column(records[0], 3)), 11.5);
     EXPECT_EQ(column(records[1], 0), "NZ4");
     EXPECT_EQ(column(records[1], 4), "KERB");
+}
+
+// A raw-file note the log cannot hold is refused with its characters named
+// and offered again as typed, never written with '?' in their place.
+TEST_F(Commands, ARawFileNoteTheLogCannotHoldIsRefusedAndKept)
+{
+    const CString typed = L"Kerbside at \u014Ctaki, \u0141\u00F3d\u017A crew";
+    CString refusal, offered;
+    project.session().on<CPrompt>([&](WindowDriver& d) {
+        d.type(IDC_PROMPT_INPUT, typed);
+        d.click(IDOK);
+    });
+    read_prompt(refusal);
+    project.session().on<CPrompt>([&](WindowDriver& d) {
+        offered = d.text(IDC_PROMPT_INPUT);
+        d.type(IDC_PROMPT_INPUT, L"Kerbside at Otaki, \u0141\u00F3d\u017A crew");
+        d.click(IDOK);
+    });
+    read_prompt(refusal);
+    project.session().on<CPrompt>([&](WindowDriver& d) {
+        d.type(IDC_PROMPT_INPUT, L"Kerbside at Otaki, L\u00F3dz crew");
+        d.click(IDOK);
+    });
+    project.app().AddRawComment();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(offered, typed);
+    EXPECT_EQ(refusal, L"The project's files cannot hold these characters: \u0141 \u017A. "
+                       L"Please type the text without them.");
+    const std::string log = read_bytes(project.dir / "Site.raw");
+    EXPECT_NE(log.find("--Kerbside at Otaki, L\xF3" "dz crew\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('?'), std::string::npos) << log;
 }
 
 TEST_F(Commands, QVR33ExportOffersQvrFilesOnly)

@@ -133,6 +133,42 @@ TEST_F(JobPage, ATextOverSixtyFourCharactersIsRefusedAndThePageStays)
     EXPECT_EQ(page.m_note1, CString(L'y', 64));
 }
 
+// The settings file, the raw log's notes and the exports' headers hold
+// Windows-1252: a text they cannot hold is refused with its characters
+// named and the page stays, instead of coming back as "?" after a restart;
+// a text they can hold (macrons aside) is taken as typed.
+TEST_F(JobPage, ATextTheProjectsFilesCannotHoldIsRefusedAndThePageStays)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    std::vector<std::wstring> told;
+    for (int i = 0; i < 2; ++i)
+        run.session.on_message_box([&](const kv::msgbox::Request& r) {
+            told.push_back(r.text);
+            return IDOK;
+        });
+    EXPECT_EQ(show(page,
+                   [&](WindowDriver& d) {
+                       d.type(kCrew, L"Ng\u0101 Kaimahi \u014Ctaki");
+                       d.click(IDOK);
+                       EXPECT_TRUE(d.exists());
+                       d.type(kCrew, L"Nga Kaimahi Otaki");
+                       d.type(kInstrument, L"TS-\u03A9 5");
+                       d.click(IDOK);
+                       EXPECT_TRUE(d.exists());
+                       d.type(kInstrument, L"TS-O 5 \u00B0 \u20AC");
+                       d.click(IDOK);
+                   }),
+              IDOK);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], L"The project's files cannot hold these characters: \u0101 \u014C. "
+                       L"Please type the text without them.");
+    EXPECT_NE(told[1].find(L"\u03A9"), std::wstring::npos);
+    EXPECT_EQ(page.m_crewMembers, L"Nga Kaimahi Otaki");
+    EXPECT_EQ(page.m_instrumentName, L"TS-O 5 \u00B0 \u20AC");
+}
+
 TEST_F(JobPage, CancelLeavesTheRecordUntouched)
 {
     TscStat record = filled_record();

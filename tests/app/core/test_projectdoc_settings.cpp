@@ -143,7 +143,9 @@ TEST_F(SettingsFixture, OldKeysAreReadOnceAndNotWrittenAgain)
         const std::vector<std::string> expectedFiles = {"ProjectType=KV2004", "FCF=Old_automap.csv", "FEATURELIST=",
                                                         "RAW=old.raw", "RAWEncrypt=3"};
         EXPECT_EQ(group_lines(ini, "FILES"), expectedFiles);
-        const std::vector<std::string> version = {"VersionNumber=" + app.GetBuildVer().ToUtf8()};
+        // The texts of the file are UTF-8, and the file says so.
+        const std::vector<std::string> version = {"VersionNumber=" + app.GetBuildVer().ToUtf8(),
+                                                  "TextEncoding=UTF-8"};
         EXPECT_EQ(group_lines(ini, "VERSION"), version);
     });
 }

@@ -12,6 +12,7 @@
 #include "../core/ExchangeProject.h"
 #include "PictureProject.h"
 #include "app/cogo/PntEditAdvanced.h"
+#include "app/core/FileTexts.h"
 #include "app/gnss/G2Data.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/mainframe/Prompt.h"
@@ -310,6 +311,10 @@ TEST_F(EditPointDialog, IdentifierChecks)
     } cases[] = {
         {true, id32, true},   {false, L"9999", true},  {false, L"10000", false},
         {false, L"0", false}, {false, L"A12", false}, {true, L"A12", true},    {true, L" 12", false},
+        // What the raw log, the field book or a file named after the point
+        // cannot hold; a hyphen or a point they can.
+        {true, L"BM/12", false}, {true, L"K,7", false}, {true, L"U 8", false}, {true, L"V:9", false},
+        {true, L"Q\"1", false}, {true, L"BM-12.5", true},
     };
     for (const auto& c : cases) {
         project.app().m_alphaNumericIds = c.alphanumeric ? 1 : 0;
@@ -327,6 +332,9 @@ TEST_F(EditPointDialog, IdentifierChecks)
         });
         EXPECT_EQ(result, c.accepted ? 1 : 2) << c.id.ToUtf8();
         EXPECT_EQ(told.IsEmpty(), c.accepted) << c.id.ToUtf8();
+        if (!c.accepted && c.alphanumeric && CString(c.id).Trim() == c.id &&
+            !kv::filetext::PointNameRefused(c.id).IsEmpty())
+            EXPECT_EQ(told, kv::filetext::PointNameMessage(c.id)) << told.ToUtf8() << " for " << c.id.ToUtf8();
         EXPECT_EQ(project.store()->FindPoint(c.id) != nullptr, c.accepted) << c.id.ToUtf8();
     }
 

@@ -659,7 +659,7 @@ TEST_F(Import, TheDialogStartsOnTheLastImportsChoices)
             }
             d.choose(CDlgImportXYZ::IDC_IX_FORMAT, CString(CLoadStr(21403)));
             d.choose(CDlgImportXYZ::IDC_IX_DELIMITER, CString(CLoadStr(21407)));
-            d.choose(CDlgImportXYZ::IDC_IX_ANGLES, CString(CLoadStr(23602)));
+            d.choose(CDlgImportXYZ::IDC_IX_ANGLES, CString(CLoadStr(29450)));
             project.session().on<CFileBrowseKV>([](WindowDriver& b) {
                 b.select_row(IDC_FB_LIST, L"points.txt");
                 b.click(IDOK);
@@ -1281,7 +1281,7 @@ TEST_F(ImportReadBack, TextsLongerThanTheTableHoldsAreCutAndSaidSo)
     stored.Format(CLoadStr(22006), 4);
     cut.Format(CLoadStr(37645), 3, 32);
     skipped.Format(CLoadStr(37644), 1);
-    EXPECT_EQ(shown, stored + L"\r\n" + cut + L"\r\n" + skipped);
+    EXPECT_EQ(shown, stored + L"\r\n" + cut + L"\r\n" + skipped + L"\r\n" + CDlgImportXYZ::SkippedLinesText({3}));
 
     const std::string desc61 = forty.substr(0, 32), desc64 = fortyFive.substr(0, 32), note62 = note.substr(0, 32);
     EXPECT_EQ(point(L"61").GetDesc().ToUtf8(), desc61);

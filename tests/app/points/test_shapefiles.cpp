@@ -93,12 +93,18 @@ struct Shapefiles : ::testing::Test {
             none.ExportShapefiles(target);
         }
     }
-    // The closing message; a project without a coordinate system is told
-    // its layers have no ".prj".
-    CString message(const wchar_t* written, const wchar_t* skipped, bool system = false)
+    // The closing message: each layer not written says why (a project
+    // without figures those of its figures without being told); a project
+    // without a coordinate system is told its layers have no ".prj".
+    CString message(const wchar_t* written, const wchar_t* skipped, bool system = false,
+                    std::vector<CString> reasons = {})
     {
         CString text;
         text.Format(CLoadStr(21899), written, skipped);
+        if (CString(skipped).Find(L"Figures") >= 0)
+            reasons.push_back(L"Figures: " + CString(CLoadStr(29494)));
+        for (const CString& reason : reasons)
+            text += L"\r\n" + reason;
         if (!system && CString(written) != CLoadStr(21934))
             text += L"\r\n" + CString(CLoadStr(21900));
         return text;
@@ -180,7 +186,10 @@ TEST_F(Shapefiles, RowsWhosePointsAreGoneKeepTheirPlaceAndValues)
     ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"3"), 0), 1);
     run(&db);
     // The line feature has no layer; the area-less Pole has no table.
-    EXPECT_EQ(closing, message(L"Tree, CgPoints", L"Pole, Hydrant, Kerb line, Figures"));
+    const CString lines = L": " + CString(CLoadStr(29490)), none = L": " + CString(CLoadStr(29496));
+    EXPECT_EQ(closing, message(L"Tree, CgPoints", L"Pole, Hydrant, Kerb line, Figures", false,
+                               {L"Pole" + none, L"Hydrant" + none, L"Kerb line" + lines}))
+        << closing.ToUtf8();
     const std::string points = layer("Site");
     // The layer's own table holds the live points only, row for row with
     // the shapes.
@@ -323,6 +332,31 @@ for row in dbfread.DBF(sys.argv[1]):
 // A project without a system, or with one the registry does not define,
 // gets layers without a ".prj" and is told so; a ".prj" of an earlier
 // export under that name does not survive as if it were the project's.
+// A project folder named outside Windows-1252 takes its layers as any
+// other: the tables are made under their UTF-8 paths. A layer that cannot
+// be written says why, with the file and the system's word.
+TEST_F(Shapefiles, LayersAreWrittenUnderAnyNameAndAFailureSaysWhy)
+{
+    ASSERT_EQ(project.store_point(L"NZ1", 5427500.125, 1748600.25, 12.5, L"KERB"), 1);
+    const fs::path named = project.data / reinterpret_cast<const char*>(u8"P\u014Dneke NZTM");
+    fs::create_directories(named);
+    run(nullptr, named / "Site.shp");
+    EXPECT_EQ(closing, message(L"CgPoints", L"Figures")) << closing.ToUtf8();
+    EXPECT_TRUE(fs::exists(named / "Site.dbf"));
+    if (kvtest::has_python_module("shapefile"))
+        EXPECT_EQ(layer("Site", named), "type 11 shapes 1 records 1\n"
+                                        "bbox 1748600.250 5427500.125 1748600.250 5427500.125 z 12.500 12.500\n"
+                                        "shape 11 n 1 inside 1 z 12.500\nrow NZ1\n");
+
+    // A folder standing where the table must go: the point layer is not
+    // written, and the message names the file.
+    const fs::path blocked = project.data / "blocked";
+    fs::create_directories(blocked / "Site.dbf");
+    run(nullptr, blocked / "Site.shp");
+    EXPECT_NE(closing.Find(L"CgPoints: " + W(blocked / "Site.dbf")), -1) << closing.ToUtf8();
+    EXPECT_FALSE(fs::exists(blocked / "Site.shp"));
+}
+
 TEST_F(Shapefiles, LayersWithoutASystemAreSaidToBe)
 {
     ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10), 1);
