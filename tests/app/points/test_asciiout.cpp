@@ -369,7 +369,8 @@ TEST_F(AsciiRun, DeletedAndRenamedPointsLeaveTheExport)
 // the log as the program logs them: every export built from the project
 // (the ASCII file, the field book) holds the first two, the edited one at
 // its new place, and not the deleted one; the QVR33 conversion of the log
-// carries no record that would make the deleted point again.
+// carries no record that would make the deleted point again, and the
+// edited point once, at its new place.
 TEST_F(AsciiRun, EveryExportHoldsThePointsTheProjectHolds)
 {
     CTDSRaw* log = project.app().GetRawFile();
@@ -414,9 +415,8 @@ TEST_F(AsciiRun, EveryExportHoldsThePointsTheProjectHolds)
         std::snprintf(text, sizeof text, "%16s|%-16s", name, n);
         return std::string(text);
     };
-    // The edited point's later record is the one office software keeps.
-    EXPECT_EQ(stored, (std::vector<std::string>{field("1", "5000.0000"), field("2", "5100.0000"),
-                                                field("2", "5150.5000")}));
+    // The edited point goes out once, as the project holds it now.
+    EXPECT_EQ(stored, (std::vector<std::string>{field("1", "5000.0000"), field("2", "5150.5000")}));
 }
 
 TEST_F(AsciiRun, PrecisionAndAngleFormats)

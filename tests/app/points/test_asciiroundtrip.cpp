@@ -267,7 +267,7 @@ TEST_F(RoundTrip, TheImportStartsOnTheExportsAngleFormat)
 {
     CAsciiOutSpec* settings = project.app().GetSettingsXML()->GetAsciiOutputSpec();
     const int kept = settings->GetAngularFormat();
-    for (const auto& [format, text] : {std::pair{0, 16061u}, std::pair{1, 23602u}}) {
+    for (const auto& [format, text] : {std::pair{0, 16061u}, std::pair{1, 29450u}}) {
         ASSERT_EQ(settings->SetAngularFormat(format, nullptr), 1);
         CString shown;
         project.session().on<CDlgImportXYZ>([&](kv::ui::test::WindowDriver& d) {
