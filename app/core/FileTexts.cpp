@@ -3,8 +3,8 @@
 #include <cwchar>
 
 #include "core/codepage.h"
-#include "framework/DDX.h"
 #include "core/msgbox.h"
+#include "framework/DDX.h"
 #include "ui/CLoadStr.h"
 
 namespace kv::filetext {
@@ -41,8 +41,6 @@ CString NotInAnsi(const CString& text)
     return out;
 }
 
-const wchar_t* PointNameCharacters() { return kPointNameCharacters; }
-
 CString PointNameRefused(const CString& name)
 {
     CString out;
@@ -75,7 +73,8 @@ CString ListCharacters(const CString& characters)
 CString PointNameMessage(const CString& name)
 {
     CString message;
-    message.Format(CLoadStr(IDS_POINT_NAME_REFUSED), name.GetString(), ListCharacters(PointNameRefused(name)).GetString());
+    message.Format(CLoadStr(IDS_POINT_NAME_REFUSED), name.GetString(),
+                   ListCharacters(PointNameRefused(name)).GetString());
     return message;
 }
 

@@ -17,9 +17,6 @@ namespace kv::filetext {
 // the order they first appear; empty when the whole text fits.
 CString NotInAnsi(const CString& text);
 
-// The characters a point name may not hold (besides those outside
-// Windows-1252), as they are listed to the surveyor.
-const wchar_t* PointNameCharacters();
 // The characters of name that one of the project's files cannot hold in a
 // point name, each once, in the order they first appear: a comma or a
 // double quote (the raw log's fields), a blank (the field book's fields), a

@@ -2,9 +2,9 @@
 // raw line that has a counterpart, behind a header and a job record.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
@@ -277,8 +277,8 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         if (code == L"OC")
             record.Format(L"02NM%16s%-16.4f%-16.4f%-16.4f%16.4f%-16s", name, n, e, z, m_qvr.instrumentHeight, desc);
         else if (code == L"GS" || code == L"GK")
-            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z, desc.Left(kDescColumns).GetString(),
-                          m_qvr.precisionClass, m_qvr.solutionMode);
+            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z,
+                          desc.Left(kDescColumns).GetString(), m_qvr.precisionClass, m_qvr.solutionMode);
         else
             record.Format(L"08NM%16s%-16.4f%-16.4f%-16.4f%-16s", name, n, e, z, desc);
         put_record(m_output, record);

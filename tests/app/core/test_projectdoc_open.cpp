@@ -201,7 +201,8 @@ TEST_F(OpenFixture, AProjectNamedOutsideWindows1252KeepsItsLogAcrossARestart)
     const std::string name = reinterpret_cast<const char*>(u8"P\u014Dneke NZTM");
     const std::string log = name + ".raw";
     const fs::path dir =
-        make_project(name, "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\nRAW=" + log + "\nRAWEncrypt=3\n");
+        make_project(name, "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\nRAW=" + log +
+                               "\nRAWEncrypt=3\n");
     const fs::path other = make_project("Other", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Other.raw\nRAWEncrypt=3\n");
     run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
         auto import = [&](const std::string& text) {

@@ -263,11 +263,13 @@ TEST_F(SettingsFixture, NamesOutsideWindows1252AreKeptAndAnEarlierBuildsLogIsFou
             {"a '?' that is a '?' stays", "RAW=P?neke NZTM.raw", {"P?neke NZTM.raw", log}, "P?neke NZTM.raw"},
             {"two logs it could stand for: no guess", "RAW=P?neke NZTM.raw",
              {log, reinterpret_cast<const char*>(u8"P\u0101neke NZTM.raw")}, "P?neke NZTM.raw"},
-            {"a Windows-1252 byte is its character", "RAW=Caf\xE9.raw", {}, reinterpret_cast<const char*>(u8"Caf\u00E9.raw")},
+            {"a Windows-1252 byte is its character", "RAW=Caf\xE9.raw", {},
+             reinterpret_cast<const char*>(u8"Caf\u00E9.raw")},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            const fs::path dir = make_project(name, "[VERSION]\nVersionNumber=7.1\n[FILES]\n" + c.ini + "\nRAWEncrypt=3\n");
+            const fs::path dir =
+                make_project(name, "[VERSION]\nVersionNumber=7.1\n[FILES]\n" + c.ini + "\nRAWEncrypt=3\n");
             std::vector<fs::path> old;
             for (const fs::directory_entry& entry : fs::directory_iterator(dir))
                 if (entry.path().extension() == ".raw")
