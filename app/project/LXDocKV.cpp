@@ -177,8 +177,17 @@ void LXDocKV::CacheUnload()
     resetCache();
 }
 
+void LXDocKV::ForgetFileHeader()
+{
+    m_fileCoordinateSystem.clear();
+    m_hasFileCoordinateSystem = false;
+    m_fileUnitsElement.clear();
+    m_fileUnits.clear();
+}
+
 void LXDocKV::ResetCollections()
 {
+    ForgetFileHeader();
     CreateCollections();
     // Units, project and application, each with its segment.
     DeleteSegment(&units());

@@ -5,6 +5,10 @@
 // from the job's LandXML file.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
@@ -89,6 +93,18 @@ public:
     // The same for a given length-unit group (1 metres, 2 feet, 4 US survey
     // feet); other groups add nothing.
     void EnsureUnitsForGroup(int group);
+    // What the job's file said of itself that the job keeps only to write
+    // it back: its coordinate system (the CoordinateSystem element's
+    // attributes, UTF-8, in file order) and its unit set (the Metric or
+    // Imperial element's, with that element's name). A job written to its
+    // file, or to another, keeps them; removing the file's layer drops them.
+    using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
+    void SetFileCoordinateSystem(const XmlAttributes& atts) { m_fileCoordinateSystem = atts; m_hasFileCoordinateSystem = true; }
+    bool HasFileCoordinateSystem() const { return m_hasFileCoordinateSystem; }
+    const XmlAttributes& FileCoordinateSystem() const { return m_fileCoordinateSystem; }
+    void SetFileUnits(const std::string& element, const XmlAttributes& atts) { m_fileUnitsElement = element; m_fileUnits = atts; }
+    void ForgetFileHeader();
+
     // The job's LandXML file (its background layer); empty when none.
     const CString& GetLandXMLFile() const { return m_landXMLFile; }
     void SetLandXMLFile(const CString& path) { m_landXMLFile = path; }
@@ -180,6 +196,10 @@ private:
     std::unique_ptr<NDCModel> m_model;
 
     CString m_landXMLFile;
+    XmlAttributes m_fileCoordinateSystem;
+    bool m_hasFileCoordinateSystem = false;
+    std::string m_fileUnitsElement;
+    XmlAttributes m_fileUnits;
     std::unique_ptr<DXFCollectionKV> m_dxfLayers;
     StakingListKV* m_stakingList = nullptr;
     AutomapCollectionKV m_automap;

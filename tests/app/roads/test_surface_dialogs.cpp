@@ -757,8 +757,8 @@ TEST_F(SurfaceUi, SettingsGoToTheLibraryAndTheProgram)
     WindowDriver d = ShowManager();
     session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
         EXPECT_NEAR(std::wcstod(s.text(CSurfaceSettingDlg::IDC_SS_CONTOUR).GetString(), nullptr), 2.0, 1e-9);
-        EXPECT_NEAR(std::wcstod(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).GetString(), nullptr), -100.0,
-                    1e-9);
+        // No lowest elevation: every point with an elevation is taken.
+        EXPECT_TRUE(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).IsEmpty());
         EXPECT_FALSE(s.is_checked(CSurfaceSettingDlg::IDC_SS_GRID));
         EXPECT_FALSE(s.is_enabled(CSurfaceSettingDlg::IDC_SS_GRID_SIZE));
         EXPECT_FALSE(s.is_checked(CSurfaceSettingDlg::IDC_SS_LIMIT));
@@ -780,15 +780,20 @@ TEST_F(SurfaceUi, SettingsGoToTheLibraryAndTheProgram)
     EXPECT_EQ(dmGetTinOrTgrid(), 0);
     EXPECT_EQ(app().GetSurfacePreserveTIN(), preserve ? 0 : 1);
 
-    // The side limit cleared: no limit, whatever the entry holds.
+    // The side limit cleared: no limit, whatever the entry holds; the
+    // lowest elevation emptied: none.
     session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
         EXPECT_TRUE(s.is_checked(CSurfaceSettingDlg::IDC_SS_LIMIT));
         s.click(CSurfaceSettingDlg::IDC_SS_LIMIT);
+        s.type(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION, L"");  // all of it selected
+        s.press(VK_BACK);
+        EXPECT_TRUE(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).IsEmpty());
         s.click(CSurfaceSettingDlg::IDC_SS_PRESERVE);
         s.click(IDOK);
     });
     d.click(CSurfaceMgrDlg::IDC_SM_SETTINGS);
     EXPECT_NEAR(dmGetMaxside(), 0.0, 1e-12);
+    EXPECT_EQ(dmGetMinZ(), dmUnsetElevation);
     EXPECT_EQ(app().GetSurfacePreserveTIN(), preserve);
     app().ResetSurfaceSettings();
 }
