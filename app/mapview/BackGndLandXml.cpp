@@ -161,6 +161,8 @@ void CBackGndMgrDlg::AddLandXmlFile(const CString& path, const CString& conf, in
         return;
     LXDocKV& doc = TheLXDoc();
     const std::set<const AlignmentKV*> before = AllAlignments(doc);
+    const std::vector<SurfaceKV*> surfacesBefore = doc.surfaces().AllSurfaces();
+    const std::vector<Surfaces*> setsBefore = doc.surfaces().AllSets();
     LandXML reader;
     Units units;
     if (skipRead == 0) {
@@ -193,6 +195,8 @@ void CBackGndMgrDlg::AddLandXmlFile(const CString& path, const CString& conf, in
                     }
                 }
             }
+            // Nor does a surface of the file stay.
+            doc.surfaces().RemoveSurfacesReadSince(surfacesBefore, setsBefore);
             if (app && app->GetNDCView())
                 app->GetNDCView()->UpdateDisplay(0);
             return;

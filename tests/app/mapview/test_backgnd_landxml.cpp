@@ -3,6 +3,8 @@
 // brought.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/ParcelsKV.h"
+#include "app/project/SurfacesKV.h"
+#include "app/mainframe/FileBrowse.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ExchangeProject;
@@ -34,6 +39,31 @@ std::string Job(const char* group, const char* alignment)
            "\" length=\"100\" staStart=\"0\">\n   <CoordGeom>\n"
            "    <Line><Start>1000 2000</Start><End>1100 2000</End></Line>\n"
            "   </CoordGeom>\n  </Alignment>\n </Alignments>\n</LandXML>\n";
+}
+
+// A small surface for a job file, on one 10 m square.
+std::string SurfaceOf(const char* name)
+{
+    return std::string("<Surfaces><Surface name=\"") + name +
+           "\"><Definition surfType=\"TIN\"><Pnts><P id=\"1\">1000 2000 10</P><P id=\"2\">1000 2010 10</P>"
+           "<P id=\"3\">1010 2010 11</P><P id=\"4\">1010 2000 11</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F>"
+           "</Faces></Definition></Surface></Surfaces>\n";
+}
+
+std::string WithSurface(std::string job, const char* surface)
+{
+    job.insert(job.rfind("</LandXML>"), SurfaceOf(surface));
+    return job;
+}
+
+SurfaceKV* FileSurface(const wchar_t* name)
+{
+    Surfaces* set = nullptr;
+    SurfaceKV* surface = nullptr;
+    if (TheLXDoc().surfaces().Lookup(L"LandXML Surfaces", set))
+        if (auto* kv = dynamic_cast<SurfacesKV*>(set))
+            kv->surfaces().Lookup(name, surface);
+    return surface;
 }
 
 struct BackgroundLandXml : ::testing::Test {
@@ -87,8 +117,9 @@ TEST_F(BackgroundLandXml, ListedWithItsGroupsOneAtATime)
 TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereThere)
 {
     CBackGndMgrDlg first;
-    first.AddLandXmlFile(Write("old.xml", Job("Old", "A1")), CString(), 0, 0);
+    first.AddLandXmlFile(Write("old.xml", WithSurface(Job("Old", "A1"), "Old TIN")), CString(), 0, 0);
     ASSERT_TRUE(HasAlignment(L"Old", L"A1"));
+    ASSERT_NE(FileSurface(L"Old TIN"), nullptr);
 
     CSurveyUtility* units = project.app().GetSurveyUtility();
     const int before = units->GetLengthUnit(0);
@@ -101,7 +132,7 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
         p.click(IDCANCEL);
     });
     CBackGndMgrDlg second;
-    second.AddLandXmlFile(Write("new.xml", Job("New", "B1")), CString(), 0, 0);
+    second.AddLandXmlFile(Write("new.xml", WithSurface(Job("New", "B1"), "New TIN")), CString(), 0, 0);
     units->SetLengthUnit(0, before);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
@@ -109,6 +140,94 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_TRUE(HasAlignment(L"Old", L"A1"));
     EXPECT_FALSE(HasAlignment(L"New", L"B1"));
     EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+    // Nothing of the declined file stays, its surface neither in the job nor
+    // in the surface library; the surface that was there stays.
+    EXPECT_EQ(FileSurface(L"New TIN"), nullptr);
+    EXPECT_EQ(dmGetSurfaceKind(L"NewTIN"), dmSurfaceNone);
+    EXPECT_NE(FileSurface(L"Old TIN"), nullptr);
+    EXPECT_EQ(dmGetSurfaceKind(L"OldTIN"), dmSurfaceXML);
+}
+
+// A job file written by another program, saved to another file: the new
+// file keeps what the first had (the surface with its invisible face and
+// its void, the coordinate system, the units as they were, the curve's
+// given sizes), it is schema-valid, the job's layer is the new file, and
+// read again its surface is what the first file's was.
+TEST_F(BackgroundLandXml, AJobSavedToAnotherFileKeepsWhatItsFileHad)
+{
+    const std::string foreign =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" date=\"2024-05-02\" time=\"10:00:00\" "
+        "version=\"1.2\">\n"
+        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+        "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/></Units>\n"
+        " <CoordinateSystem name=\"ETRS89 / UTM zone 32N\" epsgCode=\"25832\" horizontalDatum=\"ETRS89\"/>\n"
+        " <Application name=\"Other Office\" manufacturer=\"Elsewhere\"/>\n"
+        " <Alignments name=\"Roads\">\n  <Alignment name=\"Banksia Way\" length=\"88.0081\" staStart=\"0\">\n"
+        "   <CoordGeom><Curve rot=\"ccw\" radius=\"300.0000\" length=\"88.0081\" delta=\"16.808300\" "
+        "chord=\"87.6928\" tangent=\"44.3223\">"
+        "<Start>5430000.0000 612000.0000</Start><Center>5430000.0000 612300.0000</Center>"
+        "<End>5429913.2489 612012.8167</End></Curve></CoordGeom>\n"
+        "  </Alignment>\n </Alignments>\n"
+        " <Surfaces><Surface name=\"Yard\"><SourceData><Boundaries><Boundary bndType=\"void\" edgeTrim=\"true\" "
+        "name=\"Shed\"><PntList2D>5430002 612002 5430002 612004 5430004 612004 5430004 612002</PntList2D></Boundary>"
+        "</Boundaries></SourceData><Definition surfType=\"TIN\"><Pnts>"
+        "<P id=\"1\">5430000 612000 100</P><P id=\"2\">5430000 612010 100</P><P id=\"3\">5430010 612010 101</P>"
+        "<P id=\"4\">5430010 612000 101</P><P id=\"5\">5430020 612000 102</P></Pnts>"
+        "<Faces><F>1 2 3</F><F>1 3 4</F><F i=\"1\">4 3 5</F></Faces></Definition></Surface></Surfaces>\n"
+        "</LandXML>\n";
+    // The program's own layer manager, which the job's writer asks for its file.
+    CBackGndMgrDlg& manager = *project.app().GetBackGndMgrDlg();
+    manager.AddLandXmlFile(Write("office.xml", foreign), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+
+    const fs::path elsewhere = project.dir / "elsewhere.xml";
+    int asked = 0;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        ++asked;
+        p.click(IDOK);  // yes: to another file
+    });
+    project.session().on<CFileBrowseKV>([&](kv::ui::test::WindowDriver& b) {
+        b.type(IDC_FB_NAME, L"elsewhere.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString(), 1, 0, 0, 1, 1, 1), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(manager.GetLandXmlFile(), W(elsewhere));
+
+    const std::string written = kvtest::read_bytes(elsewhere);
+    for (const char* kept :
+         {"<CoordinateSystem name=\"ETRS89 / UTM zone 32N\" epsgCode=\"25832\" horizontalDatum=\"ETRS89\">",
+          "areaUnit=\"squareMeter\"", "pressureUnit=\"milliBars\"", "radius=\"300.00000000\"",
+          "length=\"88.00810000\"", "chord=\"87.69280000\"", "tangent=\"44.32230000\"", "delta=\"16.80830000",
+          "<Surface name=\"Yard\">", "<Boundary bndType=\"void\" edgeTrim=\"true\" name=\"Shed\">",
+          "<F>1 2 3</F>", "<F i=\"1\">4 3 5</F>"})
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
+        const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
+                                    "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << written;
+    } else {
+        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+    }
+
+    // Read again as a new layer: the same surface, with no ground in the
+    // shed or on the invisible face.
+    TheLXDoc().ResetCollections();
+    CBackGndMgrDlg reopened;
+    reopened.AddLandXmlFile(W(elsewhere), CString(), 0, 0);
+    SurfaceKV* yard = FileSurface(L"Yard");
+    ASSERT_NE(yard, nullptr);
+    yard->setFacesVisible();
+    ASSERT_EQ(yard->RefreshTin(1, nullptr), 1);
+    double z = 0;
+    EXPECT_EQ(dmGetZ(yard->getNameChar(), 612003, 5430003, &z), 0) << "in the shed";
+    EXPECT_EQ(dmGetZ(yard->getNameChar(), 612005, 5430015, &z), 0) << "on the invisible face";
+    ASSERT_EQ(dmGetZ(yard->getNameChar(), 612008, 5430005, &z), 1);
+    EXPECT_NEAR(z, 100.5, 1e-9);
 }
 
 // A road file the surveyor brings in tells of its station equations, each by
