@@ -50,12 +50,13 @@ public:
     void DeleteInternals() override;
     // Removes the document's scene and recreates the collections.
     void CacheUnload() override;
-    // Empties the job's design data on project close: units, project,
-    // application, alignments, point groups, PelXML points, grade models,
-    // parcels, coordinate geometry, figures, roadways and the surfaces read
-    // from LandXML. The automap list, staking list, plan features, PelXML
-    // survey and the other surfaces survive. The active point group is
-    // forgotten (its owner, the point store, goes with the project).
+    // Empties the job's design data on project close and when the LandXML
+    // layer is removed: units, project, application, alignments, point
+    // groups, PelXML points, grade models, parcels, coordinate geometry,
+    // figures, roadways and the surfaces read from LandXML. The automap
+    // list, staking list, plan features, PelXML survey and the other
+    // surfaces survive, and so does the active point group (the point
+    // store's, which the project's close forgets on its own).
     void ResetCollections();
     // The top of the job: its Application element when it has none, the
     // loaded flags. rebuild 0 at start-up and project opening, 1 after

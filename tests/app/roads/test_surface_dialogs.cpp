@@ -22,6 +22,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
+#include "app/mapview/BackGndMgrDlg.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/SurfacesKV.h"
@@ -391,6 +392,108 @@ TEST_F(SurfaceUi, TheProjectPointsSurfaceTickedComesBackWithTheProject)
     EXPECT_TRUE(points->getSurfaceLoaded());
     points->resetEdgesVisible();
     points->resetFacesVisible();
+}
+
+// A surveyor takes the design's LandXML layer out and brings it back (with
+// its TIN), then ticks the TIN and the surface of the project's points and
+// asks for the volume between them. The layer's removal must leave the
+// project's points in force: the points' surface is theirs, not nothing.
+TEST_F(SurfaceUi, AVolumeRightAfterTickingAfterTheLandXmlLayerCameBack)
+{
+    TheLXDoc().BuildScene(0);
+    SurfaceKV* points = SurfaceIn(L"User Surfaces", L"Point Database");
+    ASSERT_NE(points, nullptr);
+    // Ground rising 2 m over the 100 m square eastwards, at grid size.
+    const double n0 = 5431200.0, e0 = 612400.0;
+    int id = 1;
+    for (double dn : {0.0, 50.0, 100.0})
+        for (double de : {0.0, 50.0, 100.0})
+            ASSERT_EQ(project.store_point(std::to_wstring(id++).c_str(), n0 + dn, e0 + de, 100.0 + 0.02 * de), 1);
+    // The design: level at 90 on the same square, two faces.
+    char pnts[512];
+    std::snprintf(pnts, sizeof pnts,
+                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 90</P><P id=\"3\">%.3f %.3f 90</P>"
+                  "<P id=\"4\">%.3f %.3f 90</P>",
+                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
+    kvtest::write_bytes(project.data / "design.xml",
+                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
+                                    "directionUnit=\"decimal degrees\"/></Units>\n"
+                                    " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>") +
+                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
+                                   "</LandXML>\n");
+
+    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
+    session().pump();
+    WindowDriver bg = session().window(layers);
+    auto addLayer = [&] {
+        session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"design.xml");
+            b.click(IDOK);
+        });
+        ASSERT_EQ(layers->AddFile(2, 1), 1);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(addLayer());
+    RecTree* file = layers->FindRecord(CBackGndMgrDlg::LayerKindLandXmlFile);
+    ASSERT_NE(file, nullptr);
+    layers->GetTree().SelectItem(file->item);
+    bg.click(CBackGndMgrDlg::IDC_BG_REMOVE);
+    ASSERT_EQ(layers->FindRecord(CBackGndMgrDlg::LayerKindLandXmlFile), nullptr);
+    // The project's points are still the job's.
+    EXPECT_NE(TheLXDoc().GetActivePoints(), nullptr);
+    EXPECT_NE(TheLXDoc().FindPoint(L"5"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addLayer());
+    bg.click(IDCANCEL);
+    SurfaceKV* tin = SurfaceIn(L"LandXML Surfaces", L"Design TIN");
+    ASSERT_NE(tin, nullptr);
+
+    // Ticked in either order, the volume is computed at once.
+    const struct {
+        const char* what;
+        SurfaceKV* firstTicked;
+        SurfaceKV* lastTicked;
+        double cut, fill;  // the last ticked against the first
+    } cases[] = {
+        // 100 x 100 at a mean height of 101 above the design's 90.
+        {"the points' surface ticked last", tin, points, 110000.0, 0.0},
+        {"the TIN ticked last", points, tin, 0.0, 110000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowDriver d = ShowManager();
+        for (SurfaceKV* s : {c.firstTicked, c.lastTicked}) {
+            if (s->linesVisible() + s->edgesVisible() + s->facesVisible() > 0)
+                TapItem(manager->FindSurfaceItem(s), true);  // off first: ticked anew
+            TapItem(manager->FindSurfaceItem(s), true);
+            ASSERT_TRUE(s->getSurfaceLoaded());
+        }
+        d.click(CSurfaceMgrDlg::IDC_SM_VOLUME);
+        CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+        WindowDriver v = session().window(volume);
+        EXPECT_EQ(v.selected_text(CSurfaceVolumeDlg::IDC_SV_SURFACE_LIST), c.lastTicked->getName());
+        v.click(CSurfaceVolumeDlg::IDC_SV_TO_SURFACE);
+        EXPECT_EQ(v.selected_text(CSurfaceVolumeDlg::IDC_SV_COMPARE_LIST), c.firstTicked->getName());
+        // The report, or the message that the volume could not be computed.
+        CString refused;
+        session().on<CXGDialog>([&](WindowDriver& t) {
+            if (dynamic_cast<CPrompt*>(t.wnd()))
+                refused = t.text(IDC_PROMPT_MESSAGE);
+            t.click(IDCANCEL);
+        });
+        v.click(IDOK);
+        EXPECT_TRUE(refused.IsEmpty()) << refused.ToUtf8();
+        const std::vector<double> n = ReportNumbers(volume->GetReport());
+        ASSERT_EQ(n.size(), 7u) << volume->GetReport().ToUtf8();
+        EXPECT_NEAR(n[2], c.cut, 0.01);
+        EXPECT_NEAR(n[3], c.fill, 0.01);
+        EXPECT_NEAR(n[6], 10000.0, 0.001);
+        v.click(IDCANCEL);
+    }
 }
 
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
