@@ -5,6 +5,7 @@
 // from the job's LandXML file.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,31 @@ public:
     // The job's LandXML file (its background layer); empty when none.
     const CString& GetLandXMLFile() const { return m_landXMLFile; }
     void SetLandXMLFile(const CString& path) { m_landXMLFile = path; }
+
+    // ---- A file's read taken back.
+
+    // What the job held before a file is read into it: every element of its
+    // collections (and of their groups) and what it kept of its own file's
+    // header.
+    struct ReadMark {
+        std::set<const void*> held;
+        std::vector<SurfaceKV*> surfaces;
+        std::vector<Surfaces*> surfaceSets;
+        XmlAttributes coordinateSystem;
+        bool hasCoordinateSystem = false;
+        std::string unitsElement;
+        XmlAttributes units;
+        int pelPoints = 0;
+    };
+    ReadMark MarkBeforeRead() const;
+    // Removes and deletes whatever a read brought into the job since the
+    // mark (alignments, surfaces and their sets, point groups, parcels,
+    // plan features, grade models, coordinate geometry, roadways, surface
+    // source data, PelXML points, unit elements), each with its segment,
+    // and gives the job back the file header it had: nothing of a file the
+    // surveyor turned down stays. What was there before stays, also in a
+    // group the file added to.
+    void RemoveReadSince(const ReadMark& mark);
 
     // ---- Include flags of the writer.
     void setIncUnits(int on) { m_writeSection[0] = on; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "app/project/AlignmentCollectionsKV.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/GradeModelKV.h"
 #include "app/project/ParcelsKV.h"
+#include "app/project/PointCollectionsKV.h"
 #include "app/project/SurfacesKV.h"
 #include "app/mainframe/FileBrowse.h"
 #include "nvsurface/nvsurface.h"
@@ -146,6 +150,123 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_EQ(dmGetSurfaceKind(L"NewTIN"), dmSurfaceNone);
     EXPECT_NE(FileSurface(L"Old TIN"), nullptr);
     EXPECT_EQ(dmGetSurfaceKind(L"OldTIN"), dmSurfaceXML);
+}
+
+// Each kind of element a file brings, in a container of its own and into
+// one the job already held: a file whose units the surveyor turns down
+// leaves none of them, nor its coordinate system or unit set; everything
+// the job held before stays.
+TEST_F(BackgroundLandXml, DecliningTheUnitQuestionLeavesNothingOfTheFile)
+{
+    auto file = [](const char* coordinateSystem, const std::string& body) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                           " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+                           "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>\n"
+                           " <CoordinateSystem name=\"") +
+               coordinateSystem + "\"/>\n" + body + "</LandXML>\n";
+    };
+    auto line = [](double n, double e) {
+        char text[160];
+        std::snprintf(text, sizeof text, "<CoordGeom><Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line>"
+                                         "</CoordGeom>", n, e, n + 20.0, e);
+        return std::string(text);
+    };
+    LXDocKV& doc = TheLXDoc();
+    auto parcel = [&doc](const wchar_t* set, const wchar_t* name) {
+        ParcelsKV* held = nullptr;
+        ParcelKV* one = nullptr;
+        return doc.parcels().Lookup(set, held) && held && held->parcels().Lookup(name, one) && one;
+    };
+    auto planFeature = [&doc](const wchar_t* set, const wchar_t* name) {
+        PlanFeaturesKV* held = nullptr;
+        PlanFeatureKV* one = nullptr;
+        return doc.planFeatures().Lookup(set, held) && held && held->planFeatures().Lookup(name, one) && one;
+    };
+    auto pointGroup = [&doc](const wchar_t* name) {
+        CgPointsKV* held = nullptr;
+        return doc.cgPoints().Lookup(name, held) && held;
+    };
+    auto gradeModel = [&doc](const wchar_t* name) {
+        for (POSITION pos = doc.gradeModels().GetHeadPosition(); pos;)
+            if (doc.gradeModels().GetNext(pos)->getName() == name)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* kind;
+        std::string before, declined;  // what the job held; what the file brings
+        std::function<bool()> held, brought;
+    } kinds[] = {
+        {"a point group", "<CgPoints name=\"Control\"><CgPoint name=\"1\">5431000 612000 100</CgPoint></CgPoints>",
+         "<CgPoints name=\"Design pts\"><CgPoint name=\"D1\">5431010 612010 101</CgPoint></CgPoints>",
+         [&] { return pointGroup(L"Control") && doc.FindPoint(L"1"); },
+         [&] { return pointGroup(L"Design pts") || doc.FindPoint(L"D1"); }},
+        {"a parcel, in a set of its own and in the job's",
+         "<Parcels name=\"Lots\"><Parcel name=\"Lot 1\">" + line(5431000, 612000) + "</Parcel></Parcels>",
+         "<Parcels name=\"Lots\"><Parcel name=\"Lot 2\">" + line(5431100, 612000) +
+             "</Parcel></Parcels><Parcels name=\"Blocks\"><Parcel name=\"Block A\">" + line(5431200, 612000) +
+             "</Parcel></Parcels>",
+         [&] { return parcel(L"Lots", L"Lot 1"); },
+         [&] { return parcel(L"Lots", L"Lot 2") || parcel(L"Blocks", L"Block A"); }},
+        {"a plan feature, in a set of its own and in the job's",
+         "<PlanFeatures name=\"Site\"><PlanFeature name=\"Fence\">" + line(5431000, 612100) +
+             "</PlanFeature></PlanFeatures>",
+         "<PlanFeatures name=\"Site\"><PlanFeature name=\"Wall\">" + line(5431100, 612100) +
+             "</PlanFeature></PlanFeatures><PlanFeatures name=\"Survey\"><PlanFeature name=\"Kerb\">" +
+             line(5431200, 612100) + "</PlanFeature></PlanFeatures>",
+         [&] { return planFeature(L"Site", L"Fence"); },
+         [&] { return planFeature(L"Site", L"Wall") || planFeature(L"Survey", L"Kerb"); }},
+        {"an alignment, in a group of its own and in the job's",
+         "<Alignments name=\"Old\"><Alignment name=\"A1\" length=\"20\" staStart=\"0\">" + line(5431000, 612200) +
+             "</Alignment></Alignments>",
+         "<Alignments name=\"Old\"><Alignment name=\"A2\" length=\"20\" staStart=\"0\">" + line(5431100, 612200) +
+             "</Alignment></Alignments><Alignments name=\"New\"><Alignment name=\"B1\" length=\"20\" staStart=\"0\">" +
+             line(5431200, 612200) + "</Alignment></Alignments>",
+         [&] { return HasAlignment(L"Old", L"A1"); },
+         [&] { return HasAlignment(L"Old", L"A2") || HasAlignment(L"New", L"B1") || doc.alignments().GetCount() != 1; }},
+        {"a surface", SurfaceOf("Old TIN"), SurfaceOf("New TIN"),
+         [&] { return FileSurface(L"Old TIN") && dmGetSurfaceKind(L"OldTIN") == dmSurfaceXML; },
+         [&] { return FileSurface(L"New TIN") || dmGetSurfaceKind(L"NewTIN") != dmSurfaceNone; }},
+        {"a grade model", "<GradeModel name=\"GM old\"/>", "<GradeModel name=\"GM new\"/>",
+         [&] { return gradeModel(L"GM old"); }, [&] { return gradeModel(L"GM new"); }},
+    };
+    std::string before, declined;
+    for (const auto& k : kinds) {
+        before += k.before + "\n";
+        declined += k.declined + "\n";
+    }
+    CBackGndMgrDlg first;
+    first.AddLandXmlFile(Write("old.xml", file("ETRS89 / UTM zone 32N", before)), CString(), 0, 0);
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(k.held());
+        ASSERT_FALSE(k.brought());
+    }
+    const int unitElements = doc.units().GetCount();
+
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    const int lengthUnit = units->GetLengthUnit(0);
+    units->SetLengthUnit(0, UNIT_US_FOOT);
+    CString question;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        question = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CBackGndMgrDlg second;
+    second.AddLandXmlFile(Write("new.xml", file("NAD83 / Idaho West (ftUS)", declined)), CString(), 0, 0);
+    units->SetLengthUnit(0, lengthUnit);
+    ASSERT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_TRUE(k.held());
+        EXPECT_FALSE(k.brought());
+    }
+    EXPECT_EQ(doc.units().GetCount(), unitElements);
+    ASSERT_TRUE(doc.HasFileCoordinateSystem());
+    ASSERT_EQ(doc.FileCoordinateSystem().size(), 1u);
+    EXPECT_EQ(doc.FileCoordinateSystem()[0].second, "ETRS89 / UTM zone 32N");
+    EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
 }
 
 // A job file written by another program, saved to another file: the new
