@@ -21,7 +21,7 @@ ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_GRID, OnGrid)
 ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_LIMIT, OnLimit)
 END_MESSAGE_MAP()
 
-CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* parent) : CXGDialog(IDD, parent) {}
+CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
 
 CSurfaceSettingDlg::~CSurfaceSettingDlg() = default;
 

@@ -33,7 +33,7 @@ constexpr UINT IDS_REPORT_CUT = 26651, IDS_REPORT_FILL = 26652, IDS_REPORT_NET =
                IDS_REPORT_AREA = 26655;
 constexpr UINT IDS_FAILED_BECAUSE = 29805, IDS_WHY_NOT_BUILT = 29806, IDS_WHY_NO_TRIANGLES = 29807,
                IDS_WHY_NO_OVERLAP = 29808, IDS_WHY_OUTSIDE_BOUNDARY = 29809, IDS_WHY_ELEVATION = 29810,
-               IDS_WHY_BOUNDARY = 29811;
+               IDS_WHY_BOUNDARY = 29811, IDS_WHY_ALL_BELOW = 29812;
 constexpr const wchar_t* kHelp = L"Volume_Calculation.htm";
 
 SurfaceKV* SelectedSurface(CComboBox& list)
@@ -57,9 +57,12 @@ CString FailureText(SurfaceKV* first, SurfaceKV* second, bool boundary)
 {
     const std::string failed = dmVolFailedName();
     CString name;
+    SurfaceKV* named = nullptr;
     for (SurfaceKV* s : {first, second})
-        if (s && failed == s->getNameChar())
+        if (s && failed == s->getNameChar()) {
             name = s->getName();
+            named = s;
+        }
     auto with = [&name](UINT id) {
         CString out;
         out.Format(CString(CLoadStr(id)).GetString(), name.GetString());
@@ -69,6 +72,14 @@ CString FailureText(SurfaceKV* first, SurfaceKV* second, bool boundary)
     case dmVolNoSurface:
         return with(IDS_WHY_NOT_BUILT);
     case dmVolNoNetwork:
+        // Points that have an elevation yet lie below the lowest elevation
+        // taken are the likelier cause: the surveyor is sent to the setting.
+        if (const int leftOut = named ? named->PointsLeftOut() : 0; leftOut > 0) {
+            CString lowest = FormatLength(dmGetMinZ(), 0), out;
+            out.Format(CString(CLoadStr(IDS_WHY_ALL_BELOW)).GetString(), name.GetString(), leftOut,
+                       lowest.GetString());
+            return out;
+        }
         return with(IDS_WHY_NO_TRIANGLES);
     case dmVolNoOverlap:
         return CString(CLoadStr(boundary ? IDS_WHY_OUTSIDE_BOUNDARY : IDS_WHY_NO_OVERLAP));

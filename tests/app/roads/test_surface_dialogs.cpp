@@ -808,6 +808,79 @@ TEST_F(SurfaceUi, VolumesAgainstPrismsWholeAndInsideAFigure)
     EXPECT_EQ(app().GetActiveSurface(), static_cast<Surface*>(flat));
 }
 
+// A volume that cannot be computed says why, naming the surface at fault:
+// one whose every point lies below the lowest elevation taken sends the
+// surveyor to that setting; two that share no ground say so; one shown as
+// built that the library no longer holds says it is not built.
+TEST_F(SurfaceUi, AVolumeThatCannotBeComputedSaysWhy)
+{
+    const double n0 = 5431200.0, e0 = 612400.0;
+    // The lowest elevation taken as Surface Settings sets it; 25 points at
+    // -90 m are all left out.
+    app().SetMinZ(-80.0);
+    struct Unset {
+        ~Unset() { dmSetMinZ(dmUnsetElevation); }
+    } unset;
+    Build("Pit 1.5", e0, n0, e0 + 100, n0 + 100, 5, 5, [](double, double) { return -90.0; });
+    Build("Pad North", e0, n0, e0 + 100, n0 + 100, 5, 5, [](double, double) { return 12.0; });
+    Build("Pad South", e0, n0 - 500, e0 + 100, n0 - 400, 5, 5, [](double, double) { return 10.0; });
+    auto* set = new SurfacesKV(&TheLXDoc().SurfaceGroups());
+    set->setName(L"Test");
+    TheLXDoc().SurfaceGroups().SetAt(L"Test", set);
+    AddBuilt(set, "Pit 1.5");
+    AddBuilt(set, "Pad North");
+    AddBuilt(set, "Pad South");
+    AddBuilt(set, "Gone");  // shown as built; the library holds no such surface
+
+    CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+    ASSERT_NE(volume, nullptr);
+    volume->ShowModeless(1);
+    volume->RefreshSurfaceLists();
+    session().pump();
+    WindowDriver d = session().window(volume);
+    auto text = [](UINT id, const CString& name, const CString& why) {
+        CString reason, whole;
+        reason.Format(CString(CLoadStr(id)).GetString(), name.GetString());
+        whole.Format(CString(CLoadStr(29805)).GetString(), name.GetString(), (why.IsEmpty() ? reason : why).GetString());
+        return whole;
+    };
+    CString belowWhy;
+    belowWhy.Format(CString(CLoadStr(29812)).GetString(), L"Pit 1.5", 25, L"-80.000m");
+    const struct {
+        const char* what;
+        const wchar_t *first, *second;  // second null: against an elevation
+        CString told;
+    } cases[] = {
+        {"every point below the lowest elevation", L"Pit 1.5", nullptr, text(0, L"Pit 1.5", belowWhy)},
+        {"the same as the second surface", L"Pad North", L"Pit 1.5", [&] {
+             CString whole;
+             whole.Format(CString(CLoadStr(29805)).GetString(), L"Pad North", belowWhy.GetString());
+             return whole;
+         }()},
+        {"no ground in common", L"Pad North", L"Pad South", text(29808, L"Pad North", CString())},
+        {"no longer in the library", L"Gone", nullptr, text(29806, L"Gone", CString())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.choose(CSurfaceVolumeDlg::IDC_SV_SURFACE_LIST, c.first);
+        if (c.second) {
+            d.click(CSurfaceVolumeDlg::IDC_SV_TO_SURFACE);
+            d.choose(CSurfaceVolumeDlg::IDC_SV_COMPARE_LIST, c.second);
+        } else {
+            d.click(CSurfaceVolumeDlg::IDC_SV_TO_ELEVATION);
+        }
+        CString told;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(told, c.told) << told.ToUtf8();
+    }
+    d.click(IDCANCEL);
+}
+
 TEST_F(SurfaceUi, SelectionNeedsABuiltSurface)
 {
     // None built: the list is empty and disabled, OK is refused.
@@ -938,3 +1011,82 @@ TEST_F(SurfaceUi, ToolBarMakesItsButtonOnce)
     session().window(bar).click(CSurfaceToolbar::IDC_ST_RETURN);
     EXPECT_TRUE(::IsWindowVisible(app().GetSurfaceVolumeDlg()->m_hWnd));
 }
+
+namespace {
+
+// The surface dialogs on a screen wider than high.
+struct SurfaceUiWide : kvtest::ProjectFrameTest, ::testing::WithParamInterface<std::pair<int, int>> {
+    SurfaceUiWide() : ProjectFrameTest(GetParam().first, GetParam().second) {}
+    std::string Size() const { return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second); }
+    // Every control of the dialog's own (not its header or button row)
+    // stands whole inside the dialog and above the button row.
+    void ExpectAllAboveTheButtons(CXGDialog& dialog, const char* what)
+    {
+        CRect client;
+        dialog.GetClientRect(&client);
+        const int buttonsTop = client.bottom - dialog.GetButtonBarHeight();
+        int seen = 0;
+        for (HWND c = ::GetWindow(dialog.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(c))
+                continue;
+            CWnd* w = CWnd::FromHandle(c);
+            if (w == dialog.GetOkButton() || w == dialog.GetCancelButton() || w == dialog.GetExtraButton() ||
+                w == dialog.GetHeader())
+                continue;
+            CRect r;
+            ::GetWindowRect(c, &r);
+            dialog.ScreenToClient(&r);
+            EXPECT_LE(r.bottom, buttonsTop) << what << ": control " << ::GetDlgCtrlID(c) << " reaches below the top "
+                                            << "of the buttons";
+            EXPECT_GE(r.left, client.left) << what << ": control " << ::GetDlgCtrlID(c);
+            EXPECT_LE(r.right, client.right) << what << ": control " << ::GetDlgCtrlID(c);
+            ++seen;
+        }
+        EXPECT_GT(seen, 0) << what;
+    }
+};
+
+}  // namespace
+
+TEST_P(SurfaceUiWide, SettingsAndVolumeShowEveryControlAboveTheButtons)
+{
+    ASSERT_EQ(app().IsLandscape(), 1);
+    CSurfaceMgrDlg* manager = app().GetSurfaceMgrDlg();
+    ASSERT_NE(manager, nullptr);
+    manager->ShowModeless(1);
+    manager->RefreshSurfaceList();
+    session().pump();
+    session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
+        auto* dialog = dynamic_cast<CXGDialog*>(s.wnd());
+        ASSERT_NE(dialog, nullptr);
+        ExpectAllAboveTheButtons(*dialog, "surface settings");
+        // The entries and every choice can be reached and used.
+        for (int id : {CSurfaceSettingDlg::IDC_SS_CONTOUR, CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION,
+                       CSurfaceSettingDlg::IDC_SS_GRID, CSurfaceSettingDlg::IDC_SS_LIMIT,
+                       CSurfaceSettingDlg::IDC_SS_COLOURS, CSurfaceSettingDlg::IDC_SS_PRESERVE})
+            EXPECT_TRUE(s.is_enabled(id)) << id;
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(dialog->m_hWnd);
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(dialog->m_hWnd).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/surface_settings_" + Size() +
+                                                  ".png"));
+        s.click(IDCANCEL);
+    });
+    session().window(manager).click(CSurfaceMgrDlg::IDC_SM_SETTINGS);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+
+    session().window(manager).click(CSurfaceMgrDlg::IDC_SM_VOLUME);
+    CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+    ASSERT_NE(volume, nullptr);
+    session().pump();
+    ExpectAllAboveTheButtons(*volume, "volume");
+    session().window(volume).click(IDCANCEL);
+    manager->RemoveAllSets();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SurfaceUiWide,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(800, 600)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
