@@ -969,6 +969,10 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             const CString key = Named(atts, L"Chain");
             m_chain = SelectOrCreate<ChainCollectionKV, ChainKV>(m_sourceData->BreakLines(), key, created,
                                                                  [&] { return new ChainKV(m_sourceData); });
+            // A break line read again (the file re-read for its surface's
+            // points) is its file's list once, not twice.
+            if (!created)
+                m_chain->getList().RemoveAll();
             m_chain->OnStartElement(atts);
         }
         break;

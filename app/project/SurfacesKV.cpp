@@ -17,6 +17,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
+#include "app/project/SourceDataKV.h"
 #include "app/roads/SurfaceXmlLogic.h"
 #include "app/staking/StkManager.h"
 #include "compute/FeatureControl.h"
@@ -191,10 +192,10 @@ void HandBoundaries(const std::vector<SurfaceKV::Boundary>& boundaries, const ch
     }
 }
 
-// The boundaries in the source data element the file had them in.
+// The boundaries as the file had them.
 void WriteBoundaries(FStream& out, const std::vector<SurfaceKV::Boundary>& boundaries)
 {
-    out.write(L"<SourceData><Boundaries>");
+    out.write(L"<Boundaries>");
     for (const SurfaceKV::Boundary& b : boundaries) {
         xmlattr::startTag(out, L"Boundary");
         xmlattr::text(out, L"bndType", b.type);
@@ -217,7 +218,15 @@ void WriteBoundaries(FStream& out, const std::vector<SurfaceKV::Boundary>& bound
         xmlattr::endTag(out, list);
         xmlattr::endTag(out, L"Boundary");
     }
-    out.write(L"</Boundaries></SourceData>");
+    out.write(L"</Boundaries>");
+}
+
+// The source data the file gave a surface, kept in the job's source-data
+// map under the surface's name; null when it gave none.
+SourceDataKV* FileSourceData(const SurfaceKV& surface)
+{
+    Object* held = nullptr;
+    return TheLXDoc().Figures().Lookup(surface.getName(), held) ? dynamic_cast<SourceDataKV*>(held) : nullptr;
 }
 
 // The text of a string resource with one value put in.
@@ -438,10 +447,20 @@ void SurfaceKV::toXml(FStream& out)
         xmlattr::text(out, L"OID", getOID());
     writeState(out, hasValue_State(), getState());
     out.write(L">");
-    if (m_sourceData)
+    // What the surface was made from goes back whole: its boundaries and
+    // its break lines, each chain as the file named its points.
+    SourceDataKV* read = FileSourceData(*this);
+    const bool breakLines = read && !read->BreakLines().IsEmpty();
+    if (breakLines || !m_boundaries.empty()) {
+        out.write(L"<SourceData>");
+        if (!m_boundaries.empty())
+            WriteBoundaries(out, m_boundaries);
+        if (breakLines)
+            read->BreakLines().toXml(out);
+        out.write(L"</SourceData>");
+    } else if (m_sourceData) {
         m_sourceData->toXml(out);
-    else if (!m_boundaries.empty())
-        WriteBoundaries(out, m_boundaries);
+    }
     if (Definition* definition = getDefinition())
         definition->toXml(out);
     Feature().toXml(out);

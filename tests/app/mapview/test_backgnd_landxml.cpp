@@ -18,9 +18,11 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/CgPointsKV.h"
+#include "app/project/ChainKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/ParcelsKV.h"
 #include "app/project/PointCollectionsKV.h"
+#include "app/project/SourceDataKV.h"
 #include "app/project/SurfacesKV.h"
 #include "app/mainframe/FileBrowse.h"
 #include "nvsurface/nvsurface.h"
@@ -349,6 +351,96 @@ TEST_F(BackgroundLandXml, AJobSavedToAnotherFileKeepsWhatItsFileHad)
     EXPECT_EQ(dmGetZ(yard->getNameChar(), 612005, 5430015, &z), 0) << "on the invisible face";
     ASSERT_EQ(dmGetZ(yard->getNameChar(), 612008, 5430005, &z), 1);
     EXPECT_NEAR(z, 100.5, 1e-9);
+}
+
+// The break lines a surface's file gives in its source data are the file's
+// as much as its faces: saved to another file they are written as read,
+// read back they are the same chains, and reading the file again for the
+// surface's points does not add them a second time.
+TEST_F(BackgroundLandXml, BreakLinesOfASurfaceSurviveASaveToAnotherFile)
+{
+    const std::string foreign =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+        "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/></Units>\n"
+        " <Application name=\"Other Office\" manufacturer=\"Elsewhere\"/>\n"
+        " <CgPoints name=\"Design\"><CgPoint name=\"K1\">5430000 612000 100</CgPoint>"
+        "<CgPoint name=\"K2\">5430010 612010 101</CgPoint><CgPoint name=\"D\xc3\xbc" "1\">5430000 612010 100</CgPoint>"
+        "<CgPoint name=\"D\xc3\xbc" "2\">5430010 612000 101</CgPoint></CgPoints>\n"
+        " <Surfaces><Surface name=\"Yard\"><SourceData>"
+        "<Boundaries><Boundary bndType=\"outer\" edgeTrim=\"true\" name=\"Fence\"><PntList2D>5430000 612000 "
+        "5430000 612010 5430010 612010 5430010 612000</PntList2D></Boundary></Boundaries>"
+        "<Chain name=\"Kerb\" desc=\"back of kerb\">K1 K2</Chain><Chain name=\"Ditch\">D\xc3\xbc" "1 D\xc3\xbc" "2 K2</Chain>"
+        "</SourceData><Definition surfType=\"TIN\"><Pnts>"
+        "<P id=\"1\">5430000 612000 100</P><P id=\"2\">5430000 612010 100</P><P id=\"3\">5430010 612010 101</P>"
+        "<P id=\"4\">5430010 612000 101</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition>"
+        "</Surface></Surfaces>\n</LandXML>\n";
+    using Chains = std::vector<std::pair<CString, std::vector<CString>>>;
+    const Chains read = {{L"Kerb", {L"K1", L"K2"}}, {L"Ditch", {L"D\u00fc1", L"D\u00fc2", L"K2"}}};
+    auto chainsOf = [](const wchar_t* surface) {
+        Chains out;
+        Object* held = nullptr;
+        auto* data = TheLXDoc().Figures().Lookup(surface, held) ? dynamic_cast<SourceDataKV*>(held) : nullptr;
+        if (!data)
+            return out;
+        for (POSITION pos = data->BreakLines().GetStartPosition(); pos;) {
+            CString name;
+            ChainKV* chain = nullptr;
+            data->BreakLines().GetNextAssoc(pos, name, chain);
+            std::vector<CString> names;
+            for (POSITION at = chain->getList().GetHeadPosition(); at;)
+                names.push_back(chain->getList().GetNext(at));
+            out.emplace_back(chain->getName(), names);
+        }
+        return out;
+    };
+    CBackGndMgrDlg& manager = *project.app().GetBackGndMgrDlg();
+    manager.AddLandXmlFile(Write("office.xml", foreign), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+    ASSERT_EQ(chainsOf(L"Yard"), read);
+
+    // The surface built, its points then dropped: the save reads them from
+    // the file again.
+    SurfaceKV* yard = FileSurface(L"Yard");
+    yard->setFacesVisible();
+    ASSERT_EQ(yard->RefreshTin(1, nullptr), 1);
+    yard->CacheUnload();
+
+    const fs::path elsewhere = project.dir / "elsewhere.xml";
+    project.session().on<CPrompt>([](kv::ui::test::WindowDriver& p) { p.click(IDOK); });  // to another file
+    project.session().on<CFileBrowseKV>([](kv::ui::test::WindowDriver& b) {
+        b.type(IDC_FB_NAME, L"elsewhere.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString(), 1, 0, 0, 1, 1, 1), 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(chainsOf(L"Yard"), read);
+    const std::string written = kvtest::read_bytes(elsewhere);
+    EXPECT_NE(written.find("<Boundary bndType=\"outer\" edgeTrim=\"true\" name=\"Fence\">"), std::string::npos)
+        << written;
+    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
+        const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
+                                    "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << written;
+    } else {
+        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+    }
+
+    // Read back as a new layer: the same chains, in the same order.
+    TheLXDoc().ResetCollections();
+    EXPECT_TRUE(chainsOf(L"Yard").empty());
+    CBackGndMgrDlg reopened;
+    reopened.AddLandXmlFile(W(elsewhere), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+    EXPECT_EQ(chainsOf(L"Yard"), read);
+    Object* held = nullptr;
+    ASSERT_TRUE(TheLXDoc().Figures().Lookup(L"Yard", held));
+    ChainKV* kerb = nullptr;
+    ASSERT_TRUE(dynamic_cast<SourceDataKV*>(held)->BreakLines().Lookup(L"Kerb", kerb));
+    EXPECT_EQ(kerb->getDesc(), CString(L"back of kerb"));
 }
 
 // A road file the surveyor brings in tells of its station equations, each by
