@@ -57,8 +57,9 @@ double thread_ms() {
     return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
 }
 
-// The library's network: what an import of the points and lines builds.
-long LibraryNetwork(const Input& in) {
+// The library's network: what an import of the points and lines builds,
+// ready to be drawn.
+void LibraryNetwork(const Input& in) {
     dmAddListStart("bench");
     for (const auto& p : in.points) dmAddListPnt(p[0], p[1], p[2]);
     dmAddListEnd();
@@ -69,7 +70,17 @@ long LibraryNetwork(const Input& in) {
     }
     dmAddBrkListEnd_multiple();
     benchmark::DoNotOptimize(dmTinNew("bench"));
-    return dmGetSurfaceFaceCount(L"bench");
+}
+
+// The triangles of the network the library built, as it draws them. (The
+// faces a job file registers with a surface are another thing: this
+// network has none.)
+long LibraryFaces() {
+    unsigned long points = 0, triangles = 0, lines = 0;
+    if (!dmGetStats("bench", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &points, &triangles, &lines, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr))
+        return 0;
+    return static_cast<long>(triangles);
 }
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -95,9 +106,10 @@ void BM_NetworkBesideBareTriangulation(benchmark::State& state) {
     long libraryFaces = 0, bareFaces = 0;
     for (auto _ : state) {
         double t = thread_ms();
-        libraryFaces = LibraryNetwork(in);
+        LibraryNetwork(in);
         library += thread_ms() - t;
         state.PauseTiming();
+        libraryFaces = LibraryFaces();
         dmClearSurface("bench");
         state.ResumeTiming();
 

@@ -601,7 +601,7 @@ void CKestrovaApp::ResetSurfaceSettings()
     // grids.
     dmSetTinOrTgrid(0);
     dmSetContourInterval(2.0);
-    dmSetMinZ(-100.0);
+    dmSetMinZ(dmUnsetElevation);
     dmSetGridSize(0.0);
     dmSetMaxside(0.0);
 }

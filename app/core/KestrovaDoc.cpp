@@ -577,4 +577,8 @@ void CKestrovaDoc::DeleteContents()
     // read a freed road on its next field change.
     RoadHolder::ForgetEverywhere(nullptr);
     TheLXDoc().ResetCollections();
+    // The closed project's points are no group of the job any more: a
+    // pointer kept past the point store would dangle until the next opening.
+    TheLXDoc().SetActivePoints(nullptr);
+    TheLXDoc().SetCurrentPoints(nullptr);
 }

@@ -161,6 +161,7 @@ void CBackGndMgrDlg::AddLandXmlFile(const CString& path, const CString& conf, in
         return;
     LXDocKV& doc = TheLXDoc();
     const std::set<const AlignmentKV*> before = AllAlignments(doc);
+    const LXDocKV::ReadMark mark = doc.MarkBeforeRead();
     LandXML reader;
     Units units;
     if (skipRead == 0) {
@@ -169,30 +170,9 @@ void CBackGndMgrDlg::AddLandXmlFile(const CString& path, const CString& conf, in
             return;
         }
         if (CheckLandXmlUnits(units) == 0) {
-            // Declined: what this read added to the alignments goes again;
-            // the alignments that were there before stay.
-            for (POSITION pos = doc.alignments().GetStartPosition(); pos;) {
-                CString key;
-                Alignments* group = nullptr;
-                doc.alignments().GetNextAssoc(pos, key, group);
-                if (!group)
-                    continue;
-                std::vector<CString> added;
-                for (POSITION inner = group->alignment().GetStartPosition(); inner;) {
-                    CString name;
-                    AlignmentKV* alignment = nullptr;
-                    group->alignment().GetNextAssoc(inner, name, alignment);
-                    if (alignment && !before.count(alignment))
-                        added.push_back(name);
-                }
-                for (const CString& name : added) {
-                    AlignmentKV* alignment = nullptr;
-                    if (group->alignment().Lookup(name, alignment)) {
-                        group->alignment().RemoveKey(name);
-                        delete alignment;
-                    }
-                }
-            }
+            // Declined: nothing the file brought stays; what the job held
+            // before does.
+            doc.RemoveReadSince(mark);
             if (app && app->GetNDCView())
                 app->GetNDCView()->UpdateDisplay(0);
             return;

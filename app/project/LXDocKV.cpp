@@ -177,8 +177,17 @@ void LXDocKV::CacheUnload()
     resetCache();
 }
 
+void LXDocKV::ForgetFileHeader()
+{
+    m_fileCoordinateSystem.clear();
+    m_hasFileCoordinateSystem = false;
+    m_fileUnitsElement.clear();
+    m_fileUnits.clear();
+}
+
 void LXDocKV::ResetCollections()
 {
+    ForgetFileHeader();
     CreateCollections();
     // Units, project and application, each with its segment.
     DeleteSegment(&units());
@@ -203,10 +212,11 @@ void LXDocKV::ResetCollections()
     RecreateWithoutSegment(m_figures);
     m_surfaceGroups->RemoveSurfacesOfKind(kSurfaceFromLandXML);
     ForgetManagerSurfaces();
-    // The point store that owns the active group goes with the project: a
-    // pointer kept past it would be left dangling until the next opening.
-    m_activePoints = nullptr;
-    m_currentPoints = nullptr;
+    // The active group is the point store's, not the file's: a LandXML
+    // layer removed while the project stays open leaves the project's points
+    // in force (its point surface, look-ups and exports go on using them).
+    // The project's close forgets them itself.
+    m_currentPoints = m_activePoints;
     BuildScene(1);
 }
 
@@ -429,6 +439,10 @@ CPelSurvey* LXDocKV::NewPelSurvey()
 
 void LXDocKV::SetActivePoints(CgPointsKV* points)
 {
+    // Another group is other points: a surface built from the group before
+    // is older than its points from now on.
+    if (points != m_activePoints)
+        SurfaceKV::PointsChanged();
     m_activePoints = points;
     if (!m_currentPoints)
         m_currentPoints = points;

@@ -5,6 +5,11 @@
 // from the job's LandXML file.
 #pragma once
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/DXFCollectionKV.h"
 #include "app/project/FiguresCollectionKV.h"
@@ -46,12 +51,13 @@ public:
     void DeleteInternals() override;
     // Removes the document's scene and recreates the collections.
     void CacheUnload() override;
-    // Empties the job's design data on project close: units, project,
-    // application, alignments, point groups, PelXML points, grade models,
-    // parcels, coordinate geometry, figures, roadways and the surfaces read
-    // from LandXML. The automap list, staking list, plan features, PelXML
-    // survey and the other surfaces survive. The active point group is
-    // forgotten (its owner, the point store, goes with the project).
+    // Empties the job's design data on project close and when the LandXML
+    // layer is removed: units, project, application, alignments, point
+    // groups, PelXML points, grade models, parcels, coordinate geometry,
+    // figures, roadways and the surfaces read from LandXML. The automap
+    // list, staking list, plan features, PelXML survey and the other
+    // surfaces survive, and so does the active point group (the point
+    // store's, which the project's close forgets on its own).
     void ResetCollections();
     // The top of the job: its Application element when it has none, the
     // loaded flags. rebuild 0 at start-up and project opening, 1 after
@@ -89,9 +95,46 @@ public:
     // The same for a given length-unit group (1 metres, 2 feet, 4 US survey
     // feet); other groups add nothing.
     void EnsureUnitsForGroup(int group);
+    // What the job's file said of itself that the job keeps only to write
+    // it back: its coordinate system (the CoordinateSystem element's
+    // attributes, UTF-8, in file order) and its unit set (the Metric or
+    // Imperial element's, with that element's name). A job written to its
+    // file, or to another, keeps them; removing the file's layer drops them.
+    using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
+    void SetFileCoordinateSystem(const XmlAttributes& atts) { m_fileCoordinateSystem = atts; m_hasFileCoordinateSystem = true; }
+    bool HasFileCoordinateSystem() const { return m_hasFileCoordinateSystem; }
+    const XmlAttributes& FileCoordinateSystem() const { return m_fileCoordinateSystem; }
+    void SetFileUnits(const std::string& element, const XmlAttributes& atts) { m_fileUnitsElement = element; m_fileUnits = atts; }
+    void ForgetFileHeader();
+
     // The job's LandXML file (its background layer); empty when none.
     const CString& GetLandXMLFile() const { return m_landXMLFile; }
     void SetLandXMLFile(const CString& path) { m_landXMLFile = path; }
+
+    // ---- A file's read taken back.
+
+    // What the job held before a file is read into it: every element of its
+    // collections (and of their groups) and what it kept of its own file's
+    // header.
+    struct ReadMark {
+        std::set<const void*> held;
+        std::vector<SurfaceKV*> surfaces;
+        std::vector<Surfaces*> surfaceSets;
+        XmlAttributes coordinateSystem;
+        bool hasCoordinateSystem = false;
+        std::string unitsElement;
+        XmlAttributes units;
+        int pelPoints = 0;
+    };
+    ReadMark MarkBeforeRead() const;
+    // Removes and deletes whatever a read brought into the job since the
+    // mark (alignments, surfaces and their sets, point groups, parcels,
+    // plan features, grade models, coordinate geometry, roadways, surface
+    // source data, PelXML points, unit elements), each with its segment,
+    // and gives the job back the file header it had: nothing of a file the
+    // surveyor turned down stays. What was there before stays, also in a
+    // group the file added to.
+    void RemoveReadSince(const ReadMark& mark);
 
     // ---- Include flags of the writer.
     void setIncUnits(int on) { m_writeSection[0] = on; }
@@ -180,6 +223,10 @@ private:
     std::unique_ptr<NDCModel> m_model;
 
     CString m_landXMLFile;
+    XmlAttributes m_fileCoordinateSystem;
+    bool m_hasFileCoordinateSystem = false;
+    std::string m_fileUnitsElement;
+    XmlAttributes m_fileUnits;
     std::unique_ptr<DXFCollectionKV> m_dxfLayers;
     StakingListKV* m_stakingList = nullptr;
     AutomapCollectionKV m_automap;

@@ -11,12 +11,14 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
 #include "app/project/ParcelsKV.h"
 #include "app/project/PelSurvey.h"
 #include "app/project/PointCollectionsKV.h"
 #include "app/project/SurfacesKV.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
+#include "model/Definition.h"
 #include "model/FStream.h"
 #include "model/HeaderElements.h"
 #include "model/Units.h"
@@ -145,6 +147,12 @@ void LXDocKV::toXml(FStream& out)
     CreateCollections();
     if (incUnits())
         units().toXml(out);
+    if (m_hasFileCoordinateSystem) {
+        xmlattr::startTag(out, L"CoordinateSystem");
+        for (const auto& [name, value] : m_fileCoordinateSystem)
+            xmlattr::text(out, CString::FromUtf8(name.c_str()).GetString(), CString::FromUtf8(value.c_str()));
+        out.write(L"></CoordinateSystem>");
+    }
     progress.Step();
     if (incProject())
         project().toXml(out);
@@ -232,7 +240,32 @@ void LXDocKV::EnsureUnitsForGroup(int group)
     if (!units().IsEmpty())
         return;
     Object* set = nullptr;
-    if (group == 1) {
+    // The unit set the job's file gave, when its length unit is the job's:
+    // a job written again keeps its areas, volumes and pressures in the
+    // units they were in.
+    if (!m_fileUnitsElement.empty()) {
+        std::vector<const XML_Char*> atts;
+        for (const auto& [name, value] : m_fileUnits) {
+            atts.push_back(name.c_str());
+            atts.push_back(value.c_str());
+        }
+        atts.push_back(nullptr);
+        Object* read = LandXML::MakeUnitSet(m_fileUnitsElement == "Imperial", atts.data());
+        const auto* metric = dynamic_cast<const Metric*>(read);
+        const auto* imperial = dynamic_cast<const Imperial*>(read);
+        const bool same =
+            (group == 1 && metric && metric->hasValue_LinearUnit() && metric->getLinearUnit() == EnumMetLinear::meter) ||
+            (group == 2 && imperial && imperial->hasValue_LinearUnit() &&
+             imperial->getLinearUnit() == EnumImpLinear::foot) ||
+            (group == 4 && imperial && imperial->hasValue_LinearUnit() &&
+             imperial->getLinearUnit() == EnumImpLinear::USSurveyFoot);
+        if (same)
+            set = read;
+        else
+            delete read;
+    }
+    if (set) {
+    } else if (group == 1) {
         auto* metric = new Metric;
         metric->setAreaUnit(EnumMetArea::hectare);
         metric->setLinearUnit(EnumMetLinear::meter);
@@ -293,6 +326,31 @@ int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints
 {
     const bool given = !path.IsEmpty();
     CString file = path;
+    // The job's own file carries its surfaces. Those whose points were
+    // dropped after a build read them again from the file they came from,
+    // before another file takes its place, and drop them again after.
+    std::vector<SurfaceKV*> reloaded;
+    struct DropAgain {
+        std::vector<SurfaceKV*>& surfaces;
+        ~DropAgain()
+        {
+            for (SurfaceKV* s : surfaces)
+                s->CacheUnload();
+        }
+    } dropAgain{reloaded};
+    if (!given) {
+        for (SurfaceKV* surface : m_surfaceGroups ? m_surfaceGroups->AllSurfaces() : std::vector<SurfaceKV*>{})
+            if (Definition* d = surface->getSourceType() == kSurfaceFromLandXML ? surface->getDefinition() : nullptr;
+                d && !d->isLoadedCache()) {
+                d->CacheLoad();
+                reloaded.push_back(surface);
+            }
+        const CString from = LayerFile(m_landXMLFile);
+        if (!reloaded.empty() && !from.IsEmpty()) {
+            LandXML reader;
+            reader.Import(from, this, nullptr);
+        }
+    }
     if (!given) {
         file = LayerFile(m_landXMLFile);
         if (file.IsEmpty()) {
@@ -326,6 +384,6 @@ int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints
     setIncCgPoints(allPoints);
     setIncGradeModels(gradeModels);
     setIncParcels(parcels);
-    setIncSurfaces(0);
+    setIncSurfaces(given ? 0 : 1);
     return WriteFile(file);
 }

@@ -1,5 +1,6 @@
 #include "app/project/LandXML.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,7 @@
 #include "model/Roadway.h"
 #include "model/Units.h"
 #include "model/Zone.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -77,6 +79,7 @@ constexpr UINT IDS_FACES = 27868;
 constexpr UINT IDS_READING_SURFACES = 27869;
 constexpr UINT IDS_READING_SURFACE = 27871;
 constexpr UINT IDS_SURFACE = 27872;
+constexpr UINT IDS_SURFACES_RENAMED = 29800, IDS_SURFACE_RENAMED = 29801;
 
 // Element type codes: the index of each name in the table.
 enum Code {
@@ -242,6 +245,15 @@ Object* NewUnitSet(int code, const XML_Char** atts)
     ReadUnit<EnumMetWidth>(*set, L"widthUnit", atts, &Metric::setWidthUnit);
     ReadUnit<EnumMetHeight>(*set, L"heightUnit", atts, &Metric::setHeightUnit);
     return set;
+}
+
+// The tag's attributes as the parser gave them (UTF-8), in order.
+LXDocKV::XmlAttributes Attributes(const XML_Char** atts)
+{
+    LXDocKV::XmlAttributes out;
+    for (const XML_Char** p = atts; p && p[0] && p[1]; p += 2)
+        out.emplace_back(p[0], p[1]);
+    return out;
 }
 
 // Old job files were written in the device's 8-bit code page without an
@@ -512,9 +524,20 @@ int LandXML::Import(const CString& path, LXDocKV* target, Units* units)
         return 0;
     m_doc = target;
     m_unitSink = units;
+    m_renamedSurfaces.clear();
     const int ok = ReadFile(path);
     delete m_progress;
     m_progress = nullptr;
+    if (!m_renamedSurfaces.empty() && MainWindow()) {
+        CString text = Str(IDS_SURFACES_RENAMED);
+        for (const auto& [was, now] : m_renamedSurfaces) {
+            CString line;
+            line.Format(Str(IDS_SURFACE_RENAMED).GetString(), was.GetString(), now.GetString());
+            text += L"\r\n" + line;
+        }
+        CPrompt prompt(Str(IDS_READ_TITLE), 4);
+        prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+    }
     return ok;
 }
 
@@ -621,6 +644,81 @@ void LandXML::FileReadPoints()
     m_readPointsGroup = nullptr;
 }
 
+bool LandXML::OnBoundaryStart(const XML_Char* name, const XML_Char** atts)
+{
+    if (!m_surface || !m_sourceData)
+        return false;
+    if (!m_inBoundary) {
+        if (m_code != kElementCount || !AsciiNameIs(name, "Boundary"))
+            return false;
+        SurfaceKV::Boundary boundary;
+        Object::xmlGetAttr(boundary.type, L"bndType", atts);
+        const CString type = CString(boundary.type).Trim();
+        boundary.kind = type == L"outer" ? dmBoundaryOuter
+                        : type == L"void"   ? dmBoundaryVoid
+                        : type == L"island" ? dmBoundaryIsland
+                                            : -1;
+        CString trim;
+        if (Object::xmlGetAttr(trim, L"edgeTrim", atts))
+            boundary.edgeTrim = CString(trim).Trim() != L"false" && CString(trim).Trim() != L"0";
+        Object::xmlGetAttr(boundary.name, L"name", atts);
+        Object::xmlGetAttr(boundary.desc, L"desc", atts);
+        m_surface->Boundaries().push_back(boundary);
+        m_inBoundary = true;
+        return true;
+    }
+    if (m_code == kPntList2D)
+        m_boundaryListNumbers = 2;
+    else if (m_code == kElementCount && AsciiNameIs(name, "PntList3D"))
+        m_boundaryListNumbers = 3;
+    return true;
+}
+
+bool LandXML::OnBoundaryEnd(const XML_Char* name)
+{
+    if (!m_inBoundary)
+        return false;
+    if (m_boundaryListNumbers > 0 && (m_code == kPntList2D || AsciiNameIs(name, "PntList3D"))) {
+        SurfaceKV::Boundary& boundary = m_surface->Boundaries().back();
+        // The list reads whole or the boundary is none: a cut along a
+        // misread corner would remove ground that is there.
+        std::vector<double> numbers;
+        const char* p = m_text.c_str();
+        const char* end = p + m_text.size();
+        bool whole = true;
+        while (whole) {
+            while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+                ++p;
+            if (p == end)
+                break;
+            double value = 0;
+            const auto [next, error] = std::from_chars(p, end, value);
+            whole = error == std::errc() && std::isfinite(value) &&
+                    (next == end || std::isspace(static_cast<unsigned char>(*next)));
+            p = next;
+            numbers.push_back(value);
+        }
+        const std::size_t step = static_cast<std::size_t>(m_boundaryListNumbers);
+        if (whole && numbers.size() % step == 0 && numbers.size() >= 3 * step) {
+            boundary.threeD = step == 3;
+            boundary.numbers = std::move(numbers);
+        }
+        m_boundaryListNumbers = 0;
+        return true;
+    }
+    if (m_code == kElementCount && AsciiNameIs(name, "Boundary")) {
+        if (m_surface->Boundaries().back().numbers.empty())
+            m_surface->Boundaries().pop_back();
+        m_inBoundary = false;
+    }
+    return true;
+}
+
+Object* LandXML::MakeUnitSet(bool imperial, const XML_Char** atts)
+{
+    return NewUnitSet(imperial ? kImperial : kMetric, atts);
+}
+
 void XMLCALL LandXML::StartHandler(void* user, const XML_Char* name, const XML_Char** atts)
 {
     static_cast<LandXML*>(user)->OnStart(name, atts);
@@ -666,6 +764,14 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
     }
     LXDocKV& doc = *m_doc;
     bool created = false;
+    if (OnBoundaryStart(name, atts))
+        return;
+    // The file's coordinate system is kept to be written back with the job.
+    if (m_code == kElementCount && m_open.size() == 2 && m_open.front() == kLandXML &&
+        AsciiNameIs(name, "CoordinateSystem")) {
+        doc.SetFileCoordinateSystem(Attributes(atts));
+        return;
+    }
     switch (m_code) {
     case kAlignments: {
         ProgressText(IDS_READING_ALIGNMENTS);
@@ -715,6 +821,11 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
     case kF:
         if (IsOpen(m_faces)) {
             m_face = new F;
+            // An invisible face keeps its place in the list (neighbour
+            // indices count it) but carries no surface.
+            CString invisible;
+            if (Object::xmlGetAttr(invisible, L"i", atts) && invisible.Trim() == L"1")
+                m_face->setInvisible(true);
             m_faces->Flist().AddTail(m_face);
         }
         break;
@@ -789,8 +900,13 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_surfaces = new SurfacesKV(&doc.surfaces());
             doc.surfaces().SetAt(key, m_surfaces);
         }
-        if (m_surfaces)
+        if (m_surfaces) {
             m_surfaces->OnStartElement(atts);
+            // The surface manager lists the set by its name: one the file
+            // gives none is known by its key.
+            if (!m_surfaces->hasValue_Name() || m_surfaces->getName().IsEmpty())
+                m_surfaces->setName(key);
+        }
         break;
     }
     case kSurface: {
@@ -800,9 +916,20 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         const CString key = Named(atts, Str(IDS_SURFACE));
         m_surface = SelectOrCreate<SurfaceCollectionKV, SurfaceKV>(m_surfaces->surfaces(), key, created,
                                                                    [&] { return new SurfaceKV(m_surfaces); });
-        if (created)
-            m_surface->setName(key);
+        // A surface read again keeps the name it was given when first read.
+        const CString held = m_surface->getName();
         m_surface->OnStartElement(atts);
+        if (!created) {
+            m_surface->setName(held);
+            break;
+        }
+        // The surface library knows a surface by its name less points and
+        // blanks: one whose key another surface has would answer with that
+        // one's network. It takes a name of its own, and the surveyor is told.
+        const CString own = SurfaceKV::NameWithOwnKey(key, m_surface);
+        if (own != key)
+            m_renamedSurfaces.push_back({key, own});
+        m_surface->setName(own);
         break;
     }
     case kPnts:
@@ -821,6 +948,8 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         FiguresCollection& figures = doc.Figures();
         const CString key = m_surface->getName();
         Object* held = nullptr;
+        // The boundaries are read anew with their element.
+        m_surface->Boundaries().clear();
         if (figures.Lookup(key, held) && held) {
             m_sourceData = dynamic_cast<SourceDataKV*>(held);
         } else {
@@ -840,6 +969,10 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             const CString key = Named(atts, L"Chain");
             m_chain = SelectOrCreate<ChainCollectionKV, ChainKV>(m_sourceData->BreakLines(), key, created,
                                                                  [&] { return new ChainKV(m_sourceData); });
+            // A break line read again (the file re-read for its surface's
+            // points) is its file's list once, not twice.
+            if (!created)
+                m_chain->getList().RemoveAll();
             m_chain->OnStartElement(atts);
         }
         break;
@@ -1187,6 +1320,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_units->setSelectedUnits(NewUnitSet(m_code, atts));
         if (m_unitSink)
             m_unitSink->setSelectedUnits(NewUnitSet(m_code, atts));
+        doc.SetFileUnits(m_code == kImperial ? "Imperial" : "Metric", Attributes(atts));
         break;
     case kApplication: {
         Application* app = doc.ApplicationElement();
@@ -1263,6 +1397,8 @@ void LandXML::OnEnd(const XML_Char* name)
     }
     if (m_code != kCgPoint && !m_readPoints.empty())
         FileReadPoints();
+    if (OnBoundaryEnd(name))
+        return;
     switch (m_code) {
     case kAlignments:
         if (m_alignments)

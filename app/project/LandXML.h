@@ -97,6 +97,10 @@ public:
     // The table's name of a code; null outside it.
     static const wchar_t* ElementName(int code);
 
+    // A unit set read from a Metric (or, imperial, an Imperial) element's
+    // attributes, as the reader makes one; the caller owns it.
+    static Object* MakeUnitSet(bool imperial, const XML_Char** atts);
+
     // The message of the last failure (empty after success).
     const CString& GetLastError() const { return m_error; }
     // The line of the file where the parser stopped; 0 after success.
@@ -109,6 +113,10 @@ private:
 
     void OnStart(const XML_Char* name, const XML_Char** atts);
     void OnEnd(const XML_Char* name);
+    // A surface's boundary and its point list, which only a surface's
+    // source data holds; true when the tag was one of them.
+    bool OnBoundaryStart(const XML_Char* name, const XML_Char** atts);
+    bool OnBoundaryEnd(const XML_Char* name);
     // LookupElementName, remembering the last tag: a job's tags come in
     // long runs of one name (a point, a face an element).
     int TagCode(const XML_Char* name);
@@ -135,6 +143,8 @@ private:
     CProgressWnd* m_progress = nullptr;
     CString m_error;
     int m_errorLine = 0;
+    // Surfaces read under another name than the file's (as read, as kept).
+    std::vector<std::pair<CString, CString>> m_renamedSurfaces;
     int m_pointCounter = 0;
 
     // The current object of each kind.
@@ -157,6 +167,10 @@ private:
     SurfacesKV* m_surfaces = nullptr;
     SurfaceKV* m_surface = nullptr;
     SourceDataKV* m_sourceData = nullptr;
+    // A boundary of the current surface's source data is being read, and
+    // its point list (2 or 3 numbers a point; 0 outside one).
+    bool m_inBoundary = false;
+    int m_boundaryListNumbers = 0;
     ChainKV* m_chain = nullptr;
     Start* m_start = nullptr;
     End* m_end = nullptr;

@@ -43,6 +43,15 @@ public:
         m_items.push_back(item);
         return 1;
     }
+    // Deletes the elements from index count on (those added after the
+    // list held count); nothing below 0 or past the end.
+    void RemoveFrom(int count)
+    {
+        while (count >= 0 && GetCount() > count) {
+            delete m_items.back();
+            m_items.pop_back();
+        }
+    }
 
 private:
     std::vector<T*> m_items;

@@ -17,6 +17,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
+#include "app/project/SourceDataKV.h"
 #include "app/roads/SurfaceXmlLogic.h"
 #include "app/staking/StkManager.h"
 #include "compute/FeatureControl.h"
@@ -47,6 +48,7 @@ constexpr UINT IDS_SURFACE_PRESERVE_ASK = 15567;
 constexpr UINT IDS_SURFACE_ADDING_EDGE = 15568;
 constexpr UINT IDS_SURFACE_STATS_FIRST = 15115;
 constexpr UINT IDS_SURFACE_MODEL_NETWORK = 15133, IDS_SURFACE_MODEL_GRID = 15134;
+constexpr UINT IDS_SURFACE_LEFT_OUT_ONE = 29802, IDS_SURFACE_LEFT_OUT = 29803, IDS_SURFACE_STATS_LEFT_OUT = 29804;
 
 // The library's count argument of break lines, passed as it expects it.
 constexpr int kBreakListCount = 1000;
@@ -128,6 +130,103 @@ void FigureBreakLines(NDCModel& model, const FigInfo* figure)
             node = next;
         }
     }
+}
+
+// The surface is its file's visible faces: the library is told where they
+// are, so that nothing is made of the points outside them (a courtyard, a
+// notch, an invisible face). A definition without faces is its points'
+// triangulation. Four-cornered faces are two triangles; a face naming a
+// point the definition lacks, or one without an elevation, carries nothing.
+void HandFaces(Definition& definition, LXPnts& points, const char* name)
+{
+    bool anyFace = false;
+    std::vector<double> corners;
+    FacesCollection& lists = definition.Faces();
+    for (POSITION pos = lists.GetStartPosition(); pos;) {
+        CString key;
+        Faces* faces = nullptr;
+        lists.GetNextAssoc(pos, key, faces);
+        if (!faces)
+            continue;
+        anyFace = anyFace || !faces->Flist().IsEmpty();
+        if (!faces->FListStart())
+            continue;
+        int ids[4] = {0, 0, 0, -1};
+        while (faces->GetNextFList(&ids[0], &ids[1], &ids[2], &ids[3])) {
+            double at[4][3] = {};
+            const int n = ids[3] >= 0 ? 4 : 3;
+            bool whole = true;
+            for (int k = 0; k < n && whole; ++k) {
+                double northing = 0, easting = 0, elevation = kUnset;
+                whole = points.LookupP(ids[k], northing, easting, elevation) && elevation != kUnset;
+                at[k][0] = easting;
+                at[k][1] = northing;
+                at[k][2] = elevation;
+            }
+            ids[3] = -1;
+            if (!whole)
+                continue;
+            for (int k : {0, 1, 2})
+                corners.insert(corners.end(), at[k], at[k] + 3);
+            if (n == 4)
+                for (int k : {0, 2, 3})
+                    corners.insert(corners.end(), at[k], at[k] + 3);
+        }
+    }
+    if (anyFace)
+        dmSetSurfaceFaces(name, corners);
+}
+
+// The file's boundaries, each as its plan corners (easting first, as the
+// library takes them).
+void HandBoundaries(const std::vector<SurfaceKV::Boundary>& boundaries, const char* name)
+{
+    for (const SurfaceKV::Boundary& b : boundaries) {
+        if (b.kind < 0)
+            continue;
+        const std::size_t step = b.threeD ? 3 : 2;
+        std::vector<double> plan;
+        for (std::size_t i = 0; i + step <= b.numbers.size(); i += step)
+            plan.insert(plan.end(), {b.numbers[i + 1], b.numbers[i]});
+        dmAddSurfaceBoundary(name, b.kind, plan);
+    }
+}
+
+// The boundaries as the file had them.
+void WriteBoundaries(FStream& out, const std::vector<SurfaceKV::Boundary>& boundaries)
+{
+    out.write(L"<Boundaries>");
+    for (const SurfaceKV::Boundary& b : boundaries) {
+        xmlattr::startTag(out, L"Boundary");
+        xmlattr::text(out, L"bndType", b.type);
+        xmlattr::text(out, L"edgeTrim", b.edgeTrim ? CString(L"true") : CString(L"false"));
+        if (!b.desc.IsEmpty())
+            xmlattr::text(out, L"desc", b.desc);
+        if (!b.name.IsEmpty())
+            xmlattr::text(out, L"name", b.name);
+        out.write(L">");
+        const wchar_t* list = b.threeD ? L"PntList3D" : L"PntList2D";
+        xmlattr::startTag(out, list);
+        out.write(L">");
+        CString numbers;
+        for (std::size_t i = 0; i < b.numbers.size(); ++i) {
+            CString one;
+            one.Format(i ? L" %.8f" : L"%.8f", b.numbers[i]);
+            numbers += one;
+        }
+        out.write(numbers.GetString());
+        xmlattr::endTag(out, list);
+        xmlattr::endTag(out, L"Boundary");
+    }
+    out.write(L"</Boundaries>");
+}
+
+// The source data the file gave a surface, kept in the job's source-data
+// map under the surface's name; null when it gave none.
+SourceDataKV* FileSourceData(const SurfaceKV& surface)
+{
+    Object* held = nullptr;
+    return TheLXDoc().Figures().Lookup(surface.getName(), held) ? dynamic_cast<SourceDataKV*>(held) : nullptr;
 }
 
 // The text of a string resource with one value put in.
@@ -242,6 +341,32 @@ SurfaceKV::SurfaceKV(Object* parent) : Surface(parent)
 
 void SurfaceKV::PointsChanged() { ++g_pointsRevision; }
 
+CString SurfaceKV::NameWithOwnKey(const CString& wanted, const SurfaceKV* self)
+{
+    auto key = [](const CString& name) {
+        CString out;
+        for (int i = 0; i < name.GetLength(); ++i)
+            if (name[i] != L'.' && name[i] != L' ')
+                out += name[i];
+        return out;
+    };
+    auto taken = [&](const CString& name) {
+        const CString k = key(name);
+        for (SurfaceKV* other : LiveSurfaces())
+            if (other != self && key(other->getName()) == k)
+                return true;
+        return false;
+    };
+    if (!taken(wanted))
+        return wanted;
+    for (int n = 2;; ++n) {
+        CString candidate;
+        candidate.Format(L"%s (%d)", wanted.GetString(), n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 SurfaceKV::Sources SurfaceKV::CurrentSources() { return {g_pointsRevision, FiguresFingerprint()}; }
 
 int SurfaceKV::IsStale() const
@@ -259,8 +384,10 @@ int SurfaceKV::MakeCurrent(CWnd* parent, int draw)
             return 0;
         }
         // What was drawn is older now.
-        if (draw)
+        if (draw) {
             BuildDisplay();
+            TellLeftOut();
+        }
         return 1;
     }
     if (draw && getSurfaceLoaded() && !(m_drawn == m_built))
@@ -320,8 +447,20 @@ void SurfaceKV::toXml(FStream& out)
         xmlattr::text(out, L"OID", getOID());
     writeState(out, hasValue_State(), getState());
     out.write(L">");
-    if (m_sourceData)
+    // What the surface was made from goes back whole: its boundaries and
+    // its break lines, each chain as the file named its points.
+    SourceDataKV* read = FileSourceData(*this);
+    const bool breakLines = read && !read->BreakLines().IsEmpty();
+    if (breakLines || !m_boundaries.empty()) {
+        out.write(L"<SourceData>");
+        if (!m_boundaries.empty())
+            WriteBoundaries(out, m_boundaries);
+        if (breakLines)
+            read->BreakLines().toXml(out);
+        out.write(L"</SourceData>");
+    } else if (m_sourceData) {
         m_sourceData->toXml(out);
+    }
     if (Definition* definition = getDefinition())
         definition->toXml(out);
     Feature().toXml(out);
@@ -357,6 +496,7 @@ int SurfaceKV::RefreshTin(int force, CWnd* parent)
             return 0;
         }
         setSurfaceLoaded(true);
+        TellLeftOut();
     }
     if (shown == 0 && getSurfaceLoaded() && knownKind) {
         // A surface file's surface cannot be made again, so the library
@@ -620,6 +760,15 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
         }
     }
     dmAddListEnd();
+    HandFaces(*definition, *pnts, name);
+    // The boundaries cut the network last, once every edge the file's faces
+    // force is in: a vertex where a boundary crosses an edge then takes the
+    // elevation of the surface there.
+    struct Cut {
+        const std::vector<Boundary>& boundaries;
+        const char* name;
+        ~Cut() { HandBoundaries(boundaries, name); }
+    } cut{m_boundaries, name};
     if (!logic)
         return 1;
 
@@ -676,6 +825,38 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
     return 1;
 }
 
+int SurfaceKV::PointsLeftOut()
+{
+    if (!getSurfaceLoaded())
+        return 0;
+    return std::max(0, dmGetPointsBelowMinZ(getNameChar()));
+}
+
+void SurfaceKV::TellLeftOut()
+{
+    const int count = PointsLeftOut();
+    if (count == m_toldLeftOut)
+        return;
+    m_toldLeftOut = count;
+    if (count == 0 || !AfxGetMainWnd())
+        return;
+    CKestrovaApp* app = App();
+    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
+    CString lowest;
+    if (utility)
+        utility->FormatDistance(lowest, dmGetMinZ(), CSurveyUtility::DistanceOptions{});
+    else
+        lowest.Format(L"%.3f", dmGetMinZ());
+    CString text;
+    if (count == 1)
+        text.Format(CString(CLoadStr(IDS_SURFACE_LEFT_OUT_ONE)).GetString(), getName().GetString(), lowest.GetString());
+    else
+        text.Format(CString(CLoadStr(IDS_SURFACE_LEFT_OUT)).GetString(), count, getName().GetString(),
+                    lowest.GetString());
+    CPrompt prompt{CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)), 4};
+    prompt.ShowMessage(text);
+}
+
 void SurfaceKV::GetStatisticsText(CString& text)
 {
     text.Empty();
@@ -726,6 +907,8 @@ void SurfaceKV::GetStatisticsText(CString& text)
     // The library's model kind, in words: a bare number told the surveyor
     // nothing.
     line(Formatted(id, CString(CLoadStr(mode == 0 ? IDS_SURFACE_MODEL_NETWORK : IDS_SURFACE_MODEL_GRID)).GetString()));
+    if (const int leftOut = PointsLeftOut(); leftOut > 0)
+        line(Formatted(IDS_SURFACE_STATS_LEFT_OUT, leftOut));
 }
 
 // --------------------------------------------------------------- SurfacesKV
@@ -808,6 +991,63 @@ int SurfacesKV::LoadSurfaceFile(const CString& path)
 
 void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
 {
+    RemoveSurfacesIf([kind](const SurfaceKV& surface) { return surface.getSourceType() == kind; });
+}
+
+std::vector<SurfaceKV*> SurfacesCollectionKV::AllSurfaces() const
+{
+    std::vector<SurfaceKV*> all;
+    for (Surfaces* set : AllSets())
+        if (auto* kvSet = dynamic_cast<SurfacesKV*>(set))
+            for (POSITION pos = kvSet->surfaces().GetStartPosition(); pos;) {
+                CString name;
+                SurfaceKV* surface = nullptr;
+                kvSet->surfaces().GetNextAssoc(pos, name, surface);
+                if (surface)
+                    all.push_back(surface);
+            }
+    return all;
+}
+
+std::vector<Surfaces*> SurfacesCollectionKV::AllSets() const
+{
+    std::vector<Surfaces*> sets;
+    for (POSITION pos = GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* set = nullptr;
+        GetNextAssoc(pos, key, set);
+        if (set)
+            sets.push_back(set);
+    }
+    return sets;
+}
+
+void SurfacesCollectionKV::RemoveSurfacesReadSince(const std::vector<SurfaceKV*>& before,
+                                                   const std::vector<Surfaces*>& setsBefore)
+{
+    RemoveSurfacesIf([&before](const SurfaceKV& surface) {
+        return surface.getSourceType() == kSurfaceFromLandXML &&
+               std::find(before.begin(), before.end(), &surface) == before.end();
+    });
+    for (POSITION pos = GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* set = nullptr;
+        GetNextAssoc(pos, key, set);
+        auto* kvSet = dynamic_cast<SurfacesKV*>(set);
+        if (!kvSet || !kvSet->surfaces().IsEmpty() ||
+            std::find(setsBefore.begin(), setsBefore.end(), set) != setsBefore.end())
+            continue;
+        RemoveKey(key);
+        deleteSegment(kvSet);
+        delete kvSet;
+        // The map changed under the walk: start it again.
+        pos = GetStartPosition();
+    }
+}
+
+template <class Doomed>
+void SurfacesCollectionKV::RemoveSurfacesIf(Doomed isDoomed)
+{
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     for (POSITION pos = GetStartPosition(); pos;) {
         CString key;
@@ -822,7 +1062,7 @@ void SurfacesCollectionKV::RemoveSurfacesOfKind(int kind)
             CString name;
             SurfaceKV* surface = nullptr;
             surfaces.GetNextAssoc(inner, name, surface);
-            if (surface && surface->getSourceType() == kind)
+            if (surface && isDoomed(*surface))
                 doomed.push_back(name);
         }
         // The others keep their place in their own set.

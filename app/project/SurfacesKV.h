@@ -4,6 +4,8 @@
 // gives; and the job's collection of sets.
 #pragma once
 
+#include <vector>
+
 #include "model/ModelCollections.h"
 #include "model/Surface.h"
 #include "model/Surfaces.h"
@@ -75,12 +77,38 @@ public:
     // is built and drawn again (run when the program is idle).
     static void RefreshStale();
 
+    // A boundary the surface's file gives in its source data: an outer one
+    // keeps the surface inside it, a void keeps it out, an island in a void
+    // is ground again. Kept as read, to be honoured and written back.
+    struct Boundary {
+        int kind = -1;  // dmBoundaryKind; -1 for a type the file names otherwise
+        CString type;   // bndType as read
+        bool edgeTrim = true;
+        CString name, desc;
+        bool threeD = false;          // PntList3D: northing, easting, elevation
+        std::vector<double> numbers;  // as the list gives them (northing first)
+    };
+    std::vector<Boundary>& Boundaries() { return m_boundaries; }
+    const std::vector<Boundary>& Boundaries() const { return m_boundaries; }
+
+    // The name wanted when no other surface than self has its library key
+    // (the name less points and blanks); otherwise the name followed by
+    // " (2)", " (3)" and so on, the first whose key none has.
+    static CString NameWithOwnKey(const CString& wanted, const SurfaceKV* self);
+
     // The surface's source data element (owned), null by default.
     Object* getSourceData() const { return m_sourceData; }
     // Takes ownership; one held before is deleted.
     void setSourceData(Object* data);
 
+    // How many points the lowest elevation taken left out of the network
+    // last built; 0 when it is not built.
+    int PointsLeftOut();
+
 private:
+    // Tells the surveyor, after a build, how many points the lowest
+    // elevation taken left out, once for each new count.
+    void TellLeftOut();
     // Removes the shell and contours from the model; 1 when one went.
     int DeleteDisplay();
     // After a build that failed or was cancelled: nothing half-built stays
@@ -96,6 +124,8 @@ private:
     static Sources CurrentSources();
 
     Object* m_sourceData = nullptr;
+    std::vector<Boundary> m_boundaries;
+    int m_toldLeftOut = 0;
     Sources m_built, m_drawn;
 };
 
@@ -125,6 +155,9 @@ private:
 // The job's surface sets, keyed by name. Sets made elsewhere as plain
 // Surfaces are held too; only SurfacesKV sets hold surfaces.
 class SurfacesCollectionKV : public ElementCollection<OwnedStringMap<Surfaces>> {
+    template <class Doomed>
+    void RemoveSurfacesIf(Doomed doomed);
+
 public:
     SurfacesCollectionKV() : ElementCollection(nullptr) {}
 
@@ -132,6 +165,15 @@ public:
     // set (its segment deleted first); the other surfaces stay in their
     // sets.
     void RemoveSurfacesOfKind(int kind);
+    // Every surface of every set.
+    std::vector<SurfaceKV*> AllSurfaces() const;
+    // Removes as above every surface read from LandXML that is not among
+    // those given (the ones held before a file was read), and a set that
+    // the removal leaves empty and that was not there before either.
+    void RemoveSurfacesReadSince(const std::vector<SurfaceKV*>& before,
+                                 const std::vector<Surfaces*>& setsBefore);
+    // Every set.
+    std::vector<Surfaces*> AllSets() const;
     // The set of a surface file (named by the file name without its
     // folder), made when missing and filled from the file; null when the
     // file cannot be read. A set made by this call is then removed again;

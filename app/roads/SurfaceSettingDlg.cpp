@@ -21,7 +21,7 @@ ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_GRID, OnGrid)
 ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_LIMIT, OnLimit)
 END_MESSAGE_MAP()
 
-CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* parent) : CXGDialog(IDD, parent) {}
+CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
 
 CSurfaceSettingDlg::~CSurfaceSettingDlg() = default;
 
@@ -95,7 +95,11 @@ void CSurfaceSettingDlg::OnOK()
     auto read = [&value](const CString& text) { return roads::ReadLength(text, 0, &value) && value != UNSET_VALUE; };
     if (read(m_contourText))
         app ? app->SetContourInterval(value) : dmSetContourInterval(value);
-    if (read(m_minElevationText))
+    // An empty entry is no lowest elevation: every point that has one is
+    // taken.
+    if (CString(m_minElevationText).Trim().IsEmpty())
+        app ? app->SetMinZ(dmUnsetElevation) : dmSetMinZ(dmUnsetElevation);
+    else if (read(m_minElevationText))
         app ? app->SetMinZ(value) : dmSetMinZ(value);
     if (read(m_gridSizeText))
         app ? app->SetGridSize(value) : dmSetGridSize(value);

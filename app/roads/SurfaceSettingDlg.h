@@ -10,7 +10,7 @@
 class CSurfaceSettingDlg : public CXGDialog {
     DECLARE_DYNAMIC(CSurfaceSettingDlg)
 public:
-    enum { IDD = 2847 };
+    enum { IDD = 2847, IDD_LANDSCAPE = 29850 };
     enum : int {
         IDC_SS_MIN_ELEVATION = 745,
         IDC_SS_CONTOUR = 2838,

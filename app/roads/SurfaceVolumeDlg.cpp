@@ -30,7 +30,10 @@ using roads::sy;
 constexpr UINT IDS_TITLE = 26645, IDS_COMPUTE = 26646, IDS_TOO_FEW = 26647;
 constexpr UINT IDS_REPORT_SURFACE = 26648, IDS_REPORT_COMPARED = 26649, IDS_REPORT_ELEVATION = 26650;
 constexpr UINT IDS_REPORT_CUT = 26651, IDS_REPORT_FILL = 26652, IDS_REPORT_NET = 26653, IDS_REPORT_DEPTH = 26654,
-               IDS_REPORT_AREA = 26655, IDS_FAILED = 32117;
+               IDS_REPORT_AREA = 26655;
+constexpr UINT IDS_FAILED_BECAUSE = 29805, IDS_WHY_NOT_BUILT = 29806, IDS_WHY_NO_TRIANGLES = 29807,
+               IDS_WHY_NO_OVERLAP = 29808, IDS_WHY_OUTSIDE_BOUNDARY = 29809, IDS_WHY_ELEVATION = 29810,
+               IDS_WHY_BOUNDARY = 29811, IDS_WHY_ALL_BELOW = 29812;
 constexpr const wchar_t* kHelp = L"Volume_Calculation.htm";
 
 SurfaceKV* SelectedSurface(CComboBox& list)
@@ -46,6 +49,54 @@ CString Part(UINT id, const CString& value)
     CString out;
     out.Format(CString(CLoadStr(id)).GetString(), value.GetString());
     return out;
+}
+
+// Why the library computed no volume, in words, with the surface it is
+// about named as the surveyor knows it.
+CString FailureText(SurfaceKV* first, SurfaceKV* second, bool boundary)
+{
+    const std::string failed = dmVolFailedName();
+    CString name;
+    SurfaceKV* named = nullptr;
+    for (SurfaceKV* s : {first, second})
+        if (s && failed == s->getNameChar()) {
+            name = s->getName();
+            named = s;
+        }
+    auto with = [&name](UINT id) {
+        CString out;
+        out.Format(CString(CLoadStr(id)).GetString(), name.GetString());
+        return out;
+    };
+    switch (dmGetVolumeFailure()) {
+    case dmVolNoSurface:
+        return with(IDS_WHY_NOT_BUILT);
+    case dmVolNoNetwork:
+        // Points that have an elevation yet lie below the lowest elevation
+        // taken are the likelier cause: the surveyor is sent to the setting.
+        if (const int leftOut = named ? named->PointsLeftOut() : 0; leftOut > 0) {
+            CString lowest = FormatLength(dmGetMinZ(), 0), out;
+            out.Format(CString(CLoadStr(IDS_WHY_ALL_BELOW)).GetString(), name.GetString(), leftOut,
+                       lowest.GetString());
+            return out;
+        }
+        return with(IDS_WHY_NO_TRIANGLES);
+    case dmVolNoOverlap:
+        return CString(CLoadStr(boundary ? IDS_WHY_OUTSIDE_BOUNDARY : IDS_WHY_NO_OVERLAP));
+    case dmVolBadElevation:
+        return CString(CLoadStr(IDS_WHY_ELEVATION));
+    default:
+        return CString(CLoadStr(IDS_WHY_BOUNDARY));
+    }
+}
+
+void TellFailure(SurfaceKV* first, SurfaceKV* second, bool boundary)
+{
+    CString text;
+    text.Format(CString(CLoadStr(IDS_FAILED_BECAUSE)).GetString(), first->getName().GetString(),
+                FailureText(first, second, boundary).GetString());
+    CPrompt prompt{CString(CLoadStr(IDS_TITLE)), 4};
+    prompt.ShowMessage(text);
 }
 
 void RedrawMap()
@@ -233,12 +284,13 @@ void CSurfaceVolumeDlg::OnOK()
         dmVolAreaResetVertexList();
         for (const Pnt* v = GetBoundaryVertex(1); v; v = GetBoundaryVertex(0))
             dmVolAreaAddVertex(v->northing, v->easting, v->elevation);
-        if (!dmVolAreaEnd(&results[0], &results[1], &results[2], &results[3], &results[4]))
+        if (!dmVolAreaEnd(&results[0], &results[1], &results[2], &results[3], &results[4])) {
+            TellFailure(first, second, true);
             return;
+        }
     } else if (!dmVolSurface(name1.c_str(), name2.c_str(), m_elevation, &results[0], &results[1], &results[2],
                              &results[3], &results[4])) {
-        CPrompt prompt{CString(CLoadStr(IDS_TITLE)), 4};
-        prompt.ShowMessage(CString(CLoadStr(IDS_FAILED)) + first->getName());
+        TellFailure(first, second, false);
         return;
     }
     CSurveyUtility* u = roads::utility();

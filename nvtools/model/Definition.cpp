@@ -1,5 +1,7 @@
 #include "model/Definition.h"
 
+#include <algorithm>
+
 #include "core/tformat.h"
 #include "model/EnumTypes.h"
 #include "model/LXPnts.h"
@@ -11,6 +13,35 @@ Faces::Faces() : Object(nullptr) { setLoadFlag(kLoadCache); }
 
 Faces::~Faces() = default;
 
+void Faces::toXml(FStream& out) {
+    bool any = false;
+    for (POSITION pos = m_faces.GetHeadPosition(); pos && !any;) {
+        const F* face = m_faces.GetNext(pos);
+        any = face && face->GetSize() >= 3;
+    }
+    if (!any) return;
+    xmlattr::startTag(out, L"Faces");
+    if (!m_name.IsEmpty()) xmlattr::text(out, L"name", m_name);
+    if (!m_desc.IsEmpty()) xmlattr::text(out, L"desc", m_desc);
+    if (m_state > 0 && m_state < EnumStateType::m_kNumValues) xmlattr::word<EnumStateType>(out, L"state", m_state);
+    out.write(L">");
+    for (POSITION pos = m_faces.GetHeadPosition(); pos;) {
+        const F* face = m_faces.GetNext(pos);
+        if (!face || face->GetSize() < 3) continue;
+        CString ids;
+        const int n = std::min<int>(static_cast<int>(face->GetSize()), 4);
+        for (int i = 0; i < n; ++i) {
+            CString one;
+            one.Format(i ? L" %u" : L"%u", face->GetAt(i));
+            ids += one;
+        }
+        out.write(face->isInvisible() ? L"<F i=\"1\">" : L"<F>");
+        out.write(ids.GetString());
+        out.write(L"</F>");
+    }
+    out.write(L"</Faces>");
+}
+
 int Faces::FListStart() {
     m_cursor = m_faces.GetHeadPosition();
     return m_cursor ? 1 : 0;
@@ -19,7 +50,7 @@ int Faces::FListStart() {
 int Faces::GetNextFList(int* a, int* b, int* c, int* d) {
     while (m_cursor) {
         const F* face = m_faces.GetNext(m_cursor);
-        if (!face || face->GetSize() < 3) continue;
+        if (!face || face->GetSize() < 3 || face->isInvisible()) continue;
         if (a) *a = static_cast<int>(face->GetAt(0));
         if (b) *b = static_cast<int>(face->GetAt(1));
         if (c) *c = static_cast<int>(face->GetAt(2));
@@ -50,8 +81,11 @@ void Definition::toXml(FStream& out) {
     if (m_elevMax.has) xmlattr::real(out, L"elevMax", m_elevMax.value);
     if (m_elevMin.has) xmlattr::real(out, L"elevMin", m_elevMin.value);
     out.write(L">");
-    if (m_points) m_points->toXml(out);
-    m_faces->toXml(out);
+    // Faces name their points by id: without the points they are not written.
+    if (m_points) {
+        m_points->toXml(out);
+        m_faces->toXml(out);
+    }
     m_features->toXml(out);
     xmlattr::endTag(out, L"Definition");
 }

@@ -20,9 +20,17 @@ class F : public CUIntArray {
 public:
     F() = default;
     ~F() override;
+
+    // A face flagged invisible (LandXML i="1") is part of the file's
+    // triangulation but no part of the surface: nothing lies on it.
+    bool isInvisible() const { return m_invisible; }
+    void setInvisible(bool invisible) { m_invisible = invisible; }
+
+private:
+    bool m_invisible = false;
 };
 
-// A named list of faces. Writes nothing of its own.
+// A named list of faces.
 class Faces : public Object {
 public:
     // No parent; cached only.
@@ -32,6 +40,12 @@ public:
     Faces& operator=(const Faces&) = delete;
     // Deletes its faces.
     ~Faces() override;
+
+    // "<Faces" with name, desc and state when set, ">", each face of three
+    // or four ids as "<F>" (with i="1" when invisible), "</Faces>"; nothing
+    // for a list without such a face, which the schema would refuse. A job
+    // written to a file keeps its surfaces' triangles.
+    void toXml(FStream& out) override;
 
     virtual const FCollection& Flist() const { return m_faces; }
     virtual FCollection& Flist() { return m_faces; }
@@ -47,8 +61,8 @@ public:
     // first three ids in a, b and c and, for a face of four or more, the
     // fourth in d (d is untouched for a triangle, and may be null). Faces of
     // fewer ids (and null entries) are passed over, so one bad face does not
-    // hide the rest of the surface. 0 at the end of the list or before
-    // FListStart.
+    // hide the rest of the surface, and so are invisible faces, which are no
+    // part of it. 0 at the end of the list or before FListStart.
     int GetNextFList(int* a, int* b, int* c, int* d);
 
 private:
@@ -71,8 +85,8 @@ public:
     ~Definition() override;
 
     // "<Definition" with surfType, area2DSurf, area3DSurf, elevMax and elevMin
-    // when set, ">", the points, the faces (which write nothing), the
-    // features, "</Definition>".
+    // when set, ">", the points and their faces (no faces without points:
+    // they name points by id), the features, "</Definition>".
     void toXml(FStream& out) override;
     // When the data is loaded, drops the points (the faces stay) and marks
     // the data not loaded; otherwise nothing.

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The elevation of a point that has none (the system's unset value).
+constexpr double dmUnsetElevation = -99999999.0;
+
 // How a surface came to the library.
 enum dmSurfaceKind {
     dmSurfaceNone = 0,  // no surface of that name
@@ -78,6 +81,10 @@ int dmGetSurfaceFace(const wchar_t* name, int index, int* p1, int* p2, int* p3);
 int dmFindSurfacePoint(const wchar_t* name, int id, double* northing, double* easting, double* elevation);
 
 // ---- Settings the library builds and contours its surfaces with.
+// The lowest elevation taken is dmUnsetElevation until set: a point without
+// an elevation is never taken, whatever the setting, and by default every
+// point that has one is (a pit at -137.5 ft or a site at -272 ft is ground
+// like any other).
 // Contour interval, lowest elevation taken, grid cell size and longest
 // triangle side (job units; 0.0 for the side means no limit), and whether a
 // grid (1) or a triangle network (0) is built. A new value applies to the
@@ -126,9 +133,13 @@ void dmClearManager();
 // its former list, break lines and network. 1 done, 0 for an empty name.
 int dmAddListStart(const char* name);
 // Adds a point to the open list. 0 when no list is open, a coordinate is
-// not a finite number, or the elevation is below the minimum elevation
-// (which keeps unset elevations out).
+// not a finite number, the point has no elevation (dmUnsetElevation) or its
+// elevation is below the lowest elevation taken; the last are counted.
 int dmAddListPnt(double easting, double northing, double elevation);
+// How many points with an elevation the surface's list (and the points
+// added to it since) left out for lying below the lowest elevation taken;
+// -1 when there is no such surface.
+int dmGetPointsBelowMinZ(const char* name);
 // Closes the list and triangulates it: a constrained Delaunay triangulation
 // in plan. The network made from it leaves out triangles with a side longer
 // than the maximum side and is resampled to the grid in grid mode, with the
@@ -140,6 +151,31 @@ bool dmCallTri();
 // network too when it has been built. 1 done, 0 when there is no such
 // surface or the point is refused as by dmAddListPnt.
 int dmAddPntToSurface(const char* name, double easting, double northing, double elevation);
+
+// ---- Where a surface lies.
+
+// Limits the surface to the faces given: afterwards its network holds only
+// what lies on them, so no elevation, contour or volume comes from where
+// its points triangulate outside them (a courtyard, a notch, the inside of
+// a curved corridor). corners holds nine numbers a face: easting, northing
+// and elevation of each of its three corners, placed as the surface's
+// points were. The outline of the faces becomes edges of the network;
+// inside it the points triangulate as they do (or as break lines force
+// them). An empty list leaves the surface no network. A surface given no
+// faces lies wherever its points triangulate. The faces, and the
+// boundaries below, go with a new point list (dmAddListStart). 1 done, 0
+// when there is no such surface or corners is not whole faces.
+int dmSetSurfaceFaces(const char* name, const std::vector<double>& corners);
+
+// A boundary of a surface: an outer one keeps the surface inside it, a
+// void keeps it out, an island inside a void is ground again.
+enum dmBoundaryKind { dmBoundaryOuter = 0, dmBoundaryVoid = 1, dmBoundaryIsland = 2 };
+// Adds the closed polygon (easting, northing pairs, at least three
+// corners) as a boundary of that kind; its sides become edges of the
+// network, and their new vertices lie on the surface. 1 done, 0 when there
+// is no such surface, the kind is unknown, or the polygon has fewer than
+// three corners or a number that is not finite.
+int dmAddSurfaceBoundary(const char* name, int kind, const std::vector<double>& plan);
 
 // Starts a set of break lines on the surface, which must be held. The count
 // is accepted as callers pass it and not used. 1 done, 0 otherwise.
@@ -231,6 +267,21 @@ int dmContour(const char* name, int reserved, double originE, double originN, do
 // (net over the area) and the plan area covered. With a second surface only
 // where both have a network. 0 when there is no such network or the area
 // covered is empty.
+
+// Why the last volume call of this thread failed (dmVolOk after one that
+// did not), so that a failure can be told with its reason.
+enum dmVolFailure {
+    dmVolOk = 0,
+    dmVolNoSurface = 1,     // no surface of that name is held (dmVolFailedName says which)
+    dmVolNoNetwork = 2,     // the surface has no triangle
+    dmVolNoOverlap = 3,     // the surfaces, or the surface and the boundary, share no area
+    dmVolBadElevation = 4,  // the elevation is not a finite number
+    dmVolBadBoundary = 5,   // fewer than three corners, or no start
+};
+int dmGetVolumeFailure();
+// The name (as the library keys it, 8-bit) of the surface the last failure
+// is about; empty when it is about none.
+std::string dmVolFailedName();
 
 // name2 empty or null: against the elevation.
 int dmVolSurface(const char* name1, const char* name2, double elevation, double* cut, double* fill, double* net,

@@ -1,7 +1,9 @@
 // The surfaces held, the job file's hand-over, and building networks from
 // point lists and break lines.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "core/codepage.h"
 #include "core/files.h"
@@ -16,8 +18,88 @@ namespace {
 // A grid finer than this is refused rather than filling the memory.
 constexpr std::size_t kMaxGridNodes = 16'000'000;
 
-bool taken(double e, double n, double z) {
-    return std::isfinite(e) && std::isfinite(n) && std::isfinite(z) && z >= dmGetMinZ();
+enum class Take { yes, noGround, belowMinZ };
+
+// A point without an elevation is no ground at all; one below the lowest
+// elevation taken is ground the setting leaves out, which is counted.
+Take take(double e, double n, double z) {
+    if (!std::isfinite(e) || !std::isfinite(n) || !std::isfinite(z) || z <= dmUnsetElevation) return Take::noGround;
+    return z >= dmGetMinZ() ? Take::yes : Take::belowMinZ;
+}
+
+bool taken(double e, double n, double z) { return take(e, n, z) == Take::yes; }
+
+// Counts a point the lowest elevation leaves out; true when the point is taken.
+bool takeCounted(Surface& s, double e, double n, double z) {
+    const Take t = take(e, n, z);
+    if (t == Take::belowMinZ) ++s.belowMinZ;
+    return t == Take::yes;
+}
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// On the triangle or its sides, in coordinates local to its first corner
+// so that grid coordinates of millions keep their digits.
+bool onTriangle(const std::array<XYZ, 3>& t, double x, double y) {
+    const double ox = t[0].x, oy = t[0].y;
+    const double bx = t[1].x - ox, by = t[1].y - oy, cx = t[2].x - ox, cy = t[2].y - oy;
+    const double px = x - ox, py = y - oy;
+    const double area = cross(bx, by, cx, cy);
+    if (area == 0 || !std::isfinite(area)) return false;
+    const double s = area > 0 ? 1.0 : -1.0;
+    const double w1 = s * cross(bx, by, px, py);
+    const double w2 = s * cross(cx - bx, cy - by, px - bx, py - by);
+    const double w3 = s * cross(-cx, -cy, px - cx, py - cy);
+    return w1 >= 0 && w2 >= 0 && w3 >= 0;
+}
+
+// Inside the closed polygon by the even-odd rule.
+bool insidePolygon(const std::vector<XY>& polygon, double x, double y) {
+    if (polygon.size() < 3) return false;
+    const double ox = polygon[0].x, oy = polygon[0].y;
+    const double px = x - ox, py = y - oy;
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const double xi = polygon[i].x - ox, yi = polygon[i].y - oy;
+        const double xj = polygon[j].x - ox, yj = polygon[j].y - oy;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+// The faces' outline: the sides only one face has.
+void applyFaceOutline(Surface& s) {
+    if (!s.tin || !s.domain.bounded) return;
+    using End = std::pair<double, double>;
+    std::map<std::pair<End, End>, std::pair<int, std::array<XYZ, 2>>> sides;
+    for (const auto& f : s.domain.faces)
+        for (int k = 0; k < 3; ++k) {
+            XYZ a = f[static_cast<std::size_t>(k)], b = f[static_cast<std::size_t>((k + 1) % 3)];
+            End ea{a.x, a.y}, eb{b.x, b.y};
+            if (eb < ea) {
+                std::swap(ea, eb);
+                std::swap(a, b);
+            }
+            auto& side = sides[{ea, eb}];
+            side.first += 1;
+            side.second = {a, b};
+        }
+    for (const auto& [key, side] : sides)
+        if (side.first == 1) s.tin->addBreakLine({side.second[0], side.second[1]});
+    s.netStale = true;
+}
+
+// The ground a boundary's new vertices are placed on: the network as it
+// is before the boundary cuts it.
+void applyBoundary(Surface& s, const Domain::Boundary& boundary) {
+    if (!s.tin) return;
+    Network ground = s.tin->network(0, [&s](const XYZ& a, const XYZ& b, const XYZ& c) {
+        if (!s.domain.bounded) return true;
+        return s.domain.contains((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, false);
+    });
+    ground.index();
+    s.tin->addOutline(boundary.polygon, [&ground](double x, double y, double& z) { return ground.zAt(x, y, z); });
+    s.netStale = true;
 }
 
 Surface* current() {
@@ -55,6 +137,46 @@ int add(const wchar_t* name, dmSurfaceKind kind) {
 }
 
 }  // namespace
+
+void Domain::index() {
+    std::vector<Box> boxes(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto& f = faces[i];
+        boxes[i] = {std::min({f[0].x, f[1].x, f[2].x}), std::min({f[0].y, f[1].y, f[2].y}),
+                    std::max({f[0].x, f[1].x, f[2].x}), std::max({f[0].y, f[1].y, f[2].y})};
+    }
+    faceIndex.build(boxes);
+}
+
+bool Domain::contains(double x, double y, bool withBoundaries) const {
+    if (bounded) {
+        bool on = false;
+        faceIndex.visit(Box{x, y, x, y}, [&](int i) {
+            if (!on && onTriangle(faces[static_cast<std::size_t>(i)], x, y)) on = true;
+        });
+        if (!on) return false;
+    }
+    if (!withBoundaries) return true;
+    bool anyOuter = false, inOuter = false, inVoid = false, inIsland = false;
+    for (const Boundary& b : boundaries) {
+        const bool in = insidePolygon(b.polygon, x, y);
+        if (b.kind == dmBoundaryOuter) {
+            anyOuter = true;
+            inOuter = inOuter || in;
+        } else if (b.kind == dmBoundaryVoid) {
+            inVoid = inVoid || in;
+        } else {
+            inIsland = inIsland || in;
+        }
+    }
+    if (anyOuter && !inOuter) return false;
+    return !inVoid || inIsland;
+}
+
+void applyDomain(Surface& s) {
+    applyFaceOutline(s);
+    for (const Domain::Boundary& b : s.domain.boundaries) applyBoundary(s, b);
+}
 
 State& state() {
     // Never destroyed: the program's own static objects (the job's
@@ -120,6 +242,7 @@ void triangulate(Surface& s) {
         s.tin = std::make_unique<Tin>();
         s.tin->build(s.list);
         for (const auto& line : s.breakLines) s.tin->addBreakLine(line);
+        applyDomain(s);
     }
     s.netStale = true;
 }
@@ -128,7 +251,12 @@ const Network& network(Surface& s) {
     if (!s.netStale || !s.tin) return s.net;
     s.maxSide = dmGetMaxside();
     s.grid = dmGetTinOrTgrid();
-    Network tin = s.tin->network(s.maxSide);
+    Network tin = !s.domain.any() ? s.tin->network(s.maxSide)
+                                  : s.tin->network(s.maxSide, [&s](const XYZ& a, const XYZ& b, const XYZ& c) {
+                                        // The outline is made of edges, so a triangle lies wholly
+                                        // inside or outside it: its centre tells which.
+                                        return s.domain.contains((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3);
+                                    });
     if (s.grid) {
         tin.index();
         if (!resampleToGrid(tin, dmGetGridSize(), kMaxGridNodes, s.net)) s.net = Network{};
@@ -329,6 +457,8 @@ int dmAddListStart(const char* name) {
     if (s.kind == dmSurfaceNone || s.kind == dmSurfaceFile) s.kind = dmSurfaceList;
     s.list.clear();
     s.breakLines.clear();
+    s.domain = Domain{};
+    s.belowMinZ = 0;
     s.tin.reset();
     s.net = Network{};
     s.netStale = false;
@@ -342,8 +472,63 @@ int dmAddListPnt(double easting, double northing, double elevation) {
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
     Surface* s = current();
-    if (!st.listOpen || !s || !taken(easting, northing, elevation)) return 0;
+    if (!st.listOpen || !s || !takeCounted(*s, easting, northing, elevation)) return 0;
     s->list.push_back({easting, northing, elevation});
+    return 1;
+}
+
+int dmGetPointsBelowMinZ(const char* name) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
+    return s ? s->belowMinZ : -1;
+}
+
+int dmSetSurfaceFaces(const char* name, const std::vector<double>& corners) {
+    if (corners.size() % 9 != 0) return 0;
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
+    if (!s || s->kind == dmSurfaceFile) return 0;
+    Domain& d = s->domain;
+    d.bounded = true;
+    d.faces.clear();
+    for (std::size_t i = 0; i + 9 <= corners.size(); i += 9) {
+        std::array<XYZ, 3> f;
+        bool whole = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+            f[k] = {corners[i + 3 * k], corners[i + 3 * k + 1], corners[i + 3 * k + 2]};
+            // A face with a corner the list would not take is no ground.
+            whole = whole && taken(f[k].x, f[k].y, f[k].z);
+        }
+        if (whole) d.faces.push_back(f);
+    }
+    d.index();
+    applyFaceOutline(*s);
+    s->netStale = true;
+    return 1;
+}
+
+int dmAddSurfaceBoundary(const char* name, int kind, const std::vector<double>& plan) {
+    if (kind != dmBoundaryOuter && kind != dmBoundaryVoid && kind != dmBoundaryIsland) return 0;
+    if (plan.size() % 2 != 0 || plan.size() < 6) return 0;
+    Domain::Boundary boundary;
+    boundary.kind = kind;
+    for (std::size_t i = 0; i < plan.size(); i += 2) {
+        if (!std::isfinite(plan[i]) || !std::isfinite(plan[i + 1])) return 0;
+        // A repeated corner (the closing one too) adds no side.
+        if (!boundary.polygon.empty() && boundary.polygon.back().x == plan[i] && boundary.polygon.back().y == plan[i + 1])
+            continue;
+        boundary.polygon.push_back({plan[i], plan[i + 1]});
+    }
+    while (boundary.polygon.size() > 1 && boundary.polygon.front().x == boundary.polygon.back().x &&
+           boundary.polygon.front().y == boundary.polygon.back().y)
+        boundary.polygon.pop_back();
+    if (boundary.polygon.size() < 3) return 0;
+    std::lock_guard<std::mutex> guard(state().lock);
+    Surface* s = find(libraryName(name));
+    if (!s || s->kind == dmSurfaceFile) return 0;
+    s->domain.boundaries.push_back(boundary);
+    applyBoundary(*s, s->domain.boundaries.back());
+    s->netStale = true;
     return 1;
 }
 
@@ -373,7 +558,7 @@ int dmAddPntToSurface(const char* name, double easting, double northing, double 
     Surface* s = find(libraryName(name));
     // A surface read from a file has no list to add to: its network is all
     // there is of it.
-    if (!s || s->kind == dmSurfaceFile || !taken(easting, northing, elevation)) return 0;
+    if (!s || s->kind == dmSurfaceFile || !takeCounted(*s, easting, northing, elevation)) return 0;
     const XYZ p{easting, northing, elevation};
     s->list.push_back(p);
     if (s->tin) {

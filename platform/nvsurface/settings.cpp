@@ -9,7 +9,7 @@ namespace {
 
 struct Settings {
     double contourInterval = 2.0;
-    double minZ = -100.0;
+    double minZ = dmUnsetElevation;
     double gridSize = 0.0;
     double maxSide = 0.0;
     int tinOrGrid = 0;

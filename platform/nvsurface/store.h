@@ -22,6 +22,26 @@ struct RegisteredPoint {
     double elevation;
 };
 
+// Where a surface lies: on the faces it was given (when it was given any),
+// inside its outer boundaries and out of its voids (islands in a void
+// being ground again).
+struct Domain {
+    bool bounded = false;  // given faces: it lies on them only
+    std::vector<std::array<XYZ, 3>> faces;
+    struct Boundary {
+        int kind = dmBoundaryOuter;
+        std::vector<XY> polygon;
+    };
+    std::vector<Boundary> boundaries;
+
+    bool any() const { return bounded || !boundaries.empty(); }
+    // Whether the position lies where the surface is (on its faces only,
+    // without withBoundaries). The face index must have been made (index()).
+    bool contains(double x, double y, bool withBoundaries = true) const;
+    void index();
+    BoxIndex faceIndex;
+};
+
 struct Surface {
     dmSurfaceKind kind = dmSurfaceNone;
     // What the job file handed over.
@@ -31,6 +51,9 @@ struct Surface {
     // What the network is built from.
     std::vector<XYZ> list;
     std::vector<std::vector<XYZ>> breakLines;
+    Domain domain;
+    // Points its list left out for lying below the lowest elevation taken.
+    int belowMinZ = 0;
     std::unique_ptr<Tin> tin;  // null until triangulated, and after the list changed
     // What elevations, contours, volumes and the display use: the triangle
     // network, or the grid resampled from it. Made from the triangulation
@@ -76,6 +99,8 @@ void beforeRead(const char* name);
 // Triangulates the surface's list and lines afresh when the list changed,
 // and marks the network to be made again.
 void triangulate(Surface& s);
+// Makes the outline of the surface's domain edges of its triangulation.
+void applyDomain(Surface& s);
 // The surface's network, made first when it is out of date.
 const Network& network(Surface& s);
 // The same with its face index, for the look-ups by position.

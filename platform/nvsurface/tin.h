@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,10 +26,18 @@ public:
     void addPoint(const XYZ& point);
     // Makes every piece of the line an edge.
     void addBreakLine(const std::vector<XYZ>& line);
+    // Makes every side of the closed polygon an edge. The vertices this
+    // makes (its corners, and where it crosses an edge held to) lie on the
+    // ground that elevation(easting, northing, z) gives; where it gives none
+    // they lie on no ground, and no triangle of the network uses them.
+    void addOutline(const std::vector<XY>& polygon,
+                    const std::function<bool(double, double, double&)>& elevation);
 
     // The triangles whose sides are all no longer than maxSide in plan (0:
-    // every triangle), over the vertices they use.
-    Network network(double maxSide) const;
+    // every triangle) and that keep answers true for (given), over the
+    // vertices they use.
+    using FaceFilter = std::function<bool(const XYZ&, const XYZ&, const XYZ&)>;
+    Network network(double maxSide, const FaceFilter& keep = {}) const;
 
     // The points given, in order, then the vertices break lines made, with
     // each one's neighbour ring over the triangles network(maxSide) keeps.

@@ -25,6 +25,8 @@ using Gt = CGAL::Projection_traits_xy_3<K>;
 struct VertexInfo {
     int input = -1;  // the first given point at this vertex; -1 for a vertex break lines made
     int out = -1;    // scratch: the vertex's index in what is being handed out
+    bool held = false;    // scratch: there before an outline was added
+    bool noGround = false;  // made by an outline where there is no ground
 };
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Gt>;
 using Fb = CGAL::Constrained_triangulation_face_base_2<Gt>;
@@ -58,6 +60,8 @@ struct Tin::Impl {
 
     bool kept(const Face& f, double maxSide) const {
         if (cdt.is_infinite(f)) return false;
+        for (int i = 0; i < 3; ++i)
+            if (f->vertex(i)->info().noGround) return false;
         if (maxSide <= 0) return true;
         for (int i = 0; i < 3; ++i) {
             const Point& p = f->vertex(i)->point();
@@ -123,13 +127,47 @@ void Tin::addBreakLine(const std::vector<XYZ>& line) {
     }
 }
 
-Network Tin::network(double maxSide) const {
+void Tin::addOutline(const std::vector<XY>& polygon, const std::function<bool(double, double, double&)>& elevation) {
+    if (polygon.size() < 3) return;
+    for (Vertex v : m->cdt.finite_vertex_handles()) v->info().held = true;
+    std::vector<Vertex> corners;
+    corners.reserve(polygon.size());
+    Vertex previous;
+    for (const XY& p : polygon) {
+        // Placed at 0 for now: its elevation is read below, once every
+        // vertex the outline makes is known.
+        Vertex v = m->cdt.insert(Point(p.x, p.y, 0.0), previous == Vertex() ? Face() : previous->face());
+        corners.push_back(v);
+        previous = v;
+    }
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Vertex a = corners[i], b = corners[(i + 1) % corners.size()];
+        if (a != b) m->cdt.insert_constraint(a, b);
+    }
+    for (Vertex v : m->cdt.finite_vertex_handles()) {
+        if (v->info().held) continue;
+        double z = 0;
+        const Point& p = v->point();
+        if (elevation && elevation(p.x(), p.y(), z))
+            v->set_point(Point(p.x(), p.y(), z));
+        else
+            v->info().noGround = true;
+    }
+}
+
+Network Tin::network(double maxSide, const FaceFilter& keep) const {
     Network net;
     if (m->cdt.dimension() < 2) return net;
     for (Vertex v : m->cdt.finite_vertex_handles()) v->info().out = -1;
     net.faces.reserve(m->cdt.number_of_faces());
     for (Face f : m->cdt.finite_face_handles()) {
         if (!m->kept(f, maxSide)) continue;
+        if (keep) {
+            const Point& a = f->vertex(0)->point();
+            const Point& b = f->vertex(1)->point();
+            const Point& c = f->vertex(2)->point();
+            if (!keep({a.x(), a.y(), a.z()}, {b.x(), b.y(), b.z()}, {c.x(), c.y(), c.z()})) continue;
+        }
         std::array<int, 3> face{};
         for (int i = 0; i < 3; ++i) {
             VertexInfo& info = f->vertex(i)->info();

@@ -4,6 +4,7 @@
 // each piece is integrated exactly.
 #include <cmath>
 
+#include "core/codepage.h"
 #include "nvsurface/nvsurface.h"
 #include "nvsurface/store.h"
 
@@ -107,17 +108,32 @@ int finish(bool ok, const double r[5], double* cut, double* fill, double* net, d
     return 1;
 }
 
+thread_local int t_failure = dmVolOk;
+thread_local std::wstring t_failedName;
+
+bool fail(int why, const std::wstring& name = {}) {
+    t_failure = why;
+    t_failedName = name;
+    return false;
+}
+
+// The network of a name, with the reason when there is none.
+const Network* networkOf(const std::wstring& key) {
+    Surface* s = find(key);
+    if (!s) return fail(dmVolNoSurface, key), nullptr;
+    if (indexedNetwork(*s).empty()) return fail(dmVolNoNetwork, key), nullptr;
+    return &s->net;
+}
+
 // The networks of the names, the second null for an empty name; false
 // when a named one has no network.
 bool networks(const char* name1, const char* name2, const Network*& a, const Network*& b) {
-    Surface* s1 = find(libraryName(name1));
-    if (!s1 || indexedNetwork(*s1).empty()) return false;
-    a = &s1->net;
+    a = networkOf(libraryName(name1));
+    if (!a) return false;
     b = nullptr;
     if (name2 && *name2) {
-        Surface* s2 = find(libraryName(name2));
-        if (!s2 || indexedNetwork(*s2).empty()) return false;
-        b = &s2->net;
+        b = networkOf(libraryName(name2));
+        if (!b) return false;
     }
     return true;
 }
@@ -181,18 +197,25 @@ bool nvsurface::computeVolume(const Network& a, const Network* b, double elevati
     return true;
 }
 
+int dmGetVolumeFailure() { return t_failure; }
+
+std::string dmVolFailedName() { return kv::wstring_to_ansi(t_failedName); }
+
 int dmVolSurface(const char* name1, const char* name2, double elevation, double* cut, double* fill, double* net,
                  double* meanDepth, double* area) {
+    fail(dmVolOk);
     beforeRead(name1);
     beforeRead(name2);
     std::lock_guard<std::mutex> guard(state().lock);
     const Network *a = nullptr, *b = nullptr;
     double r[5] = {};
-    const bool ok = std::isfinite(elevation) && networks(name1, name2, a, b) && computeVolume(*a, b, elevation, nullptr, r);
+    const bool ok = (std::isfinite(elevation) || fail(dmVolBadElevation)) && networks(name1, name2, a, b) &&
+                    (computeVolume(*a, b, elevation, nullptr, r) || fail(dmVolNoOverlap));
     return finish(ok, r, cut, fill, net, meanDepth, area);
 }
 
 int dmVolAreaStart(const char* name1, const char* name2, double elevation) {
+    fail(dmVolOk);
     beforeRead(name1);
     beforeRead(name2);
     State& st = state();
@@ -219,20 +242,22 @@ void dmVolAreaAddVertex(double northing, double easting, double /*elevation*/) {
 int dmVolAreaEnd(double* cut, double* fill, double* net, double* meanDepth, double* area) {
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
-    if (!st.volumeStarted) return 0;
+    fail(dmVolOk);
+    if (!st.volumeStarted) return fail(dmVolBadBoundary), 0;
     // Repeated corners, the closing one too, add no side.
     std::vector<XY> corners;
     for (const XY& p : st.boundary)
         if (corners.empty() || corners.back().x != p.x || corners.back().y != p.y) corners.push_back(p);
     while (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
         corners.pop_back();
-    if (corners.size() < 3 || !std::isfinite(st.volumeElevation)) return 0;
-    Surface* s1 = find(st.volume1);
-    Surface* s2 = st.volume2.empty() ? nullptr : find(st.volume2);
-    if (!s1 || (!st.volume2.empty() && !s2)) return 0;
+    if (corners.size() < 3) return fail(dmVolBadBoundary), 0;
+    if (!std::isfinite(st.volumeElevation)) return fail(dmVolBadElevation), 0;
+    const Network* a = networkOf(st.volume1);
+    const Network* b = st.volume2.empty() ? nullptr : networkOf(st.volume2);
+    if (!a || (!st.volume2.empty() && !b)) return 0;
     const auto triangles = triangulatePolygon(corners);
+    if (triangles.empty()) return fail(dmVolBadBoundary), 0;
     double r[5] = {};
-    const bool ok = !triangles.empty() && computeVolume(indexedNetwork(*s1), s2 ? &indexedNetwork(*s2) : nullptr,
-                                                        st.volumeElevation, &triangles, r);
+    const bool ok = computeVolume(*a, b, st.volumeElevation, &triangles, r) || fail(dmVolNoOverlap);
     return finish(ok, r, cut, fill, net, meanDepth, area);
 }

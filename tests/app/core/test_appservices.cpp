@@ -404,7 +404,7 @@ TEST(StartUp, SurfaceLibraryStartsEmptyWithItsDefaults)
     ProgramFolder folder;
     StartedApp run(folder);
     EXPECT_EQ(dmGetContourInterval(), 2.0);
-    EXPECT_EQ(dmGetMinZ(), -100.0);
+    EXPECT_EQ(dmGetMinZ(), dmUnsetElevation);  // only points without an elevation kept out
     EXPECT_EQ(dmGetGridSize(), 0.0);
     EXPECT_EQ(dmGetMaxside(), 0.0);
     EXPECT_EQ(dmGetTinOrTgrid(), 0);

@@ -107,7 +107,9 @@ TEST_F(Hooks, SurfaceSettingsPassThroughAndResetToTheirDefaults)
 
     app().ResetSurfaceSettings();
     EXPECT_EQ(app().GetContourInterval(), 2.0);
-    EXPECT_EQ(app().GetMinZ(), -100.0);
+    // No lowest elevation by default: only points without one are kept out
+    // (a pit at -137.5 ft is ground like any other).
+    EXPECT_EQ(app().GetMinZ(), dmUnsetElevation);
     EXPECT_EQ(app().GetGridSize(), 0.0);
     EXPECT_EQ(app().GetMaxside(), 0.0);
     EXPECT_EQ(dmGetTinOrTgrid(), 0);

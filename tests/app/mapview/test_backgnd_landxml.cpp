@@ -3,7 +3,10 @@
 // brought.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -14,7 +17,15 @@
 #include "app/project/AlignmentCollectionsKV.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/ChainKV.h"
+#include "app/project/GradeModelKV.h"
 #include "app/project/ParcelsKV.h"
+#include "app/project/PointCollectionsKV.h"
+#include "app/project/SourceDataKV.h"
+#include "app/project/SurfacesKV.h"
+#include "app/mainframe/FileBrowse.h"
+#include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ExchangeProject;
@@ -34,6 +45,31 @@ std::string Job(const char* group, const char* alignment)
            "\" length=\"100\" staStart=\"0\">\n   <CoordGeom>\n"
            "    <Line><Start>1000 2000</Start><End>1100 2000</End></Line>\n"
            "   </CoordGeom>\n  </Alignment>\n </Alignments>\n</LandXML>\n";
+}
+
+// A small surface for a job file, on one 10 m square.
+std::string SurfaceOf(const char* name)
+{
+    return std::string("<Surfaces><Surface name=\"") + name +
+           "\"><Definition surfType=\"TIN\"><Pnts><P id=\"1\">1000 2000 10</P><P id=\"2\">1000 2010 10</P>"
+           "<P id=\"3\">1010 2010 11</P><P id=\"4\">1010 2000 11</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F>"
+           "</Faces></Definition></Surface></Surfaces>\n";
+}
+
+std::string WithSurface(std::string job, const char* surface)
+{
+    job.insert(job.rfind("</LandXML>"), SurfaceOf(surface));
+    return job;
+}
+
+SurfaceKV* FileSurface(const wchar_t* name)
+{
+    Surfaces* set = nullptr;
+    SurfaceKV* surface = nullptr;
+    if (TheLXDoc().surfaces().Lookup(L"LandXML Surfaces", set))
+        if (auto* kv = dynamic_cast<SurfacesKV*>(set))
+            kv->surfaces().Lookup(name, surface);
+    return surface;
 }
 
 struct BackgroundLandXml : ::testing::Test {
@@ -87,8 +123,9 @@ TEST_F(BackgroundLandXml, ListedWithItsGroupsOneAtATime)
 TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereThere)
 {
     CBackGndMgrDlg first;
-    first.AddLandXmlFile(Write("old.xml", Job("Old", "A1")), CString(), 0, 0);
+    first.AddLandXmlFile(Write("old.xml", WithSurface(Job("Old", "A1"), "Old TIN")), CString(), 0, 0);
     ASSERT_TRUE(HasAlignment(L"Old", L"A1"));
+    ASSERT_NE(FileSurface(L"Old TIN"), nullptr);
 
     CSurveyUtility* units = project.app().GetSurveyUtility();
     const int before = units->GetLengthUnit(0);
@@ -101,7 +138,7 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
         p.click(IDCANCEL);
     });
     CBackGndMgrDlg second;
-    second.AddLandXmlFile(Write("new.xml", Job("New", "B1")), CString(), 0, 0);
+    second.AddLandXmlFile(Write("new.xml", WithSurface(Job("New", "B1"), "New TIN")), CString(), 0, 0);
     units->SetLengthUnit(0, before);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
@@ -109,6 +146,301 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_TRUE(HasAlignment(L"Old", L"A1"));
     EXPECT_FALSE(HasAlignment(L"New", L"B1"));
     EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+    // Nothing of the declined file stays, its surface neither in the job nor
+    // in the surface library; the surface that was there stays.
+    EXPECT_EQ(FileSurface(L"New TIN"), nullptr);
+    EXPECT_EQ(dmGetSurfaceKind(L"NewTIN"), dmSurfaceNone);
+    EXPECT_NE(FileSurface(L"Old TIN"), nullptr);
+    EXPECT_EQ(dmGetSurfaceKind(L"OldTIN"), dmSurfaceXML);
+}
+
+// Each kind of element a file brings, in a container of its own and into
+// one the job already held: a file whose units the surveyor turns down
+// leaves none of them, nor its coordinate system or unit set; everything
+// the job held before stays.
+TEST_F(BackgroundLandXml, DecliningTheUnitQuestionLeavesNothingOfTheFile)
+{
+    auto file = [](const char* coordinateSystem, const std::string& body) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                           " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+                           "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>\n"
+                           " <CoordinateSystem name=\"") +
+               coordinateSystem + "\"/>\n" + body + "</LandXML>\n";
+    };
+    auto line = [](double n, double e) {
+        char text[160];
+        std::snprintf(text, sizeof text, "<CoordGeom><Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line>"
+                                         "</CoordGeom>", n, e, n + 20.0, e);
+        return std::string(text);
+    };
+    LXDocKV& doc = TheLXDoc();
+    auto parcel = [&doc](const wchar_t* set, const wchar_t* name) {
+        ParcelsKV* held = nullptr;
+        ParcelKV* one = nullptr;
+        return doc.parcels().Lookup(set, held) && held && held->parcels().Lookup(name, one) && one;
+    };
+    auto planFeature = [&doc](const wchar_t* set, const wchar_t* name) {
+        PlanFeaturesKV* held = nullptr;
+        PlanFeatureKV* one = nullptr;
+        return doc.planFeatures().Lookup(set, held) && held && held->planFeatures().Lookup(name, one) && one;
+    };
+    auto pointGroup = [&doc](const wchar_t* name) {
+        CgPointsKV* held = nullptr;
+        return doc.cgPoints().Lookup(name, held) && held;
+    };
+    auto gradeModel = [&doc](const wchar_t* name) {
+        for (POSITION pos = doc.gradeModels().GetHeadPosition(); pos;)
+            if (doc.gradeModels().GetNext(pos)->getName() == name)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* kind;
+        std::string before, declined;  // what the job held; what the file brings
+        std::function<bool()> held, brought;
+    } kinds[] = {
+        {"a point group", "<CgPoints name=\"Control\"><CgPoint name=\"1\">5431000 612000 100</CgPoint></CgPoints>",
+         "<CgPoints name=\"Design pts\"><CgPoint name=\"D1\">5431010 612010 101</CgPoint></CgPoints>",
+         [&] { return pointGroup(L"Control") && doc.FindPoint(L"1"); },
+         [&] { return pointGroup(L"Design pts") || doc.FindPoint(L"D1"); }},
+        {"a parcel, in a set of its own and in the job's",
+         "<Parcels name=\"Lots\"><Parcel name=\"Lot 1\">" + line(5431000, 612000) + "</Parcel></Parcels>",
+         "<Parcels name=\"Lots\"><Parcel name=\"Lot 2\">" + line(5431100, 612000) +
+             "</Parcel></Parcels><Parcels name=\"Blocks\"><Parcel name=\"Block A\">" + line(5431200, 612000) +
+             "</Parcel></Parcels>",
+         [&] { return parcel(L"Lots", L"Lot 1"); },
+         [&] { return parcel(L"Lots", L"Lot 2") || parcel(L"Blocks", L"Block A"); }},
+        {"a plan feature, in a set of its own and in the job's",
+         "<PlanFeatures name=\"Site\"><PlanFeature name=\"Fence\">" + line(5431000, 612100) +
+             "</PlanFeature></PlanFeatures>",
+         "<PlanFeatures name=\"Site\"><PlanFeature name=\"Wall\">" + line(5431100, 612100) +
+             "</PlanFeature></PlanFeatures><PlanFeatures name=\"Survey\"><PlanFeature name=\"Kerb\">" +
+             line(5431200, 612100) + "</PlanFeature></PlanFeatures>",
+         [&] { return planFeature(L"Site", L"Fence"); },
+         [&] { return planFeature(L"Site", L"Wall") || planFeature(L"Survey", L"Kerb"); }},
+        {"an alignment, in a group of its own and in the job's",
+         "<Alignments name=\"Old\"><Alignment name=\"A1\" length=\"20\" staStart=\"0\">" + line(5431000, 612200) +
+             "</Alignment></Alignments>",
+         "<Alignments name=\"Old\"><Alignment name=\"A2\" length=\"20\" staStart=\"0\">" + line(5431100, 612200) +
+             "</Alignment></Alignments><Alignments name=\"New\"><Alignment name=\"B1\" length=\"20\" staStart=\"0\">" +
+             line(5431200, 612200) + "</Alignment></Alignments>",
+         [&] { return HasAlignment(L"Old", L"A1"); },
+         [&] { return HasAlignment(L"Old", L"A2") || HasAlignment(L"New", L"B1") || doc.alignments().GetCount() != 1; }},
+        {"a surface", SurfaceOf("Old TIN"), SurfaceOf("New TIN"),
+         [&] { return FileSurface(L"Old TIN") && dmGetSurfaceKind(L"OldTIN") == dmSurfaceXML; },
+         [&] { return FileSurface(L"New TIN") || dmGetSurfaceKind(L"NewTIN") != dmSurfaceNone; }},
+        {"a grade model", "<GradeModel name=\"GM old\"/>", "<GradeModel name=\"GM new\"/>",
+         [&] { return gradeModel(L"GM old"); }, [&] { return gradeModel(L"GM new"); }},
+    };
+    std::string before, declined;
+    for (const auto& k : kinds) {
+        before += k.before + "\n";
+        declined += k.declined + "\n";
+    }
+    CBackGndMgrDlg first;
+    first.AddLandXmlFile(Write("old.xml", file("ETRS89 / UTM zone 32N", before)), CString(), 0, 0);
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(k.held());
+        ASSERT_FALSE(k.brought());
+    }
+    const int unitElements = doc.units().GetCount();
+
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    const int lengthUnit = units->GetLengthUnit(0);
+    units->SetLengthUnit(0, UNIT_US_FOOT);
+    CString question;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        question = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CBackGndMgrDlg second;
+    second.AddLandXmlFile(Write("new.xml", file("NAD83 / Idaho West (ftUS)", declined)), CString(), 0, 0);
+    units->SetLengthUnit(0, lengthUnit);
+    ASSERT_NE(question.Find(L"Units do not match!"), -1) << question.ToUtf8();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_TRUE(k.held());
+        EXPECT_FALSE(k.brought());
+    }
+    EXPECT_EQ(doc.units().GetCount(), unitElements);
+    ASSERT_TRUE(doc.HasFileCoordinateSystem());
+    ASSERT_EQ(doc.FileCoordinateSystem().size(), 1u);
+    EXPECT_EQ(doc.FileCoordinateSystem()[0].second, "ETRS89 / UTM zone 32N");
+    EXPECT_TRUE(second.GetLandXmlFile().IsEmpty());
+}
+
+// A job file written by another program, saved to another file: the new
+// file keeps what the first had (the surface with its invisible face and
+// its void, the coordinate system, the units as they were, the curve's
+// given sizes), it is schema-valid, the job's layer is the new file, and
+// read again its surface is what the first file's was.
+TEST_F(BackgroundLandXml, AJobSavedToAnotherFileKeepsWhatItsFileHad)
+{
+    const std::string foreign =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" date=\"2024-05-02\" time=\"10:00:00\" "
+        "version=\"1.2\">\n"
+        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+        "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/></Units>\n"
+        " <CoordinateSystem name=\"ETRS89 / UTM zone 32N\" epsgCode=\"25832\" horizontalDatum=\"ETRS89\"/>\n"
+        " <Application name=\"Other Office\" manufacturer=\"Elsewhere\"/>\n"
+        " <Alignments name=\"Roads\">\n  <Alignment name=\"Banksia Way\" length=\"88.0081\" staStart=\"0\">\n"
+        "   <CoordGeom><Curve rot=\"ccw\" radius=\"300.0000\" length=\"88.0081\" delta=\"16.808300\" "
+        "chord=\"87.6928\" tangent=\"44.3223\">"
+        "<Start>5430000.0000 612000.0000</Start><Center>5430000.0000 612300.0000</Center>"
+        "<End>5429913.2489 612012.8167</End></Curve></CoordGeom>\n"
+        "  </Alignment>\n </Alignments>\n"
+        " <Surfaces><Surface name=\"Yard\"><SourceData><Boundaries><Boundary bndType=\"void\" edgeTrim=\"true\" "
+        "name=\"Shed\"><PntList2D>5430002 612002 5430002 612004 5430004 612004 5430004 612002</PntList2D></Boundary>"
+        "</Boundaries></SourceData><Definition surfType=\"TIN\"><Pnts>"
+        "<P id=\"1\">5430000 612000 100</P><P id=\"2\">5430000 612010 100</P><P id=\"3\">5430010 612010 101</P>"
+        "<P id=\"4\">5430010 612000 101</P><P id=\"5\">5430020 612000 102</P></Pnts>"
+        "<Faces><F>1 2 3</F><F>1 3 4</F><F i=\"1\">4 3 5</F></Faces></Definition></Surface></Surfaces>\n"
+        "</LandXML>\n";
+    // The program's own layer manager, which the job's writer asks for its file.
+    CBackGndMgrDlg& manager = *project.app().GetBackGndMgrDlg();
+    manager.AddLandXmlFile(Write("office.xml", foreign), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+
+    const fs::path elsewhere = project.dir / "elsewhere.xml";
+    int asked = 0;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        ++asked;
+        p.click(IDOK);  // yes: to another file
+    });
+    project.session().on<CFileBrowseKV>([&](kv::ui::test::WindowDriver& b) {
+        b.type(IDC_FB_NAME, L"elsewhere.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString(), 1, 0, 0, 1, 1, 1), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(manager.GetLandXmlFile(), W(elsewhere));
+
+    const std::string written = kvtest::read_bytes(elsewhere);
+    for (const char* kept :
+         {"<CoordinateSystem name=\"ETRS89 / UTM zone 32N\" epsgCode=\"25832\" horizontalDatum=\"ETRS89\">",
+          "areaUnit=\"squareMeter\"", "pressureUnit=\"milliBars\"", "radius=\"300.00000000\"",
+          "length=\"88.00810000\"", "chord=\"87.69280000\"", "tangent=\"44.32230000\"", "delta=\"16.80830000",
+          "<Surface name=\"Yard\">", "<Boundary bndType=\"void\" edgeTrim=\"true\" name=\"Shed\">",
+          "<F>1 2 3</F>", "<F i=\"1\">4 3 5</F>"})
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
+        const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
+                                    "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << written;
+    } else {
+        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+    }
+
+    // Read again as a new layer: the same surface, with no ground in the
+    // shed or on the invisible face.
+    TheLXDoc().ResetCollections();
+    CBackGndMgrDlg reopened;
+    reopened.AddLandXmlFile(W(elsewhere), CString(), 0, 0);
+    SurfaceKV* yard = FileSurface(L"Yard");
+    ASSERT_NE(yard, nullptr);
+    yard->setFacesVisible();
+    ASSERT_EQ(yard->RefreshTin(1, nullptr), 1);
+    double z = 0;
+    EXPECT_EQ(dmGetZ(yard->getNameChar(), 612003, 5430003, &z), 0) << "in the shed";
+    EXPECT_EQ(dmGetZ(yard->getNameChar(), 612005, 5430015, &z), 0) << "on the invisible face";
+    ASSERT_EQ(dmGetZ(yard->getNameChar(), 612008, 5430005, &z), 1);
+    EXPECT_NEAR(z, 100.5, 1e-9);
+}
+
+// The break lines a surface's file gives in its source data are the file's
+// as much as its faces: saved to another file they are written as read,
+// read back they are the same chains, and reading the file again for the
+// surface's points does not add them a second time.
+TEST_F(BackgroundLandXml, BreakLinesOfASurfaceSurviveASaveToAnotherFile)
+{
+    const std::string foreign =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+        "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+        "directionUnit=\"decimal degrees\"/></Units>\n"
+        " <Application name=\"Other Office\" manufacturer=\"Elsewhere\"/>\n"
+        " <CgPoints name=\"Design\"><CgPoint name=\"K1\">5430000 612000 100</CgPoint>"
+        "<CgPoint name=\"K2\">5430010 612010 101</CgPoint><CgPoint name=\"D\xc3\xbc" "1\">5430000 612010 100</CgPoint>"
+        "<CgPoint name=\"D\xc3\xbc" "2\">5430010 612000 101</CgPoint></CgPoints>\n"
+        " <Surfaces><Surface name=\"Yard\"><SourceData>"
+        "<Boundaries><Boundary bndType=\"outer\" edgeTrim=\"true\" name=\"Fence\"><PntList2D>5430000 612000 "
+        "5430000 612010 5430010 612010 5430010 612000</PntList2D></Boundary></Boundaries>"
+        "<Chain name=\"Kerb\" desc=\"back of kerb\">K1 K2</Chain><Chain name=\"Ditch\">D\xc3\xbc" "1 D\xc3\xbc" "2 K2</Chain>"
+        "</SourceData><Definition surfType=\"TIN\"><Pnts>"
+        "<P id=\"1\">5430000 612000 100</P><P id=\"2\">5430000 612010 100</P><P id=\"3\">5430010 612010 101</P>"
+        "<P id=\"4\">5430010 612000 101</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition>"
+        "</Surface></Surfaces>\n</LandXML>\n";
+    using Chains = std::vector<std::pair<CString, std::vector<CString>>>;
+    const Chains read = {{L"Kerb", {L"K1", L"K2"}}, {L"Ditch", {L"D\u00fc1", L"D\u00fc2", L"K2"}}};
+    auto chainsOf = [](const wchar_t* surface) {
+        Chains out;
+        Object* held = nullptr;
+        auto* data = TheLXDoc().Figures().Lookup(surface, held) ? dynamic_cast<SourceDataKV*>(held) : nullptr;
+        if (!data)
+            return out;
+        for (POSITION pos = data->BreakLines().GetStartPosition(); pos;) {
+            CString name;
+            ChainKV* chain = nullptr;
+            data->BreakLines().GetNextAssoc(pos, name, chain);
+            std::vector<CString> names;
+            for (POSITION at = chain->getList().GetHeadPosition(); at;)
+                names.push_back(chain->getList().GetNext(at));
+            out.emplace_back(chain->getName(), names);
+        }
+        return out;
+    };
+    CBackGndMgrDlg& manager = *project.app().GetBackGndMgrDlg();
+    manager.AddLandXmlFile(Write("office.xml", foreign), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+    ASSERT_EQ(chainsOf(L"Yard"), read);
+
+    // The surface built, its points then dropped: the save reads them from
+    // the file again.
+    SurfaceKV* yard = FileSurface(L"Yard");
+    yard->setFacesVisible();
+    ASSERT_EQ(yard->RefreshTin(1, nullptr), 1);
+    yard->CacheUnload();
+
+    const fs::path elsewhere = project.dir / "elsewhere.xml";
+    project.session().on<CPrompt>([](kv::ui::test::WindowDriver& p) { p.click(IDOK); });  // to another file
+    project.session().on<CFileBrowseKV>([](kv::ui::test::WindowDriver& b) {
+        b.type(IDC_FB_NAME, L"elsewhere.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(TheLXDoc().ExportLandXML(CString(), 1, 0, 0, 1, 1, 1), 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_EQ(chainsOf(L"Yard"), read);
+    const std::string written = kvtest::read_bytes(elsewhere);
+    EXPECT_NE(written.find("<Boundary bndType=\"outer\" edgeTrim=\"true\" name=\"Fence\">"), std::string::npos)
+        << written;
+    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
+        const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
+                                    "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << written;
+    } else {
+        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+    }
+
+    // Read back as a new layer: the same chains, in the same order.
+    TheLXDoc().ResetCollections();
+    EXPECT_TRUE(chainsOf(L"Yard").empty());
+    CBackGndMgrDlg reopened;
+    reopened.AddLandXmlFile(W(elsewhere), CString(), 0, 0);
+    ASSERT_NE(FileSurface(L"Yard"), nullptr);
+    EXPECT_EQ(chainsOf(L"Yard"), read);
+    Object* held = nullptr;
+    ASSERT_TRUE(TheLXDoc().Figures().Lookup(L"Yard", held));
+    ChainKV* kerb = nullptr;
+    ASSERT_TRUE(dynamic_cast<SourceDataKV*>(held)->BreakLines().Lookup(L"Kerb", kerb));
+    EXPECT_EQ(kerb->getDesc(), CString(L"back of kerb"));
 }
 
 // A road file the surveyor brings in tells of its station equations, each by

@@ -492,6 +492,8 @@ TEST_F(LandXMLFile, HostileInput)
     EXPECT_DOUBLE_EQ(group->FindPoint(L"x")->getElevation(), 7.0);
     Surfaces* set = nullptr;
     ASSERT_TRUE(any.surfaces().Lookup(L"LandXML Surfaces", set));
+    // A set the file names not is listed by its key.
+    EXPECT_EQ(set->getName(), CString(L"LandXML Surfaces"));
     SurfaceKV* surface = nullptr;
     ASSERT_TRUE(static_cast<SurfacesKV*>(set)->surfaces().Lookup(L"T", surface));
     // Held by the surface library, built only when a display asks for it.

@@ -200,7 +200,10 @@ TEST_F(PointGroup, UnusedNamesAndRecentNames)
     EXPECT_EQ(store.GetRecentName(10), CString());
 }
 
-TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndForgetsThemOnReset)
+// The job's design data emptied (a LandXML layer removed) leaves the
+// project's own points in force; the store letting go of its group is what
+// makes the job forget them.
+TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndKeepsThemOnReset)
 {
     CgPointsKV* group = Bind();
     LXDocKV& job = TheLXDoc();
@@ -213,11 +216,13 @@ TEST_F(PointGroup, JobDocumentFindsActiveGroupPointsAndForgetsThemOnReset)
     EXPECT_EQ(job.FindPoint(L"zz"), nullptr);
 
     job.ResetCollections();
+    EXPECT_EQ(job.GetActivePoints(), group);
+    EXPECT_EQ(job.GetCurrentPoints(), group);
+    EXPECT_EQ(job.FindPoint(L"A1"), store.FindPoint(L"A1"));
+    EXPECT_NE(job.FindPoint(L"A1"), nullptr);
+    store.ReleasePoints();
     EXPECT_EQ(job.GetActivePoints(), nullptr);
     EXPECT_EQ(job.FindPoint(L"A1"), nullptr);
-    // The store still owns its group.
-    EXPECT_NE(store.FindPoint(L"A1"), nullptr);
-    store.ReleasePoints();
 }
 
 // Field records name points by key: every point a group files is found by

@@ -859,4 +859,257 @@ TEST_F(Surfaces, ALandXMLSurfaceIsBuiltWhenFirstShown)
     EXPECT_NEAR(z, 103.0, 1e-9);
 }
 
+
+// A site of 20 m cells over 280 x 200 m at UTM size, on the plane
+// z = 100 + 0.01 x + 0.02 y, less a 60 x 40 m courtyard and a 40 x 100 m
+// notch cut in from its south-east corner: 124 cells, 49,600 m2. Its
+// points (15 x 11, numbered row by row) cover the holes too; how the holes
+// are left out is the case's.
+constexpr double kSiteE = 612000.0, kSiteN = 5431000.0;
+double SitePlane(double x, double y) { return 100.0 + 0.01 * x + 0.02 * y; }
+bool InCourtyard(int i, int j) { return i >= 5 && i < 8 && j >= 4 && j < 6; }
+bool InNotch(int i, int j) { return i >= 12 && j < 5; }
+
+enum class Hole { missing, invisible, voidBoundary };
+
+std::string SiteXml(const std::string& name, Hole hole)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\n<LandXML><Surfaces><Surface name=\"" + name + "\">";
+    char buffer[200];
+    if (hole == Hole::voidBoundary) {
+        // Northing first, as LandXML lists plan points.
+        xml += "<SourceData><Boundaries>";
+        for (const auto& r : {std::array<double, 4>{100, 80, 160, 120}, std::array<double, 4>{240, 0, 280, 100}}) {
+            std::snprintf(buffer, sizeof buffer,
+                          "<Boundary bndType=\"void\" edgeTrim=\"true\"><PntList2D>%.3f %.3f %.3f %.3f %.3f %.3f "
+                          "%.3f %.3f</PntList2D></Boundary>",
+                          kSiteN + r[1], kSiteE + r[0], kSiteN + r[1], kSiteE + r[2], kSiteN + r[3], kSiteE + r[2],
+                          kSiteN + r[3], kSiteE + r[0]);
+            xml += buffer;
+        }
+        xml += "</Boundaries></SourceData>";
+    }
+    xml += "<Definition surfType=\"TIN\"><Pnts>";
+    for (int j = 0; j <= 10; ++j)
+        for (int i = 0; i <= 14; ++i) {
+            std::snprintf(buffer, sizeof buffer, "<P id=\"%d\">%.3f %.3f %.4f</P>", j * 15 + i + 1, kSiteN + 20.0 * j,
+                          kSiteE + 20.0 * i, SitePlane(20.0 * i, 20.0 * j));
+            xml += buffer;
+        }
+    xml += "</Pnts><Faces>";
+    auto id = [](int i, int j) { return std::to_string(j * 15 + i + 1); };
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < 14; ++i) {
+            const bool out = InCourtyard(i, j) || InNotch(i, j);
+            if (out && hole == Hole::missing)
+                continue;
+            const std::string tag = out && hole == Hole::invisible ? "<F i=\"1\">" : "<F>";
+            xml += tag + id(i, j) + " " + id(i + 1, j) + " " + id(i + 1, j + 1) + "</F>";
+            xml += tag + id(i, j) + " " + id(i + 1, j + 1) + " " + id(i, j + 1) + "</F>";
+        }
+    return xml + "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+}
+
+// A LandXML surface is its file's visible faces, however the file leaves
+// the courtyard and the notch out (no faces there, faces flagged invisible,
+// void boundaries over faces), with or without its own triangles kept: no
+// elevation there, and the volume is the prisms over the visible faces.
+TEST_F(Surfaces, ALandXMLSurfaceIsOnlyItsVisibleFaces)
+{
+    double area = 0, prisms = 0;
+    for (int j = 0; j < 10; ++j)
+        for (int i = 0; i < 14; ++i)
+            if (!InCourtyard(i, j) && !InNotch(i, j)) {
+                area += 400;
+                prisms += 400 * (SitePlane(20.0 * i + 10, 20.0 * j + 10) - 90.0);
+            }
+    ASSERT_DOUBLE_EQ(area, 49600.0);
+    const struct {
+        const char* name;
+        Hole hole;
+    } cases[] = {{"Missing", Hole::missing}, {"Invisible", Hole::invisible}, {"Void", Hole::voidBoundary}};
+    for (const auto& c : cases) {
+        const fs::path file = project.dir / (std::string(c.name) + ".xml");
+        kvtest::write_bytes(file, SiteXml(c.name, c.hole));
+        SurfaceKV* surface = imported(file, W(c.name).GetString());
+        ASSERT_NE(surface, nullptr) << c.name;
+        surface->setFacesVisible();
+        for (int preserve : {1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + (preserve ? ", own triangles" : ", library's triangles"));
+            project.app().SetSurfacePreserveTIN(preserve);
+            ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+            const char* name = surface->getNameChar();
+            double z = -1;
+            for (auto [x, y] : {std::pair{130.0, 100.0}, {101.0, 81.0}, {260.0, 50.0}, {241.0, 99.0}})
+                EXPECT_EQ(dmGetZ(name, kSiteE + x, kSiteN + y, &z), 0) << x << ", " << y;
+            for (auto [x, y] : {std::pair{99.0, 100.0}, {130.0, 79.0}, {239.0, 50.0}, {50.0, 150.0}}) {
+                ASSERT_EQ(dmGetZ(name, kSiteE + x, kSiteN + y, &z), 1) << x << ", " << y;
+                EXPECT_NEAR(z, SitePlane(x, y), 1e-6) << x << ", " << y;
+            }
+            double cut = 0, fill = 0, net = 0, depth = 0, covered = 0;
+            ASSERT_EQ(dmVolSurface(name, nullptr, 90.0, &cut, &fill, &net, &depth, &covered), 1);
+            EXPECT_NEAR(covered, area, 1e-6 * area);
+            EXPECT_NEAR(cut, prisms, 1e-6 * prisms);
+            EXPECT_NEAR(fill, 0.0, 1e-6);
+        }
+    }
+}
+
+// Five points of a pyramid at US-foot grid size: a centre and the corners
+// of a 200 ft square round it. Its triangles are the four round the centre,
+// whatever the library chooses.
+void StorePyramid(Surfaces& t, double centre, double rim)
+{
+    const double n = 5600000.0, e = 2100000.0;
+    t.stored(L"C", n, e, centre);
+    int id = 1;
+    for (auto [dn, de] : {std::pair{-100.0, -100.0}, {-100.0, 100.0}, {100.0, 100.0}, {100.0, -100.0}})
+        t.stored(std::to_wstring(id++).c_str(), n + dn, e + de, rim);
+}
+
+// A pit whose bottom is at -137.5 ft is ground like any other: its volume
+// below the rim is the pyramid's, a third of base times depth. With a
+// lowest elevation set above it, the point it leaves out is counted and
+// told, and the statistics say so.
+TEST_F(Surfaces, APitBelowMinusHundredIsGroundAndALimitIsTold)
+{
+    project.app().ResetSurfaceSettings();
+    StorePyramid(*this, -137.5, -62.5);
+    SurfaceKV* pit = points_surface(L"Pit");
+    pit->setFacesVisible();
+    ASSERT_EQ(pit->RefreshTin(1, nullptr), 1);
+    double z = 0;
+    ASSERT_EQ(dmGetZ(pit->getNameChar(), 2100000.0, 5600000.0, &z), 1);
+    EXPECT_NEAR(z, -137.5, 1e-9);
+    double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+    ASSERT_EQ(dmVolSurface(pit->getNameChar(), nullptr, -62.5, &cut, &fill, &net, &depth, &area), 1);
+    EXPECT_NEAR(area, 40000.0, 1e-6);
+    EXPECT_NEAR(fill, 40000.0 * 75.0 / 3.0, 1e-3);
+    EXPECT_NEAR(cut, 0.0, 1e-6);
+    EXPECT_EQ(pit->PointsLeftOut(), 0);
+
+    dmSetMinZ(-100.0);
+    CString told;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    ASSERT_EQ(pit->RefreshTin(1, nullptr), 1);
+    EXPECT_EQ(project.session().pending_handlers(), 0u) << "the point left out is told";
+    EXPECT_NE(told.Find(L"1 point of the surface Pit"), -1) << told.ToUtf8();
+    EXPECT_EQ(pit->PointsLeftOut(), 1);
+    // The same count again is not told twice.
+    ASSERT_EQ(pit->RefreshTin(1, nullptr), 1);
+    CString stats;
+    pit->GetStatisticsText(stats);
+    EXPECT_NE(stats.Find(L"Left out below the lowest elevation: 1"), -1) << stats.ToUtf8();
+    project.app().ResetSurfaceSettings();
+}
+
+// A site wholly at -272 ft gets its surface.
+TEST_F(Surfaces, ASiteAtMinusTwoHundredSeventyTwoFeetIsBuilt)
+{
+    project.app().ResetSurfaceSettings();
+    StorePyramid(*this, -272.0, -272.0);
+    SurfaceKV* site = points_surface(L"Low site");
+    site->setFacesVisible();
+    ASSERT_EQ(site->RefreshTin(1, nullptr), 1);
+    double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+    ASSERT_EQ(dmVolSurface(site->getNameChar(), nullptr, -200.0, &cut, &fill, &net, &depth, &area), 1);
+    EXPECT_NEAR(area, 40000.0, 1e-6);
+    EXPECT_NEAR(fill, 40000.0 * 72.0, 1e-3);
+}
+
+// Two surfaces whose names differ only by a point are two surfaces: the
+// second read takes a name of its own, the surveyor is told, and the volume
+// between them is their 2.71 m apart over their common 100 x 200 m.
+TEST_F(Surfaces, TwoNamesWithOneKeyStayTwoSurfaces)
+{
+    auto pad = [](const std::string& name, double z, int firstId) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer,
+                      "<Surface name=\"%s\"><Definition surfType=\"TIN\"><Pnts><P id=\"%d\">5431000 612000 %.2f</P>"
+                      "<P id=\"%d\">5431000 612200 %.2f</P><P id=\"%d\">5431100 612200 %.2f</P><P id=\"%d\">5431100 "
+                      "612000 %.2f</P></Pnts><Faces><F>%d %d %d</F><F>%d %d %d</F></Faces></Definition></Surface>",
+                      name.c_str(), firstId, z, firstId + 1, z, firstId + 2, z, firstId + 3, z, firstId, firstId + 1,
+                      firstId + 2, firstId, firstId + 2, firstId + 3);
+        return std::string(buffer);
+    };
+    const fs::path file = project.dir / "pads.xml";
+    kvtest::write_bytes(file, "<?xml version=\"1.0\"?>\n<LandXML><Surfaces>" + pad("Pad 15", 100.0, 1) +
+                                  pad("Pad 1.5", 102.71, 1) + "</Surfaces></LandXML>\n");
+    CString told;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    SurfaceKV* first = imported(file, L"Pad 15");
+    EXPECT_EQ(project.session().pending_handlers(), 0u) << "the new name is told";
+    EXPECT_NE(told.Find(L"Pad 1.5 is now Pad 1.5 (2)"), -1) << told.ToUtf8();
+    SurfaceKV* second = imported(file, L"Pad 1.5");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getName(), CString(L"Pad 1.5 (2)"));
+    first->setFacesVisible();
+    second->setFacesVisible();
+    ASSERT_EQ(first->RefreshTin(1, nullptr), 1);
+    ASSERT_EQ(second->RefreshTin(1, nullptr), 1);
+    double z = 0;
+    ASSERT_EQ(dmGetZ(first->getNameChar(), 612100, 5431050, &z), 1);
+    EXPECT_NEAR(z, 100.0, 1e-9);
+    ASSERT_EQ(dmGetZ(second->getNameChar(), 612100, 5431050, &z), 1);
+    EXPECT_NEAR(z, 102.71, 1e-9);
+    double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+    ASSERT_EQ(dmVolSurface(second->getNameChar(), first->getNameChar(), 0, &cut, &fill, &net, &depth, &area), 1);
+    EXPECT_NEAR(area, 20000.0, 1e-6);
+    EXPECT_NEAR(cut, 20000.0 * 2.71, 1e-4);
+    // Read again (as a build reads a dropped definition), it keeps its name.
+    SurfaceKV* again = imported(file, L"Pad 1.5");
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(second->getName(), CString(L"Pad 1.5 (2)"));
+}
+
+// Right after both are switched on, the volume between the project's points
+// and a LandXML surface whose points were dropped computes; one that
+// cannot says why.
+TEST_F(Surfaces, AVolumeRightAfterSwitchingOnComputesOrSaysWhy)
+{
+    StorePyramid(*this, 90.0, 100.0);
+    SurfaceKV* points = points_surface(L"Point Database");
+    const fs::path file = project.dir / "design.xml";
+    // A flat design at 95 m over the pyramid's square, at its grid size.
+    kvtest::write_bytes(file, SurfaceXml("Design", {{{1, 5599900, 2099900, 95}, {2, 5599900, 2100100, 95},
+                                                     {3, 5600100, 2100100, 95}, {4, 5600100, 2099900, 95}}},
+                                         {{{1, 2, 3}, {1, 3, 4}}}));
+    SurfaceKV* design = imported(file, L"Design");
+    ASSERT_NE(design, nullptr);
+    TheLXDoc().SetLandXMLFile(W(file));
+    design->CacheUnload();
+    for (SurfaceKV* s : {points, design}) {
+        s->setLinesVisible();
+        s->setEdgesVisible();
+        s->setFacesVisible();
+        ASSERT_EQ(s->RefreshTin(0, nullptr), 1);
+    }
+    double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+    ASSERT_EQ(dmVolSurface(points->getNameChar(), design->getNameChar(), 0, &cut, &fill, &net, &depth, &area), 1)
+        << dmGetVolumeFailure();
+    EXPECT_NEAR(area, 40000.0, 1e-6);
+    // The pyramid rises 10 m from its centre to its rim, linearly in the
+    // distance r (0 to 1) to the centre measured along the axes, over rings
+    // of area 80,000 r dr: above 95 m beyond r = 1/2, below it inside.
+    // cut = 80000 [10 r^3/3 - 5 r^2/2] from 1/2 to 1, fill likewise from 0.
+    EXPECT_NEAR(cut, 250000.0 / 3.0, 1e-3);
+    EXPECT_NEAR(fill, 50000.0 / 3.0, 1e-3);
+
+    // A surface the library does not hold says so by name.
+    points->resetLinesVisible();
+    points->resetEdgesVisible();
+    points->resetFacesVisible();
+    ASSERT_EQ(points->RefreshTin(0, nullptr), 1);
+    EXPECT_EQ(dmVolSurface(points->getNameChar(), nullptr, 0, &cut, &fill, &net, &depth, &area), 0);
+    EXPECT_EQ(dmGetVolumeFailure(), dmVolNoSurface);
+    EXPECT_EQ(dmVolFailedName(), std::string(points->getNameChar()));
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
+#include "app/mapview/BackGndMgrDlg.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/SurfacesKV.h"
@@ -393,6 +394,108 @@ TEST_F(SurfaceUi, TheProjectPointsSurfaceTickedComesBackWithTheProject)
     points->resetFacesVisible();
 }
 
+// A surveyor takes the design's LandXML layer out and brings it back (with
+// its TIN), then ticks the TIN and the surface of the project's points and
+// asks for the volume between them. The layer's removal must leave the
+// project's points in force: the points' surface is theirs, not nothing.
+TEST_F(SurfaceUi, AVolumeRightAfterTickingAfterTheLandXmlLayerCameBack)
+{
+    TheLXDoc().BuildScene(0);
+    SurfaceKV* points = SurfaceIn(L"User Surfaces", L"Point Database");
+    ASSERT_NE(points, nullptr);
+    // Ground rising 2 m over the 100 m square eastwards, at grid size.
+    const double n0 = 5431200.0, e0 = 612400.0;
+    int id = 1;
+    for (double dn : {0.0, 50.0, 100.0})
+        for (double de : {0.0, 50.0, 100.0})
+            ASSERT_EQ(project.store_point(std::to_wstring(id++).c_str(), n0 + dn, e0 + de, 100.0 + 0.02 * de), 1);
+    // The design: level at 90 on the same square, two faces.
+    char pnts[512];
+    std::snprintf(pnts, sizeof pnts,
+                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 90</P><P id=\"3\">%.3f %.3f 90</P>"
+                  "<P id=\"4\">%.3f %.3f 90</P>",
+                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
+    kvtest::write_bytes(project.data / "design.xml",
+                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
+                                    "directionUnit=\"decimal degrees\"/></Units>\n"
+                                    " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>") +
+                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
+                                   "</LandXML>\n");
+
+    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
+    session().pump();
+    WindowDriver bg = session().window(layers);
+    auto addLayer = [&] {
+        session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"design.xml");
+            b.click(IDOK);
+        });
+        ASSERT_EQ(layers->AddFile(2, 1), 1);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(addLayer());
+    RecTree* file = layers->FindRecord(CBackGndMgrDlg::LayerKindLandXmlFile);
+    ASSERT_NE(file, nullptr);
+    layers->GetTree().SelectItem(file->item);
+    bg.click(CBackGndMgrDlg::IDC_BG_REMOVE);
+    ASSERT_EQ(layers->FindRecord(CBackGndMgrDlg::LayerKindLandXmlFile), nullptr);
+    // The project's points are still the job's.
+    EXPECT_NE(TheLXDoc().GetActivePoints(), nullptr);
+    EXPECT_NE(TheLXDoc().FindPoint(L"5"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addLayer());
+    bg.click(IDCANCEL);
+    SurfaceKV* tin = SurfaceIn(L"LandXML Surfaces", L"Design TIN");
+    ASSERT_NE(tin, nullptr);
+
+    // Ticked in either order, the volume is computed at once.
+    const struct {
+        const char* what;
+        SurfaceKV* firstTicked;
+        SurfaceKV* lastTicked;
+        double cut, fill;  // the last ticked against the first
+    } cases[] = {
+        // 100 x 100 at a mean height of 101 above the design's 90.
+        {"the points' surface ticked last", tin, points, 110000.0, 0.0},
+        {"the TIN ticked last", points, tin, 0.0, 110000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowDriver d = ShowManager();
+        for (SurfaceKV* s : {c.firstTicked, c.lastTicked}) {
+            if (s->linesVisible() + s->edgesVisible() + s->facesVisible() > 0)
+                TapItem(manager->FindSurfaceItem(s), true);  // off first: ticked anew
+            TapItem(manager->FindSurfaceItem(s), true);
+            ASSERT_TRUE(s->getSurfaceLoaded());
+        }
+        d.click(CSurfaceMgrDlg::IDC_SM_VOLUME);
+        CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+        WindowDriver v = session().window(volume);
+        EXPECT_EQ(v.selected_text(CSurfaceVolumeDlg::IDC_SV_SURFACE_LIST), c.lastTicked->getName());
+        v.click(CSurfaceVolumeDlg::IDC_SV_TO_SURFACE);
+        EXPECT_EQ(v.selected_text(CSurfaceVolumeDlg::IDC_SV_COMPARE_LIST), c.firstTicked->getName());
+        // The report, or the message that the volume could not be computed.
+        CString refused;
+        session().on<CXGDialog>([&](WindowDriver& t) {
+            if (dynamic_cast<CPrompt*>(t.wnd()))
+                refused = t.text(IDC_PROMPT_MESSAGE);
+            t.click(IDCANCEL);
+        });
+        v.click(IDOK);
+        EXPECT_TRUE(refused.IsEmpty()) << refused.ToUtf8();
+        const std::vector<double> n = ReportNumbers(volume->GetReport());
+        ASSERT_EQ(n.size(), 7u) << volume->GetReport().ToUtf8();
+        EXPECT_NEAR(n[2], c.cut, 0.01);
+        EXPECT_NEAR(n[3], c.fill, 0.01);
+        EXPECT_NEAR(n[6], 10000.0, 0.001);
+        v.click(IDCANCEL);
+    }
+}
+
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
 {
     // No file: no surface entries.
@@ -705,6 +808,79 @@ TEST_F(SurfaceUi, VolumesAgainstPrismsWholeAndInsideAFigure)
     EXPECT_EQ(app().GetActiveSurface(), static_cast<Surface*>(flat));
 }
 
+// A volume that cannot be computed says why, naming the surface at fault:
+// one whose every point lies below the lowest elevation taken sends the
+// surveyor to that setting; two that share no ground say so; one shown as
+// built that the library no longer holds says it is not built.
+TEST_F(SurfaceUi, AVolumeThatCannotBeComputedSaysWhy)
+{
+    const double n0 = 5431200.0, e0 = 612400.0;
+    // The lowest elevation taken as Surface Settings sets it; 25 points at
+    // -90 m are all left out.
+    app().SetMinZ(-80.0);
+    struct Unset {
+        ~Unset() { dmSetMinZ(dmUnsetElevation); }
+    } unset;
+    Build("Pit 1.5", e0, n0, e0 + 100, n0 + 100, 5, 5, [](double, double) { return -90.0; });
+    Build("Pad North", e0, n0, e0 + 100, n0 + 100, 5, 5, [](double, double) { return 12.0; });
+    Build("Pad South", e0, n0 - 500, e0 + 100, n0 - 400, 5, 5, [](double, double) { return 10.0; });
+    auto* set = new SurfacesKV(&TheLXDoc().SurfaceGroups());
+    set->setName(L"Test");
+    TheLXDoc().SurfaceGroups().SetAt(L"Test", set);
+    AddBuilt(set, "Pit 1.5");
+    AddBuilt(set, "Pad North");
+    AddBuilt(set, "Pad South");
+    AddBuilt(set, "Gone");  // shown as built; the library holds no such surface
+
+    CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+    ASSERT_NE(volume, nullptr);
+    volume->ShowModeless(1);
+    volume->RefreshSurfaceLists();
+    session().pump();
+    WindowDriver d = session().window(volume);
+    auto text = [](UINT id, const CString& name, const CString& why) {
+        CString reason, whole;
+        reason.Format(CString(CLoadStr(id)).GetString(), name.GetString());
+        whole.Format(CString(CLoadStr(29805)).GetString(), name.GetString(), (why.IsEmpty() ? reason : why).GetString());
+        return whole;
+    };
+    CString belowWhy;
+    belowWhy.Format(CString(CLoadStr(29812)).GetString(), L"Pit 1.5", 25, L"-80.000m");
+    const struct {
+        const char* what;
+        const wchar_t *first, *second;  // second null: against an elevation
+        CString told;
+    } cases[] = {
+        {"every point below the lowest elevation", L"Pit 1.5", nullptr, text(0, L"Pit 1.5", belowWhy)},
+        {"the same as the second surface", L"Pad North", L"Pit 1.5", [&] {
+             CString whole;
+             whole.Format(CString(CLoadStr(29805)).GetString(), L"Pad North", belowWhy.GetString());
+             return whole;
+         }()},
+        {"no ground in common", L"Pad North", L"Pad South", text(29808, L"Pad North", CString())},
+        {"no longer in the library", L"Gone", nullptr, text(29806, L"Gone", CString())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.choose(CSurfaceVolumeDlg::IDC_SV_SURFACE_LIST, c.first);
+        if (c.second) {
+            d.click(CSurfaceVolumeDlg::IDC_SV_TO_SURFACE);
+            d.choose(CSurfaceVolumeDlg::IDC_SV_COMPARE_LIST, c.second);
+        } else {
+            d.click(CSurfaceVolumeDlg::IDC_SV_TO_ELEVATION);
+        }
+        CString told;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(told, c.told) << told.ToUtf8();
+    }
+    d.click(IDCANCEL);
+}
+
 TEST_F(SurfaceUi, SelectionNeedsABuiltSurface)
 {
     // None built: the list is empty and disabled, OK is refused.
@@ -757,8 +933,8 @@ TEST_F(SurfaceUi, SettingsGoToTheLibraryAndTheProgram)
     WindowDriver d = ShowManager();
     session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
         EXPECT_NEAR(std::wcstod(s.text(CSurfaceSettingDlg::IDC_SS_CONTOUR).GetString(), nullptr), 2.0, 1e-9);
-        EXPECT_NEAR(std::wcstod(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).GetString(), nullptr), -100.0,
-                    1e-9);
+        // No lowest elevation: every point with an elevation is taken.
+        EXPECT_TRUE(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).IsEmpty());
         EXPECT_FALSE(s.is_checked(CSurfaceSettingDlg::IDC_SS_GRID));
         EXPECT_FALSE(s.is_enabled(CSurfaceSettingDlg::IDC_SS_GRID_SIZE));
         EXPECT_FALSE(s.is_checked(CSurfaceSettingDlg::IDC_SS_LIMIT));
@@ -780,15 +956,20 @@ TEST_F(SurfaceUi, SettingsGoToTheLibraryAndTheProgram)
     EXPECT_EQ(dmGetTinOrTgrid(), 0);
     EXPECT_EQ(app().GetSurfacePreserveTIN(), preserve ? 0 : 1);
 
-    // The side limit cleared: no limit, whatever the entry holds.
+    // The side limit cleared: no limit, whatever the entry holds; the
+    // lowest elevation emptied: none.
     session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
         EXPECT_TRUE(s.is_checked(CSurfaceSettingDlg::IDC_SS_LIMIT));
         s.click(CSurfaceSettingDlg::IDC_SS_LIMIT);
+        s.type(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION, L"");  // all of it selected
+        s.press(VK_BACK);
+        EXPECT_TRUE(s.text(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION).IsEmpty());
         s.click(CSurfaceSettingDlg::IDC_SS_PRESERVE);
         s.click(IDOK);
     });
     d.click(CSurfaceMgrDlg::IDC_SM_SETTINGS);
     EXPECT_NEAR(dmGetMaxside(), 0.0, 1e-12);
+    EXPECT_EQ(dmGetMinZ(), dmUnsetElevation);
     EXPECT_EQ(app().GetSurfacePreserveTIN(), preserve);
     app().ResetSurfaceSettings();
 }
@@ -830,3 +1011,82 @@ TEST_F(SurfaceUi, ToolBarMakesItsButtonOnce)
     session().window(bar).click(CSurfaceToolbar::IDC_ST_RETURN);
     EXPECT_TRUE(::IsWindowVisible(app().GetSurfaceVolumeDlg()->m_hWnd));
 }
+
+namespace {
+
+// The surface dialogs on a screen wider than high.
+struct SurfaceUiWide : kvtest::ProjectFrameTest, ::testing::WithParamInterface<std::pair<int, int>> {
+    SurfaceUiWide() : ProjectFrameTest(GetParam().first, GetParam().second) {}
+    std::string Size() const { return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second); }
+    // Every control of the dialog's own (not its header or button row)
+    // stands whole inside the dialog and above the button row.
+    void ExpectAllAboveTheButtons(CXGDialog& dialog, const char* what)
+    {
+        CRect client;
+        dialog.GetClientRect(&client);
+        const int buttonsTop = client.bottom - dialog.GetButtonBarHeight();
+        int seen = 0;
+        for (HWND c = ::GetWindow(dialog.m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(c))
+                continue;
+            CWnd* w = CWnd::FromHandle(c);
+            if (w == dialog.GetOkButton() || w == dialog.GetCancelButton() || w == dialog.GetExtraButton() ||
+                w == dialog.GetHeader())
+                continue;
+            CRect r;
+            ::GetWindowRect(c, &r);
+            dialog.ScreenToClient(&r);
+            EXPECT_LE(r.bottom, buttonsTop) << what << ": control " << ::GetDlgCtrlID(c) << " reaches below the top "
+                                            << "of the buttons";
+            EXPECT_GE(r.left, client.left) << what << ": control " << ::GetDlgCtrlID(c);
+            EXPECT_LE(r.right, client.right) << what << ": control " << ::GetDlgCtrlID(c);
+            ++seen;
+        }
+        EXPECT_GT(seen, 0) << what;
+    }
+};
+
+}  // namespace
+
+TEST_P(SurfaceUiWide, SettingsAndVolumeShowEveryControlAboveTheButtons)
+{
+    ASSERT_EQ(app().IsLandscape(), 1);
+    CSurfaceMgrDlg* manager = app().GetSurfaceMgrDlg();
+    ASSERT_NE(manager, nullptr);
+    manager->ShowModeless(1);
+    manager->RefreshSurfaceList();
+    session().pump();
+    session().on<CSurfaceSettingDlg>([&](WindowDriver& s) {
+        auto* dialog = dynamic_cast<CXGDialog*>(s.wnd());
+        ASSERT_NE(dialog, nullptr);
+        ExpectAllAboveTheButtons(*dialog, "surface settings");
+        // The entries and every choice can be reached and used.
+        for (int id : {CSurfaceSettingDlg::IDC_SS_CONTOUR, CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION,
+                       CSurfaceSettingDlg::IDC_SS_GRID, CSurfaceSettingDlg::IDC_SS_LIMIT,
+                       CSurfaceSettingDlg::IDC_SS_COLOURS, CSurfaceSettingDlg::IDC_SS_PRESERVE})
+            EXPECT_TRUE(s.is_enabled(id)) << id;
+        kv::screen::WindowSurfaces surfaces;
+        InvalidateAll(dialog->m_hWnd);
+        session().pump();
+        EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(dialog->m_hWnd).view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/surface_settings_" + Size() +
+                                                  ".png"));
+        s.click(IDCANCEL);
+    });
+    session().window(manager).click(CSurfaceMgrDlg::IDC_SM_SETTINGS);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+
+    session().window(manager).click(CSurfaceMgrDlg::IDC_SM_VOLUME);
+    CSurfaceVolumeDlg* volume = app().GetSurfaceVolumeDlg();
+    ASSERT_NE(volume, nullptr);
+    session().pump();
+    ExpectAllAboveTheButtons(*volume, "volume");
+    session().window(volume).click(IDCANCEL);
+    manager->RemoveAllSets();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SurfaceUiWide,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(800, 600)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });

@@ -140,8 +140,10 @@ TEST(Definition, ReadsWhatParsesAndWritesItBackInItsOrder) {
               0u)
         << written;
     EXPECT_NE(written.find("<P id=\"4\">110.00000000 215.00000000 12.50000000</P>"), std::string::npos) << written;
-    EXPECT_EQ(written.find("Faces"), std::string::npos) << "face lists write nothing";
-    EXPECT_EQ(written.substr(written.size() - 20), "</Pnts></Definition>");
+    // The faces follow their points; a face of two ids is none and goes.
+    const std::string faces =
+        "</Pnts><Faces name=\"main\"><F>1 2 3</F><F>2 4 3 1</F><F>3 4 2</F></Faces></Definition>";
+    EXPECT_EQ(written.substr(written.size() - faces.size()), faces) << written;
 
     // What was written reads back to the same definition.
     Definition again(nullptr);
@@ -178,6 +180,7 @@ TEST(Definition, CacheUnloadDropsThePointsOnlyWhenLoaded) {
     EXPECT_TRUE(def.hasValue_Area2DSurf());
     def.CacheUnload();  // not loaded any more: nothing happens
     EXPECT_FALSE(def.isLoadedCache());
+    // Faces without their points would name points the file lacks.
     EXPECT_EQ(Xml(def), "<Definition surfType=\"TIN\" area2DSurf=\"1250.50000000\" elevMin=\"98.25000000\">"
                         "</Definition>");
 }
@@ -192,8 +195,8 @@ TEST(Definition, WritesFeaturesAfterThePointsAndFaces) {
     auto* feature = new LXFeature(&def);
     feature->setSource(L"survey");
     def.Feature().AddTail(feature);
-    EXPECT_EQ(Xml(def), "<Definition elevMax=\"120.00000000\"><Pnts></Pnts><Feature source=\"survey\"></Feature>"
-                        "</Definition>");
+    EXPECT_EQ(Xml(def), "<Definition elevMax=\"120.00000000\"><Pnts></Pnts><Faces><F>1 2 3</F></Faces>"
+                        "<Feature source=\"survey\"></Feature></Definition>");
     def.resetValue_ElevMax();
     EXPECT_EQ(def.getElevMax(), 120.0);
     EXPECT_EQ(Xml(def).find("elevMax"), std::string::npos);

@@ -123,6 +123,9 @@ TEST_F(Network, TheListRefusesPointsBelowTheMinimumAndNonNumbers) {
     EXPECT_EQ(dmAddListPnt(INFINITY, 0, 1), 0);
     EXPECT_EQ(dmAddListPnt(0, 0, -100.0), 1);
     EXPECT_EQ(dmAddListPnt(10, 0, 1), 1);
+    // Only the point the limit left out is counted: the others are no ground.
+    EXPECT_EQ(dmGetPointsBelowMinZ("s"), 1);
+    EXPECT_EQ(dmGetPointsBelowMinZ("missing"), -1);
     // Two points make no triangle.
     EXPECT_EQ(dmAddListEnd(), 1);
     EXPECT_EQ(dmTinNew("s"), 0);

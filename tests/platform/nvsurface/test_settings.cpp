@@ -39,7 +39,9 @@ TEST(SurfaceSettings, ValuesAreKeptOrRefusedWithTheOldOneKept) {
 
     dmLoadDm("");
     EXPECT_EQ(dmGetContourInterval(), 2.0);
-    EXPECT_EQ(dmGetMinZ(), -100.0);
+    // Only points without an elevation are kept out until the surveyor
+    // sets a limit.
+    EXPECT_EQ(dmGetMinZ(), dmUnsetElevation);
     EXPECT_EQ(dmGetGridSize(), 0.0);
     EXPECT_EQ(dmGetMaxside(), 0.0);
     EXPECT_EQ(dmGetTinOrTgrid(), 0);
