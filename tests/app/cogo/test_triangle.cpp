@@ -204,10 +204,10 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     EXPECT_NE(notice.Find(L"No triangle"), -1) << notice.ToUtf8();
 }
 
-// A side or an angle that does not read is refused in its field however it
-// is left: told once, the text and the focus stay, the part keeps the value
-// given before and Solve reports nothing; corrected, the triangle is solved
-// from it.
+// A side or an angle that does not read, a side of nothing or less and an
+// angle no triangle has are refused in their field however it is left: told
+// once, the text and the focus stay, the part keeps the value given before
+// and Solve reports nothing; corrected, the triangle is solved from it.
 TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
 {
     int reports = 0;
@@ -218,10 +218,18 @@ TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
     WindowDriver d = driver();
     const struct {
         int kase, field, other, part;
-        const wchar_t* refused;
+        const wchar_t* refused[6];
     } fields[] = {
-        {CTriangleDlg::SSS, CTriangleDlg::IDC_TRI_FIELD2, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::SideB, L"4x"},
-        {CTriangleDlg::ASA, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::IDC_TRI_FIELD3, CTriangleDlg::AngA, L"3O"},
+        {CTriangleDlg::SSS,
+         CTriangleDlg::IDC_TRI_FIELD2,
+         CTriangleDlg::IDC_TRI_FIELD1,
+         CTriangleDlg::SideB,
+         {L"4x", L"0", L"-4", L"4,5", L"4m5", L"0.000"}},
+        {CTriangleDlg::ASA,
+         CTriangleDlg::IDC_TRI_FIELD1,
+         CTriangleDlg::IDC_TRI_FIELD3,
+         CTriangleDlg::AngA,
+         {L"3O", L"0", L"180", L"-30", L"30,5", nullptr}},
     };
     for (const auto& f : fields) {
         ChooseCase(f.kase);
@@ -241,9 +249,13 @@ TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
             EXPECT_EQ(reports, 0) << "nothing solved";
             EXPECT_EQ(dlg->GetPart(f.part), given);
         };
-        kvtest::ExpectRefusedEveryWay(project.session(), d, f.field, f.refused, f.other, IDOK, nothingSolved);
-        kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] { d.press(VK_RETURN); });
-        nothingSolved();
+        for (const wchar_t* refused : f.refused) {
+            if (!refused)
+                continue;
+            kvtest::ExpectRefusedEveryWay(project.session(), d, f.field, refused, f.other, IDOK, nothingSolved);
+            kvtest::ExpectRefused(project.session(), d, f.field, refused, [&] { d.press(VK_RETURN); });
+            nothingSolved();
+        }
         d.type(f.field, written);
         d.click(f.other);
     }
