@@ -32,6 +32,9 @@ public:
                                 const kv::entry::NumberRules& rules, CString* message);
     static bool ReadShownWhole(const CString& text, const wchar_t* unit, int* value,
                                const kv::entry::NumberRules& rules, CString* message);
+    // A length typed in the job's unit into metres; false (message given)
+    // when it does not read.
+    static bool DistanceValue(const CString& text, double* metres, CString* message);
 
 protected:
     BOOL OnInitDialog() override;
@@ -58,9 +61,7 @@ protected:
     void SetNumber(int id, const wchar_t* format, double value);
     // A length shown in the job's unit from metres.
     void SetDistance(int id, double metres);
-    // A length typed in the job's unit into metres; false (message given)
-    // when it does not read.
-    static bool DistanceValue(const CString& text, double* metres, CString* message);
+
     static CString DistanceText(double metres);
     void Show(int id, bool show);
     void Enable(int id, bool enable);
