@@ -527,7 +527,8 @@ int CLTParamDlg::SetParameterText(int row, const CString& text, CString* error)
         CString reason;
         if (u)
             value = u->EvalDistanceInput(t, 0, 0, 0, &reason, 0, 1);
-        else if (!kv::entry::ReadNumberText(t, &value, {}, &reason))
+        else if (kv::entry::NumberRules plain; plain.form.exponent = false,
+                 !kv::entry::ReadNumberText(t, &value, plain, &reason))
             value = UNSET_VALUE;
         if (!reason.IsEmpty() || !set(value) || !std::isfinite(value)) {
             if (error)

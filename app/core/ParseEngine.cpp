@@ -608,12 +608,13 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
     // A unit letter ends the text and follows the whole number ("1r2" is not
     // 1 radian).
     double v = 0.0;
+    // The program writes gon and radians as "100.0000gon" and "1.5708rad".
     if (t.Find(L'g') >= 0) {
-        if (!TakeSuffix(t, L"g") || !PlainNumber(t, &v))
+        if (!(TakeSuffix(t, L"gon") || TakeSuffix(t, L"g")) || !PlainNumber(t, &v))
             return false;
         unit = UNIT_GON;
     } else if (t.Find(L'r') >= 0) {
-        if (!TakeSuffix(t, L"r") || !PlainNumber(t, &v))
+        if (!(TakeSuffix(t, L"rad") || TakeSuffix(t, L"r")) || !PlainNumber(t, &v))
             return false;
         unit = UNIT_RADIAN;
     } else if (t.Find(L"_\u00B0") >= 0) {

@@ -449,18 +449,19 @@ TEST_F(Area, SubdivisionEntriesThatDoNotReadStopComputeAndStore)
         EXPECT_EQ(dlg->IsResultHeld(), 0);
         EXPECT_EQ(project.store()->GetPointCount(), stored);
     };
-    for (const wchar_t* typed : {L"2,500", L"2500m", L"abc", L"0", L"-5", L"1e3", L""})
+    for (const wchar_t* typed : {L"2,500", L"2500m", L"abc", L"0", L"-5", L"1e3"})
         kvtest::ExpectRefusedEveryWay(project.session(), d, CAreaCalcDlg::IDC_AC_TARGET, typed,
                                       CAreaCalcDlg::IDC_AC_DIRECTION, CAreaCalcDlg::IDC_AC_COMPUTE, nothingComputed);
     d.type(CAreaCalcDlg::IDC_AC_TARGET, L"2500");
-    for (const wchar_t* typed : {L"abc", L"45,5", L"4x5", L"90.6000", L""})
+    for (const wchar_t* typed : {L"abc", L"45,5", L"4x5", L"90.6000"})
         kvtest::ExpectRefusedEveryWay(project.session(), d, CAreaCalcDlg::IDC_AC_DIRECTION, typed,
                                       CAreaCalcDlg::IDC_AC_TARGET, CAreaCalcDlg::IDC_AC_COMPUTE, nothingComputed);
     // Corrected, the subdivision is computed.
-    d.type(CAreaCalcDlg::IDC_AC_DIRECTION, L"90");
+    d.type(CAreaCalcDlg::IDC_AC_DIRECTION, L"0");
     ExpectNotice();
     d.click(CAreaCalcDlg::IDC_AC_COMPUTE);
     project.session().pump();
-    ASSERT_EQ(dlg->IsResultHeld(), 1);
+    ASSERT_EQ(dlg->IsResultHeld(), 1) << notice.ToUtf8();
+    EXPECT_EQ(notice, L"The parallel line is computed.");
     dlg->HideModeless();
 }

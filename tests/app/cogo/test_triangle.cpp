@@ -184,17 +184,23 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     EXPECT_FALSE(d.text(CTriangleDlg::IDC_TRI_FIELD3).IsEmpty());
     EXPECT_NEAR(dlg->GetPart(CTriangleDlg::SideC), 5.0, 1e-12);
 
-    // A side of 0 or below, or an angle of 200 degrees, empties its field and
-    // the solve then fails with its notice.
+    // A side of 0 or below and an angle of 200 degrees are refused in their
+    // fields, their text kept, never emptied (see below); sides that do not
+    // close fail the solve with its notice.
     ChooseCase(CTriangleDlg::SSS);
-    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"-4");
-    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
-    EXPECT_TRUE(d.text(CTriangleDlg::IDC_TRI_FIELD2).IsEmpty());
-    EXPECT_EQ(dlg->GetPart(CTriangleDlg::SideB), kUnset);
+    kvtest::ExpectRefused(project.session(), d, CTriangleDlg::IDC_TRI_FIELD2, L"-4",
+                          [&] { d.click(CTriangleDlg::IDC_TRI_FIELD1); });
+    EXPECT_NEAR(dlg->GetPart(CTriangleDlg::SideB), 4.0, 1e-12);
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"4");
     ChooseCase(CTriangleDlg::SSA);
-    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"200");
-    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
-    EXPECT_TRUE(d.text(CTriangleDlg::IDC_TRI_FIELD3).IsEmpty());
+    kvtest::ExpectRefused(project.session(), d, CTriangleDlg::IDC_TRI_FIELD3, L"200",
+                          [&] { d.click(CTriangleDlg::IDC_TRI_FIELD1); });
+    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"30");
+    ChooseCase(CTriangleDlg::SSS);
+    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"1");
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"1");
+    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"3");
+    d.click(CTriangleDlg::IDC_TRI_FIELD1);
     CString notice;
     project.session().on<CPrompt>([&](WindowDriver& p) {
         notice = p.text(IDC_PROMPT_MESSAGE);

@@ -197,6 +197,10 @@ TEST_F(Evaluator, PackedMinutesAndUnitLettersAreReadWholeOrRefused) {
         {L"1g00", 0, 0, kRefused},     {L"1r2", 0, 0, kRefused},
         {L"1.2r", 0, 11, 1.2},         {L"1,2", 11, 11, kRefused},
         {L"-50g", 0, 12, -50.0},       {L"45.5_\u00B0", 0, 0, 45.5},
+        // As the program writes them.
+        {L"100.0000gon", 0, 12, 100.0}, {L"1.5708rad", 0, 11, 1.5708},
+        {L"45.5000\u00B0", 6, 6, 45.5}, {L"45\u00B030.5'", 7, 0, 45 + 30.5 / 60.0},
+        {L"N45\u00B030'20.0\"", 9, 0, kDms453020}, {L"1.5r ad", 0, 0, kRefused},
         {L"45_\u00B05", 0, 0, kRefused},
         // Compass letters around the angle, never between its digits.
         {L"4n5e", 0, 0, kRefused},     {L"N45E", 0, 0, 45.0},

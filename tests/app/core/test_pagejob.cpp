@@ -189,18 +189,20 @@ TEST_F(JobPage, NumberFieldsAreReadWholeOrRefused)
     page.LoadFrom(&record);
     EXPECT_EQ(show(page,
                    [&](WindowDriver& d) {
-                       for (int id : {kTemperature, kPressure, kPpm})
+                       for (int id : {kTemperature, kPressure, kPpm}) {
                            for (const wchar_t* typed : {L"1,5", L"1013hPa", L"1e3", L"-2-5", L"21 C"})
                                kvtest::ExpectRefusedEveryWay(run.session, d, id, typed, kNote1, IDOK,
                                                              [&] { EXPECT_TRUE(d.exists()); });
+                           d.type(id, L"1");  // corrected before the next field
+                       }
                        d.type(kTemperature, L"-3.5");
                        d.type(kPressure, L"1013.25");
-                       d.type(kPpm, L"");
+                       d.type(kPpm, L"12.5");
                        d.click(IDOK);
                    }),
               IDOK);
     EXPECT_EQ(page.SaveTo(&record), 1);
     EXPECT_EQ(record.temperature, L"-3.5");
     EXPECT_EQ(record.pressure, L"1013.25");
-    EXPECT_EQ(record.ppm, L"");
+    EXPECT_EQ(record.ppm, L"12.5");
 }

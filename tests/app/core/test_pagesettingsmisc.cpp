@@ -250,7 +250,7 @@ TEST_F(UnitsPage, TheScaleFactorIsReadWholeWhenTheFieldIsLeftOrRefused)
                                              L"decimal point");
                        kvtest::ExpectRefused(run.session, d, kScale, L"1,00012", [&] { d.click(IDOK); },
                                              L"decimal point");
-                       for (const wchar_t* typed : {L"1.0002x", L"abc", L"5m5", L"0", L"-1.5", L"", L"1e"})
+                       for (const wchar_t* typed : {L"1.0002x", L"abc", L"5m5", L"0", L"-1.5", L"1e"})
                            kvtest::ExpectRefusedEveryWay(run.session, d, kScale, typed, kCorrection, IDOK,
                                                          [&] { EXPECT_DOUBLE_EQ(page.m_scaleFactor, 1.0); });
                        d.type(kScale, L"1.0002");

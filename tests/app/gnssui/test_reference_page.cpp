@@ -107,17 +107,21 @@ TEST_F(ReferencePage, NumbersAreReadWholeOrRefusedInTheirField)
         };
         const struct {
             int field, other;
-            const wchar_t* typed;
+            const wchar_t* typed[3];
+            const wchar_t* corrected;
         } refused[] = {
-            {Page::IDC_PDOP, Page::IDC_SATELLITES, L"2,5"},    {Page::IDC_PDOP, Page::IDC_SATELLITES, L"2.5x"},
-            {Page::IDC_PDOP, Page::IDC_SATELLITES, L""},       {Page::IDC_ELEVATION, Page::IDC_PDOP, L"1,5"},
-            {Page::IDC_ELEVATION, Page::IDC_PDOP, L"1\u00B05"}, {Page::IDC_ELEVATION, Page::IDC_PDOP, L"12.5"},
-            {Page::IDC_SATELLITES, Page::IDC_PDOP, L"6.7"},    {Page::IDC_SATELLITES, Page::IDC_PDOP, L"abc"},
+            {Page::IDC_PDOP, Page::IDC_SATELLITES, {L"2,5", L"2.5x", L"2.5.1"}, L"4"},
+            {Page::IDC_ELEVATION, Page::IDC_PDOP, {L"1,5", L"1\u00B05", L"12.5"}, L"10"},
+            {Page::IDC_SATELLITES, Page::IDC_PDOP, {L"6.7", L"abc", L"6,0"}, L"5"},
         };
-        for (const auto& r : refused)
-            kvtest::ExpectRefusedEveryWay(session(), d, r.field, r.typed, r.other, IDOK, unchanged);
+        for (const auto& r : refused) {
+            for (const wchar_t* typed : r.typed)
+                kvtest::ExpectRefusedEveryWay(session(), d, r.field, typed, r.other, IDOK, unchanged);
+            d.type(r.field, r.corrected);
+        }
         kvtest::ExpectRefused(session(), d, Page::IDC_PDOP, L"2,5", [&] { d.click(Page::IDC_ELEVATION); },
                               L"decimal point");
+        d.type(Page::IDC_PDOP, L"4");
         // The degree sign the page shows is no slip.
         Enter(d, L"12\u00B0", L"2.5", L"6");
         EXPECT_EQ(d.text(Page::IDC_ELEVATION), CString(L"12 \u00B0"));

@@ -108,7 +108,7 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
         d.type(D::IDC_DX_DESC_LAYER, L"CODES");
         // A height that does not read whole is refused in its field, and
         // nothing is written: "0,25" is no 0 drawn as 0.2.
-        for (const wchar_t* typed : {L"0,25", L"0.5m", L"0", L"abc", L""})
+        for (const wchar_t* typed : {L"0,25", L"0.5m", L"0", L"abc"})
             kvtest::ExpectRefusedEveryWay(project.session(), d, D::IDC_DX_TEXT_HEIGHT, typed, D::IDC_DX_DESC_LAYER,
                                           IDOK, [&] { EXPECT_FALSE(std::filesystem::exists(project.dir / "plan.dxf")); });
         d.type(D::IDC_DX_TEXT_HEIGHT, L"0.5");

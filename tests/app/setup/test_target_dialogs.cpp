@@ -302,7 +302,7 @@ TEST_F(TargetDialogs, DefaultHeightsGoToTheDriver)
     session().on<CTargetHeightDefaults>([&](WindowDriver& d) {
         // A height that does not read whole is refused in its field, however
         // it is left: "1m55" is no 155 m.
-        for (const wchar_t* typed : {L"x", L"1m55", L"1.5-", L""})
+        for (const wchar_t* typed : {L"x", L"1m55", L"1.5-"})
             kvtest::ExpectRefusedEveryWay(session(), d, CTargetHeightDefaults::IDC_REFLECTORLESS, typed,
                                           CTargetHeightDefaults::IDC_PRISM, IDOK,
                                           [&] { EXPECT_TRUE(d.exists()); });

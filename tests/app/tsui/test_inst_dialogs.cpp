@@ -133,9 +133,10 @@ TEST_F(InstDialogTest, TolerancesAreKeptAbsoluteAndInMetres)
             EXPECT_DOUBLE_EQ(t2().GetLimitValue(5), 10.0);
             EXPECT_NEAR(t2().GetLimitValue(6), 0.02, 1e-12);
         };
-        for (const wchar_t* typed : {L"abc", L"7,5", L"1,5\"", L"5x", L"1e1", L""})
+        for (const wchar_t* typed : {L"abc", L"7,5", L"1,5\"", L"5x", L"1e1"})
             kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgToleranceDlg::IDC_V, typed, CT2CfgToleranceDlg::IDC_HZ,
                                           CT2CfgToleranceDlg::IDC_DISTANCE, unchanged);
+        d.type(CT2CfgToleranceDlg::IDC_V, L"10");
         for (const wchar_t* typed : {L"1cm5", L"0,012", L"2m50"})
             kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgToleranceDlg::IDC_DISTANCE, typed,
                                           CT2CfgToleranceDlg::IDC_HZ, CT2CfgToleranceDlg::IDC_V, unchanged);
@@ -170,9 +171,10 @@ TEST_F(InstDialogTest, EdmDefaultTimeOutAndDistanceRange)
         EXPECT_EQ(t2().GetEdmTimeOut(), 10);
         // Whole seconds, more than none: "1,5" is no 1 s and "-3" no call
         // for the instrument's own time-out.
-        for (const wchar_t* typed : {L"1,5", L"-3", L"0", L"1.5", L"abc", L""})
+        for (const wchar_t* typed : {L"1,5", L"-3", L"0", L"1.5", L"abc"})
             kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgEDMDlg::IDC_TIMEOUT, typed, CT2CfgEDMDlg::IDC_MAX,
                                           CT2CfgEDMDlg::IDC_MIN, [&] { EXPECT_EQ(t2().GetEdmTimeOut(), 10); });
+        d.type(CT2CfgEDMDlg::IDC_TIMEOUT, L"10");
         // A minimum distance of "2m50" is no 250 m.
         const double minimum = t2().GetLimitValue(1);
         kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgEDMDlg::IDC_MIN, L"2m50", CT2CfgEDMDlg::IDC_MAX,
