@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cogo/CogoCommon.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -298,7 +299,7 @@ void CAreaCalcDlg::DoDataExchange(CDataExchange* pDX)
                  {IDC_AC_PERIMETER, &m_strPerimeter}, {IDC_AC_DIRECTION, &m_strDirection}};
     for (const auto& t : texts)
         if (GetDlgItem(t.id))
-            DDX_Text(pDX, t.id, *t.text);
+            kv::entry::DDX_Entry(pDX, t.id, *t.text);
 }
 
 void CAreaCalcDlg::OnPaint()
@@ -416,8 +417,58 @@ void CAreaCalcDlg::OnParallelMethod()
     RefreshResults();
 }
 
+bool CAreaCalcDlg::TakeTarget()
+{
+    // An area read whole and above 0: "2,500" is no 2 m².
+    kv::entry::NumberRules rules;
+    rules.form.exponent = false;
+    rules.required = true;
+    rules.positive = true;
+    double area = m_dTargetArea;
+    if (!kv::entry::ReadNumber(GetDlgItem(IDC_AC_TARGET), CString(CLoadStr(IDS_TITLE)), &area, rules))
+        return false;
+    m_dTargetArea = area;
+    return true;
+}
+
+bool CAreaCalcDlg::TakeDirection()
+{
+    CSurveyUtility* u = Utility();
+    CWnd* field = GetDlgItem(IDC_AC_DIRECTION);
+    if (!u || !field)
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    // No direction is no 0°: a subdivision needs one.
+    if (text.Trim().IsEmpty()) {
+        kv::entry::Refuse(field, CString(CLoadStr(15595)),
+                          kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty));
+        return false;
+    }
+    return kv::entry::ReadDirection(*u, field, CString(CLoadStr(15595)), &m_dDirection);
+}
+
+bool CAreaCalcDlg::ReadPendingEntries()
+{
+    return kv::entry::ReadPendingEntries(this, {IDC_AC_TARGET, IDC_AC_DIRECTION}, [this](int id) {
+        if (id == IDC_AC_TARGET) {
+            const double before = m_dTargetArea;
+            if (!TakeTarget())
+                return false;
+            if (m_dTargetArea != before)
+                m_bResultHeld = 0;
+            return true;
+        }
+        return TakeDirection();
+    });
+}
+
 void CAreaCalcDlg::OnComputeCmd()
 {
+    // A target or direction being typed, or refused, is read first: a
+    // refused one computes nothing.
+    if (!ReadPendingEntries())
+        return;
     if (m_unitList.m_hWnd)
         m_nTargetUnit = m_unitList.GetSelData();
     if (m_hingeList.m_hWnd && m_hingeList.GetCurSel() >= 0)
@@ -425,13 +476,23 @@ void CAreaCalcDlg::OnComputeCmd()
     OnCompute();
 }
 
-void CAreaCalcDlg::OnStoreFirstCmd() { OnStoreFirstPoint(); }
-void CAreaCalcDlg::OnStoreSecondCmd() { OnStoreSecondPoint(); }
+void CAreaCalcDlg::OnStoreFirstCmd()
+{
+    if (ReadPendingEntries())
+        OnStoreFirstPoint();
+}
+
+void CAreaCalcDlg::OnStoreSecondCmd()
+{
+    if (ReadPendingEntries())
+        OnStoreSecondPoint();
+}
 
 void CAreaCalcDlg::OnTargetLeft()
 {
     UpdateData(TRUE);
-    m_dTargetArea = CSurveyUtility::ParseNumber(m_strTarget);
+    if (!TakeTarget())
+        return;
     m_bResultHeld = 0;
     RefreshResults();
 }
@@ -439,8 +500,10 @@ void CAreaCalcDlg::OnTargetLeft()
 void CAreaCalcDlg::OnDirectionLeft()
 {
     UpdateData(TRUE);
-    CSurveyUtility* u = Utility();
-    m_dDirection = u ? u->EvalDirectionInput(m_strDirection, 0, 0, 1, nullptr, 1, 1, 0) : 0.0;
+    // A direction that does not read is refused in its field, never taken
+    // as 0°.
+    if (!TakeDirection())
+        return;
     RefreshResults();
 }
 

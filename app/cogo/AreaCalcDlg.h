@@ -146,6 +146,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The target area and the direction typed, read whole; refused in their
+    // fields (false) when they do not read, the values before kept.
+    bool TakeTarget();
+    bool TakeDirection();
+    // Those being typed or holding a refused entry, for a command.
+    bool ReadPendingEntries();
     void FillHingeList();
     void LayoutPage();
     void MoveControl(int id, int dx, int dy);

@@ -456,14 +456,9 @@ bool CCalculatorDlg::EvalEntry(const CString& text, int messages, double& value)
 {
     // A plain number, the exponent keyed with E included, is itself: the
     // evaluator reads lengths and recalls, not the keypad's exponents.
-    {
-        wchar_t* end = nullptr;
-        const double plain = std::wcstod(text.GetString(), &end);
-        if (end && end != text.GetString() && *end == L'\0' && std::isfinite(plain)) {
-            value = plain;
-            return true;
-        }
-    }
+    // Read by the one strict reader: "0x10" or "inf" is no number here.
+    if (CSurveyUtility::ParseNumber(text, &value))
+        return true;
     CString error;
     CSurveyUtility* u = Utility();
     value = u ? u->EvalDistanceInput(text, 0, 0, 0, &error, 1, 1) : 0.0;

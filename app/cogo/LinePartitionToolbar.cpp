@@ -142,11 +142,19 @@ double CLinePartitionToolbar::ReadValue(const CString& text, int messages, CStri
     CSurveyUtility* u = Utility();
     switch (m_nMethod) {
     case MethodCount: {
-        CString digits;
-        for (int i = 0; i < text.GetLength(); ++i)
-            if (std::wcschr(L"0123456789.-+", text[i]))
-                digits += text[i];
-        return std::floor(CSurveyUtility::ParseNumber(digits));
+        // A count read whole: "1,5" is no 15 parts and "5x" no 5.
+        kv::entry::NumberRules rules;
+        rules.form.negative = false;
+        rules.required = true;
+        rules.positive = true;
+        int count = 0;
+        CString why;
+        if (!kv::entry::ReadWholeText(text, &count, rules, &why)) {
+            if (error)
+                *error = why;
+            return 0.0;
+        }
+        return count;
     }
     case MethodInterval: return u ? u->EvalDistanceInput(text, 0, 0, messages, error, 1, 1) : 0.0;
     case MethodAngle: return u ? u->EvalDirectionInput(text, 0, 0, messages, error, 1, 1, 1) : 0.0;
@@ -360,7 +368,10 @@ void CLinePartitionToolbar::OnValueKillFocus()
     if (!error.IsEmpty() && !typed.Trim().IsEmpty()) {
         m_dValue = 0.0;
         UpdatePreview(0);
-        kv::entry::Refuse(GetDlgItem(IDC_LP_VALUE), CString(CLoadStr(m_nMethod == MethodInterval ? 15594 : 15595)),
+        kv::entry::Refuse(GetDlgItem(IDC_LP_VALUE),
+                          CString(CLoadStr(m_nMethod == MethodInterval ? 15594
+                                           : m_nMethod == MethodCount  ? IDS_COUNT
+                                                                       : 15595)),
                           error);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/DDX.h"
 #include "model/EnumTypes.h"
@@ -95,7 +96,13 @@ void CPntEditAdvanced::OnOK()
     Read(m_dtm, m_nDtmAttribute);
     Read(m_surv, m_nSurvPntType);
     Read(m_geometry, m_nPointGeometry);
-    const double zone = CSurveyUtility::ParseNumber(m_strZone);
-    m_nZoneNumber = std::isfinite(zone) && std::fabs(zone) < 2.0e9 ? static_cast<int>(zone) : 0;
+    // A zone is a whole number read whole ("1,5" is no zone 15); an empty
+    // field is none.
+    int zone = 0;
+    CString title = m_strLabel[1];
+    title.Remove(L':');
+    if (!kv::entry::ReadWholeNumber(GetDlgItem(IDC_PA_ZONE), title, &zone))
+        return;
+    m_nZoneNumber = m_strZone.Trim().IsEmpty() ? 0 : zone;
     CXGDialog::OnOK();
 }

@@ -282,6 +282,25 @@ bool CTriangleDlg::CommitField(int field)
             }
         }
     }
+    // A side of nothing or less, or an angle no triangle has, is refused in
+    // its field as what does not read is, not emptied.
+    const bool typed = (edit.m_hWnd && edit.HasValue()) || !m_strField[i].IsEmpty();
+    if (typed && IsSide(part) && !(value > 0.0)) {
+        kv::entry::Refuse(&edit, GetTitle(), kv::entry::NotAboveZeroText(m_strField[i]));
+        return false;
+    }
+    if (typed && !IsSide(part) && !(value > 0.0 && value < kPi)) {
+        CString low, high;
+        if (CSurveyUtility* u = Utility()) {
+            u->FormatAngle(low, 0.0, 0, 0, 0, -1);
+            u->FormatAngle(high, 180.0, 0, 0, 0, -1);
+        } else {
+            low = L"0";
+            high = L"180";
+        }
+        kv::entry::RefuseOutOfRange(&edit, GetTitle(), low, high);
+        return false;
+    }
     if (IsSide(part))
         SetPart(part, value > 0.0 ? value : kUnset);
     else

@@ -6,6 +6,7 @@
 
 #include "app/coordsys/GPSPosition.h"
 #include "app/coordsys/LTPairsDlg.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/Prompt.h"
@@ -496,27 +497,42 @@ int CLTParamDlg::SetParameterText(int row, const CString& text, CString* error)
                 *error = CLoadStr(IDS_NOT_AN_ANGLE);
             return 0;
         }
-    } else {
-        // Units, signs of thousands and other decoration are dropped; a text
-        // with no digit at all is not a zero the surveyor meant.
-        CString kept;
-        bool digit = false;
-        for (int i = 0; i < text.GetLength(); ++i) {
-            const wchar_t c = text[i];
-            if (wcschr(L"0123456789.-+", c) && c != 0) {
-                kept += c;
-                digit = digit || (c >= L'0' && c <= L'9');
-            }
+    } else if (row == RowScale || row == RowSlopeNorth || row == RowSlopeEast) {
+        // A factor or slope is read whole: "0,99985" is no 99985 and "1e3" no
+        // 13.
+        kv::entry::NumberRules rules;
+        rules.required = true;
+        CString reason;
+        if (!kv::entry::ReadNumberText(text, &value, rules, &reason)) {
+            if (error)
+                *error = reason;
+            return 0;
         }
-        if (!digit) {
+        if (row == RowScale && !(value > 0.0)) {
+            if (error)
+                *error = CLoadStr(IDS_SCALE_NOT_POSITIVE);
+            return 0;
+        }
+    } else {
+        // A coordinate, shift or height in the job's unit, a unit only at its
+        // end: "5427520,125" is no 5427520125.
+        CSurveyUtility* u = utility();
+        CString t = text;
+        t.Trim();
+        if (t.IsEmpty()) {
             if (error)
                 *error = CLoadStr(IDS_NOT_A_NUMBER);
             return 0;
         }
-        value = CSurveyUtility::ParseNumber(kept);
-        if (row == RowScale && !(value > 0.0)) {
+        CString reason;
+        if (u)
+            value = u->EvalDistanceInput(t, 0, 0, 0, &reason, 0, 1);
+        else if (kv::entry::NumberRules plain; plain.form.exponent = false,
+                 !kv::entry::ReadNumberText(t, &value, plain, &reason))
+            value = UNSET_VALUE;
+        if (!reason.IsEmpty() || !set(value) || !std::isfinite(value)) {
             if (error)
-                *error = CLoadStr(IDS_SCALE_NOT_POSITIVE);
+                *error = reason.IsEmpty() ? CString(CLoadStr(IDS_NOT_A_NUMBER)) : reason;
             return 0;
         }
     }

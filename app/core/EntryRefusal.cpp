@@ -255,6 +255,129 @@ bool ReadEntry(CWnd* field, const CString& title, double* value,
 }
 }  // namespace
 
+namespace {
+constexpr UINT kDecimalComma = 29210, kNotANumber = 29211, kNoExponent = 29212, kNegative = 29213,
+               kOutOfRange = 29214, kNotWhole = 29215, kEmpty = 29216, kNotPositive = 29217, kNumberTitle = 29218,
+               kOutsideRange = 29219;
+
+CString Told(UINT id, const CString& text)
+{
+    CString message;
+    message.Format(CString(CLoadStr(id)), text.GetString());
+    return message;
+}
+
+CString FieldText(CWnd* field)
+{
+    CString text;
+    field->GetWindowText(text);
+    return text;
+}
+
+CString TitleOr(const CString& title) { return title.IsEmpty() ? CString(CLoadStr(kNumberTitle)) : title; }
+
+// An empty text is Empty; a read one passes the rules.
+template <typename T, typename Read>
+bool ReadByRules(const CString& text, T* value, const NumberRules& rules, CString* message, Read read)
+{
+    CString t = text;
+    t.Trim();
+    T v{};
+    kv::number::Refusal why = read(t, &v);
+    if (why == kv::number::Refusal::Ok && rules.positive && !(v > 0)) {
+        if (message)
+            *message = NotAboveZeroText(t);
+        return false;
+    }
+    if (why == kv::number::Refusal::Ok) {
+        if (value)
+            *value = v;
+        return true;
+    }
+    if (why == kv::number::Refusal::Empty && !rules.required)
+        return true;
+    if (message)
+        *message = NumberRefusalText(t, why);
+    return false;
+}
+}  // namespace
+
+CString NumberRefusalText(const CString& text, kv::number::Refusal why)
+{
+    switch (why) {
+    case kv::number::Refusal::Ok:
+        return CString();
+    case kv::number::Refusal::Empty:
+        return CString(CLoadStr(kEmpty));
+    case kv::number::Refusal::DecimalComma:
+        return Told(kDecimalComma, text);
+    case kv::number::Refusal::NoExponent:
+        return Told(kNoExponent, text);
+    case kv::number::Refusal::Negative:
+        return Told(kNegative, text);
+    case kv::number::Refusal::OutOfRange:
+        return Told(kOutOfRange, text);
+    case kv::number::Refusal::NotWhole:
+        return Told(kNotWhole, text);
+    case kv::number::Refusal::NotANumber:
+        break;
+    }
+    return Told(kNotANumber, text);
+}
+
+CString NotAboveZeroText(const CString& text)
+{
+    CString t = text;
+    t.Trim();
+    return Told(kNotPositive, t);
+}
+
+bool ReadNumberText(const CString& text, double* value, const NumberRules& rules, CString* message)
+{
+    return ReadByRules(text, value, rules, message, [&](const CString& t, double* v) {
+        return kv::number::Read(std::wstring_view(t.GetString(), static_cast<size_t>(t.GetLength())), v, rules.form);
+    });
+}
+
+bool ReadWholeText(const CString& text, int* value, const NumberRules& rules, CString* message)
+{
+    return ReadByRules(text, value, rules, message, [&](const CString& t, int* v) {
+        return kv::number::ReadWhole(std::wstring_view(t.GetString(), static_cast<size_t>(t.GetLength())), v,
+                                     rules.form.negative);
+    });
+}
+
+bool ReadNumber(CWnd* field, const CString& title, double* value, const NumberRules& rules)
+{
+    if (!field || !field->m_hWnd)
+        return false;
+    CString message;
+    if (ReadNumberText(FieldText(field), value, rules, &message))
+        return true;
+    Refuse(field, TitleOr(title), message);
+    return false;
+}
+
+bool ReadWholeNumber(CWnd* field, const CString& title, int* value, const NumberRules& rules)
+{
+    if (!field || !field->m_hWnd)
+        return false;
+    CString message;
+    if (ReadWholeText(FieldText(field), value, rules, &message))
+        return true;
+    Refuse(field, TitleOr(title), message);
+    return false;
+}
+
+bool RefuseOutOfRange(CWnd* field, const CString& title, const CString& lowText, const CString& highText)
+{
+    CString text = field && field->m_hWnd ? FieldText(field) : CString();
+    text.Trim();
+    CString message;
+    message.Format(CString(CLoadStr(kOutsideRange)), text.GetString(), lowText.GetString(), highText.GetString());
+    return Refuse(field, TitleOr(title), message);
+}
+
 bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
 {
     return ReadEntry(field, title, value, [&](const CString& text, CString* error) {

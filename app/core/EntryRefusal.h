@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "compute/number_text.h"
 #include "core/CString.h"
 
 class CDataExchange;
@@ -66,6 +67,42 @@ void DDX_Entry(CDataExchange* pDX, int id, CString& text);
 // Tells the surveyor that `name`, typed in `field`, is no point of the
 // project, as Refuse does.
 bool RefuseMissingPoint(CWnd* field, const CString& name);
+
+// What a plain-number field takes besides the number's form (a sign in
+// front, one point, an exponent where allowed).
+struct NumberRules {
+    kv::number::Form form{};
+    // An empty field is refused ("Type a number.") instead of leaving the
+    // value alone.
+    bool required = false;
+    // 0 is refused too: a factor, a height of text, a side.
+    bool positive = false;
+};
+
+// What the surveyor is told for `text` refused as `why` (a decimal comma
+// asks for a point).
+CString NumberRefusalText(const CString& text, kv::number::Refusal why);
+
+// What the surveyor is told for `text`, a number that must be above 0.
+CString NotAboveZeroText(const CString& text);
+
+// A plain number's text read whole by `rules`; an empty text is Empty
+// (refused only when required). On a refusal *message (when given) holds
+// what to tell and value is left alone.
+bool ReadNumberText(const CString& text, double* value, const NumberRules& rules = {}, CString* message = nullptr);
+bool ReadWholeText(const CString& text, int* value, const NumberRules& rules = {}, CString* message = nullptr);
+
+// The plain number typed in `field`, read whole: an empty field leaves
+// `value` alone and reads as true unless required. False when the text does
+// not read: refused as Refuse does, with what could not be read (title 0:
+// "Number"), `value` left alone.
+bool ReadNumber(CWnd* field, const CString& title, double* value, const NumberRules& rules = {});
+// The same for a whole number (a count, seconds, a percentage step).
+bool ReadWholeNumber(CWnd* field, const CString& title, int* value, const NumberRules& rules = {});
+
+// Refuses `field`, whose number read, for lying outside low..high (both
+// included), shown as lowText to highText.
+bool RefuseOutOfRange(CWnd* field, const CString& title, const CString& lowText, const CString& highText);
 
 // The distance typed in `field` (units, feet and inches, one operator, point
 // recall "a..b"), in `outputUnit` (a length code, 0 the job's unit); an empty

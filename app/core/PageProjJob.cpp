@@ -1,5 +1,6 @@
 #include "app/core/PageProjJob.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/FileTexts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/StatusRecords.h"
@@ -30,6 +31,13 @@ constexpr JobText kJobTexts[8] = {
     {805, &TscStat::note1, &CPageProjJob::m_note1, 21997},
     {806, &TscStat::note2, &CPageProjJob::m_note2, 21998},
 };
+
+// The fields that hold a number (temperature, pressure, ppm): read whole,
+// without a unit or exponent, or refused; the text typed is what the log
+// and the settings keep, so it must say the number.
+constexpr int kNumberIds[3] = {2630, 2631, 2632};
+
+bool IsNumberField(int id) { return id == 2630 || id == 2631 || id == 2632; }
 
 }  // namespace
 
@@ -96,7 +104,10 @@ void CPageProjJob::DoDataExchange(CDataExchange* pDX)
     for (int i = 0; i < 8; ++i)
         DDX_Control(pDX, kFieldIds[i], m_fields[i]);
     for (const JobText& t : kJobTexts) {
-        DDX_Text(pDX, t.control, this->*t.page);
+        if (IsNumberField(t.control))
+            kv::entry::DDX_Entry(pDX, t.control, this->*t.page);
+        else
+            DDX_Text(pDX, t.control, this->*t.page);
         // Checked when read only: loading would otherwise cut the fields
         // down to the text limit, and a longer entry must be refused, not
         // silently shortened.
@@ -121,9 +132,27 @@ BOOL CPageProjJob::OnInitDialog()
     return TRUE;
 }
 
-void CPageProjJob::OnFieldKillFocus(UINT)
+bool CPageProjJob::ReadNumberField(int id)
+{
+    kv::entry::NumberRules rules;
+    rules.form.exponent = false;
+    double ignored = 0.0;
+    return kv::entry::ReadNumber(GetDlgItem(id), CString(CLoadStr(kTitle)), &ignored, rules);
+}
+
+void CPageProjJob::OnOK()
+{
+    if (!kv::entry::ReadPendingEntries(this, std::span<const int>(kNumberIds),
+                                       [this](int id) { return ReadNumberField(id); }))
+        return;
+    CXGDialog::OnOK();
+}
+
+void CPageProjJob::OnFieldKillFocus(UINT id)
 {
     if (m_exchanging)
+        return;
+    if (IsNumberField(static_cast<int>(id)) && GetDlgItem(static_cast<int>(id)) && !ReadNumberField(static_cast<int>(id)))
         return;
     m_exchanging = true;
     if (UpdateData(TRUE))

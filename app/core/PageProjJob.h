@@ -46,6 +46,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     afx_msg void OnFieldKillFocus(UINT id);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnPaint();
@@ -53,6 +54,8 @@ protected:
 
 private:
     void FitFields();
+    // The number field id read whole; refused in it (false) otherwise.
+    bool ReadNumberField(int id);
 
     // Fields for the controls 2630, 2631, 2632, 806, 805, 2629, 2628, 2627.
     CEditEx m_fields[8];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -28,6 +29,7 @@ constexpr UINT kTitle = 23588;
 constexpr UINT kSaveDefaultCaption = 23599;
 constexpr UINT kDefaultsTitle = 23597;
 constexpr UINT kDefaultsSaved = 23598;
+constexpr UINT kScaleTitle = 15428;
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -131,7 +133,7 @@ void CPageSettingsMisc::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_DIRECTION, m_directionCombo);
     DDX_Control(pDX, IDC_SCALE, m_scaleEdit);
     DDX_Check(pDX, IDC_CORRECTION, m_correction);
-    DDX_Text(pDX, IDC_SCALE, m_scaleText);
+    kv::entry::DDX_Entry(pDX, IDC_SCALE, m_scaleText);
 }
 
 BOOL CPageSettingsMisc::OnInitDialog()
@@ -242,13 +244,26 @@ int CPageSettingsMisc::SelectedData(const CComboEx& combo, int fallback)
 
 bool CPageSettingsMisc::ReadControls() { return UpdateData(TRUE) != FALSE; }
 
-void CPageSettingsMisc::TakeScaleText()
+bool CPageSettingsMisc::TakeScaleText()
 {
-    const double factor = CSurveyUtility::ParseNumber(m_scaleText);
-    // A zero, negative or unreadable factor would scale every measured
-    // distance to nothing or turn it round; the one before stays.
-    if (std::isfinite(factor) && factor > 0.0)
+    // The factor scales every distance: it is read whole ("1,0002" is no
+    // 1 and "1.0002x" no 1.0002), and a zero or negative one, which would
+    // shrink every distance to nothing or turn it round, is refused too.
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    rules.positive = true;
+    double factor = m_scaleFactor;
+    CWnd* field = m_hWnd ? GetDlgItem(IDC_SCALE) : nullptr;
+    const bool read = field ? kv::entry::ReadNumber(field, CString(CLoadStr(kScaleTitle)), &factor, rules)
+                            : kv::entry::ReadNumberText(m_scaleText, &factor, rules);
+    if (read)
         m_scaleFactor = factor;
+    return read;
+}
+
+bool CPageSettingsMisc::ReadPendingScale()
+{
+    return kv::entry::ReadPendingEntries(this, {IDC_SCALE}, [this](int) { return TakeScaleText(); });
 }
 
 void CPageSettingsMisc::OnLengthFamily()
@@ -313,9 +328,8 @@ void CPageSettingsMisc::OnDirection()
 
 void CPageSettingsMisc::OnScaleKillFocus()
 {
-    if (!ReadControls())
+    if (!ReadControls() || !TakeScaleText())
         return;
-    TakeScaleText();
     Refresh(0);
 }
 
@@ -331,8 +345,9 @@ void CPageSettingsMisc::OnSaveAsDefault()
     if (!ReadControls())
         return;
     // A factor typed and saved at once, without leaving the field first,
-    // counts too.
-    TakeScaleText();
+    // counts too; one refused stops the saving.
+    if (!ReadPendingScale())
+        return;
     CKestrovaApp* app = App();
     if (CSurveyUtility* units = AppUnits()) {
         units->SetLengthUnit(1, m_lengthUnit);
@@ -356,8 +371,7 @@ void CPageSettingsMisc::OnSaveAsDefault()
 
 void CPageSettingsMisc::OnOK()
 {
-    if (!ReadControls())
+    if (!ReadControls() || !ReadPendingScale())
         return;
-    TakeScaleText();
     CXGDialog::OnOK();
 }

@@ -63,9 +63,13 @@ private:
     // Controls into the members, the typed scale included; false when a
     // field does not pass (the dialog shows why).
     bool ReadControls();
-    // The scale text as a factor; a factor that is not a positive number
-    // keeps the one before.
-    void TakeScaleText();
+    // The scale field's text as the factor; a text that is not a positive
+    // number read whole is refused in its field and the factor before stays:
+    // false then.
+    bool TakeScaleText();
+    // The scale field when it is being typed or holds a refused entry, read
+    // as above, for a command that ends the page.
+    bool ReadPendingScale();
     static int SelectedData(const CComboEx& combo, int fallback);
 
     CComboEx m_anglePrecCombo;

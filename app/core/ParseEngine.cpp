@@ -5,8 +5,12 @@
 #include "app/core/ParseEngine.h"
 
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <string_view>
 
 #include "app/core/SurveyUtility.h"
+#include "compute/number_text.h"
 #include "model/CgPoint.h"
 #include "ui/CKVBaseApp.h"
 #include "ui/CLoadStr.h"
@@ -18,8 +22,8 @@ constexpr double kUnset = -99999999.0;
 constexpr int kMaxWords = 7;
 // The message of a direction or angle field that does not read.
 constexpr UINT kNotADirection = 37160;
-
-void RemoveAll(CString& text, const wchar_t* part) { text.Replace(part, L""); }
+// What a text with a comma is told besides.
+constexpr UINT kUseAPoint = 29200;
 
 int CountOf(const CString& text, wchar_t ch) {
     int count = 0;
@@ -31,20 +35,29 @@ int CountOf(const CString& text, wchar_t ch) {
 
 bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
 
-// The number a text starts with (after blanks); false when it does not start
-// with one, so that letters alone never read as 0.
-bool LeadingNumber(const CString& text, double* value) {
-    int i = 0;
-    const int length = text.GetLength();
-    while (i < length && text[i] == L' ')
-        ++i;
-    if (i < length && (text[i] == L'+' || text[i] == L'-'))
-        ++i;
-    if (i < length && text[i] == L'.')
-        ++i;
-    if (i >= length || !IsDigit(text[i]))
+// The whole text as one plain number ([sign] digits [. digits], no exponent:
+// an "e" in an angle is a compass letter); false for anything else, so that
+// nothing is dropped to make the rest read ("4x5" is not 4, "45,5" not 45).
+bool PlainNumber(const CString& text, double* value, bool sign = true) {
+    kv::number::Form form;
+    form.exponent = false;
+    form.negative = sign;
+    const std::wstring_view view(text.GetString(), static_cast<size_t>(text.GetLength()));
+    if (!sign && view.find(L'+') != std::wstring_view::npos)
         return false;
-    *value = CSurveyUtility::ParseNumber(text);
+    return kv::number::Read(view, value, form) == kv::number::Refusal::Ok;
+}
+
+// The text without its unit suffix when it ends with it (blanks before the
+// suffix allowed); false when it does not end with it.
+bool TakeSuffix(CString& text, const wchar_t* suffix) {
+    CString t = text;
+    t.TrimRight();
+    const int n = static_cast<int>(wcslen(suffix));
+    if (t.GetLength() < n || t.Right(n) != suffix)
+        return false;
+    text = t.Left(t.GetLength() - n);
+    text.TrimRight();
     return true;
 }
 
@@ -75,6 +88,19 @@ double Apply(int op, double a, double b) {
     default:
         return std::nan("");
     }
+}
+
+// A typed value with its unit written (5ft, 6", 100g), or in feet and
+// inches (6 3).
+bool CarriesUnit(const CParseWord& word) {
+    CString text = word.m_text;
+    text.Trim();
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t ch = text[i];
+        if (iswalpha(ch) || ch == L'\'' || ch == L'"' || ch == L'\u00B0' || ch == L' ')
+            return true;
+    }
+    return false;
 }
 
 bool HasCoordinates(const CgPoint* p) {
@@ -224,7 +250,10 @@ bool CParseChain::Evaluate(int type, const CParseEngine& engine, double* value) 
         ok = true;
     } else if (shape == L"VOV") {
         result = Apply(w[1]->m_kind, w[0]->m_value, w[2]->m_value);
-        ok = true;
+        // A length over a length is a ratio and a length times a length an
+        // area: "1/2ft" is no half foot, nor 1.64 m.
+        ok = !(w[1]->m_kind == CParseWord::kDivide && CarriesUnit(*w[2])) &&
+             !(w[1]->m_kind == CParseWord::kTimes && CarriesUnit(*w[0]) && CarriesUnit(*w[2]));
     } else if (shape == L"PSP") {
         ok = pair(w[0], w[2], &result);
     } else if (shape == L"VOPSP") {
@@ -387,6 +416,9 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
         message = CLoadStr(type == kTypeStation ? 15592 : type == kTypeDirection ? kNotADirection : 15593);
         message += text;
     }
+    // A decimal comma is asked for as a point, whatever else the text holds.
+    if (text.Find(L',') >= 0)
+        message += CString(L"\n") + CString(CLoadStr(kUseAPoint));
     if (error)
         *error = message;
     return 0;
@@ -450,10 +482,8 @@ std::vector<CParseWord> CParseEngine::Readings(int type, const CString& text, bo
         CString t = text;
         t.MakeLower();
         t.Trim();
-        if (type == kTypeDistance) {
-            if (!t.IsEmpty() && t[0] == L'+')
-                t.Remove(L'+');
-        } else {
+        // A distance's sign is read by the distance reader: one, in front.
+        if (type == kTypeStation) {
             const int plus = t.Find(L'+');
             if (plus >= 0) {
                 const int dot = t.Find(L'.');
@@ -539,12 +569,19 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
 
     double sign = 1.0;
     if (m_inputUnit == UNIT_LATITUDE || m_inputUnit == UNIT_LONGITUDE) {
-        if ((m_inputUnit == UNIT_LATITUDE && t.Find(L's') >= 0) || (m_inputUnit == UNIT_LONGITUDE && t.Find(L'w') >= 0))
+        // One hemisphere letter, before the number or after it: a letter
+        // between digits is no hemisphere, and nothing is dropped around it.
+        wchar_t hemisphere = 0;
+        if (!t.IsEmpty() && wcschr(L"nsew", t[0])) {
+            hemisphere = t[0];
+            t.Delete(0);
+        } else if (!t.IsEmpty() && wcschr(L"nsew", t[t.GetLength() - 1])) {
+            hemisphere = t[t.GetLength() - 1];
+            t.Delete(t.GetLength() - 1);
+        }
+        t.Trim();
+        if ((m_inputUnit == UNIT_LATITUDE && hemisphere == L's') || (m_inputUnit == UNIT_LONGITUDE && hemisphere == L'w'))
             sign = -1.0;
-        t.Remove(L'n');
-        t.Remove(L's');
-        t.Remove(L'e');
-        t.Remove(L'w');
         unit = UNIT_DMS;
     }
 
@@ -556,32 +593,38 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
         const int w = t.Find(L'w');
         const int c = (n >= 0 && (s < 0 || n < s)) ? n : s;
         const int d = (e >= 0 && (w < 0 || e < w)) ? e : w;
-        if (c >= 0 && d >= 0 && c < d) {
+        // Quadrant letters stand around the angle (N45E, s 50g w); letters
+        // elsewhere are left in place to be refused.
+        if (c == 0 && d == t.GetLength() - 1 && c < d) {
             const bool north = t[c] == L'n';
             const bool east = t[d] == L'e';
             quadrant = north ? (east ? 1 : 4) : (east ? 2 : 3);
             t.Delete(d);
             t.Delete(c);
+            t.Trim();
         }
     }
 
+    // A unit letter ends the text and follows the whole number ("1r2" is not
+    // 1 radian).
     double v = 0.0;
+    // The program writes gon and radians as "100.0000gon" and "1.5708rad".
     if (t.Find(L'g') >= 0) {
-        if (!LeadingNumber(t, &v))
+        if (!(TakeSuffix(t, L"gon") || TakeSuffix(t, L"g")) || !PlainNumber(t, &v))
             return false;
         unit = UNIT_GON;
     } else if (t.Find(L'r') >= 0) {
-        if (!LeadingNumber(t, &v))
+        if (!(TakeSuffix(t, L"rad") || TakeSuffix(t, L"r")) || !PlainNumber(t, &v))
             return false;
         unit = UNIT_RADIAN;
     } else if (t.Find(L"_\u00B0") >= 0) {
-        if (!LeadingNumber(t, &v))
+        if (!TakeSuffix(t, L"_\u00B0") || !PlainNumber(t, &v))
             return false;
         unit = UNIT_DEG_DECIMAL;
     } else if (unit == UNIT_DEG_DECIMAL || unit == UNIT_DEG_MIN || unit == UNIT_DMS || t.Find(L'd') >= 0) {
         if (!ReadDms(t, &unit, &v))
             return false;
-    } else if (!LeadingNumber(t, &v)) {
+    } else if (!PlainNumber(t, &v)) {
         return false;
     }
     if (v == kUnset || !std::isfinite(v))
@@ -607,16 +650,13 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
 }
 
 bool CParseEngine::ReadDms(CString t, int* unit, double* value) const {
-    if (t.Find(L"dms") >= 0) {
+    // The form's suffix ends the text; a "d" anywhere else is refused below.
+    if (TakeSuffix(t, L"dms"))
         *unit = UNIT_DMS;
-        RemoveAll(t, L"dms");
-    } else if (t.Find(L"dm") >= 0) {
+    else if (TakeSuffix(t, L"dm"))
         *unit = UNIT_DEG_MIN;
-        RemoveAll(t, L"dm");
-    } else if (t.Find(L'd') >= 0) {
+    else if (TakeSuffix(t, L"d"))
         *unit = UNIT_DEG_DECIMAL;
-        t.Remove(L'd');
-    }
     t.Trim();
     for (int i = 0; i < t.GetLength(); ++i) {
         const wchar_t ch = t[i];
@@ -648,100 +688,232 @@ bool CParseEngine::ReadDms(CString t, int* unit, double* value) const {
     if (words.empty() || words.size() > 3)
         return false;
     double parts[3] = {0.0, 0.0, 0.0};
-    for (size_t i = 0; i < words.size(); ++i)
-        parts[i] = CSurveyUtility::ParseNumber(words[i]);
+    for (size_t i = 0; i < words.size(); ++i) {
+        // Only the last part carries a fraction ("45.5 30" is no angle), and
+        // minutes and seconds count below 60: "45.6020" or "45 30 75" is a
+        // slip of the finger, never 46°00'20" or 45°31'15".
+        if (i + 1 < words.size() && words[i].Find(L'.') >= 0)
+            return false;
+        if (!PlainNumber(words[i], &parts[i], i == 0))
+            return false;
+        if (i > 0 && parts[i] >= 60.0)
+            return false;
+    }
     const double rest = parts[1] / 60.0 + parts[2] / 3600.0;
     const bool negative = parts[0] < 0.0 || (parts[0] == 0.0 && t[0] == L'-');
     *value = negative ? parts[0] - rest : parts[0] + rest;
     return true;
 }
 
+namespace {
+
+// A text of numbers and the marks between them (blanks, the feet mark, the
+// fraction bar, the inch mark), as a surveyor writes feet and inches.
+enum class Mark { None, Blank, Foot, Slash, Inch, Bad };
+
+Mark MarkOf(const CString& run) {
+    int blanks = 0, feet = 0, slashes = 0, inches = 0;
+    for (int i = 0; i < run.GetLength(); ++i) {
+        switch (run[i]) {
+        case L' ':
+            ++blanks;
+            break;
+        case L'\'':
+            ++feet;
+            break;
+        case L'/':
+            ++slashes;
+            break;
+        default:
+            ++inches;
+            break;
+        }
+    }
+    if (run.IsEmpty())
+        return Mark::None;
+    if (feet + slashes + inches == 0)
+        return Mark::Blank;
+    if (feet == 1 && slashes + inches == 0)
+        return Mark::Foot;
+    // "10 / 4" is a division, not ten feet four inches.
+    if (slashes == 1 && feet + inches + blanks == 0)
+        return Mark::Slash;
+    if (inches == 1 && feet + slashes == 0)
+        return Mark::Inch;
+    return Mark::Bad;
+}
+
+struct Pieces {
+    std::vector<double> numbers;
+    std::vector<Mark> marks;  // marks[i] follows numbers[i]
+};
+
+// False for a character other than a digit, a point or a mark, a mark
+// before the first number, a mark run that mixes marks, a number that does
+// not read whole, or more than `limit` numbers.
+bool SplitPieces(const CString& text, size_t limit, Pieces* out) {
+    int i = 0;
+    const int length = text.GetLength();
+    auto isMark = [](wchar_t ch) { return ch == L' ' || ch == L'\'' || ch == L'/' || ch == L'"'; };
+    while (i < length) {
+        const int start = i;
+        while (i < length && (IsDigit(text[i]) || text[i] == L'.'))
+            ++i;
+        if (i == start)
+            return false;
+        double v = 0.0;
+        if (!PlainNumber(text.Mid(start, i - start), &v, false))
+            return false;
+        const int markStart = i;
+        while (i < length && isMark(text[i]))
+            ++i;
+        if (i < length && !IsDigit(text[i]) && text[i] != L'.')
+            return false;
+        const Mark mark = MarkOf(text.Mid(markStart, i - markStart));
+        if (mark == Mark::Bad)
+            return false;
+        out->numbers.push_back(v);
+        out->marks.push_back(mark);
+        if (out->numbers.size() > limit)
+            return false;
+    }
+    return !out->numbers.empty();
+}
+
+// Feet, feet and inches, feet and an inch fraction, feet, inches and an
+// inch fraction (5, 5'6, 10/4, 5 3/4, 5'6 1/2"); the fraction bar only
+// between the last two numbers, so that no fraction is split wrongly.
+bool FeetAndInches(const CString& text, double* value) {
+    Pieces p;
+    if (!SplitPieces(text, 4, &p))
+        return false;
+    const size_t n = p.numbers.size();
+    const Mark last = p.marks[n - 1];
+    const bool firstMark = n < 2 || p.marks[0] == Mark::Blank || p.marks[0] == Mark::Foot;
+    const double* w = p.numbers.data();
+    switch (n) {
+    case 1:
+        if (last != Mark::None && last != Mark::Foot)
+            return false;
+        *value = w[0];
+        return true;
+    case 2:
+        // 10/4 is ten feet four inches, as the feet-and-inch keypad writes it.
+        if (!(firstMark || p.marks[0] == Mark::Slash) || (last != Mark::None && last != Mark::Inch))
+            return false;
+        *value = w[0] + w[1] / 12.0;
+        return true;
+    case 3:
+        if (!firstMark || p.marks[1] != Mark::Slash || (last != Mark::None && last != Mark::Inch) || w[2] == 0.0)
+            return false;
+        *value = w[0] + (w[1] / w[2]) / 12.0;
+        return true;
+    case 4:
+        if (!firstMark || p.marks[1] != Mark::Blank || p.marks[2] != Mark::Slash ||
+            (last != Mark::None && last != Mark::Inch) || w[3] == 0.0)
+            return false;
+        *value = w[0] + (w[1] + w[2] / w[3]) / 12.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Inches, an inch fraction, or inches and a fraction (6, 3/4, 6 3/4).
+bool Inches(const CString& text, double* value) {
+    Pieces p;
+    if (!SplitPieces(text, 3, &p))
+        return false;
+    const size_t n = p.numbers.size();
+    const double* w = p.numbers.data();
+    if (p.marks[n - 1] != Mark::None)
+        return false;
+    switch (n) {
+    case 1:
+        *value = w[0];
+        return true;
+    case 2:
+        if (p.marks[0] != Mark::Slash || w[1] == 0.0)
+            return false;
+        *value = w[0] / w[1];
+        return true;
+    case 3:
+        if (p.marks[0] != Mark::Blank || p.marks[1] != Mark::Slash || w[2] == 0.0)
+            return false;
+        *value = w[0] + w[1] / w[2];
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool CParseEngine::ParseDistanceToken(const CString& text, double* value) const {
     if (text.GetLength() > kMaxTextLength || (text.Find(L'.') >= 0 && text.Find(L'/') >= 0))
         return false;
     CString t = text;
+    t.MakeLower();
+    t.Trim();
+    // One sign, in front; any other is an operator or a slip ("-5-3" is not
+    // -53), never dropped.
     double sign = 1.0;
-    if (!t.IsEmpty() && t[0] == L'-') {
-        t.Remove(L'-');
-        sign = -1.0;
+    if (!t.IsEmpty() && (t[0] == L'-' || t[0] == L'+')) {
+        sign = t[0] == L'-' ? -1.0 : 1.0;
+        t.Delete(0);
+        t.TrimLeft();
+    }
+    // 5'-6" is five feet six inches, as it is written, not 5' minus 6".
+    const int foot = t.Find(L'\'');
+    if (foot >= 0) {
+        int dash = foot + 1;
+        while (dash < t.GetLength() && t[dash] == L' ')
+            ++dash;
+        if (dash < t.GetLength() && t[dash] == L'-')
+            t.SetAt(dash, L' ');
     }
 
+    // A unit ends the text: digits on both sides of one ("5m5", "10ft6",
+    // "2m50") are refused below, never joined.
     int unit = m_inputUnit;
     static const struct {
         const wchar_t* suffix;
         int unit;
     } suffixes[] = {{L"mm", UNIT_MILLIMETRE}, {L"cm", UNIT_CENTIMETRE}, {L"m", UNIT_METRE}, {L"ftus", UNIT_US_FOOT},
                     {L"usft", UNIT_US_FOOT},  {L"ft", UNIT_FOOT},        {L"in", UNIT_INCH}};
-    bool found = false;
+    bool suffixed = false;
     for (const auto& s : suffixes) {
-        if (t.Find(s.suffix) >= 0) {
-            RemoveAll(t, s.suffix);
+        if (TakeSuffix(t, s.suffix)) {
             unit = s.unit;
-            found = true;
+            suffixed = true;
             break;
         }
     }
-    if (!found) {
+    if (!suffixed) {
         if (t.Find(L'"') >= 0 && t.Find(L'\'') < 0) {
+            if (t.Find(L'"') != t.GetLength() - 1)
+                return false;
             unit = UNIT_INCH;
-            t.Remove(L'"');
+            t.Delete(t.GetLength() - 1);
+            t.TrimRight();
         } else if (t.Find(L'\'') >= 0 || t.Find(L' ') >= 0) {
             unit = (m_inputUnit >= UNIT_FOOT_INCH && m_inputUnit <= UNIT_US_FOOT_INCH) ? m_inputUnit : UNIT_FOOT;
         }
     }
 
-    for (int i = 0; i < t.GetLength(); ++i) {
-        const wchar_t ch = t[i];
-        if ((i == 0 && ch == L'+') || ch == L'\'' || ch == L'"' || ch == L'/')
-            t.SetAt(i, L' ');
-        else if (ch != L' ' && ch != L'.' && !IsDigit(ch))
-            return false;
-    }
-
     double v = 0.0;
-    if (unit >= UNIT_FOOT && unit <= UNIT_US_FOOT_INCH) {
-        const std::vector<CString> words = Words(t, 4);
-        double w[4] = {0.0, 0.0, 0.0, 0.0};
-        for (size_t i = 0; i < words.size() && i < 4; ++i)
-            w[i] = CSurveyUtility::ParseNumber(words[i]);
-        switch (words.size()) {
-        case 1:
-            v = w[0];
-            break;
-        case 2:
-            v = w[0] + w[1] / 12.0;
-            break;
-        case 3:
-            v = w[0] + (w[1] / w[2]) / 12.0;
-            break;
-        case 4:
-            v = w[0] + (w[1] + w[2] / w[3]) / 12.0;
-            break;
-        default:
+    if (unit == UNIT_INCH) {
+        if (!Inches(t, &v))
             return false;
-        }
-    } else if (unit == UNIT_INCH) {
-        const std::vector<CString> words = Words(t, 3);
-        double w[3] = {0.0, 0.0, 0.0};
-        for (size_t i = 0; i < words.size() && i < 3; ++i)
-            w[i] = CSurveyUtility::ParseNumber(words[i]);
-        switch (words.size()) {
-        case 1:
-            v = w[0];
-            break;
-        case 2:
-            v = w[0] / w[1];
-            break;
-        case 3:
-            v = w[0] + w[1] / w[2];
-            break;
-        default:
+    } else if (unit >= UNIT_FOOT && unit <= UNIT_US_FOOT_INCH && !suffixed) {
+        if (!FeetAndInches(t, &v))
             return false;
-        }
-    } else {
-        v = CSurveyUtility::ParseNumber(t);
+    } else if (!PlainNumber(t, &v, false)) {
+        // A number with a unit, or in the input unit, is one number: "10/4"
+        // in metres is no distance (ten divided by four is read as such),
+        // "1/2ft" no half foot, a lone sign or unit nothing at all.
+        return false;
     }
-    // A fraction over zero gives no number, not an infinite length.
     if (v == kUnset || !std::isfinite(v))
         return false;
     v *= sign;

@@ -135,6 +135,11 @@ double CSurveyUtility::ParseNumber(const CString& text) {
     return error == std::errc() ? value : 0.0;
 }
 
+bool CSurveyUtility::ParseNumber(const CString& text, double* value, kv::number::Form form) {
+    return kv::number::Read(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), value, form) ==
+           kv::number::Refusal::Ok;
+}
+
 void CSurveyUtility::ToAnsi(const CString& text, char* buffer, int size) {
     if (!buffer)
         return;

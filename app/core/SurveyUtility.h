@@ -4,6 +4,7 @@
 // type.
 #pragma once
 
+#include "compute/number_text.h"
 #include "core/CString.h"
 
 class CgPoint;
@@ -216,8 +217,14 @@ public:
     int ResolvePointRef(const CString& name, CgPoint** point, int message) const;
     int ReadPointById(const CString& name, Pnt* pnt, int message) const;
 
-    // The decimal number at the start of text; 0.0 when none.
+    // The decimal number at the start of text; 0.0 when none. Only for a
+    // file whose format defines that reading: a typed number is read with
+    // the refusing form below.
     static double ParseNumber(const CString& text);
+    // The whole text as one number of `form` (a sign in front, one point,
+    // an exponent where allowed); false, value left alone, for anything
+    // else: nothing is dropped to make the rest read.
+    static bool ParseNumber(const CString& text, double* value, kv::number::Form form = {});
     // Each character's low 8 bits, then a 0 byte; size 0: no limit.
     static void ToAnsi(const CString& text, char* buffer, int size);
     // count 0: up to the 0 byte.

@@ -4,7 +4,9 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/core/EntryRefusal.h"
 #include "app/gnss/G2.h"
+#include "app/gnssui/PageGPSCfg.h"
 #include "app/mainframe/Prompt.h"
 #include "framework/DDX.h"
 #include "ui/CLoadStr.h"
@@ -43,7 +45,7 @@ void CGPSDlgGlonassBias::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_MODE, m_modeChoice);
     DDX_Control(pDX, IDC_REFERENCE, m_referenceChoice);
     DDX_Control(pDX, IDC_VALUE, m_valueEdit);
-    DDX_Text(pDX, IDC_VALUE, m_valueText);
+    kv::entry::DDX_Entry(pDX, IDC_VALUE, m_valueText);
 }
 
 G2Base* CGPSDlgGlonassBias::Driver()
@@ -53,14 +55,11 @@ G2Base* CGPSDlgGlonassBias::Driver()
     return g2 ? g2->GetDriver() : nullptr;
 }
 
-double CGPSDlgGlonassBias::ParseValue(const CString& text)
+bool CGPSDlgGlonassBias::ParseValue(const CString& text, double* value, CString* why)
 {
-    CString t = text;
-    t.Trim();
-    int end = 0;
-    while (end < t.GetLength() && std::wcschr(L"0123456789.-+", t[end]) && t[end] != 0)
-        ++end;
-    return CSurveyUtility::ParseNumber(t.Left(end));
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    return CPageGPSCfg::ReadShownNumber(text, L"m", value, rules, why);
 }
 
 BOOL CGPSDlgGlonassBias::OnInitDialog()
@@ -125,15 +124,29 @@ void CGPSDlgGlonassBias::OnReferenceChange()
     UpdateControls();
 }
 
-void CGPSDlgGlonassBias::OnValueKillFocus()
+bool CGPSDlgGlonassBias::TakeValue()
 {
     UpdateData(TRUE);
-    m_value = ParseValue(m_valueText);
-    UpdateControls();
+    CString why;
+    if (!ParseValue(m_valueText, &m_value, &why)) {
+        kv::entry::Refuse(GetDlgItem(IDC_VALUE), Text(26508), why);
+        return false;
+    }
+    return true;
+}
+
+void CGPSDlgGlonassBias::OnValueKillFocus()
+{
+    // A value that does not read stays in its field, refused; the bias
+    // keeps the value before.
+    if (TakeValue())
+        UpdateControls();
 }
 
 void CGPSDlgGlonassBias::OnOK()
 {
+    if (!kv::entry::ReadPendingEntries(this, {IDC_VALUE}, [this](int) { return TakeValue(); }))
+        return;
     G2Base* driver = Driver();
     if (!driver || driver->SetGlonassBias(m_mode, m_reference, m_value) == 0) {
         CPrompt prompt(GetAppTitle());

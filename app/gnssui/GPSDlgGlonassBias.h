@@ -24,9 +24,10 @@ public:
     int GetMode() const { return m_mode; }
     int GetReference() const { return m_reference; }
     double GetValue() const { return m_value; }
-    // The value typed: blanks trimmed, cut before the first character that
-    // is not one of "0123456789.-+", 0 when nothing is left.
-    static double ParseValue(const CString& text);
+    // The value typed (metres), read whole, its unit "m" allowed at the
+    // end; false, value left alone and why (when given) what to tell, for
+    // anything else ("1,5" is no 1).
+    static bool ParseValue(const CString& text, double* value, CString* why = nullptr);
 
 protected:
     BOOL OnInitDialog() override;
@@ -40,6 +41,9 @@ protected:
     // The active receiver's driver; null without one (tests put their own).
     virtual G2Base* Driver();
     void UpdateControls();
+    // The value field into the value; refused there (false) when it does
+    // not read.
+    bool TakeValue();
 
 private:
     int m_mode = 0;

@@ -11,6 +11,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
+#include "app/gnssui/PageGPSCfg.h"
 #include "app/mainframe/Prompt.h"
 #include "ui/CLoadStr.h"
 
@@ -42,20 +43,6 @@ constexpr UINT kServiceOnLabel = 35561;
 
 // "%lf" and "%d" from the start of the text; 0 when it does not begin with
 // a number (so "1545.5000 MHz" reads 1545.5).
-double LeadingDouble(const CString& text)
-{
-    const std::string s = text.ToUtf8();
-    double value = 0.0;
-    return std::sscanf(s.c_str(), "%lf", &value) == 1 && std::isfinite(value) ? value : 0.0;
-}
-
-int LeadingInt(const CString& text)
-{
-    const std::string s = text.ToUtf8();
-    int value = 0;
-    return std::sscanf(s.c_str(), "%d", &value) == 1 ? value : 0;
-}
-
 using Choices = std::vector<std::pair<CString, int>>;
 
 Choices OnOff() { return {{Text(15309), 1}, {Text(15310), 0}}; }
@@ -534,10 +521,62 @@ void CGPSDlgLBand::SetEntry(int role, const CString& text)
         e->SetWindowText(text);
 }
 
-void CGPSDlgLBand::ReadTree()
+bool CGPSDlgLBand::EntryNumber(int role, double* value, const wchar_t* unit)
 {
-    if (!m_config || !m_profile)
+    CString text = EntryText(role);
+    text.Trim();
+    if (text.IsEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    CString why;
+    if (CPageGPSCfg::ReadShownNumber(text, unit, value, {}, &why))
+        return true;
+    if (m_refusedRole < 0) {
+        m_refusedRole = role;
+        m_refusal = why;
+    }
+    return false;
+}
+
+bool CGPSDlgLBand::EntryWhole(int role, int* value)
+{
+    CString text = EntryText(role);
+    text.Trim();
+    if (text.IsEmpty()) {
+        *value = 0;
+        return true;
+    }
+    CString why;
+    if (CPageGPSCfg::ReadShownWhole(text, nullptr, value, {}, &why))
+        return true;
+    if (m_refusedRole < 0) {
+        m_refusedRole = role;
+        m_refusal = why;
+    }
+    return false;
+}
+
+void CGPSDlgLBand::TellRefusal()
+{
+    if (m_refusedRole < 0)
         return;
+    CPrompt prompt(GetAppTitle());
+    prompt.ShowMessage(m_refusal);
+    if (COptionTreeItem* item = m_items[m_refusedRole]) {
+        m_tree.EnsureVisible(item);
+        m_tree.SelectItem(nullptr);
+        m_tree.SelectItem(item);
+        m_tree.SetFocus();
+    }
+}
+
+bool CGPSDlgLBand::ReadTree()
+{
+    m_refusedRole = -1;
+    m_refusal.Empty();
+    if (!m_config || !m_profile)
+        return true;
     G2DataLBandConfig& c = *m_config;
     auto checked = [this](int role) {
         auto* box = dynamic_cast<COptionTreeItemCheckBox*>(m_items[role]);
@@ -553,22 +592,30 @@ void CGPSDlgLBand::ReadTree()
             c.SelectedBeam() = Choice(Beam);
         if (m_items[AutoSeed])
             c.AutoSeedMode() = Choice(AutoSeed);
-        CSurveyUtility* units = Units();
+        // Offsets in the job's unit, read whole: one that does not read
+        // keeps the offset before, never 0.
         for (int i = 0; i < 3; ++i)
             if (m_items[Offset1 + i]) {
-                const CString text = EntryText(Offset1 + i);
-                c.datumOffset[i] = units ? units->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 0, 1)
-                                         : CSurveyUtility::ParseNumber(text);
+                CString text = EntryText(Offset1 + i);
+                CString why;
+                if (text.Trim().IsEmpty()) {
+                    c.datumOffset[i] = 0.0;
+                } else if (!CPageGPSCfg::DistanceValue(text, &c.datumOffset[i], &why) && m_refusedRole < 0) {
+                    m_refusedRole = Offset1 + i;
+                    m_refusal = why;
+                }
             }
         for (int n = 1; n <= 3; ++n) {
             if (!m_items[UserBeam1 + n - 1])
                 continue;
             CString id;
             id.Format(L"User%d", n);
-            const double hz = LeadingDouble(EntryText(UserBeam1 + n - 1)) * 1000000.0;
+            double mhz = 0.0;
+            if (!EntryNumber(UserBeam1 + n - 1, &mhz, L"MHz"))
+                continue;
             for (int i = 0; i < c.GetBeamCount(); ++i)
                 if (c.GetBeam(i)->beamText == id)
-                    c.GetBeam(i)->frequency = hz;
+                    c.GetBeam(i)->frequency = mhz * 1000000.0;
         }
         break;
     }
@@ -584,8 +631,8 @@ void CGPSDlgLBand::ReadTree()
                 c.SelectedBeam() = d;
             }
         }
-        if (m_items[UserFrequency])
-            c.UserFrequency() = LeadingDouble(EntryText(UserFrequency)) * 1000000.0;
+        if (double mhz = 0.0; m_items[UserFrequency] && EntryNumber(UserFrequency, &mhz, L"MHz"))
+            c.UserFrequency() = mhz * 1000000.0;
         if (m_items[DataRate])
             c.UserDataRate() = Choice(DataRate);
         int& mode = m_profile->OmniSTAR.Mode;
@@ -595,7 +642,7 @@ void CGPSDlgLBand::ReadTree()
             mode = checked(Hp) ? (mode | 4) : (mode & ~4);
         for (int i = 0; i < 6; ++i)
             if (m_items[Station1 + i])
-                m_profile->OmniSTAR.HPReferenceMask[i] = LeadingInt(EntryText(Station1 + i));
+                EntryWhole(Station1 + i, &m_profile->OmniSTAR.HPReferenceMask[i]);
         if (CKestrovaApp* app = App())
             if (CSettingsXML* store = app->GetSettingsXML())
                 store->Save();
@@ -613,16 +660,24 @@ void CGPSDlgLBand::ReadTree()
             l.SourceAutoSwitch = checked(AutoIp) ? 1 : 0;
         l.ChannelSelection = Choice(Channel);
         if (m_items[SatId])
-            l.UserDefSatID = LeadingInt(EntryText(SatId));
+            EntryWhole(SatId, &l.UserDefSatID);
         if (m_items[SatFrequency])
-            l.UserDefSatFreq = LeadingDouble(EntryText(SatFrequency));
+            EntryNumber(SatFrequency, &l.UserDefSatFreq, L"MHz");
         l.SourceMP = Choice(Mountpoint);
         // The stored mode decides: the typed values are saved when leaving
         // user-defined, and kept when a built-in set was only shown.
+        // Every parameter must read for the set to be taken: one refused
+        // keeps the whole set before.
+        bool datumRead = true;
+        double v[15] = {};
+        int year = 0;
         if (l.DatumTransMode == 2) {
-            double v[15];
             for (int i = 0; i < kDatumParameters; ++i)
-                v[i] = LeadingDouble(EntryText(DatumParameter1 + i));
+                if (i != kYearRow)
+                    datumRead = EntryNumber(DatumParameter1 + i, &v[i]) && datumRead;
+            datumRead = EntryWhole(DatumParameter1 + kYearRow, &year) && datumRead;
+        }
+        if (l.DatumTransMode == 2 && datumRead) {
             l.DatumTransX = v[0] / 1000.0;
             l.DatumTransY = v[1] / 1000.0;
             l.DatumTransZ = v[2] / 1000.0;
@@ -630,7 +685,7 @@ void CGPSDlgLBand::ReadTree()
             l.DatumTransRy = v[4] / 1000.0;
             l.DatumTransRz = v[5] / 1000.0;
             l.DatumTransScale = v[6];
-            l.DatumRefYear = LeadingInt(EntryText(DatumParameter1 + kYearRow));
+            l.DatumRefYear = year;
             l.DatumTransXRate = v[8];
             l.DatumTransYRate = v[9];
             l.DatumTransZRate = v[10];
@@ -645,6 +700,7 @@ void CGPSDlgLBand::ReadTree()
     default:
         break;
     }
+    return m_refusedRole < 0;
 }
 
 int CGPSDlgLBand::ValidateServiceSettings()
@@ -702,8 +758,15 @@ void CGPSDlgLBand::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
     auto is = [&](int role) { return m_items[role] && item == m_items[role]; };
     switch (GetFamily()) {
     case Altus:
-        if (is(UserBeam1) || is(UserBeam2) || is(UserBeam3) || is(Offset1) || is(Offset2) || is(Offset3))
+        if (is(UserBeam1) || is(UserBeam2) || is(UserBeam3) || is(Offset1) || is(Offset2) || is(Offset3)) {
+            // An entry left that does not read is told now; it stays as
+            // typed, and its setting as it was.
+            if (!ReadTree()) {
+                TellRefusal();
+                break;
+            }
             PostMessage(WM_G2_MESSAGE, 0, 0);
+        }
         break;
     case OmniStar:
         if (is(Frequency)) {
@@ -714,7 +777,8 @@ void CGPSDlgLBand::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
     case Heltra:
         if (is(Channel) || is(Datum)) {
             const bool datum = is(Datum);
-            ReadTree();
+            if (!ReadTree())
+                TellRefusal();
             if (datum)
                 ShowDatumParameters();
             else
@@ -737,12 +801,13 @@ LRESULT CGPSDlgLBand::OnG2Message(WPARAM, LPARAM)
         break;
     case Altus:
     case OmniStar:
-        ReadTree();
-        ShowBeamValues();
+        // An entry that does not read keeps its text until it is corrected.
+        if (ReadTree())
+            ShowBeamValues();
         break;
     default:
-        ReadTree();
-        BuildTree();
+        if (ReadTree())
+            BuildTree();
         break;
     }
     PostTreeUpdate();
@@ -751,7 +816,10 @@ LRESULT CGPSDlgLBand::OnG2Message(WPARAM, LPARAM)
 
 void CGPSDlgLBand::OnOK()
 {
-    ReadTree();
+    if (!ReadTree()) {
+        TellRefusal();
+        return;
+    }
     if (ValidateServiceSettings() != 1)
         return;
     G2Base* driver = Driver();

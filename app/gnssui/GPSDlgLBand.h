@@ -45,7 +45,12 @@ public:
     void ApplyVisibility();
     void ShowBeamValues();
     void ShowDatumParameters();
-    void ReadTree();
+    // The tree's entries into the settings. An entry that does not read
+    // whole leaves its value as it was; the first such is kept (its role
+    // and what to tell) and the answer is false.
+    bool ReadTree();
+    // Tells the surveyor what the last reading refused, its entry selected.
+    void TellRefusal();
     // 1 when the settings may be written.
     int ValidateServiceSettings();
 
@@ -66,6 +71,13 @@ private:
     // The data of a choice item; none when it has no selection or no item.
     int Choice(int role, int none = -1) const;
     CString EntryText(int role) const;
+    // The number of entry role read whole, a unit the tree shows with it
+    // allowed after it; an empty entry is 0. One that does not read leaves
+    // value alone and is noted for TellRefusal: false.
+    bool EntryNumber(int role, double* value, const wchar_t* unit = nullptr);
+    bool EntryWhole(int role, int* value);
+    int m_refusedRole = -1;
+    CString m_refusal;
     void SetEntry(int role, const CString& text);
     void PostTreeUpdate();
 

@@ -74,16 +74,63 @@ CString CPageGPSCfg::Text(int id) const
     return text;
 }
 
-double CPageGPSCfg::Number(int id) const { return CSurveyUtility::ParseNumber(Text(id)); }
-
-double CPageGPSCfg::FilteredNumber(int id) const
+namespace {
+// The text without the unit sign the page shows after a value.
+CString WithoutUnit(const CString& text, const wchar_t* unit)
 {
-    const CString text = Text(id);
-    CString kept;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (text[i] && wcschr(L"0123456789.-+", text[i]))
-            kept += text[i];
-    return CSurveyUtility::ParseNumber(kept);
+    CString t = text;
+    t.Trim();
+    const int n = unit ? static_cast<int>(wcslen(unit)) : 0;
+    if (n > 0 && t.GetLength() >= n && t.Right(n) == unit) {
+        t = t.Left(t.GetLength() - n);
+        t.TrimRight();
+    }
+    return t;
+}
+
+CString Title() { return CString(CLoadStr(29218)); }
+}  // namespace
+
+bool CPageGPSCfg::ReadShownNumber(const CString& text, const wchar_t* unit, double* value,
+                                  const kv::entry::NumberRules& rules, CString* message)
+{
+    return kv::entry::ReadNumberText(WithoutUnit(text, unit), value, rules, message);
+}
+
+bool CPageGPSCfg::ReadShownWhole(const CString& text, const wchar_t* unit, int* value,
+                                 const kv::entry::NumberRules& rules, CString* message)
+{
+    return kv::entry::ReadWholeText(WithoutUnit(text, unit), value, rules, message);
+}
+
+bool CPageGPSCfg::ReadNumber(int id, double* value, const kv::entry::NumberRules& rules, const wchar_t* unit)
+{
+    CString message;
+    if (ReadShownNumber(Text(id), unit, value, rules, &message))
+        return true;
+    kv::entry::Refuse(GetDlgItem(id), Title(), message);
+    return false;
+}
+
+bool CPageGPSCfg::ReadWhole(int id, int* value, const kv::entry::NumberRules& rules, const wchar_t* unit)
+{
+    CString message;
+    if (ReadShownWhole(Text(id), unit, value, rules, &message))
+        return true;
+    kv::entry::Refuse(GetDlgItem(id), Title(), message);
+    return false;
+}
+
+bool CPageGPSCfg::ReadDistance(int id, double* metres)
+{
+    CString text = Text(id);
+    if (text.Trim().IsEmpty())
+        return true;
+    CString message;
+    if (DistanceValue(text, metres, &message))
+        return true;
+    kv::entry::Refuse(GetDlgItem(id), CString(CLoadStr(15594)), message);
+    return false;
 }
 
 void CPageGPSCfg::FocusAll(int id)
@@ -100,6 +147,9 @@ void CPageGPSCfg::SetText(int id, const CString& text)
     CWnd* w = GetDlgItem(id);
     if (!w)
         return;
+    // A field holding a refused entry keeps it for the surveyor to correct.
+    if (kv::entry::HoldsRefusedEntry(w))
+        return;
     CString old;
     w->GetWindowText(old);
     if (old != text)
@@ -113,11 +163,20 @@ void CPageGPSCfg::SetNumber(int id, const wchar_t* format, double value)
     SetText(id, text);
 }
 
-double CPageGPSCfg::DistanceValue(const CString& text)
+bool CPageGPSCfg::DistanceValue(const CString& text, double* metres, CString* message)
 {
-    if (CSurveyUtility* units = Units())
-        return units->EvalDistanceInput(text, 0, UNIT_METRE, 1, nullptr, 0, 1);
-    return CSurveyUtility::ParseNumber(text);
+    if (CSurveyUtility* units = Units()) {
+        CString error;
+        const double value = units->EvalDistanceInput(text, 0, UNIT_METRE, 0, &error, 0, 1);
+        if (!error.IsEmpty()) {
+            if (message)
+                *message = error;
+            return false;
+        }
+        *metres = value;
+        return true;
+    }
+    return kv::entry::ReadNumberText(text, metres, {}, message);
 }
 
 CString CPageGPSCfg::DistanceText(double metres)
@@ -132,8 +191,6 @@ CString CPageGPSCfg::DistanceText(double metres)
     }
     return text;
 }
-
-double CPageGPSCfg::Distance(int id) const { return DistanceValue(Text(id)); }
 
 void CPageGPSCfg::SetDistance(int id, double metres) { SetText(id, DistanceText(metres)); }
 

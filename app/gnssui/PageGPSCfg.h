@@ -8,6 +8,7 @@
 #include <vector>
 #include <utility>
 
+#include "app/core/EntryRefusal.h"
 #include "app/gnss/GPSConfig.h"
 #include "app/mainframe/ComboEx.h"
 #include "app/mainframe/XGDialog.h"
@@ -24,6 +25,16 @@ public:
     structProfileG2& Profile() const { return m_pConfig->GetActiveProfile(); }
     // Profile to controls.
     virtual void Refresh() = 0;
+    // A number as a page reads it from a text that is no field of the page
+    // (an option tree's entry): whole, a unit sign shown with the value
+    // (unit) allowed after it; message gets what to tell when it does not.
+    static bool ReadShownNumber(const CString& text, const wchar_t* unit, double* value,
+                                const kv::entry::NumberRules& rules, CString* message);
+    static bool ReadShownWhole(const CString& text, const wchar_t* unit, int* value,
+                               const kv::entry::NumberRules& rules, CString* message);
+    // A length typed in the job's unit into metres; false (message given)
+    // when it does not read.
+    static bool DistanceValue(const CString& text, double* metres, CString* message);
 
 protected:
     BOOL OnInitDialog() override;
@@ -32,20 +43,25 @@ protected:
     // choice; the page is redrawn afterwards.
     virtual void Commit(int id) = 0;
 
-    // Text of an edit field, and a plain number typed in it.
+    // Text of an edit field.
     CString Text(int id) const;
-    double Number(int id) const;
-    // The number of a field read from only its "0123456789.-+" characters
-    // (a unit sign or a comma typed with it does not count).
-    double FilteredNumber(int id) const;
+    // The number typed in field id, read as ReadShownNumber reads it (unit:
+    // "°", "s"); a text that does not
+    // read ("2,5", "5x") is refused in its field through the shared entry
+    // refusal: false, value left alone, and the page does not write over it.
+    bool ReadNumber(int id, double* value, const kv::entry::NumberRules& rules = {}, const wchar_t* unit = nullptr);
+    bool ReadWhole(int id, int* value, const kv::entry::NumberRules& rules = {}, const wchar_t* unit = nullptr);
+    // A length typed in field id into metres, refused as above; an empty
+    // field leaves it alone.
+    bool ReadDistance(int id, double* metres);
+
     // Focuses the field with its whole text selected and in view.
     void FocusAll(int id);
     void SetText(int id, const CString& text);
     void SetNumber(int id, const wchar_t* format, double value);
-    // A length typed in the job's unit, in metres; shown back the same way.
-    double Distance(int id) const;
+    // A length shown in the job's unit from metres.
     void SetDistance(int id, double metres);
-    static double DistanceValue(const CString& text);
+
     static CString DistanceText(double metres);
     void Show(int id, bool show);
     void Enable(int id, bool enable);

@@ -135,17 +135,22 @@ void CPageGPSCfgAnt::Commit(int id)
             ApplyToReceiver();
         }
         break;
+    // Read whole or refused in the field: "63,5" mm is no 63 mm and "abc"
+    // no 0. The page's own "TBD" (the receiver not yet asked) is no entry.
     case IDC_HEIGHT:
-        a.Height = Distance(id);
+        ReadDistance(id, &a.Height);
         break;
     case IDC_L1:
-        a.User0APCL1 = Number(id);
+        if (Text(id) != L"TBD")
+            ReadNumber(id, &a.User0APCL1, {}, L"mm");
         break;
     case IDC_HORZ:
-        a.User0OffsetHorz = Number(id);
+        if (Text(id) != L"TBD")
+            ReadNumber(id, &a.User0OffsetHorz, {}, L"mm");
         break;
     case IDC_VERT:
-        a.User0OffsetVert = Number(id);
+        if (Text(id) != L"TBD")
+            ReadNumber(id, &a.User0OffsetVert, {}, L"mm");
         break;
     case IDC_POINT_NAME:
         a.User0OffsetDesc = Text(id).Left(99);

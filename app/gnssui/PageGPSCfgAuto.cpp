@@ -45,11 +45,16 @@ void CPageGPSCfgAuto::Commit(int id)
             a.Mode = m_mode.GetSelData();
         break;
     case IDC_DISTANCE:
-        a.Distance = Distance(id);
+        ReadDistance(id, &a.Distance);
         break;
-    case IDC_TIME:
-        a.Time = static_cast<int>(Number(id));
+    case IDC_TIME: {
+        // Whole seconds, shown with their unit sign.
+        kv::entry::NumberRules rules;
+        rules.form.negative = false;
+        rules.required = true;
+        ReadWhole(id, &a.Time, rules, L"s");
         break;
+    }
     default:
         break;
     }

@@ -89,16 +89,6 @@ CPageGPSCfgRad::Items Scrambling()
     return items;
 }
 
-// The frequency entry's number: only "0123456789.-+" count.
-double FrequencyNumber(const CString& text)
-{
-    CString kept;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (wcschr(L"0123456789.-+", text[i]))
-            kept += text[i];
-    return CSurveyUtility::ParseNumber(kept);
-}
-
 CPageGPSCfgRad::Items FixedPower()
 {
     return {{L"100 mW", 100}, {L"200 mW", 200}, {L"500 mW", 500}, {L"1 W", 1000}};
@@ -568,7 +558,14 @@ void CPageGPSCfgRad::OnKillFocusFrequency()
     const CString text = Text(IDC_FREQUENCY);
     if (text == m_shownFrequency)
         return;
-    const double mhz = FrequencyNumber(text);
+    // Megahertz read whole, the unit the page shows aside: "464,5" is no
+    // 4645 MHz.
+    double mhz = 0.0;
+    kv::entry::NumberRules rules;
+    rules.form.negative = false;
+    rules.required = true;
+    if (!ReadNumber(IDC_FREQUENCY, &mhz, rules, L"MHz"))
+        return;
     if (m_mode == 4 && m_radioModel == 0x40000 && (mhz < 403.0 || mhz > 473.0)) {
         SetText(IDC_FREQUENCY, m_shownFrequency);
         CString message;

@@ -16,6 +16,13 @@ bool ElevationOk(int degrees) { return degrees >= 0 && degrees <= 89; }
 bool PdopOk(double pdop) { return pdop >= 1.0; }
 bool SatellitesOk(int count) { return count > 2; }
 
+kv::entry::NumberRules Required()
+{
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    return rules;
+}
+
 }  // namespace
 
 CPageGPSCfgRef::CPageGPSCfgRef(CGPSConfig* config, CWnd* parent)
@@ -54,14 +61,16 @@ void CPageGPSCfgRef::Commit(int id)
 {
     structToleranceG2& t = Profile().Tolerances.Tolerance[0];
     switch (id) {
+    // Read whole (the degree sign the page shows aside) or refused in the
+    // field: a PDOP of "2,5" is no 25.
     case IDC_ELEVATION:
-        t.SVElevation = static_cast<int>(FilteredNumber(id));
+        ReadWhole(id, &t.SVElevation, Required(), L"\u00B0");
         break;
     case IDC_PDOP:
-        t.PDOP = FilteredNumber(id);
+        ReadNumber(id, &t.PDOP, Required());
         break;
     case IDC_SATELLITES:
-        t.SVComputed = static_cast<int>(FilteredNumber(id));
+        ReadWhole(id, &t.SVComputed, Required());
         break;
     default:
         break;

@@ -68,18 +68,26 @@ int ViewDebug()
     return app ? app->GetViewDebug() : 0;
 }
 
-// Numbers of an entry item: only "0123456789.-+" count.
-double ItemNumber(COptionTreeItem* item)
+// An entry item's text read whole, a unit sign the tree shows with the value
+// aside; false with what to tell ("2,5" is no PDOP of 25).
+bool ItemNumber(COptionTreeItem* item, const wchar_t* unit, double* value, CString* message)
 {
     auto* edit = dynamic_cast<COptionTreeItemEdit*>(item);
     if (!edit)
-        return 0.0;
-    const CString text = edit->GetText();
-    CString kept;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (text[i] && wcschr(L"0123456789.-+", text[i]))
-            kept += text[i];
-    return CSurveyUtility::ParseNumber(kept);
+        return true;
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    return CPageGPSCfg::ReadShownNumber(edit->GetText(), unit, value, rules, message);
+}
+
+bool ItemWhole(COptionTreeItem* item, const wchar_t* unit, int* value, CString* message)
+{
+    auto* edit = dynamic_cast<COptionTreeItemEdit*>(item);
+    if (!edit)
+        return true;
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    return CPageGPSCfg::ReadShownWhole(edit->GetText(), unit, value, rules, message);
 }
 
 }  // namespace
@@ -276,31 +284,44 @@ void CPageGPSCfgTol::OnTreeItemClicked(NMHDR* pNMHDR, LRESULT* pResult)
         *pResult = 0;
 }
 
-void CPageGPSCfgTol::ReadTree()
+bool CPageGPSCfgTol::ReadTree(int* refused, CString* message)
 {
     structToleranceG2& t = Set();
     if (auto* list = dynamic_cast<COptionTreeItemComboBox*>(m_items[Solution]); list && list->GetCurSel() >= 0)
         t.Solution = static_cast<int>(list->GetSelectedData());
+    // Every entry reads whole or stays as it was; the first that does not is
+    // the one told.
+    int first = -1;
+    CString told;
+    auto note = [&](bool read, Item which, const CString& why) {
+        if (!read && first < 0) {
+            first = which;
+            told = why;
+        }
+    };
+    CString why;
     if (m_items[Elevation])
-        t.SVElevation = static_cast<int>(ItemNumber(m_items[Elevation]));
+        note(ItemWhole(m_items[Elevation], L"\u00B0", &t.SVElevation, &why), Elevation, why);
     if (m_items[Pdop])
-        t.PDOP = ItemNumber(m_items[Pdop]);
+        note(ItemNumber(m_items[Pdop], nullptr, &t.PDOP, &why), Pdop, why);
     if (m_items[Satellites])
-        t.SVComputed = static_cast<int>(ItemNumber(m_items[Satellites]));
-    if (auto* e = dynamic_cast<COptionTreeItemEdit*>(m_items[Horizontal]))
-        t.StdDevHorz = DistanceValue(e->GetText());
-    if (auto* e = dynamic_cast<COptionTreeItemEdit*>(m_items[Vertical]))
-        t.StdDevVert = DistanceValue(e->GetText());
+        note(ItemWhole(m_items[Satellites], nullptr, &t.SVComputed, &why), Satellites, why);
+    auto distance = [&](Item which, double* field) {
+        if (auto* e = dynamic_cast<COptionTreeItemEdit*>(m_items[which]))
+            note(DistanceValue(e->GetText(), field, &why), which, why);
+    };
+    distance(Horizontal, &t.StdDevHorz);
+    distance(Vertical, &t.StdDevVert);
     if (m_items[Age])
-        t.CorrectionAge = static_cast<int>(ItemNumber(m_items[Age]));
+        note(ItemNumber(m_items[Age], L"s", &t.CorrectionAge, &why), Age, why);
     if (m_items[Epochs])
-        t.Observations = static_cast<int>(ItemNumber(m_items[Epochs]));
+        note(ItemWhole(m_items[Epochs], nullptr, &t.Observations, &why), Epochs, why);
     if (auto* list = dynamic_cast<COptionTreeItemComboBox*>(m_items[Usage]); list && list->GetCurSel() >= 0)
         t.PPUsage = static_cast<int>(list->GetSelectedData());
     int* times[] = {&t.PPTime4SV, &t.PPTime5SV, &t.PPTime6SV, &t.PPTime7SV, &t.PPTime8SV};
     for (int i = 0; i < 5; ++i)
         if (m_items[Time4 + i])
-            *times[i] = static_cast<int>(ItemNumber(m_items[Time4 + i]));
+            note(ItemWhole(m_items[Time4 + i], L"min", times[i], &why), static_cast<Item>(Time4 + i), why);
     auto box = [this](Item which, int& field) {
         if (auto* c = dynamic_cast<COptionTreeItemCheckBox*>(m_items[which]))
             field = c->GetCheck() ? 1 : 0;
@@ -308,6 +329,11 @@ void CPageGPSCfgTol::ReadTree()
     box(Override, t.Override);
     box(AutoStatistics, t.AutoStatistics);
     box(AutoStore, t.AutoStore);
+    if (refused)
+        *refused = first;
+    if (message)
+        *message = told;
+    return first < 0;
 }
 
 int CPageGPSCfgTol::Check(const structToleranceG2& t, UINT& notice, int& item) const
@@ -344,15 +370,20 @@ void CPageGPSCfgTol::OnOK()
         CPageGPSCfg::OnOK();
         return;
     }
-    ReadTree();
     UINT notice = 0;
     int item = -1;
-    if (!Check(Set(), notice, item)) {
+    CString refusal;
+    if (!ReadTree(&item, &refusal)) {
+        // The entry stays as typed for the surveyor to correct.
+        CPrompt prompt(GetAppTitle());
+        prompt.ShowMessage(refusal);
+    } else if (!Check(Set(), notice, item)) {
         CPageGPSCfg::OnOK();
         return;
+    } else {
+        CPrompt prompt(GetAppTitle());
+        prompt.ShowMessage(Load(notice));
     }
-    CPrompt prompt(GetAppTitle());
-    prompt.ShowMessage(Load(notice));
     if (item >= 0 && m_items[item]) {
         m_tree.SelectItem(m_items[item]);
         m_tree.EnsureVisible(m_items[item]);

@@ -44,7 +44,10 @@ protected:
 private:
     structToleranceG2& Set() const { return Profile().Tolerances.Tolerance[m_set]; }
     // Every shown item into the mode.
-    void ReadTree();
+    // The tree's entries into the mode; an entry that does not read whole
+    // leaves its value as it was, and the first such (refused, its item)
+    // makes it false with message what to tell.
+    bool ReadTree(int* refused = nullptr, CString* message = nullptr);
     // The item of the last failing check, or -1 (no field) with its text;
     // 0 when every check passes.
     int Check(const structToleranceG2& t, UINT& notice, int& item) const;

@@ -1,6 +1,7 @@
 // The DXF export.
 #include "app/points/DlgExportDXF.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/FileBrowse.h"
@@ -27,6 +28,7 @@ ON_BN_CLICKED(CDlgExportDXF::IDC_DX_ID, OnOptionChanged)
 ON_BN_CLICKED(CDlgExportDXF::IDC_DX_ELEV, OnOptionChanged)
 ON_BN_CLICKED(CDlgExportDXF::IDC_DX_NOTE, OnOptionChanged)
 ON_BN_CLICKED(CDlgExportDXF::IDC_DX_DESC, OnOptionChanged)
+ON_EN_KILLFOCUS(CDlgExportDXF::IDC_DX_TEXT_HEIGHT, OnKillFocusTextHeight)
 END_MESSAGE_MAP()
 
 CDlgExportDXF::CDlgExportDXF(CWnd* pParent) : CXGDialog(IDD, pParent) {}
@@ -51,7 +53,7 @@ void CDlgExportDXF::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DX_DESC_LAYER, m_descLayer);
     DDX_Text(pDX, IDC_DX_NOTE_LAYER, m_noteLayer);
     DDX_Text(pDX, IDC_DX_ELEV_LAYER, m_elevLayer);
-    DDX_Text(pDX, IDC_DX_TEXT_HEIGHT, m_textHeight);
+    kv::entry::DDX_Entry(pDX, IDC_DX_TEXT_HEIGHT, m_textHeight);
 }
 
 BOOL CDlgExportDXF::OnInitDialog()
@@ -112,9 +114,35 @@ void CDlgExportDXF::OnOptionChanged()
     UpdateControls();
 }
 
+bool CDlgExportDXF::ReadTextHeight(double* height)
+{
+    // Read whole and above 0: "0,25" is no 0 to be drawn as some other
+    // height. A field not in use (no labels) is not read.
+    CWnd* field = GetDlgItem(IDC_DX_TEXT_HEIGHT);
+    if (!field || !field->IsWindowEnabled())
+        return true;
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    rules.positive = true;
+    CString title;
+    if (CWnd* label = GetDlgItem(IDC_DX_TEXT_HEIGHT_LABEL))
+        label->GetWindowText(title);
+    title.Remove(L':');
+    return kv::entry::ReadNumber(field, title, height, rules);
+}
+
+void CDlgExportDXF::OnKillFocusTextHeight()
+{
+    double height = 0.0;
+    ReadTextHeight(&height);
+}
+
 void CDlgExportDXF::OnOK()
 {
     if (!UpdateData(TRUE))
+        return;
+    double textHeight = 0.0;
+    if (!ReadTextHeight(&textHeight))
         return;
     CFileBrowse browse;
     browse.SetTitle(GetAppTitle());
@@ -148,7 +176,7 @@ void CDlgExportDXF::OnOK()
         o.noteLayer = m_noteLayer;
         o.elev = m_elev;
         o.elevLayer = m_elevLayer;
-        o.textHeight = CSurveyUtility::ParseNumber(m_textHeight);
+        CSurveyUtility::ParseNumber(m_textHeight, &o.textHeight);
         app->SetDXFExportSettings(o);
         app->SaveSettings();
     }

@@ -45,9 +45,13 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnOptionChanged();
+    afx_msg void OnKillFocusTextHeight();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The text height typed, when the field is in use; refused in its field
+    // (false) when it is not a number above 0.
+    bool ReadTextHeight(double* height);
     CEditEx m_edits[5];
     CString m_strFolder;
 };

@@ -22,6 +22,7 @@ namespace {
 using roads::FormatLength;
 using roads::kReadOnly;
 using roads::ReadLength;
+using roads::ReadLengthCell;
 using roads::sx;
 using roads::sy;
 
@@ -289,18 +290,20 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
     double value = UNSET_VALUE;
     switch (col) {
     case 1:
-        // Typed as the surveyor reads it; kept as the file keeps it.
-        if (ReadLength(text, 1, &value)) {
-            vertical->setNorthing(value == UNSET_VALUE ? value : m_profile->StationToInternal(value).value);
-            stored = 1;
-        }
+        // Typed as the surveyor reads it; kept as the file keeps it. A cell
+        // that does not read is refused and keeps what was typed.
+        if (!ReadLengthCell(m_grid, text, 1, &value))
+            return 0;
+        vertical->setNorthing(value == UNSET_VALUE ? value : m_profile->StationToInternal(value).value);
+        stored = 1;
         m_grid.SetItemText(row, 1, FormatLength(Shown(vertical->getNorthing()), 1));
         break;
     case 2:
-        if (ReadLength(text, 0, &value)) {
-            vertical->setElevation(value);
-            stored = 1;
-        }
+        // A cell that does not read is refused and keeps what was typed.
+        if (!ReadLengthCell(m_grid, text, 0, &value))
+            return 0;
+        vertical->setElevation(value);
+        stored = 1;
         m_grid.SetItemText(row, 2, FormatLength(vertical->getElevation(), 0));
         if (row > 1) {
             // Over the internal stations the elements hold, which run on
@@ -315,15 +318,16 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
     case 4:
         if (!para && !unsym && !circ)
             return 0;
-        if (ReadLength(text, 0, &value)) {
-            if (para)
-                value == UNSET_VALUE ? para->resetValue_Length() : para->setLength(value);
-            else if (unsym)
-                value == UNSET_VALUE ? unsym->resetValue_LengthIn() : unsym->setLengthIn(value);
-            else
-                value == UNSET_VALUE ? circ->resetValue_Length() : circ->setLength(value);
-            stored = 1;
-        }
+        // A cell that does not read is refused and keeps what was typed.
+        if (!ReadLengthCell(m_grid, text, 0, &value))
+            return 0;
+        if (para)
+            value == UNSET_VALUE ? para->resetValue_Length() : para->setLength(value);
+        else if (unsym)
+            value == UNSET_VALUE ? unsym->resetValue_LengthIn() : unsym->setLengthIn(value);
+        else
+            value == UNSET_VALUE ? circ->resetValue_Length() : circ->setLength(value);
+        stored = 1;
         if (para)
             value = IfSet(para->hasValue_Length(), para->getLength());
         else if (unsym)
@@ -335,13 +339,14 @@ int CProfileEditor::ApplyCell(int row, int col, const CString& text)
     case 5:
         if (!unsym && !circ)
             return 0;
-        if (ReadLength(text, 0, &value)) {
-            if (unsym)
-                value == UNSET_VALUE ? unsym->resetValue_LengthOut() : unsym->setLengthOut(value);
-            else
-                value == UNSET_VALUE ? circ->resetValue_Radius() : circ->setRadius(value);
-            stored = 1;
-        }
+        // A cell that does not read is refused and keeps what was typed.
+        if (!ReadLengthCell(m_grid, text, 0, &value))
+            return 0;
+        if (unsym)
+            value == UNSET_VALUE ? unsym->resetValue_LengthOut() : unsym->setLengthOut(value);
+        else
+            value == UNSET_VALUE ? circ->resetValue_Radius() : circ->setRadius(value);
+        stored = 1;
         value = unsym ? IfSet(unsym->hasValue_LengthOut(), unsym->getLengthOut())
                       : IfSet(circ->hasValue_Radius(), circ->getRadius());
         m_grid.SetItemText(row, 5, FormatLength(value, 0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "framework/CWinApp.h"
@@ -25,6 +26,11 @@
 #include "draw/Png.h"
 
 namespace roads {
+
+namespace {
+constexpr UINT kDistanceTitle = 15594;
+constexpr UINT kStationTitle = 23897;
+}  // namespace
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -106,6 +112,46 @@ bool ReadLength(const CString& text, int station, double* value)
         return false;
     *value = read;
     return true;
+}
+
+bool ReadLengthCell(CWnd& grid, const CString& text, int station, double* value)
+{
+    CString typed = text;
+    typed.Trim();
+    if (typed.IsEmpty()) {
+        *value = UNSET_VALUE;
+        return true;
+    }
+    CSurveyUtility* u = utility();
+    if (!u)
+        return false;
+    CString error;
+    const double read = u->EvalDistanceInput(typed, 0, 0, 0, &error, 1, station ? 0 : 1);
+    if (!error.IsEmpty()) {
+        kv::entry::Refuse(&grid, CString(CLoadStr(station ? kStationTitle : kDistanceTitle)), error);
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+bool ReadNumberCell(CWnd& grid, const CString& text, const CString& title, double* value, bool positive)
+{
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    rules.positive = positive;
+    // The percent sign the cell shows a slope with may stay at the end.
+    CString typed = text;
+    typed.Trim();
+    if (!typed.IsEmpty() && typed[typed.GetLength() - 1] == L'%') {
+        typed.Delete(typed.GetLength() - 1);
+        typed.TrimRight();
+    }
+    CString message;
+    if (kv::entry::ReadNumberText(typed, value, rules, &message))
+        return true;
+    kv::entry::Refuse(&grid, title, message);
+    return false;
 }
 
 void CheckRadio(CWnd& dialog, int first, int last, int chosen)

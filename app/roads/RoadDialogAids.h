@@ -39,6 +39,14 @@ CString FormatLength(double value, int station);
 // value. false when the evaluator refused the text (it has told the user)
 // and value is left alone.
 bool ReadLength(const CString& text, int station, double* value);
+// The same for the text typed in a cell of `grid`: a text that does not
+// read is refused through the shared entry refusal, and the cell keeps the
+// text for the surveyor to correct (the caller writes nothing over it).
+bool ReadLengthCell(CWnd& grid, const CString& text, int station, double* value);
+// A plain number typed in a cell (a slope in percent, its percent sign
+// allowed at the end, a ratio), read whole, above 0 when positive; refused
+// as above under title, value left alone.
+bool ReadNumberCell(CWnd& grid, const CString& text, const CString& title, double* value, bool positive = false);
 // The station the surveyor reads on the ground of an element's internal
 // station (the road's start station plus the distance along it): past a
 // station equation the two differ. Without a road, or for the unset value,

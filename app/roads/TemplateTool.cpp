@@ -5,6 +5,7 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -28,6 +29,8 @@ namespace {
 using roads::FormatLength;
 using roads::kReadOnly;
 using roads::ReadLength;
+using roads::ReadLengthCell;
+using roads::ReadNumberCell;
 using roads::sx;
 using roads::sy;
 
@@ -355,7 +358,15 @@ void CTemplateTool::ApplyCell(int row, int col, const CString& text)
         z->setName(text);
         break;
     case 1:
-        if (ReadLength(text, 0, &value) && value != UNSET_VALUE && value > 0.0) {
+        // A cell that does not read, or a width of nothing or less, is
+        // refused and keeps what was typed; the zone keeps its width.
+        if (!ReadLengthCell(m_grid, text, 0, &value))
+            return;
+        if (value != UNSET_VALUE && !(value > 0.0)) {
+            kv::entry::Refuse(&m_grid, CString(CLoadStr(IDS_HEAD_WIDTH)), kv::entry::NotAboveZeroText(text));
+            return;
+        }
+        if (value != UNSET_VALUE) {
             z->setStartWidth(value);
             z->setEndWidth(value);
             const double vertical = z->getStartVertValue();
@@ -392,7 +403,9 @@ void CTemplateTool::ApplyCell(int row, int col, const CString& text)
         break;
     }
     case 3: {
-        value = CSurveyUtility::ParseNumber(text);
+        // A slope in percent, read whole: "-2,5" is no -2 % and "abc" no 0 %.
+        if (!ReadNumberCell(m_grid, text, CString(CLoadStr(IDS_SLOPE)), &value))
+            return;
         z->setStartVertValue(value);
         z->setEndVertValue(value);
         m_grid.SetItemText(row, 3, SlopeText(value));
@@ -400,7 +413,9 @@ void CTemplateTool::ApplyCell(int row, int col, const CString& text)
         break;
     }
     case 4:
-        if (ReadLength(text, 0, &value) && value != UNSET_VALUE) {
+        if (!ReadLengthCell(m_grid, text, 0, &value))
+            return;
+        if (value != UNSET_VALUE) {
             z->setStartVertValue(value);
             z->setEndVertValue(value);
         }

@@ -5,6 +5,7 @@
 #include "app/roads/RoadDialogAids.h"
 #include "app/roads/TemplateTool.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/SurveyUtility.h"
 #include "app/project/AlignmentKV.h"
 #include "app/mainframe/Prompt.h"
@@ -18,7 +19,8 @@ namespace {
 
 using roads::FormatLength;
 using roads::kReadOnly;
-using roads::ReadLength;
+using roads::ReadLengthCell;
+using roads::ReadNumberCell;
 using roads::sx;
 using roads::sy;
 
@@ -362,10 +364,31 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
     double value = 0.0;
     // An empty cell changes nothing, except the type of a slope record.
     const bool empty = typed.IsEmpty();
+    // A cell that does not read is refused and keeps what was typed; the
+    // record keeps its value.
+    bool refused = false;
     // Typed as the surveyor reads it, kept as the file gives zones.
     auto station = [&](double* target) {
-        if (!empty && ReadLength(typed, 1, &value))
+        if (empty)
+            return;
+        if (ReadLengthCell(m_grid, typed, 1, &value))
             *target = Stored(value);
+        else
+            refused = true;
+    };
+    auto length = [&](double* read) {
+        if (!ReadLengthCell(m_grid, typed, 0, read))
+            refused = true;
+        return !refused;
+    };
+    // Refused when it is no number or not above 0 (a width, a cut or fill
+    // ratio).
+    auto positive = [&](UINT title, double v) {
+        if (v > 0.0)
+            return true;
+        kv::entry::Refuse(&m_grid, CString(CLoadStr(title)), kv::entry::NotAboveZeroText(typed));
+        refused = true;
+        return false;
     };
     if (m_mode == ModeSlopes) {
         auto* s = reinterpret_cast<ZoneSlope*>(m_grid.GetItemData(row, 0));
@@ -400,8 +423,13 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
         }
         case 2:
         case 5:
+            // A slope in percent, read whole: "-2,5" is no -2 %.
             if (!empty) {
-                value = CSurveyUtility::ParseNumber(typed);
+                if (!ReadNumberCell(m_grid, typed, CString(CLoadStr(col == 2 ? IDS_START_SLOPE : IDS_END_SLOPE)),
+                                    &value)) {
+                    refused = true;
+                    break;
+                }
                 if (col == 2)
                     s->setStartVertValue(value);
                 else
@@ -410,7 +438,7 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
             break;
         case 3:
         case 6:
-            if (!empty && ReadLength(typed, 0, &value)) {
+            if (!empty && length(&value)) {
                 if (col == 3)
                     s->setStartVertValue(value);
                 else
@@ -440,7 +468,7 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
         case 1:
         case 3:
             // A width of nothing or less is no width.
-            if (!empty && ReadLength(typed, 0, &value) && value > 0.0) {
+            if (!empty && length(&value) && positive(col == 1 ? IDS_START_WIDTH : IDS_END_WIDTH, value)) {
                 if (col == 1)
                     w->setStartWidth(value);
                 else
@@ -469,18 +497,23 @@ void CZoneEditorDlg::ApplyCell(int row, int col, const CString& text)
         }
         case 2:
         case 3:
-            value = empty ? 0.0 : CSurveyUtility::ParseNumber(typed);
-            if (value > 0.0) {
-                if (col == 2)
-                    cf->setCutSlope(value);
-                else
-                    cf->setFillSlope(value);
+            if (empty)
+                break;
+            if (!ReadNumberCell(m_grid, typed, CString(CLoadStr(col == 2 ? IDS_CUT : IDS_FILL)), &value, true)) {
+                refused = true;
+                break;
             }
+            if (col == 2)
+                cf->setCutSlope(value);
+            else
+                cf->setFillSlope(value);
             break;
         default:
             return;
         }
     }
+    if (refused)
+        return;
     // The row shows what the record now holds, its derived cells too.
     const int selected = m_selected;
     FillGrid();

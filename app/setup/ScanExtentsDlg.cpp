@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -266,7 +267,7 @@ void CScanManualDlg::DoDataExchange(CDataExchange* pDX)
     CXGDialog::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_FULL_CIRCLE, m_fullCircle);
     for (int i = 0; i < kFields; ++i)
-        DDX_Text(pDX, kIds[i], m_texts[static_cast<size_t>(i)]);
+        kv::entry::DDX_Entry(pDX, kIds[i], m_texts[static_cast<size_t>(i)]);
 }
 
 void CScanManualDlg::LoadFromParameters()
@@ -306,10 +307,11 @@ int CScanManualDlg::SaveToParameters()
         const CString& text = m_texts[static_cast<size_t>(i)];
         v[i] = util ? util->EvalDirectionInput(text, 0, 0, 0, &error, 0, 1, 1) : std::wcstod(text, nullptr);
         // A field that does not evaluate keeps the direction it had rather
-        // than turning into 0 degrees.
+        // than turning into 0 degrees, and is refused where it was typed.
         if (!error.IsEmpty() || text.IsEmpty() || !std::isfinite(v[i])) {
-            if (CWnd* w = GetDlgItem(kIds[i]))
-                w->SetFocus();
+            if (error.IsEmpty())
+                error = kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty);
+            kv::entry::Refuse(GetDlgItem(kIds[i]), CString(CLoadStr(15715)), error);
             return 0;
         }
     }
@@ -343,8 +345,9 @@ void CScanManualDlg::OnFullCircle()
 
 void CScanManualDlg::OnOK()
 {
-    SaveToParameters();
-    EndDialog(IDOK);
+    // A refused direction ends nothing: the scan would take the one before.
+    if (SaveToParameters())
+        EndDialog(IDOK);
 }
 
 void CScanManualDlg::OnCancel()

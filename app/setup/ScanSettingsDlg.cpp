@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -73,15 +74,32 @@ bool EvalDistance(const CString& text, double* value, CString* error)
     return true;
 }
 
-bool EvalAngle(const CString& text, double* degrees)
+bool EvalAngle(const CString& text, double* degrees, CString* error = nullptr)
 {
     CString why;
     CSurveyUtility* u = Util();
     const double v = u ? u->EvalDirectionInput(text, 0, 0, 0, &why, 0, 1, 1) : std::wcstod(static_cast<LPCTSTR>(text), nullptr);
-    if (!why.IsEmpty() || text.IsEmpty() || !std::isfinite(v))
+    if (!why.IsEmpty() || text.IsEmpty() || !std::isfinite(v)) {
+        if (error)
+            *error = why;
         return false;
+    }
     *degrees = v;
     return true;
+}
+
+// The distance or angle typed in field id of page; a text that does not
+// read is refused in its field through the shared entry refusal, never
+// dropped for the value before: false then.
+bool TakeEntry(CWnd* page, int id, const CString& text, double* value, bool angle)
+{
+    CString why;
+    if (angle ? EvalAngle(text, value, &why) : EvalDistance(text, value, &why))
+        return true;
+    if (why.IsEmpty())
+        why = kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty);
+    kv::entry::Refuse(page->GetDlgItem(id), CString(CLoadStr(15715)), why);
+    return false;
 }
 
 void Show(CWnd* page, int id, bool show)
@@ -258,7 +276,7 @@ BOOL CScanSetPage_Res::OnInitDialog()
 void CScanSetPage_Res::DoDataExchange(CDataExchange* pDX)
 {
     for (int i = 0; i < kFields; ++i)
-        DDX_Text(pDX, kIds[i], m_texts[i]);
+        kv::entry::DDX_Entry(pDX, kIds[i], m_texts[i]);
 }
 
 BOOL CScanSetPage_Res::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -334,19 +352,27 @@ int CScanSetPage_Res::SaveToParameters()
     }
     if (m_method == 1) {
         double v = 0.0;
-        if (m_changed[kResHz] && EvalAngle(m_texts[kResHz], &v))
-            m_pRecord->SetResolutionHz(v);
-        if (m_changed[kResV] && EvalAngle(m_texts[kResV], &v))
-            m_pRecord->SetResolutionV(v);
+        for (int field : {kResHz, kResV}) {
+            if (!m_changed[field])
+                continue;
+            if (!TakeEntry(this, kIds[field], m_texts[field], &v, true))
+                return 0;
+            field == kResHz ? m_pRecord->SetResolutionHz(v) : m_pRecord->SetResolutionV(v);
+        }
         return 1;
     }
     double v = 0.0;
-    if (m_changed[kRef] && EvalDistance(m_texts[kRef], &v, nullptr))
+    if (m_changed[kRef]) {
+        if (!TakeEntry(this, kIds[kRef], m_texts[kRef], &v, false))
+            return 0;
         m_pRecord->SetReferenceDistance(v);
+    }
     const double ref = m_pRecord->GetReferenceDistance();
     for (int field : {kSpacingHz, kSpacingV}) {
-        if (!m_changed[field] || !EvalDistance(m_texts[field], &v, nullptr))
+        if (!m_changed[field])
             continue;
+        if (!TakeEntry(this, kIds[field], m_texts[field], &v, false))
+            return 0;
         const double angle = AngleFromSpacing(ref, v);
         if (angle == kUnset) {
             // No angle spans a spacing as long as the distance: refused and
@@ -422,8 +448,8 @@ BOOL CScanSetPage_Dist::OnInitDialog()
 void CScanSetPage_Dist::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Check(pDX, IDC_CHECK1, m_filter);
-    DDX_Text(pDX, 744, m_min);
-    DDX_Text(pDX, 747, m_max);
+    kv::entry::DDX_Entry(pDX, 744, m_min);
+    kv::entry::DDX_Entry(pDX, 747, m_max);
 }
 
 BOOL CScanSetPage_Dist::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -459,10 +485,17 @@ int CScanSetPage_Dist::SaveToParameters()
         return 0;
     m_pRecord->SetDistanceFilter(m_filter);
     double v = 0.0;
-    if (m_changedMin && EvalDistance(m_min, &v, nullptr))
+    // An empty field is no limit; one that does not read is refused.
+    if (m_changedMin && !m_min.IsEmpty()) {
+        if (!TakeEntry(this, 744, m_min, &v, false))
+            return 0;
         m_pRecord->SetMinDistance(v);
-    if (m_changedMax && EvalDistance(m_max, &v, nullptr))
+    }
+    if (m_changedMax && !m_max.IsEmpty()) {
+        if (!TakeEntry(this, 747, m_max, &v, false))
+            return 0;
         m_pRecord->SetMaxDistance(v);
+    }
     return 1;
 }
 

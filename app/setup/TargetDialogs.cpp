@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SettingsXML.h"
 #include "app/core/SurveyUtility.h"
@@ -63,6 +64,21 @@ bool EvalHeight(const CString& text, double* metres, CString* error)
     }
     *metres = v;
     return true;
+}
+
+// The height typed in `field` into metres; a text that does not read is
+// refused in its field (the shared entry refusal), under `title`.
+bool ReadHeightField(CWnd& field, UINT title, double* metres)
+{
+    CString text;
+    field.GetWindowText(text);
+    CString error;
+    if (EvalHeight(text, metres, &error))
+        return true;
+    if (text.Trim().IsEmpty())
+        error = kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty);
+    kv::entry::Refuse(&field, CString(CLoadStr(title)), error);
+    return false;
 }
 
 CString Millimetres(double value)
@@ -373,7 +389,7 @@ void CTargetHeightDefaults::DoDataExchange(CDataExchange* pDX)
     CXGDialog::DoDataExchange(pDX);
     for (int i = 0; i < kFields; ++i) {
         DDX_Control(pDX, kHeightIds[i], m_edits[i]);
-        DDX_Text(pDX, kHeightIds[i], m_texts[i]);
+        kv::entry::DDX_Entry(pDX, kHeightIds[i], m_texts[i]);
     }
     DDX_Check(pDX, IDC_APPLY_OFFSET, m_applyOffset);
 }
@@ -413,7 +429,7 @@ void CTargetHeightDefaults::KillFocus(int field)
     if (!UpdateData(TRUE))
         return;
     double value = 0.0;
-    if (!EvalHeight(m_texts[field], &value, nullptr)) {
+    if (!ReadHeightField(m_edits[field], 26563, &value)) {
         m_valid[field] = 0;
         return;
     }
@@ -431,15 +447,9 @@ void CTargetHeightDefaults::OnOK()
     if (!UpdateData(TRUE))
         return;
     double values[kFields] = {};
-    for (int i = 0; i < kFields; ++i) {
-        CString error;
-        if (!EvalHeight(m_texts[i], &values[i], &error)) {
-            Message(26563, error);
-            m_edits[i].SetFocus();
-            m_edits[i].SetSel(0, -1);
+    for (int i = 0; i < kFields; ++i)
+        if (!ReadHeightField(m_edits[i], 26563, &values[i]))
             return;
-        }
-    }
     if (T2* driver = Driver()) {
         driver->SetHeightPrism(values[kPrism]);
         driver->SetHeightRL(values[kReflectorless]);
@@ -482,8 +492,8 @@ void CTargetManager::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_EDM, m_comboEdm);
     DDX_Control(pDX, IDC_HEIGHT, m_editHeight);
     DDX_Control(pDX, IDC_TEMP_HEIGHT, m_editTempHeight);
-    DDX_Text(pDX, IDC_HEIGHT, m_strHeight);
-    DDX_Text(pDX, IDC_TEMP_HEIGHT, m_strTempHeight);
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, m_strHeight);
+    kv::entry::DDX_Entry(pDX, IDC_TEMP_HEIGHT, m_strTempHeight);
 }
 
 BOOL CTargetManager::OnInitDialog()
@@ -614,22 +624,12 @@ int CTargetManager::ReadControls() { return UpdateData(TRUE) ? 1 : 0; }
 int CTargetManager::ValidateHeights()
 {
     double value = 0.0;
-    CString error;
-    if (!EvalHeight(m_strHeight, &value, &error)) {
-        Message(26563, error);
-        m_editHeight.SetFocus();
-        m_editHeight.SetSel(0, -1);
+    if (!TakeHeight(m_editHeight, 26563, &value, &m_heightValid))
         return 0;
-    }
     if (CTarget* target = ModeTarget())
         target->m_height = value;
-    if (!EvalHeight(m_strTempHeight, &value, &error)) {
-        Message(26564, error);
-        m_editTempHeight.SetFocus();
-        m_editTempHeight.SetSel(0, -1);
+    if (!TakeHeight(m_editTempHeight, 26564, &m_tempHeight, &m_tempHeightValid))
         return 0;
-    }
-    m_tempHeight = value;
     return 1;
 }
 
@@ -729,7 +729,7 @@ void CTargetManager::OnEdmChange()
 void CTargetManager::OnKillFocusHeight()
 {
     double value = 0.0;
-    if (!ReadControls() || !EvalOnLeaving(m_strHeight, &value, &m_heightValid))
+    if (!ReadControls() || !TakeHeight(m_editHeight, 26563, &value, &m_heightValid))
         return;
     if (CTarget* target = ModeTarget())
         target->m_height = value;
@@ -738,16 +738,15 @@ void CTargetManager::OnKillFocusHeight()
 
 void CTargetManager::OnKillFocusTempHeight()
 {
-    if (ReadControls() && EvalOnLeaving(m_strTempHeight, &m_tempHeight, &m_tempHeightValid))
+    if (ReadControls() && TakeHeight(m_editTempHeight, 26564, &m_tempHeight, &m_tempHeightValid))
         Refresh();
 }
 
-bool CTargetManager::EvalOnLeaving(const CString& text, double* metres, int* valid)
+bool CTargetManager::TakeHeight(CWnd& field, UINT title, double* metres, int* valid)
 {
-    // Leaving a field only marks a bad entry, so that it is not written over;
-    // the commands tell the surveyor.
+    // A refused entry is marked too, so that a refresh does not write over it.
     double value = 0.0;
-    *valid = EvalHeight(text, &value, nullptr) ? 1 : 0;
+    *valid = ReadHeightField(field, title, &value) ? 1 : 0;
     if (*valid)
         *metres = value;
     return *valid == 1;

@@ -144,9 +144,9 @@ private:
     void ShowPrismConstant();
     void FillEdmModes(CTarget* target);
     void SwitchMode(int mode, int buttonId);
-    // A height edit's text into metres on leaving it; valid tells whether
-    // it evaluated.
-    static bool EvalOnLeaving(const CString& text, double* metres, int* valid);
+    // A height field's text into metres, refused in the field when it does
+    // not read (under title); valid tells whether it read.
+    static bool TakeHeight(CWnd& field, UINT title, double* metres, int* valid);
     int& ModeIndex() { return m_mode == 1 ? m_foresight : m_backsight; }
     CTarget* ModeTarget() { return m_working->GetAt(ModeIndex()); }
     void LayoutControls();

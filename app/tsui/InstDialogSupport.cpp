@@ -41,8 +41,8 @@ double EvalAngle(const CString& text, int showMessage, int* ok)
     double value = 0.0;
     if (CSurveyUtility* u = Utility())
         value = u->EvalDirectionInput(text, 0, 0, showMessage, &error, 1, 1, 1);
-    else
-        value = CSurveyUtility::ParseNumber(text);
+    else if (!CSurveyUtility::ParseNumber(text, &value))
+        error = text;
     if (ok)
         *ok = error.IsEmpty() ? 1 : 0;
     return error.IsEmpty() ? value : 0.0;
@@ -68,7 +68,9 @@ double EvalDistance(const CString& text)
 {
     if (CSurveyUtility* u = Utility())
         return u->EvalDistanceInput(text, 0, 1, 1, nullptr, 1, 1);
-    return CSurveyUtility::ParseNumber(text);
+    double value = 0.0;
+    CSurveyUtility::ParseNumber(text, &value);
+    return value;
 }
 
 namespace {

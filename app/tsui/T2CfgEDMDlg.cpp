@@ -35,7 +35,7 @@ void CT2CfgEDMDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_MIN, m_editMin);
     DDX_Control(pDX, IDC_MAX, m_editMax);
     DDX_Control(pDX, IDC_STDDEV, m_editStdDev);
-    DDX_Text(pDX, IDC_TIMEOUT, m_strTimeout);
+    kv::entry::DDX_Entry(pDX, IDC_TIMEOUT, m_strTimeout);
     DDX_Check(pDX, IDC_DEFAULT_TIMEOUT, m_nDefault);
     kv::entry::DDX_Entry(pDX, IDC_MIN, m_strMin);
     kv::entry::DDX_Entry(pDX, IDC_MAX, m_strMax);
@@ -116,8 +116,16 @@ void CT2CfgEDMDlg::OnDefaultClicked()
 void CT2CfgEDMDlg::OnKillFocusTimeout()
 {
     UpdateData(TRUE);
-    if (m_pT2 && m_nDefault == 0)
-        m_pT2->SetEdmTimeOut(static_cast<int>(CSurveyUtility::ParseNumber(m_strTimeout)));
+    // Whole seconds, more than none: "1,5" is no 1 and "-3" no call for the
+    // instrument's own time-out (that is the box beside it).
+    kv::entry::NumberRules rules;
+    rules.form.negative = false;
+    rules.required = true;
+    rules.positive = true;
+    int seconds = 0;
+    if (m_pT2 && m_nDefault == 0 &&
+        kv::entry::ReadWholeNumber(GetDlgItem(IDC_TIMEOUT), CString(CLoadStr(25471)), &seconds, rules))
+        m_pT2->SetEdmTimeOut(seconds);
     FillControls();
 }
 

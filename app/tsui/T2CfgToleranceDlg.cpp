@@ -27,8 +27,8 @@ void CT2CfgToleranceDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_HZ, m_editHz);
     DDX_Control(pDX, IDC_V, m_editV);
     DDX_Control(pDX, IDC_DISTANCE, m_editDistance);
-    DDX_Text(pDX, IDC_HZ, m_strHz);
-    DDX_Text(pDX, IDC_V, m_strV);
+    kv::entry::DDX_Entry(pDX, IDC_HZ, m_strHz);
+    kv::entry::DDX_Entry(pDX, IDC_V, m_strV);
     kv::entry::DDX_Entry(pDX, IDC_DISTANCE, m_strDistance);
 }
 
@@ -52,19 +52,22 @@ BOOL CT2CfgToleranceDlg::OnInitDialog()
     return TRUE;
 }
 
-void CT2CfgToleranceDlg::OnKillFocusHorzAngle()
+void CT2CfgToleranceDlg::TakeSeconds(int id, int kind)
 {
     UpdateData(TRUE);
-    if (m_pT2)
-        m_pT2->SetLimitValue(CSurveyUtility::ParseNumber(m_strHz), kLimitHz);
+    // Seconds of arc, read whole: "7,5" is no 7" and "5x" no 5"; a limit
+    // that does not read is refused in its field and the one before stays.
+    double seconds = 0.0;
+    kv::entry::NumberRules rules;
+    rules.form.exponent = false;
+    rules.required = true;
+    if (m_pT2 && kv::entry::ReadNumber(GetDlgItem(id), CString(CLoadStr(25626)), &seconds, rules))
+        m_pT2->SetLimitValue(seconds, kind);
 }
 
-void CT2CfgToleranceDlg::OnKillFocusVertAngle()
-{
-    UpdateData(TRUE);
-    if (m_pT2)
-        m_pT2->SetLimitValue(CSurveyUtility::ParseNumber(m_strV), kLimitV);
-}
+void CT2CfgToleranceDlg::OnKillFocusHorzAngle() { TakeSeconds(IDC_HZ, kLimitHz); }
+
+void CT2CfgToleranceDlg::OnKillFocusVertAngle() { TakeSeconds(IDC_V, kLimitV); }
 
 void CT2CfgToleranceDlg::OnKillFocusDistance()
 {

@@ -27,6 +27,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The seconds of arc typed in field id as limit kind, or refused there.
+    void TakeSeconds(int id, int kind);
     T2* m_pT2 = nullptr;
     CString m_strHz, m_strV, m_strDistance;
     CEditEx m_editHz, m_editV, m_editDistance;

@@ -5,6 +5,7 @@
 #include "kits/COptionTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -23,14 +24,24 @@ constexpr int kBox = 22;      // check box side, pixels
 
 // Whole-text number scan in the "C" rules (wcstod ignores the locale's
 // decimal comma only under "C", which the program keeps for LC_NUMERIC).
+// Only a plain decimal number is one: "0x1A", "inf" or "nan" is refused.
+bool plain_number_text(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (!std::iswspace(c) && !(c >= L'0' && c <= L'9') && !std::wcschr(L"+-.eE", c)) return false;
+    }
+    return true;
+}
+
 bool scan_double(const CString& text, double& value) {
+    if (!plain_number_text(text)) return false;
     const wchar_t* s = text;
     while (*s && std::iswspace(*s)) ++s;
     wchar_t* end = nullptr;
     const double v = std::wcstod(s, &end);
     if (end == s) return false;
     while (*end && std::iswspace(*end)) ++end;
-    if (*end) return false;
+    if (*end || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -60,11 +71,8 @@ CString COptionTreeItemEdit::Filter(const CString& text) const {
     CString out;
     for (int i = 0; i < text.GetLength(); ++i) {
         wchar_t c = text[i];
-        if (m_dwOptions & OT_EDIT_NUMERICAL) {
-            const bool ok = std::iswdigit(c) || ((c == L'-' || c == L'+') && out.IsEmpty()) ||
-                            (c == L'.' && out.Find(L'.') < 0);
-            if (!ok) continue;
-        }
+        // A numerical entry keeps what was typed: a comma, a second point or
+        // a letter dropped would turn "2,5" into 25; its reader refuses it.
         if (m_dwOptions & OT_EDIT_UPPERCASE) c = static_cast<wchar_t>(std::towupper(c));
         out += c;
     }
@@ -84,9 +92,13 @@ BOOL COptionTreeItemEdit::GetEditDouble(double& dValue) const {
 BOOL COptionTreeItemEdit::GetEditInt(int& nValue) const {
     nValue = 0;
     const wchar_t* s = m_strText;
+    while (*s && std::iswspace(*s)) ++s;
+    if (!*s || !(std::iswdigit(*s) || *s == L'-' || *s == L'+')) return FALSE;
     wchar_t* end = nullptr;
     const long v = std::wcstol(s, &end, 10);
-    if (end == s || v < INT_MIN || v > INT_MAX) return FALSE;
+    while (end && *end && std::iswspace(*end)) ++end;
+    // The whole text: "12a" is no 12.
+    if (end == s || (end && *end) || v < INT_MIN || v > INT_MAX) return FALSE;
     nValue = static_cast<int>(v);
     return TRUE;
 }

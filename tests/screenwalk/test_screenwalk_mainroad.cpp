@@ -192,6 +192,8 @@ constexpr Box kSettingsOk{1, 414, 318, 64};
 constexpr Box kLengthList{112, 68, 204, 30};
 constexpr Box kUsSurveyFeet{114, 156, 200, 26};
 constexpr Box kUnitsOk{1, 414, 210, 64};
+// The units' scale factor field.
+constexpr Box kScaleField{428, 204, 204, 36};
 // The ASCII import's layout list and its first entry (twelve columns after
 // a header line); the ASCII export's format list and its second entry (the
 // twelve columns).
@@ -279,6 +281,10 @@ const GridCase kGridCases[] = {
       {"3", 1837450.0, 6512450.0, 311.25}, {"4", 1837600.0, 6512500.0, 305.5}},
      1837505.75},
 };
+// The scale factor typed, after refused ones, for the project in feet, and
+// as its raw-data log records it.
+constexpr const char* kTypedScale = "1.0002";
+constexpr const char* kRecordedScale = "SF1.000200";
 // A point keyed in the first of them with letters in its elevation, which
 // are refused and then typed over with its elevation.
 const Place kRefusedThenCorrected{"", 5334400.125, 512700.375, 311.875};
@@ -651,6 +657,18 @@ protected:
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsUnits, c.name + "'s units"));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(kLengthList, "length units"));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUsSurveyFeet, "US survey feet"));
+            // Digits round a unit, a decimal comma and letters in the scale
+            // factor are each refused when OK is tapped, the text kept and
+            // selected; the factor typed over them is the project's.
+            click(kScaleField);
+            ASSERT_NO_FATAL_FAILURE(key(XK_End));
+            for (int i = 0; i < 12; ++i) ASSERT_NO_FATAL_FAILURE(key(XK_BackSpace));
+            for (const char* typed : {"5m5", "1,0002", "abc"}) {
+                ASSERT_NO_FATAL_FAILURE(type(typed));
+                ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnitsOk, std::string("scale factor ") + typed + " refused"));
+                ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, std::string("refusal of ") + typed + " answered"));
+            }
+            ASSERT_NO_FATAL_FAILURE(type(kTypedScale));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(kUnitsOk, "units taken"));
         }
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kSettingsCoordSys, c.name + "'s coordinate system"));
@@ -716,7 +734,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kKeyIn, "store point for a refused elevation"));
         ASSERT_NO_FATAL_FAILURE(TypeInto(kNorthing, Fixed(p.n)));
         ASSERT_NO_FATAL_FAILURE(TypeInto(kEasting, Fixed(p.e)));
-        ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, "abc"));
+        // Digits round a unit and a decimal comma are refused as letters are:
+        // "311m875" is no 311875 m. The refused text is selected, and what
+        // is typed next replaces it.
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, "311m875"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNorthing, "a unit between digits refused on a tap"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "the unit's refusal answered"));
+        ASSERT_NO_FATAL_FAILURE(type("311,875"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNorthing, "a decimal comma refused on a tap"));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "the comma's refusal answered"));
+        ASSERT_NO_FATAL_FAILURE(type("abc"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNorthing, "letters in the elevation refused on a tap"));
         ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "the refusal answered"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "Store refused with the letters kept"));
@@ -1098,6 +1125,16 @@ TEST_F(MainRoadWalk, EditedAndDeletedPointsInEveryExportOnRegistrySystems) {
         ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
         ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
         if (refusal) ExpectTheCorrectedElevationStored(c, python);
+        if (c.feet) {
+            // The factor typed over the refused ones is the project's, and
+            // none of them reached its log.
+            std::ifstream raw(m_projects / c.name / (c.name + ".raw"), std::ios::binary);
+            std::stringstream text;
+            text << raw.rdbuf();
+            EXPECT_NE(text.str().find(kRecordedScale), std::string::npos) << text.str();
+            for (const char* refused : {"SF55.", "SF10002"})
+                EXPECT_EQ(text.str().find(refused), std::string::npos) << refused << "\n" << text.str();
+        }
         if (&c != &kGridCases[std::size(kGridCases) - 1]) {
             ASSERT_NO_FATAL_FAILURE(restart_program());
         }

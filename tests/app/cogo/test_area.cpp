@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "app/cogo/AreaCalcDlg.h"
 #include "app/cogo/AreaToolbar.h"
@@ -422,5 +423,45 @@ TEST_F(Area, TheDialogSubdividesAsTheSurveyorWorksIt)
     d.click(CAreaCalcDlg::IDC_AC_STORE);
     project.session().pump();
     ASSERT_NE(project.store()->FindPoint(L"S1"), nullptr);
+    dlg->HideModeless();
+}
+
+// A target area or a direction that does not read whole is refused in its
+// field however it is left ("2,500" is no 2 m², and no direction is no 0°),
+// and Compute and Store then compute and store nothing.
+TEST_F(Area, SubdivisionEntriesThatDoNotReadStopComputeAndStore)
+{
+    CAreaCalcDlg* dlg = project.app().GetAreaCalcDlg();
+    ASSERT_NE(dlg, nullptr);
+    dlg->ShowModeless(1);
+    project.session().pump();
+    Figure(*dlg, {{5427500, 1750000}, {5427600, 1750000}, {5427600, 1750100}, {5427500, 1750100}});
+    dlg->ComputeArea(0);
+    WindowDriver d = project.session().window(dlg);
+    d.click(CAreaCalcDlg::IDC_AC_PAGE_SUBDIVIDE);
+    project.session().pump();
+    d.choose(CAreaCalcDlg::IDC_AC_UNIT, L"Square metres");
+    d.type(CAreaCalcDlg::IDC_AC_TARGET, L"2500");
+    d.click(CAreaCalcDlg::IDC_AC_PARALLEL_METHOD);
+    ASSERT_TRUE(d.is_visible(CAreaCalcDlg::IDC_AC_DIRECTION));
+    const int stored = project.store()->GetPointCount();
+    const auto nothingComputed = [&] {
+        EXPECT_EQ(dlg->IsResultHeld(), 0);
+        EXPECT_EQ(project.store()->GetPointCount(), stored);
+    };
+    for (const wchar_t* typed : {L"2,500", L"2500m", L"abc", L"0", L"-5", L"1e3"})
+        kvtest::ExpectRefusedEveryWay(project.session(), d, CAreaCalcDlg::IDC_AC_TARGET, typed,
+                                      CAreaCalcDlg::IDC_AC_DIRECTION, CAreaCalcDlg::IDC_AC_COMPUTE, nothingComputed);
+    d.type(CAreaCalcDlg::IDC_AC_TARGET, L"2500");
+    for (const wchar_t* typed : {L"abc", L"45,5", L"4x5", L"90.6000"})
+        kvtest::ExpectRefusedEveryWay(project.session(), d, CAreaCalcDlg::IDC_AC_DIRECTION, typed,
+                                      CAreaCalcDlg::IDC_AC_TARGET, CAreaCalcDlg::IDC_AC_COMPUTE, nothingComputed);
+    // Corrected, the subdivision is computed.
+    d.type(CAreaCalcDlg::IDC_AC_DIRECTION, L"0");
+    ExpectNotice();
+    d.click(CAreaCalcDlg::IDC_AC_COMPUTE);
+    project.session().pump();
+    ASSERT_EQ(dlg->IsResultHeld(), 1) << notice.ToUtf8();
+    EXPECT_EQ(notice, L"The parallel line is computed.");
     dlg->HideModeless();
 }

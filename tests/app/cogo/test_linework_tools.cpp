@@ -412,7 +412,11 @@ TEST_F(Partition, DivisionDistances)
     };
     const Case cases[] = {
         {CLinePartitionToolbar::MethodCount, L"4", {2.5, 5.0, 7.5}},
-        {CLinePartitionToolbar::MethodCount, L"3.7", {10.0 / 3, 20.0 / 3}},
+        {CLinePartitionToolbar::MethodCount, L"3", {10.0 / 3, 20.0 / 3}},
+        // A count is read whole: "3.7" or "1,5" parts is no 3 or 15.
+        {CLinePartitionToolbar::MethodCount, L"3.7", {}},
+        {CLinePartitionToolbar::MethodCount, L"1,5", {}},
+        {CLinePartitionToolbar::MethodCount, L"4x", {}},
         {CLinePartitionToolbar::MethodCount, L"1", {}},
         {CLinePartitionToolbar::MethodCount, L"0", {}},
         {CLinePartitionToolbar::MethodInterval, L"3", {3, 6, 9}},

@@ -1,8 +1,10 @@
 // The advanced point attributes: the four lists preset from the point, the
-// zone number as typed, and a list without a selection keeping its value.
+// zone number as typed (refused when it does not read whole), and a list
+// without a selection keeping its value.
 #include <gtest/gtest.h>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "../points/PictureProject.h"
 #include "app/cogo/PntEditAdvanced.h"
@@ -26,7 +28,7 @@ TEST_F(AdvancedDialog, ListsAndZone)
     const struct {
         const wchar_t* zone;
         int expected;
-    } zones[] = {{L"12a", 12}, {L"-3.7", -3}, {L"7", 7}, {L"", 0}};
+    } zones[] = {{L"7", 7}, {L"", 0}, {L"-3", -3}};
     for (const auto& z : zones) {
         CPntEditAdvanced dlg;
         dlg.m_nRole = 4;
@@ -43,6 +45,13 @@ TEST_F(AdvancedDialog, ListsAndZone)
             EXPECT_EQ(d.text(CPntEditAdvanced::IDC_PA_TIMESTAMP), L"2026-12-12T08:00:00");
             d.choose(CPntEditAdvanced::IDC_PA_ROLE, CString(CLoadStr(22058)));
             d.choose(CPntEditAdvanced::IDC_PA_GEOMETRY, CString(CLoadStr(22049)));
+            // A zone is a whole number read whole: "12a" is no zone 12 and
+            // "-3.7" no -3; OK stays refused while such an entry stands.
+            for (const wchar_t* typed : {L"12a", L"-3.7", L"1,5"}) {
+                kvtest::ExpectRefused(project.session(), d, CPntEditAdvanced::IDC_PA_ZONE, typed,
+                                      [&] { d.click(IDOK); });
+                EXPECT_TRUE(d.exists());
+            }
             d.type(CPntEditAdvanced::IDC_PA_ZONE, z.zone);
             if (!*z.zone)
                 d.wnd()->SetDlgItemText(CPntEditAdvanced::IDC_PA_ZONE, L"");

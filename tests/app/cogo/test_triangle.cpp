@@ -184,17 +184,23 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     EXPECT_FALSE(d.text(CTriangleDlg::IDC_TRI_FIELD3).IsEmpty());
     EXPECT_NEAR(dlg->GetPart(CTriangleDlg::SideC), 5.0, 1e-12);
 
-    // A side of 0 or below, or an angle of 200 degrees, empties its field and
-    // the solve then fails with its notice.
+    // A side of 0 or below and an angle of 200 degrees are refused in their
+    // fields, their text kept, never emptied (see below); sides that do not
+    // close fail the solve with its notice.
     ChooseCase(CTriangleDlg::SSS);
-    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"-4");
-    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
-    EXPECT_TRUE(d.text(CTriangleDlg::IDC_TRI_FIELD2).IsEmpty());
-    EXPECT_EQ(dlg->GetPart(CTriangleDlg::SideB), kUnset);
+    kvtest::ExpectRefused(project.session(), d, CTriangleDlg::IDC_TRI_FIELD2, L"-4",
+                          [&] { d.click(CTriangleDlg::IDC_TRI_FIELD1); });
+    EXPECT_NEAR(dlg->GetPart(CTriangleDlg::SideB), 4.0, 1e-12);
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"4");
     ChooseCase(CTriangleDlg::SSA);
-    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"200");
-    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"3");
-    EXPECT_TRUE(d.text(CTriangleDlg::IDC_TRI_FIELD3).IsEmpty());
+    kvtest::ExpectRefused(project.session(), d, CTriangleDlg::IDC_TRI_FIELD3, L"200",
+                          [&] { d.click(CTriangleDlg::IDC_TRI_FIELD1); });
+    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"30");
+    ChooseCase(CTriangleDlg::SSS);
+    d.type(CTriangleDlg::IDC_TRI_FIELD1, L"1");
+    d.type(CTriangleDlg::IDC_TRI_FIELD2, L"1");
+    d.type(CTriangleDlg::IDC_TRI_FIELD3, L"3");
+    d.click(CTriangleDlg::IDC_TRI_FIELD1);
     CString notice;
     project.session().on<CPrompt>([&](WindowDriver& p) {
         notice = p.text(IDC_PROMPT_MESSAGE);
@@ -204,10 +210,10 @@ TEST_F(Triangle, TypedPartsSolveAndReport)
     EXPECT_NE(notice.Find(L"No triangle"), -1) << notice.ToUtf8();
 }
 
-// A side or an angle that does not read is refused in its field however it
-// is left: told once, the text and the focus stay, the part keeps the value
-// given before and Solve reports nothing; corrected, the triangle is solved
-// from it.
+// A side or an angle that does not read, a side of nothing or less and an
+// angle no triangle has are refused in their field however it is left: told
+// once, the text and the focus stay, the part keeps the value given before
+// and Solve reports nothing; corrected, the triangle is solved from it.
 TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
 {
     int reports = 0;
@@ -218,10 +224,18 @@ TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
     WindowDriver d = driver();
     const struct {
         int kase, field, other, part;
-        const wchar_t* refused;
+        const wchar_t* refused[6];
     } fields[] = {
-        {CTriangleDlg::SSS, CTriangleDlg::IDC_TRI_FIELD2, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::SideB, L"4x"},
-        {CTriangleDlg::ASA, CTriangleDlg::IDC_TRI_FIELD1, CTriangleDlg::IDC_TRI_FIELD3, CTriangleDlg::AngA, L"3O"},
+        {CTriangleDlg::SSS,
+         CTriangleDlg::IDC_TRI_FIELD2,
+         CTriangleDlg::IDC_TRI_FIELD1,
+         CTriangleDlg::SideB,
+         {L"4x", L"0", L"-4", L"4,5", L"4m5", L"0.000"}},
+        {CTriangleDlg::ASA,
+         CTriangleDlg::IDC_TRI_FIELD1,
+         CTriangleDlg::IDC_TRI_FIELD3,
+         CTriangleDlg::AngA,
+         {L"3O", L"0", L"180", L"-30", L"30,5", nullptr}},
     };
     for (const auto& f : fields) {
         ChooseCase(f.kase);
@@ -241,9 +255,13 @@ TEST_F(Triangle, PartsThatDoNotReadStayInTheirFields)
             EXPECT_EQ(reports, 0) << "nothing solved";
             EXPECT_EQ(dlg->GetPart(f.part), given);
         };
-        kvtest::ExpectRefusedEveryWay(project.session(), d, f.field, f.refused, f.other, IDOK, nothingSolved);
-        kvtest::ExpectRefused(project.session(), d, f.field, f.refused, [&] { d.press(VK_RETURN); });
-        nothingSolved();
+        for (const wchar_t* refused : f.refused) {
+            if (!refused)
+                continue;
+            kvtest::ExpectRefusedEveryWay(project.session(), d, f.field, refused, f.other, IDOK, nothingSolved);
+            kvtest::ExpectRefused(project.session(), d, f.field, refused, [&] { d.press(VK_RETURN); });
+            nothingSolved();
+        }
         d.type(f.field, written);
         d.click(f.other);
     }

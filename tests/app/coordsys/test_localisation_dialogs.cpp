@@ -186,14 +186,27 @@ TEST(LocalisationFitCases, CellEditsTakeNumbersAndRefuseTheRest)
         double value;  // the field afterwards
     } cases[] = {
         {CLTParamDlg::RowOriginNorth, L"1234.5", 1, 1234.5},
-        {CLTParamDlg::RowOriginNorth, L"12,345.6m", 1, 12345.6},
-        {CLTParamDlg::RowOriginNorth, L"abc", 0, 12345.6},
-        {CLTParamDlg::RowOriginNorth, L"", 0, 12345.6},
+        // Nothing is dropped to make the rest read: a comma, a thousands
+        // sign, an exponent or a unit between digits is refused whole.
+        {CLTParamDlg::RowOriginNorth, L"12,345.6m", 0, 1234.5},
+        {CLTParamDlg::RowOriginNorth, L"5427520,125", 0, 1234.5},
+        {CLTParamDlg::RowOriginNorth, L"1e3", 0, 1234.5},
+        {CLTParamDlg::RowOriginNorth, L"54m27", 0, 1234.5},
+        {CLTParamDlg::RowOriginNorth, L"5427520.125", 1, 5427520.125},
+        {CLTParamDlg::RowOriginNorth, L"abc", 0, 5427520.125},
+        {CLTParamDlg::RowOriginNorth, L"", 0, 5427520.125},
         {CLTParamDlg::RowShiftEast, L"-0.25", 1, -0.25},
+        {CLTParamDlg::RowShiftEast, L"-2,5", 0, -0.25},
+        {CLTParamDlg::RowShiftEast, L"-2-5", 0, -0.25},
         {CLTParamDlg::RowScale, L"1.0002", 1, 1.0002},
+        {CLTParamDlg::RowScale, L"0,99985", 0, 1.0002},
+        {CLTParamDlg::RowScale, L"1,0002", 0, 1.0002},
+        {CLTParamDlg::RowScale, L"1.0002x", 0, 1.0002},
         {CLTParamDlg::RowScale, L"0", 0, 1.0002},
         {CLTParamDlg::RowScale, L"-1", 0, 1.0002},
         {CLTParamDlg::RowSlopeNorth, L"0.00015", 1, 0.00015},
+        {CLTParamDlg::RowSlopeNorth, L"1.5e-4", 1, 0.00015},
+        {CLTParamDlg::RowSlopeEast, L"0,00015", 0, 0.0},
         {CLTParamDlg::RowHeightShift, L"--", 0, 0.0},
     };
     for (const auto& c : cases) {

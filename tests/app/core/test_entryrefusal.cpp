@@ -15,6 +15,7 @@
 #include "framework/CDialog.h"
 #include "framework/MessageBoxDialog.h"
 #include "framework/TestDriver.h"
+#include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -60,16 +61,9 @@ protected:
     // False when refused (told, or about to be).
     bool ReadValue()
     {
-        CString text;
-        GetDlgItemText(IDC_VALUE, text);
-        wchar_t* end = nullptr;
-        const double read = std::wcstod(text, &end);
-        if (text.IsEmpty() || !end || *end) {
-            kv::entry::Refuse(GetDlgItem(IDC_VALUE), kTitle, L"A number is expected: " + text);
-            return false;
-        }
-        value = read;
-        return true;
+        kv::entry::NumberRules rules;
+        rules.required = true;
+        return kv::entry::ReadNumber(GetDlgItem(IDC_VALUE), kTitle, &value, rules);
     }
     void OnValueLeft() { ReadValue(); }
     // Writes every field anew, whatever they hold: it must not run while the
@@ -175,4 +169,69 @@ TEST_F(EntryRefusal, CancelLeavesWithoutAWord)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(session.message_boxes().empty());
     EXPECT_FALSE(dlg.stored.has_value());
+}
+
+// The plain-number field reader: what the surveyor mistypes, against what was
+// meant; a refusal says what could not be read, and a comma asks for a point.
+TEST(NumberField, TextsReadWholeOrRefusedWithAWord)
+{
+    static const CLoadStr::StringTable english = {
+        {29210, L"comma:%s"},   {29211, L"not a number:%s"}, {29212, L"exponent:%s"}, {29213, L"negative:%s"},
+        {29214, L"too large:%s"}, {29215, L"not whole:%s"},  {29216, L"empty"},       {29217, L"not above 0:%s"},
+    };
+    CLoadStr::SetStringTables(&english, &english);
+    kv::entry::NumberRules any;
+    kv::entry::NumberRules factor;
+    factor.required = true;
+    factor.positive = true;
+    kv::entry::NumberRules seconds;
+    seconds.form.exponent = false;
+    seconds.form.negative = false;
+    seconds.required = true;
+    const struct {
+        const wchar_t* text;
+        const kv::entry::NumberRules& rules;
+        const wchar_t* told;  // empty: read
+        double value;
+    } cases[] = {
+        {L"1.0002", factor, L"", 1.0002},
+        {L"1,0002", factor, L"comma:1,0002", 0},
+        {L"1,00012", factor, L"comma:1,00012", 0},
+        {L"0,99985", any, L"comma:0,99985", 0},
+        {L"5427520,125", any, L"comma:5427520,125", 0},
+        {L"5427520.125", any, L"", 5427520.125},
+        {L"1705412.25", any, L"", 1705412.25},
+        {L"-2,5", any, L"comma:-2,5", 0},
+        {L"-2.5", any, L"", -2.5},
+        {L"abc", factor, L"not a number:abc", 0},
+        {L"5m5", any, L"not a number:5m5", 0},
+        {L"1m55", any, L"not a number:1m55", 0},
+        {L"1013hPa", any, L"not a number:1013hPa", 0},
+        {L"-5-3", any, L"not a number:-5-3", 0},
+        {L" 7.5 ", seconds, L"", 7.5},
+        {L"1e3", any, L"", 1000},
+        {L"1e3", seconds, L"exponent:1e3", 0},
+        {L"-3", seconds, L"negative:-3", 0},
+        {L"0", factor, L"not above 0:0", 0},
+        {L"", factor, L"empty", 0},
+        {L"", any, L"", -7},  // an empty field that need not be filled leaves its value
+        {L"1e999", any, L"too large:1e999", 0},
+    };
+    for (const auto& c : cases) {
+        double value = -7.0;
+        CString told;
+        const bool read = kv::entry::ReadNumberText(c.text, &value, c.rules, &told);
+        EXPECT_EQ(read, CString(c.told).IsEmpty()) << CString(c.text).ToUtf8();
+        EXPECT_EQ(told, CString(read ? L"" : c.told)) << CString(c.text).ToUtf8();
+        EXPECT_DOUBLE_EQ(value, read ? c.value : -7.0) << CString(c.text).ToUtf8();
+    }
+    int count = 9;
+    CString told;
+    EXPECT_FALSE(kv::entry::ReadWholeText(L"1,5", &count, seconds, &told));
+    EXPECT_EQ(told, CString(L"comma:1,5"));
+    EXPECT_FALSE(kv::entry::ReadWholeText(L"1.5", &count, seconds, &told));
+    EXPECT_EQ(told, CString(L"not whole:1.5"));
+    EXPECT_TRUE(kv::entry::ReadWholeText(L"12", &count, seconds, &told));
+    EXPECT_EQ(count, 12);
+    CLoadStr::SetStringTables(nullptr, nullptr);
 }

@@ -44,6 +44,7 @@ protected:
         static const CLoadStr::StringTable english = {
             {15591, L"Not a bearing: %s."}, {15592, L"Not a station: "}, {15593, L"Not a value: "},
             {15594, L"Distance"},           {15595, L"Direction"},          {37160, L"Not a direction: "},
+            {29200, L"Type a decimal point."},
         };
         CLoadStr::SetStringTables(&english, &english);
         kv::msgbox::clear();
@@ -117,11 +118,10 @@ TEST_F(Evaluator, DistancesWithUnitsAndFractions) {
         {L"5'6 1/2", 3, 3, 5 + 6.5 / 12},
         {L"5'6", 4, 4, 5.5},
         {L"5'6", 5, 5, 5.5},
-        // Kept readings: the whole text is read before it is split.
-        {L"10/4", 0, 0, 10.0},        // a "/" in a distance is a fraction mark
+        // The whole text is read first, before it is split: in feet a "/"
+        // marks the inches, in metres it divides.
         {L"10/4", 2, 2, 10 + 4 / 12.0},  // 10 feet 4 inches
-        {L"-5-3", 0, 0, -53.0},       // every "-" after the leading one is dropped
-        {L"m", 0, 0, 0.0},            // a bare unit reads as nothing of it
+        {L"10/4", 0, 0, 2.5},
         // Refused.
         {L"6 3/0\"", 0, 0, kRefused},  // a fraction over zero
         {L"5 1/0", 3, 3, kRefused},
@@ -134,6 +134,99 @@ TEST_F(Evaluator, DistancesWithUnitsAndFractions) {
     };
     for (const Case& c : cases)
         Check(c, Dist(c.text, c.in, c.out));
+}
+
+// What a surveyor mistypes is refused whole, never joined around a unit or
+// a sign; beside each, the form that says what was meant.
+TEST_F(Evaluator, DigitsAroundAUnitOrASecondSignAreRefused) {
+    const Case cases[] = {
+        // Metres.
+        {L"5m5", 0, 0, kRefused},      {L"5.5m", 0, 0, 5.5},
+        {L"2m50", 0, 0, kRefused},     {L"2.50m", 0, 0, 2.5},
+        {L"1m2m3", 0, 0, kRefused},    {L"5 m 5", 0, 0, kRefused},
+        {L"5 m", 0, 0, 5.0},           {L"10ft6", 0, 0, kRefused},
+        {L"10'6", 0, 0, 10.5 * kFt},   {L"1m55", 0, 0, kRefused},
+        {L"1.55m", 0, 0, 1.55},        {L"-5-3", 0, 0, kRefused},
+        {L"-5+3", 0, 0, -2.0},         {L"--5", 0, 0, kRefused},
+        {L"+-5", 0, 0, kRefused},      {L"+5+3", 0, 0, kRefused},
+        {L"-", 0, 0, kRefused},        {L"+", 0, 0, kRefused},
+        {L"m", 0, 0, kRefused},        {L"ft", 0, 0, kRefused},
+        {L"1/2", 0, 0, 0.5},           {L"10/0", 0, 0, kRefused},
+        {L"10 / 4", 0, 0, 2.5},
+        {L"1/2ft", 0, 0, kRefused},    {L"0.5ft", 0, 0, 0.5 * kFt},
+        {L"5ft*2ft", 0, 0, kRefused},  {L"2*5ft", 0, 0, 10 * kFt},
+        {L"5'-6\"", 0, 0, 5.5 * kFt},  {L"5' - 6\"", 0, 0, 5.5 * kFt},
+        {L"-5'-6\"", 0, 0, -5.5 * kFt}, {L"5'6\"", 0, 0, 5.5 * kFt},
+        {L"2,5", 0, 0, kRefused},      {L"5427520,125", 0, 0, kRefused},
+        {L"5427520.125", 0, 0, 5427520.125},
+        {L"1e3", 0, 0, kRefused},      {L"5m\"", 0, 0, kRefused},
+        {L"6\"3", 0, 0, kRefused},
+        {L"6 3\"", 0, 0, kRefused},    // an inch fraction needs its bar
+        {L"5/6 3", 3, 3, kRefused},    // the bar only between the last two
+        {L"5 6/8", 3, 3, 5 + 0.75 / 12},
+        {L"3/4\"", 0, 0, 0.75 * kIn},  {L"3/4in", 0, 0, 0.75 * kIn},
+        {L"5'6'", 0, 0, kRefused},     {L"'6", 0, 0, kRefused},
+        // A feet job.
+        {L"2m50", 2, 2, kRefused},     {L"2.5m", 2, 2, 2.5 / kFt},
+        {L"1/2", 2, 2, 1 + 2 / 12.0},  {L"1/2ft", 2, 2, kRefused},
+        {L"1705412.25ft", 2, 1, 1705412.25 * kFt},
+        {L"5'6", 4, 4, 5.5},           {L"10usft", 1, 1, 10 * kUsFt},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+    // Stations keep their plus and nothing else.
+    EXPECT_NEAR(Dist(L"12+34.56", 0, 0, 1, 0), 1234.56, 1e-9);
+    EXPECT_TRUE(std::isnan(Dist(L"12+3m4", 0, 0, 1, 0)));
+}
+
+TEST_F(Evaluator, PackedMinutesAndUnitLettersAreReadWholeOrRefused) {
+    const Case cases[] = {
+        // Minutes and seconds count below 60, packed or written out.
+        {L"45.3075", 0, 0, kRefused},  {L"45.6020", 0, 0, kRefused},
+        {L"45.5960", 0, 0, kRefused},  {L"45.5959", 0, 0, 45 + 59 / 60.0 + 59 / 3600.0},
+        {L"45 60", 0, 0, kRefused},    {L"45 30 60", 0, 0, kRefused},
+        {L"45-30-75", 0, 0, kRefused}, {L"45 30 59.5", 0, 0, 45 + 30 / 60.0 + 59.5 / 3600.0},
+        {L"45.60", 7, 0, kRefused},    {L"45.595", 7, 0, 45 + 59.5 / 60.0},
+        {L"45.5 30", 0, 0, kRefused},  {L"45 30.5 20", 0, 0, kRefused},
+        {L"45,3020", 0, 0, kRefused},  {L"4x5", 0, 0, kRefused},
+        {L"4d5", 0, 0, kRefused},      {L"45.5d", 0, 0, 45.5},
+        // Gon and radians: the whole number, the letter only at the end.
+        {L"45,5", 12, 12, kRefused},   {L"45.5", 12, 12, 45.5},
+        {L"4x5", 12, 12, kRefused},    {L"4e5", 12, 12, kRefused},
+        {L"45-5", 12, 12, 40.0},       {L"100g", 0, 12, 100.0},
+        {L"1g00", 0, 0, kRefused},     {L"1r2", 0, 0, kRefused},
+        {L"1.2r", 0, 11, 1.2},         {L"1,2", 11, 11, kRefused},
+        {L"-50g", 0, 12, -50.0},       {L"45.5_\u00B0", 0, 0, 45.5},
+        // As the program writes them.
+        {L"100.0000gon", 0, 12, 100.0}, {L"1.5708rad", 0, 11, 1.5708},
+        {L"45.5000\u00B0", 6, 6, 45.5}, {L"45\u00B030.5'", 7, 0, 45 + 30.5 / 60.0},
+        {L"N45\u00B030'20.0\"", 9, 0, kDms453020}, {L"1.5r ad", 0, 0, kRefused},
+        {L"45_\u00B05", 0, 0, kRefused},
+        // Compass letters around the angle, never between its digits.
+        {L"4n5e", 0, 0, kRefused},     {L"N45E", 0, 0, 45.0},
+        {L"3s3 30", 9, 0, kRefused},   {L"33 30 S", 9, 0, -33.5},
+        {L"S33 30", 9, 0, -33.5},      {L"151 1w5", 10, 0, kRefused},
+    };
+    for (const Case& c : cases)
+        Check(c, Dir(c.text, c.in, c.out));
+    // In bearing mode too.
+    u.SetDirection(0, 2);
+    EXPECT_TRUE(std::isnan(Dir(L"245.6020")));
+    EXPECT_NEAR(Dir(L"245.3020"), 180 - kDms453020, 1e-9);
+}
+
+TEST_F(Evaluator, ACommaIsAskedForAsAPoint) {
+    for (const wchar_t* text : {L"2,5", L"1,0002", L"5427520,125"}) {
+        CString error;
+        u.EvalDistanceInput(text, 0, 0, 0, &error, 1, 1);
+        EXPECT_EQ(error, CString(L"Not a value: ") + text + L"\nType a decimal point.");
+    }
+    CString error;
+    u.EvalDirectionInput(L"45,5", 12, 0, 0, &error, 1, 1, 0);
+    EXPECT_EQ(error, CString(L"Not a direction: 45,5\nType a decimal point."));
+    error.Empty();
+    u.EvalDistanceInput(L"2m5", 0, 0, 0, &error, 1, 1);
+    EXPECT_EQ(error, CString(L"Not a value: 2m5"));
 }
 
 TEST_F(Evaluator, OneOperator) {
@@ -342,8 +435,7 @@ TEST_F(Evaluator, HostileTextsAreRefusedInBoundedWork) {
     for (const wchar_t* text : {L"....", L"..", L"+-*/", L"'\"", L"\u00B0", L"1..", L"n e", L"nsew", L"d", L"dms",
                                 L"_\u00B0"})
         EXPECT_TRUE(std::isnan(Dist(text))) << CString(text).ToUtf8();
-    // Some of these read as a number (a bare sign or unit is 0); none may
-    // crash or hang.
+    // None may crash or hang.
     for (const wchar_t* text : {L"....", L"..", L"+-*/", L"-", L"+", L"'\"", L"\u00B0", L"1/", L"/1", L"1..", L"n e",
                                 L"nsew", L"d", L"dms", L"_\u00B0", L"0..", L"-..-", L"..-..", L"g", L"1e5"})
         Dir(text);

@@ -1,5 +1,6 @@
 // The job information page: the eight job texts loaded, edited and saved,
 // and the notes a change leaves in the raw-data log.
+#include "../../support/RefusedEntry.h"
 #include "StartedApp.h"
 #include "app/core/PageProjJob.h"
 #include "compute/StatusRecords.h"
@@ -70,8 +71,7 @@ TEST_F(JobPage, LoadsEditsAndSavesTheEightTexts)
                        EXPECT_EQ(d.text(kPpm), L"2.5");
                        EXPECT_EQ(d.text(kNote1), L"Boundary");
                        EXPECT_EQ(d.text(kNote2), L"Lot 7");
-                       // Temperature and the rest are plain texts.
-                       d.type(kTemperature, L"warm");
+                       d.type(kTemperature, L"18.5");
                        d.type(kNote2, L"Lot 8");
                        d.click(IDOK);
                    }),
@@ -79,7 +79,7 @@ TEST_F(JobPage, LoadsEditsAndSavesTheEightTexts)
     const std::vector<CString> notes = page.GetJobNotes(&record);
     ASSERT_EQ(notes.size(), 8u);
     EXPECT_EQ(page.SaveTo(&record), 1);
-    EXPECT_EQ(record.temperature, L"warm");
+    EXPECT_EQ(record.temperature, L"18.5");
     EXPECT_EQ(record.note2, L"Lot 8");
     EXPECT_EQ(record.crewMembers, L"Ana, Ben");
     EXPECT_EQ(page.SaveTo(nullptr), 0);
@@ -213,4 +213,32 @@ TEST_F(JobPage, FieldsReachAcrossThePageOnceAndDoNotGrowWithEveryResize)
                        d.click(IDCANCEL);
                    }),
               IDCANCEL);
+}
+
+// Temperature, pressure and ppm say a number: what does not read whole is
+// refused in its field however it is left ("1,5" is no 1.5 in the log), and
+// the page stays; a number is kept as typed.
+TEST_F(JobPage, NumberFieldsAreReadWholeOrRefused)
+{
+    TscStat record = filled_record();
+    CPageProjJob page;
+    page.LoadFrom(&record);
+    EXPECT_EQ(show(page,
+                   [&](WindowDriver& d) {
+                       for (int id : {kTemperature, kPressure, kPpm}) {
+                           for (const wchar_t* typed : {L"1,5", L"1013hPa", L"1e3", L"-2-5", L"21 C"})
+                               kvtest::ExpectRefusedEveryWay(run.session, d, id, typed, kNote1, IDOK,
+                                                             [&] { EXPECT_TRUE(d.exists()); });
+                           d.type(id, L"1");  // corrected before the next field
+                       }
+                       d.type(kTemperature, L"-3.5");
+                       d.type(kPressure, L"1013.25");
+                       d.type(kPpm, L"12.5");
+                       d.click(IDOK);
+                   }),
+              IDOK);
+    EXPECT_EQ(page.SaveTo(&record), 1);
+    EXPECT_EQ(record.temperature, L"-3.5");
+    EXPECT_EQ(record.pressure, L"1013.25");
+    EXPECT_EQ(record.ppm, L"12.5");
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/RefusedEntry.h"
 #include "StartedApp.h"
 #include "app/core/PageSettingsMisc.h"
 #include "app/core/SurveyUtility.h"
@@ -221,35 +222,42 @@ TEST_F(UnitsPage, ALengthPrecisionAboveSixBecomesTheUnitsDefaultWhenShown)
     EXPECT_EQ(units->GetLengthPrec(0), 3);
 }
 
-TEST_F(UnitsPage, TheScaleFactorIsReadWhenTheFieldIsLeftAndAUselessOneIsRefused)
+TEST_F(UnitsPage, TheScaleFactorIsReadWholeWhenTheFieldIsLeftOrRefused)
 {
-    struct Case {
-        const wchar_t* typed;
-        double factor;
-        const wchar_t* shown;
-    } cases[] = {
-        {L"1.0002x", 1.0002, L"1.000200"},
-        {L"0.99960", 0.9996, L"0.999600"},
-        // Nothing, zero or a negative factor would ruin every distance: the
-        // factor before stays.
-        {L"abc", 1.0, L"1.000000"},
-        {L"0", 1.0, L"1.000000"},
-        {L"-1.5", 1.0, L"1.000000"},
-    };
-    for (const Case& c : cases) {
+    {
         CSurveyUtility engineUnits;
         CPageSettingsMisc page;
         page.Init(1, 0, &engineUnits);
         EXPECT_EQ(show(page,
                        [&](WindowDriver& d) {
-                           d.type(kScale, c.typed);
+                           d.type(kScale, L"0.99960");
                            d.click(kCorrection);  // the field loses the focus
-                           EXPECT_EQ(d.text(kScale), c.shown) << c.typed;
+                           EXPECT_EQ(d.text(kScale), L"0.999600");
                            d.click(IDOK);
                        }),
                   IDOK);
-        EXPECT_DOUBLE_EQ(page.m_scaleFactor, c.factor) << c.typed;
+        EXPECT_DOUBLE_EQ(page.m_scaleFactor, 0.9996);
     }
+    // Nothing of a text that does not read whole is taken, and nothing,
+    // zero or a negative factor would ruin every distance: each is refused
+    // in its field however it is left, and the factor before stays.
+    CSurveyUtility engineUnits;
+    CPageSettingsMisc page;
+    page.Init(1, 0, &engineUnits);
+    EXPECT_EQ(show(page,
+                   [&](WindowDriver& d) {
+                       kvtest::ExpectRefused(run.session, d, kScale, L"1,0002", [&] { d.click(kCorrection); },
+                                             L"decimal point");
+                       kvtest::ExpectRefused(run.session, d, kScale, L"1,00012", [&] { d.click(IDOK); },
+                                             L"decimal point");
+                       for (const wchar_t* typed : {L"1.0002x", L"abc", L"5m5", L"0", L"-1.5", L"1e"})
+                           kvtest::ExpectRefusedEveryWay(run.session, d, kScale, typed, kCorrection, IDOK,
+                                                         [&] { EXPECT_DOUBLE_EQ(page.m_scaleFactor, 1.0); });
+                       d.type(kScale, L"1.0002");
+                       d.click(IDOK);
+                   }),
+              IDOK);
+    EXPECT_DOUBLE_EQ(page.m_scaleFactor, 1.0002);
 }
 
 TEST_F(UnitsPage, AScaleTypedAndConfirmedAtOnceIsNotLost)

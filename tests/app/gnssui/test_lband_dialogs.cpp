@@ -312,6 +312,28 @@ TEST_F(LBandDialogs, AltusBeamsSeedingAndOffsets)
         session().pump();
         EXPECT_EQ(dlg.GetItem(Dlg::UserBeam1)->GetDisplayText(), CString(L"1545.5000 MHz"));
         EXPECT_EQ(dlg.GetItem(Dlg::UserBeam2)->GetDisplayText(), CString());  // no such beam
+        // A frequency or offset that does not read whole is told when it is
+        // left and keeps its text; the setting keeps its value ("1545,5" is
+        // no 1545 MHz, "0m5" no 0 m).
+        const struct {
+            int role;
+            const wchar_t* typed;
+        } refused[] = {{Dlg::UserBeam1, L"1545,5"}, {Dlg::UserBeam1, L"15x45"}, {Dlg::Offset1, L"0m5"},
+                       {Dlg::Offset1, L"0,5"}};
+        for (const auto& r : refused) {
+            CString told;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                told = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+            kt::edit_item(session(), tree, dlg.GetItem(r.role), r.typed);
+            session().pump();
+            EXPECT_FALSE(told.IsEmpty()) << CString(r.typed).ToUtf8();
+            EXPECT_EQ(dlg.GetItem(r.role)->GetDisplayText(), CString(r.typed));
+            kt::edit_item(session(), tree, dlg.GetItem(r.role), r.role == Dlg::Offset1 ? L"0.500m" : L"1545.5000 MHz");
+            session().pump();
+        }
+        EXPECT_EQ(dlg.GetItem(Dlg::UserBeam1)->GetDisplayText(), CString(L"1545.5000 MHz"));
         kt::choose_item(session(), tree, dlg.GetItem(Dlg::AutoSeed), CString(CLoadStr(15315)));
         kt::choose_item(session(), tree, dlg.GetItem(Dlg::Beam), L"1545.0000 MHz (AORE)");
         d.click(IDOK);
@@ -536,9 +558,14 @@ TEST_F(LBandDialogs, GlonassBiasRowsValueAndWrite)
         EXPECT_TRUE(d.is_visible(B::IDC_VALUE));  // on the reference, not on the mode being "On"
         EXPECT_EQ(d.text(B::IDC_VALUE), CString(L"0.5000"));
         Look(d, "gnss_glonass_bias");
-        d.type(B::IDC_VALUE, L"1,5");
+        // A value that does not read whole is refused in its field however it
+        // is left, the bias keeping its value: "1,5" is no 1 m.
+        for (const wchar_t* typed : {L"1,5", L" +2.5x", L"m", L"1m5"})
+            kvtest::ExpectRefusedEveryWay(session(), d, B::IDC_VALUE, typed, IDOK, IDOK,
+                                          [&] { EXPECT_TRUE(fake.sets.empty()); });
+        d.type(B::IDC_VALUE, L"1.5 m");
         d.choose(B::IDC_REFERENCE, L"Novatel");
-        EXPECT_EQ(d.text(B::IDC_VALUE), CString(L"1.0000"));
+        EXPECT_EQ(d.text(B::IDC_VALUE), CString(L"1.5000"));
         EXPECT_FALSE(d.is_visible(B::IDC_VALUE));
         d.choose(B::IDC_MODE, L"Off");
         EXPECT_FALSE(d.is_visible(B::IDC_REFERENCE));
@@ -549,10 +576,18 @@ TEST_F(LBandDialogs, GlonassBiasRowsValueAndWrite)
     ASSERT_EQ(fake.sets.size(), 1u);
     EXPECT_EQ(fake.sets[0][0], 0.0);
     EXPECT_EQ(fake.sets[0][1], 3.0);
-    EXPECT_EQ(fake.sets[0][2], 1.0);
-    const std::pair<const wchar_t*, double> values[] = {{L"-0.25 m", -0.25}, {L"m", 0.0}, {L" +2.5x", 2.5}};
-    for (const auto& [text, value] : values)
-        EXPECT_DOUBLE_EQ(CGPSDlgGlonassBias::ParseValue(text), value) << CString(text).ToUtf8();
+    EXPECT_EQ(fake.sets[0][2], 1.5);
+    const std::pair<const wchar_t*, double> values[] = {{L"-0.25 m", -0.25}, {L"-0.25", -0.25}, {L"1e-3", 0.001}};
+    for (const auto& [text, value] : values) {
+        double read = 7.0;
+        EXPECT_TRUE(CGPSDlgGlonassBias::ParseValue(text, &read)) << CString(text).ToUtf8();
+        EXPECT_DOUBLE_EQ(read, value) << CString(text).ToUtf8();
+    }
+    for (const wchar_t* text : {L"m", L" +2.5x", L"1,5", L"", L"-0.25 mm"}) {
+        double read = 7.0;
+        EXPECT_FALSE(CGPSDlgGlonassBias::ParseValue(text, &read)) << CString(text).ToUtf8();
+        EXPECT_EQ(read, 7.0) << CString(text).ToUtf8();
+    }
 }
 
 TEST_F(LBandDialogs, GlonassBiasUnreadableOrRefused)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/StartedApp.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/PageGPSCfgRef.h"
@@ -91,19 +92,45 @@ TEST_F(ReferencePage, LimitsAreCheckedInOrderOnOk)
     }
 }
 
-TEST_F(ReferencePage, NumbersKeepOnlyDigitsPointAndSigns)
+TEST_F(ReferencePage, NumbersAreReadWholeOrRefusedInTheirField)
 {
     session().on<Page>([&](WindowDriver& d) {
         EXPECT_EQ(d.text(Page::IDC_ELEVATION), CString(L"10 \u00B0"));
         EXPECT_EQ(d.text(Page::IDC_PDOP), CString(L"4.00"));
-        Enter(d, L"12\u00B0", L"2,5", L"6.7");
+        // Nothing is dropped to make the rest read: a PDOP of "2,5" is no 25
+        // and "6.7" satellites no 6. Each is refused however the field is
+        // left, and the limit stays.
+        const auto unchanged = [&] {
+            EXPECT_EQ(limits().SVElevation, 10);
+            EXPECT_DOUBLE_EQ(limits().PDOP, 4.0);
+            EXPECT_EQ(limits().SVComputed, 5);
+        };
+        const struct {
+            int field, other;
+            const wchar_t* typed[3];
+            const wchar_t* corrected;
+        } refused[] = {
+            {Page::IDC_PDOP, Page::IDC_SATELLITES, {L"2,5", L"2.5x", L"2.5.1"}, L"4"},
+            {Page::IDC_ELEVATION, Page::IDC_PDOP, {L"1,5", L"1\u00B05", L"12.5"}, L"10"},
+            {Page::IDC_SATELLITES, Page::IDC_PDOP, {L"6.7", L"abc", L"6,0"}, L"5"},
+        };
+        for (const auto& r : refused) {
+            for (const wchar_t* typed : r.typed)
+                kvtest::ExpectRefusedEveryWay(session(), d, r.field, typed, r.other, IDOK, unchanged);
+            d.type(r.field, r.corrected);
+        }
+        kvtest::ExpectRefused(session(), d, Page::IDC_PDOP, L"2,5", [&] { d.click(Page::IDC_ELEVATION); },
+                              L"decimal point");
+        d.type(Page::IDC_PDOP, L"4");
+        // The degree sign the page shows is no slip.
+        Enter(d, L"12\u00B0", L"2.5", L"6");
         EXPECT_EQ(d.text(Page::IDC_ELEVATION), CString(L"12 \u00B0"));
         d.click(IDOK);
     });
     Page page(&config());
     EXPECT_EQ(page.DoModal(), IDOK);
     EXPECT_EQ(limits().SVElevation, 12);
-    EXPECT_DOUBLE_EQ(limits().PDOP, 25.0);
+    EXPECT_DOUBLE_EQ(limits().PDOP, 2.5);
     EXPECT_EQ(limits().SVComputed, 6);
 }
 

@@ -103,7 +103,7 @@ TEST_F(TolerancePage, TreeShowsTheModeAndReadsItBackOnOk)
     EXPECT_EQ(page.DoModalForMode(2), IDOK);
     EXPECT_EQ(mode().Observations, 20);
     EXPECT_EQ(mode().SVComputed, 6);
-    EXPECT_DOUBLE_EQ(mode().CorrectionAge, 7.0);
+    EXPECT_DOUBLE_EQ(mode().CorrectionAge, 7.8);
     EXPECT_EQ(mode().AutoStore, 1);
     EXPECT_EQ(mode().SVElevation, 12);
 }
@@ -152,6 +152,57 @@ TEST_F(TolerancePage, TheLastFailingCheckIsReportedAndPointedAt)
     EXPECT_EQ(page.DoModalForMode(2), IDOK);
     EXPECT_EQ(mode().SVElevation, 15);
     EXPECT_NEAR(mode().StdDevHorz, 0.001, 1e-9);
+}
+
+// An entry that does not read whole is refused on OK, pointed at, and its
+// value kept: a PDOP of "2,5" is no 25, "6.7" satellites no 6.
+TEST_F(TolerancePage, EntriesThatDoNotReadWholeAreRefusedAndPointedAt)
+{
+    session().on<Page>([&](WindowDriver& d) {
+        Page& page = Of(d);
+        const struct {
+            Page::Item item;
+            const wchar_t* typed;
+            const wchar_t* corrected;
+        } cases[] = {
+            {Page::Pdop, L"2,5", L"2.5"},           {Page::Pdop, L"2.5x", L"2.5"},
+            {Page::Satellites, L"6.7", L"6"},       {Page::Elevation, L"1,5\u00B0", L"15\u00B0"},
+            {Page::Age, L"5x", L"5s"},              {Page::Epochs, L"1e1", L"10"},
+            {Page::Horizontal, L"0m05", L"0.05"},
+        };
+        // The value an item stands for in the mode.
+        const auto value = [&](Page::Item item) {
+            const structToleranceG2& m = mode();
+            switch (item) {
+            case Page::Pdop: return m.PDOP;
+            case Page::Satellites: return double(m.SVComputed);
+            case Page::Elevation: return double(m.SVElevation);
+            case Page::Age: return m.CorrectionAge;
+            case Page::Epochs: return double(m.Observations);
+            default: return m.StdDevHorz;
+            }
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(CString(c.typed).ToUtf8());
+            const double was = value(c.item);
+            Edit(d, c.item, c.typed);
+            COptionTreeItem* focused = nullptr;
+            EXPECT_FALSE(Refused(d, &focused).IsEmpty());
+            EXPECT_EQ(focused, page.GetItem(c.item));
+            EXPECT_EQ(page.GetItem(c.item)->GetDisplayText(), CString(c.typed));
+            EXPECT_EQ(value(c.item), was);
+            Edit(d, c.item, c.corrected);
+        }
+        d.click(IDOK);
+    });
+    Page page(2, &config());
+    EXPECT_EQ(page.DoModalForMode(2), IDOK);
+    EXPECT_DOUBLE_EQ(mode().PDOP, 2.5);
+    EXPECT_EQ(mode().SVComputed, 6);
+    EXPECT_EQ(mode().SVElevation, 15);
+    EXPECT_DOUBLE_EQ(mode().CorrectionAge, 5.0);
+    EXPECT_EQ(mode().Observations, 10);
+    EXPECT_NEAR(mode().StdDevHorz, 0.05, 1e-12);
 }
 
 TEST_F(TolerancePage, BothGroupsOffAndUsageWithoutRealTimeAreRefused)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "Readers.h"
 #include "app/figures/Figures.h"
@@ -105,8 +106,12 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
     project.session().on<CDlgExportDXF>([&](WindowDriver& d) {
         d.click(D::IDC_DX_DESC);
         d.type(D::IDC_DX_DESC_LAYER, L"CODES");
-        // A unit typed after the height: the drawing takes the number.
-        d.type(D::IDC_DX_TEXT_HEIGHT, L"0.5m");
+        // A height that does not read whole is refused in its field, and
+        // nothing is written: "0,25" is no 0 drawn as 0.2.
+        for (const wchar_t* typed : {L"0,25", L"0.5m", L"0", L"abc"})
+            kvtest::ExpectRefusedEveryWay(project.session(), d, D::IDC_DX_TEXT_HEIGHT, typed, D::IDC_DX_DESC_LAYER,
+                                          IDOK, [&] { EXPECT_FALSE(std::filesystem::exists(project.dir / "plan.dxf")); });
+        d.type(D::IDC_DX_TEXT_HEIGHT, L"0.5");
         project.session().on<CFileBrowseKV>([](WindowDriver& b) {
             b.type(IDC_FB_NAME, L"plan");
             b.click(IDOK);

@@ -293,10 +293,21 @@ TEST_F(RoadFixture, ProfileEditsAddsDeletesAndCancelPutsEverythingBack)
     EXPECT_NEAR(arc->getRadius(), 1200.0, 1e-12);
     // A PVI has no length to take.
     EXPECT_EQ(profileEditor.ApplyCell(1, 4, L"10"), 0);
-    // An entry the evaluator refuses keeps the value before it.
-    session().on_message_box(IDOK);
-    EXPECT_EQ(profileEditor.ApplyCell(3, 2, L"4..zz"), 0);
-    EXPECT_NEAR(grade->GetElev(grade->PVIElements().GetTail()) , 45.0, 1e-12);
+    // An entry the evaluator refuses ("2m50" is no 250 m) is told once and
+    // keeps the value before it; the cell keeps what was typed, for the
+    // surveyor to correct, instead of being emptied or written over.
+    for (const wchar_t* typed : {L"4..zz", L"2m50", L"45,5", L"-5-3"}) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        const size_t told = session().message_boxes().size();
+        session().on_message_box(IDOK);
+        grid.SetItemText(3, 2, typed);  // as the cell's editor leaves it
+        EXPECT_EQ(profileEditor.ApplyCell(3, 2, typed), 0);
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), told + 1);
+        EXPECT_NEAR(grade->GetElev(grade->PVIElements().GetTail()), 45.0, 1e-12);
+        EXPECT_EQ(grid.GetItemText(3, 2), CString(typed));
+    }
+    EXPECT_EQ(profileEditor.ApplyCell(3, 2, L"46"), 1);
     EXPECT_NEAR(Number(grid.GetItemText(3, 2)), 46.0, 1e-9);
     // An empty station is no station: the row then shows neither station,
     // elevation nor grade.
@@ -396,9 +407,27 @@ TEST_F(RoadFixture, TemplateZonesPrioritiesSlopesAndCancel)
     templateTool.ApplyCell(1, 2, CString(CLoadStr(25799)));
     EXPECT_EQ(lane->getStartVertType(), 1);
     EXPECT_NEAR(lane->getStartVertValue(), -2.0, 1e-12);
-    // A width of nothing is refused; a typed slope gives its distance.
-    templateTool.ApplyCell(1, 1, L"0");
-    EXPECT_NEAR(lane->getStartWidth(), 3.5, 1e-12);
+    // A width of nothing and a slope that does not read whole ("-2,5" is
+    // no -2 %, "abc" no 0 %) are refused: told once, the cell keeps what was
+    // typed and the zone its values.
+    const auto refusedCell = [&](int col, const wchar_t* typed) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        const size_t told = session().message_boxes().size();
+        session().on_message_box(IDOK);
+        grid.SetItemText(1, col, typed);  // as the cell's editor leaves it
+        templateTool.ApplyCell(1, col, typed);
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), told + 1);
+        EXPECT_EQ(grid.GetItemText(1, col), CString(typed));
+        EXPECT_NEAR(lane->getStartWidth(), 3.5, 1e-12);
+        EXPECT_NEAR(lane->getStartVertValue(), -2.0, 1e-12);
+        EXPECT_NEAR(lane->getEndVertValue(), -2.0, 1e-12);
+    };
+    for (const wchar_t* typed : {L"0", L"-1", L"3,5", L"3m5"})
+        refusedCell(1, typed);
+    for (const wchar_t* typed : {L"-2,5", L"abc", L"-2-5", L"2%5", L"5m5", L""})
+        refusedCell(3, typed);
+    // A typed slope gives its distance.
     templateTool.ApplyCell(1, 3, L"-4");
     EXPECT_NEAR(Number(grid.GetItemText(1, 4)), -0.14, 1e-9);
 
@@ -544,8 +573,20 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     zones.ApplyCell(1, 1, L"1000");
     zones.ApplyCell(1, 4, L"1400");
     zones.ApplyCell(1, 2, L"2");
-    zones.ApplyCell(1, 5, L"2");
+    zones.ApplyCell(1, 5, L"2.000%");  // as the cell shows it
     ZoneSlope* record = lane->zoneslope().GetHead();
+    // A slope that does not read whole is refused, the record keeps 2 %.
+    {
+        const size_t told = session().message_boxes().size();
+        session().on_message_box(IDOK, L"decimal point");
+        grid.SetItemText(1, 2, L"-2,5");
+        zones.ApplyCell(1, 2, L"-2,5");
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), told + 1);
+        EXPECT_EQ(grid.GetItemText(1, 2), CString(L"-2,5"));
+        EXPECT_NEAR(record->getStartVertValue(), 2.0, 1e-12);
+        zones.ApplyCell(1, 2, L"2");
+    }
     EXPECT_NEAR(Number(grid.GetItemText(1, 3)), 0.07, 1e-9);
     EXPECT_NEAR(Number(grid.GetItemText(1, 6)), 0.1, 1e-9);
     zones.ApplyCell(1, 0, CString(CLoadStr(15111)));
@@ -563,7 +604,18 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     d.click(CZoneEditorDlg::IDC_ZE_ADD);
     ZoneWidth* width = lane->zonewidth().GetHead();
     EXPECT_NEAR(width->getStaStart(), 0.0, 1e-12);
-    zones.ApplyCell(1, 1, L"-1");
+    const auto refusedCell = [&](int col, const wchar_t* typed) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        const size_t told = session().message_boxes().size();
+        session().on_message_box(IDOK);
+        grid.SetItemText(1, col, typed);  // as the cell's editor leaves it
+        zones.ApplyCell(1, col, typed);
+        session().pump();
+        EXPECT_EQ(session().message_boxes().size(), told + 1);
+        EXPECT_EQ(grid.GetItemText(1, col), CString(typed));
+    };
+    for (const wchar_t* typed : {L"-1", L"0", L"4,25", L"4m25"})
+        refusedCell(1, typed);
     EXPECT_NEAR(width->getStartWidth(), 0.0, 1e-12);
     zones.ApplyCell(1, 1, L"4.25");
     EXPECT_NEAR(width->getStartWidth(), 4.25, 1e-12);
@@ -578,7 +630,8 @@ TEST_F(RoadFixture, ZoneEditorRecordsConversionsAndCancel)
     // Cut and fill slopes of nothing are refused.
     d.click(CZoneEditorDlg::IDC_ZE_CUTFILL);
     d.click(CZoneEditorDlg::IDC_ZE_ADD);
-    zones.ApplyCell(1, 2, L"abc");
+    for (const wchar_t* typed : {L"abc", L"0", L"-2", L"33,3", L"3x"})
+        refusedCell(2, typed);
     zones.ApplyCell(1, 3, L"33.3");
     EXPECT_NEAR(lane->zonecutfill().GetHead()->getCutSlope(), 0.0, 1e-12);
     EXPECT_NEAR(lane->zonecutfill().GetHead()->getFillSlope(), 33.3, 1e-12);

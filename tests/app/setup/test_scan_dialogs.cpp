@@ -327,11 +327,17 @@ TEST_F(ScanWizard, ASpacingAsLongAsTheReferenceDistanceIsRefusedAloud)
 TEST_F(ScanWizard, APartialDomeAngleThatDoesNotReadKeepsTheDialogOpen)
 {
     record.SetAreaType(CScanParameters::kPartialDome);
-    session().on<CScanManualDlg>([](WindowDriver& d) {
+    session().on<CScanManualDlg>([this](WindowDriver& d) {
         d.check(1401, false);
         d.type(744, L"north-ish");
+        // Told where it was typed, the text kept with the focus.
+        const size_t told = session().message_boxes().size();
+        session().on_message_box(IDOK, L"north-ish");
         d.click(IDCANCEL);
         EXPECT_TRUE(d.exists());
+        EXPECT_EQ(session().message_boxes().size(), told + 1);
+        EXPECT_EQ(d.text(744), CString(L"north-ish"));
+        EXPECT_EQ(d.focus_id(), 744);
         // A good angle goes on.
         d.type(744, L"15");
         d.type(747, L"200");

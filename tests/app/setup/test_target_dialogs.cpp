@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/StartedApp.h"
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/Prompt.h"
@@ -299,11 +300,14 @@ TEST_F(TargetDialogs, DefaultHeightsGoToTheDriver)
     driver().SetHeightPrism(1.7);
     CTargetHeightDefaults dlg;
     session().on<CTargetHeightDefaults>([&](WindowDriver& d) {
-        d.type(CTargetHeightDefaults::IDC_REFLECTORLESS, L"x");
-        Answer(false);
-        d.click(IDOK);
-        ASSERT_TRUE(d.exists());
-        EXPECT_EQ(d.focus_id(), CTargetHeightDefaults::IDC_REFLECTORLESS);
+        // A height that does not read whole is refused in its field, however
+        // it is left: "1m55" is no 155 m.
+        for (const wchar_t* typed : {L"x", L"1m55", L"1.5-"})
+            kvtest::ExpectRefusedEveryWay(session(), d, CTargetHeightDefaults::IDC_REFLECTORLESS, typed,
+                                          CTargetHeightDefaults::IDC_PRISM, IDOK,
+                                          [&] { EXPECT_TRUE(d.exists()); });
+        kvtest::ExpectRefused(session(), d, CTargetHeightDefaults::IDC_REFLECTORLESS, L"0,25",
+                              [&] { d.click(IDOK); }, L"decimal point");
         d.type(CTargetHeightDefaults::IDC_REFLECTORLESS, L"0.25");
         d.check(CTargetHeightDefaults::IDC_APPLY_OFFSET, false);
         d.click(IDOK);
@@ -479,19 +483,18 @@ TEST_F(TargetDialogs, ManagerHeightsTemporaryHeightAndEdmMode)
             d.click(CTargetManager::IDC_DEFAULT_HEIGHT);
             EXPECT_EQ(d.text(CTargetManager::IDC_HEIGHT), CString(L"1.600m"));
 
-            // A height that does not read: told under its title, the mode
-            // stays and its button is not left pressed.
-            d.type(CTargetManager::IDC_HEIGHT, L"abc");
-            CString title;
-            session().on<CPrompt>([&](WindowDriver& p) {
-                title = dynamic_cast<CPrompt*>(p.wnd())->GetTitle();
-                p.click(IDCANCEL);
-            });
-            d.click(CTargetManager::IDC_BACKSIGHT);
-            EXPECT_EQ(title, CString(CLoadStr(26563)));
-            EXPECT_EQ(manager.GetMode(), 1);
-            EXPECT_FALSE(d.is_checked(CTargetManager::IDC_BACKSIGHT));
-            EXPECT_EQ(d.focus_id(), CTargetManager::IDC_HEIGHT);
+            // A height that does not read whole is refused in its field,
+            // however it is left: the mode stays and its button is not left
+            // pressed.
+            for (const wchar_t* typed : {L"abc", L"1m55"}) {
+                kvtest::ExpectRefusedEveryWay(session(), d, CTargetManager::IDC_HEIGHT, typed,
+                                              CTargetManager::IDC_FORESIGHT, CTargetManager::IDC_BACKSIGHT, [&] {
+                                                  EXPECT_EQ(manager.GetMode(), 1);
+                                                  EXPECT_FALSE(d.is_checked(CTargetManager::IDC_BACKSIGHT));
+                                              });
+            }
+            kvtest::ExpectRefused(session(), d, CTargetManager::IDC_HEIGHT, L"1,6",
+                                  [&] { d.click(IDOK); }, L"decimal point");
             d.type(CTargetManager::IDC_HEIGHT, L"1.6");
 
             EXPECT_FALSE(d.is_enabled(CTargetManager::IDC_TEMP_HEIGHT));

@@ -120,18 +120,36 @@ TEST_F(InstDialogTest, SearchCornersAreMeasuredIntoTheProfile)
 TEST_F(InstDialogTest, TolerancesAreKeptAbsoluteAndInMetres)
 {
     t2().SetLimitValue(30.0, 4);
+    t2().SetLimitValue(10.0, 5);
+    t2().SetLimitValue(0.02, 6);
     CT2CfgToleranceDlg dlg;
     session().on<CT2CfgToleranceDlg>([&](WindowDriver& d) {
         EXPECT_EQ(d.text(CT2CfgToleranceDlg::IDC_HZ), L"30.0");
+        // A limit that does not read whole is refused in its field however
+        // it is left, and the one before stays: "7,5" is no 7" and "1cm5"
+        // no 0.15 m.
+        const auto unchanged = [&] {
+            EXPECT_DOUBLE_EQ(t2().GetLimitValue(4), 30.0);
+            EXPECT_DOUBLE_EQ(t2().GetLimitValue(5), 10.0);
+            EXPECT_NEAR(t2().GetLimitValue(6), 0.02, 1e-12);
+        };
+        for (const wchar_t* typed : {L"abc", L"7,5", L"1,5\"", L"5x", L"1e1"})
+            kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgToleranceDlg::IDC_V, typed, CT2CfgToleranceDlg::IDC_HZ,
+                                          CT2CfgToleranceDlg::IDC_DISTANCE, unchanged);
+        d.type(CT2CfgToleranceDlg::IDC_V, L"10");
+        for (const wchar_t* typed : {L"1cm5", L"0,012", L"2m50"})
+            kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgToleranceDlg::IDC_DISTANCE, typed,
+                                          CT2CfgToleranceDlg::IDC_HZ, CT2CfgToleranceDlg::IDC_V, unchanged);
+        d.type(CT2CfgToleranceDlg::IDC_DISTANCE, L"0.02");
         d.type(CT2CfgToleranceDlg::IDC_HZ, L"-5");
-        d.type(CT2CfgToleranceDlg::IDC_V, L"abc");
+        d.type(CT2CfgToleranceDlg::IDC_V, L"7.5");
         d.type(CT2CfgToleranceDlg::IDC_DISTANCE, L"0.012");
         Look(d, "tolerances");
         d.click(IDCANCEL);  // the field being edited is left first
     });
     dlg.DoModal();
     EXPECT_DOUBLE_EQ(t2().GetLimitValue(4), 5.0);
-    EXPECT_DOUBLE_EQ(t2().GetLimitValue(5), 0.0);
+    EXPECT_DOUBLE_EQ(t2().GetLimitValue(5), 7.5);
     EXPECT_NEAR(t2().GetLimitValue(6), 0.012, 1e-9);
 }
 
@@ -151,6 +169,19 @@ TEST_F(InstDialogTest, EdmDefaultTimeOutAndDistanceRange)
         EXPECT_EQ(d.text(CT2CfgEDMDlg::IDC_TIMEOUT), L"10");  // the robot's own
         d.check(CT2CfgEDMDlg::IDC_DEFAULT_TIMEOUT, false);
         EXPECT_EQ(t2().GetEdmTimeOut(), 10);
+        // Whole seconds, more than none: "1,5" is no 1 s and "-3" no call
+        // for the instrument's own time-out.
+        for (const wchar_t* typed : {L"1,5", L"-3", L"0", L"1.5", L"abc"})
+            kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgEDMDlg::IDC_TIMEOUT, typed, CT2CfgEDMDlg::IDC_MAX,
+                                          CT2CfgEDMDlg::IDC_MIN, [&] { EXPECT_EQ(t2().GetEdmTimeOut(), 10); });
+        d.type(CT2CfgEDMDlg::IDC_TIMEOUT, L"10");
+        // A minimum distance of "2m50" is no 250 m.
+        const double minimum = t2().GetLimitValue(1);
+        kvtest::ExpectRefusedEveryWay(session(), d, CT2CfgEDMDlg::IDC_MIN, L"2m50", CT2CfgEDMDlg::IDC_MAX,
+                                      CT2CfgEDMDlg::IDC_TIMEOUT,
+                                      [&] { EXPECT_DOUBLE_EQ(t2().GetLimitValue(1), minimum); });
+        d.type(CT2CfgEDMDlg::IDC_MIN, L"2.5");
+        d.type(CT2CfgEDMDlg::IDC_TIMEOUT, L"12");
         d.type(CT2CfgEDMDlg::IDC_MAX, L"250");
         d.choose(CT2CfgEDMDlg::IDC_GUIDE, CString(CLoadStr(25475)));
         Look(d, "edm_settings");
@@ -158,6 +189,8 @@ TEST_F(InstDialogTest, EdmDefaultTimeOutAndDistanceRange)
     });
     dlg.DoModal();
     EXPECT_NEAR(t2().GetLimitValue(2), 250.0, 1e-9);
+    EXPECT_NEAR(t2().GetLimitValue(1), 2.5, 1e-9);
+    EXPECT_EQ(t2().GetEdmTimeOut(), 12);
     EXPECT_EQ(t2().GetGuideLightLevel(), 3);
 }
 

@@ -63,7 +63,7 @@ TEST_F(ManualEntry, FirstUseOffersZeroNinetyZeroAndOkRemembersTheEntry)
         EXPECT_NE(d.text(CDlgManualShot::IDC_ZENITH).Find(L"90"), -1) << d.text(CDlgManualShot::IDC_ZENITH).ToUtf8();
         EXPECT_EQ(d.focus_id(), CDlgManualShot::IDC_HZ);
         Look(d, "tsui_manual_shot");
-        d.type(CDlgManualShot::IDC_HZ, L"123.4567");
+        d.type(CDlgManualShot::IDC_HZ, L"123.4556");
         d.type(CDlgManualShot::IDC_ZENITH, L"88");
         d.type(CDlgManualShot::IDC_SLOPE, L"45.678");
         d.click(IDOK);

@@ -89,8 +89,7 @@ TEST_F(OptionTree, ValuesChangedThroughTapsAreCommittedAndReported) {
     COptionTree& t = parent.tree;
     drv::choose_item(session, t, channel, L"Channel 2");
     EXPECT_EQ(channel->GetSelectedData(), 20u);
-    drv::edit_item(session, t, frequency, L"-1545.7x5");
-    EXPECT_EQ(frequency->GetText(), CString(L"-1545.75"));  // letters refused
+    drv::edit_item(session, t, frequency, L"-1545.75");
     double f = 0;
     EXPECT_TRUE(frequency->GetEditDouble(f));
     EXPECT_DOUBLE_EQ(f, -1545.75);
@@ -181,3 +180,31 @@ TEST_F(OptionTree, RendersLegibly) {
 }
 
 }  // namespace
+
+// A numerical entry keeps what was typed, and what is no number whole does
+// not read as one: nothing is dropped to make the rest read ("1545,75" is no
+// 154575, "12a" no 12).
+TEST_F(OptionTree, NumericalEntriesKeepTheirTextAndReadWholeOrNotAtAll) {
+    COptionTree& t = parent.tree;
+    double f = 7;
+    int whole = 7;
+    for (const wchar_t* typed : {L"-1545.7x5", L"1545,75", L"0x1A", L"inf", L"1e", L"1.2.3"}) {
+        drv::edit_item(session, t, frequency, typed);
+        EXPECT_EQ(frequency->GetText(), CString(typed));
+        EXPECT_FALSE(frequency->GetEditDouble(f)) << CString(typed).ToUtf8();
+        EXPECT_FALSE(frequency->GetEditInt(whole)) << CString(typed).ToUtf8();
+    }
+    const struct {
+        const wchar_t* typed;
+        bool isWhole;
+        double value;
+    } read[] = {{L" -12 ", true, -12}, {L"+7", true, 7}, {L"1545.75", false, 1545.75}, {L"2.5e-3", false, 0.0025}};
+    for (const auto& r : read) {
+        drv::edit_item(session, t, frequency, r.typed);
+        EXPECT_TRUE(frequency->GetEditDouble(f)) << CString(r.typed).ToUtf8();
+        EXPECT_DOUBLE_EQ(f, r.value);
+        EXPECT_EQ(frequency->GetEditInt(whole) == TRUE, r.isWhole) << CString(r.typed).ToUtf8();
+        if (r.isWhole)
+            EXPECT_EQ(whole, static_cast<int>(r.value));
+    }
+}
