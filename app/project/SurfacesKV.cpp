@@ -17,6 +17,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
+#include "app/roads/RoadHolder.h"
 #include "app/roads/SurfaceXmlLogic.h"
 #include "app/staking/StkManager.h"
 #include "compute/FeatureControl.h"
@@ -293,6 +294,7 @@ SurfaceKV::~SurfaceKV()
 {
     std::erase(LiveSurfaces(), this);
     SurfacesCollectionKV::ForgetDrillTarget(this);
+    RoadHolder::ForgetSurfaceEverywhere(this);
     delete m_sourceData;
     m_sourceData = nullptr;
 }

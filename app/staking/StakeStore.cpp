@@ -159,11 +159,15 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
             m_recordProjected =
                 Alignment->PointToStaOffset(&station, &offset, point, 0, defined(hint) ? &hint : nullptr) == 1;
             const int side = defined(offset) && offset > 0.0 ? 1 : 2;
-            if (Alignment->currentCrossSect)
-                DesignStation = Alignment->InternalToStation(StaInternal(Alignment->currentCrossSect->getSta()));
+            if (Alignment->currentCrossSect) {
+                const double d = Alignment->InternalToDistance(StaInternal(Alignment->currentCrossSect->getSta()));
+                DesignStation = Alignment->DistanceToStation(d);
+                DesignSide = Alignment->SideAtDistance(d);
+            }
             state->measureMode = 2014;
             s.designPnt = DesignPoint;
             s.station = DesignStation;
+            s.stationSide = DesignSide;
             s.offsetDir = side;
             s.el = point.elevation;
             s.gd = DesignPoint.elevation;
@@ -204,15 +208,14 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
             s.designPnt.SetDesc(own.IsEmpty() ? source : own + L" " + source);
         }
         if (HasDesignStaOff == 1 && Alignment) {
-            double station = UNSET_VALUE, offset = UNSET_VALUE;
-            const double hint = DesignStation;
-            m_recordProjected =
-                Alignment->PointToStaOffset(&station, &offset, point, 0, defined(hint) ? &hint : nullptr) == 1;
+            double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
+            m_recordProjected = RodStaOffset(point, 1, &station, &offset, nullptr, &along) == 1;
             state->measureMode = 2013;
             s.station = std::fabs(DesignStation);
+            s.stationSide = DesignSide;
             if (m_recordProjected) {
                 s.offsetDir = std::fabs(offset) < 0.001 ? 0 : (offset > 0.0 ? 1 : 2);
-                s.as = station - DesignStation;
+                s.as = along - DesignDistance();
                 s.offset = std::fabs(offset);
                 s.offsetElev = std::fabs(offset) - std::fabs(DesignOffset);
             } else {
@@ -520,20 +523,20 @@ CString CStakeBar::BuildStakeInfo()
     if (HasDesignStaOff == 1) {
         text += Res(24636) + StakeTitle + kEnd;
         if (crds_xyDefined(&RodPoint) && crds_xyDefined(&DesignPoint)) {
-            double s = 0.0, o = 0.0;
-            int projected = 1;
-            if (Alignment) {
-                const double hint = DesignStation;
-                projected = Alignment->PointToStaOffset(&s, &o, RodPoint, 0, defined(hint) ? &hint : nullptr);
-            }
+            double s = 0.0, o = 0.0, along = 0.0;
+            int projected = 1, stationSide = kStationOnce;
+            if (Alignment)
+                projected = RodStaOffset(RodPoint, 1, &s, &o, &stationSide, &along);
             if (!projected) {
                 text += Res(24638);
                 text += kEnd;
             } else {
                 const UINT side = std::fabs(o) < 0.001 ? 24591 : (o > 0.0 ? 24592 : 24593);
-                text += Fmt(24642, Dist(s, 1), Res(side), Dist(std::fabs(o)));
+                text += Fmt(24642, StationWithSide(s, stationSide), Res(side), Dist(std::fabs(o)));
                 text += Res(24643);
-                const double ds = DesignStation - s;
+                // Ahead or back of the design along the road: across an
+                // overlap the stations alone would read as on station.
+                const double ds = Alignment ? DesignDistance() - along : DesignStation - s;
                 if (std::fabs(ds) < 0.001)
                     text += Res(24644);
                 else if (ds > 0.0)
