@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/roads/RoadDialogAids.h"
+#include "app/roads/RoadStakeSetup.h"
 
 #include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
@@ -150,6 +151,15 @@ BOOL CAlignStakeDlg::DestroyWindow()
 
 void CAlignStakeDlg::SetAlignment(AlignmentKV* road, int fresh)
 {
+    // A road read into the job takes up the set-up the project kept for it;
+    // its first staking then starts where the surveyor left it.
+    if (road) {
+        RoadStakeSetup::Restore(*road);
+        if (road->stakeSetupLooked == 2) {
+            fresh = 0;
+            road->stakeSetupLooked = 1;
+        }
+    }
     CKestrovaApp* app = app_object();
     const double interval = app ? app->GetStkManager()->m_stationInterval : 0.0;
     m_logic.SetAlignment(road, fresh, interval);
@@ -534,6 +544,7 @@ void CAlignStakeDlg::HandOver(int designPoint)
     m_logic.ComputeTarget();
     road->roadDesignPointFlag = designPoint ? 1 : 0;
     m_logic.StoreStakeValues();
+    RoadStakeSetup::Keep(*road);
     if (frame)
         frame->ShowStakeStation(1, road, &m_logic.stakePoint, 0, m_logic.station,
                                 m_logic.totalOffset * m_logic.sideFactor, m_logic.stationSide);

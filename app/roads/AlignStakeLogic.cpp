@@ -58,6 +58,12 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
         totalOffset = OrZero(road->stakeOffset);
         station = OrZero(road->stakeStation);
         stationSide = road->StationPlaces(station) == 2 ? road->stakeStationSide : kStationOnce;
+        // The design offset staked last on this road, where the road keeps
+        // one (after a restart the dialog has none of its own).
+        if (defined(road->stakeDesignOffset)) {
+            designOffset = std::fabs(road->stakeDesignOffset);
+            sideFactor = road->stakeDesignOffset < 0.0 ? -1.0 : 1.0;
+        }
     }
     currentSurf = nullptr;
     currentSect = nullptr;
@@ -208,6 +214,7 @@ int AlignStakeLogic::StoreStakeValues()
     m_road->stakeStation = station;
     m_road->stakeStationSide = stationSide;
     m_road->stakeOffset = totalOffset;
+    m_road->stakeDesignOffset = designOffset * sideFactor;
     double z = 0.0;
     int found = 0;
     if (m_road->activeProfile)
