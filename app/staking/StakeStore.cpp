@@ -477,12 +477,13 @@ void CStakeBar::AfterStakeStored()
         if (prompt.AskYesNo(Res(24673), 1) == 1) {
             SavedTitle = Res(24674) + StakeTitle;
             double catchOffset = UNSET_VALUE;
-            Alignment->PointToStaOffset(nullptr, &catchOffset, s.stakedPnt, 0, &DesignStation);
+            const double near = DesignDistance();
+            Alignment->PointToDistanceOffset(nullptr, &catchOffset, s.stakedPnt, 0, defined(near) ? &near : nullptr);
             double offset = s.offset + (defined(catchOffset) ? std::fabs(catchOffset) : 0.0);
             if (s.offsetDir == 2)
                 offset = -offset;
             SlopeOffsetPoint.InitPnt();
-            Alignment->StaOffsetToPoint(&SlopeOffsetPoint, s.station, offset, 0);
+            Alignment->PointAtDistance(&SlopeOffsetPoint, Alignment->StationToDistance(s.station, s.stationSide), offset, 0);
             SlopeOffsetPoint.elevation = s.el;
             SlopeOffsetPoint.SetIdTxt(Res(24675));
             SlopeOffsetStaking = 1;
