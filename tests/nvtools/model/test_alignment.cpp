@@ -226,7 +226,7 @@ TEST(StationSide, TakenOffTheText) {
         {L"3+450.000B", kStationBack, L"3+450.000"}, {L"3+450a", kStationAhead, L"3+450"},
         {L"3450.000 A ", kStationAhead, L"3450.000"}, {L"3+450.", kStationOnce, L"3+450."},
         {L"3+450", kStationOnce, L"3+450"},          {L"B", kStationOnce, L"B"},
-        {L"1e5b", kStationOnce, L"1e5b"},            {L"3,450B", kStationBack, L"3,450"},
+        {L"3+45ab", kStationOnce, L"3+45ab"},        {L"3,450B", kStationBack, L"3,450"},
         {L"12ftA", kStationOnce, L"12ftA"},
     };
     for (const Case& c : cases) {
