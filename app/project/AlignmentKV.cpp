@@ -84,6 +84,8 @@ AlignmentKV::~AlignmentKV()
     // Whoever deletes the road (a background layer removed, the job
     // closed, the road list), nothing may go on pointing into it.
     RoadHolder::ForgetEverywhere(this);
+    if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && app->m_pRememberedAlignment == this)
+        app->m_pRememberedAlignment = nullptr;
     std::erase(LiveRoads(), this);
     m_crossSects.reset();
     m_profiles.reset();

@@ -395,6 +395,11 @@ void CStakeBar::OnDisplayChange()
         }
     }
     ShowGuidance();
+    // The readout's page button may have stepped the bar to an observation
+    // page: the page chosen is the one shown.
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CObservationToolbar* bar = frame ? frame->GetObservationToolbar() : nullptr)
+        bar->ShowExtraPage(0);
 }
 
 void CStakeBar::DrawStakeSketch(int clearOnly)

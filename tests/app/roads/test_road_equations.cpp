@@ -794,5 +794,8 @@ TEST_F(RoadEquations, ARoadThatGoesIsLetGoByWhatStakesIt)
     ASSERT_NE(road, nullptr);
     holder.staking.SetAlignment(road, 0, 20.0);
     ASSERT_EQ(holder.staking.SetStation(1160.0), 1);
+    // The centre line of the new road (the offset kept from the last stake
+    // is the section's first point, its left edge).
+    holder.staking.SetOffset(0.0);
     EXPECT_NEAR(holder.staking.designElevation, Height(1150.0), 1e-9);
 }
