@@ -651,10 +651,14 @@ int CAlignStakeDlg::AskStationSide(double station)
                 Distance(road->DistanceToInternal(back).value, 1).GetString(),
                 Distance(road->DistanceToInternal(ahead).value, 1).GetString(), typed.GetString(),
                 typed.GetString());
-    const CString backWord = CLoadStr(IDS_STATION_BACK), aheadWord = CLoadStr(IDS_STATION_AHEAD);
     CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
-    return prompt.AskYesNo(text, 1, CString(), backWord.GetString(), aheadWord.GetString()) == 1 ? kStationBack
-                                                                                                  : kStationAhead;
+    // Two places, neither a yes nor a no: no pictures on the buttons. Any
+    // other end (Escape) takes the ahead place, as a station typed without
+    // a side always did.
+    prompt.SetButtonLayout(1);
+    prompt.SetOkButton(CString(CLoadStr(IDS_STATION_BACK)), 0, 0);
+    prompt.SetCancelButton(CString(CLoadStr(IDS_STATION_AHEAD)), 0, 0);
+    return prompt.DoPrompt(text, 1) == 1 ? kStationBack : kStationAhead;
 }
 
 void CAlignStakeDlg::TakeStation(double station, int fromField, int side)

@@ -689,6 +689,8 @@ void CStakeBar::EndStaking(int keepMenu)
         }
     }
     Restaking = 0;
+    // A declined turn belongs to the run it was declined in.
+    TurnCancelled = 0;
     busy = 0;
 }
 

@@ -508,9 +508,13 @@ void CStakeBar::AfterStakeStored()
             store->StorePoint(&p, 1, 0, 3, 0, 0, 0, static_cast<int>(stored->getZoneNumber()), 0, 0);
         }
     }
-    // 3. A single design ends its run.
-    if (HasDesignStaOff == 1 || SlopeOffsetStaking == 1 || FromPointStaking == 1)
+    // 3. A single design ends its run. A turn declined at its start ended
+    // nothing (staking went on to this stake), so it holds back no
+    // follow-up: the dialog or list the run came from comes back.
+    if (HasDesignStaOff == 1 || SlopeOffsetStaking == 1 || FromPointStaking == 1) {
+        TurnCancelled = 0;
         EndStaking(0);
+    }
 }
 
 // ---------------------------------------------------------------- information

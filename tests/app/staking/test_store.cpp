@@ -341,6 +341,38 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     resumed->HideModeless();
 }
 
+// The surveyor declines the turn (the stake information cancelled) and
+// stakes on: the stored stake still hands back to alignment staking, and so
+// does the next run's, however its turn goes; a run left by Exit right after
+// a declined turn ends where the surveyor is, with nothing reopened.
+TEST_F(StationStake, AStakeStoredAfterADeclinedTurnReturnsToAlignmentStaking)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+        // What the cancelled stake information leaves: the bar runs on.
+        if (run == 0)
+            bar->TurnCancelled = 1;
+        bar->StakingActive = 1;
+        Rod(1002.01, 5050.0, 10.0);
+        AnswerReport(2624);
+        bar->StoreRodPosition();
+        session().pump();
+        CAlignStakeDlg* resumed = stk->GetAlignStakeDlg();
+        ASSERT_NE(resumed, nullptr);
+        EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
+        EXPECT_EQ(bar->TurnCancelled, 0);
+        resumed->HideModeless();
+    }
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+    bar->TurnCancelled = 1;
+    bar->EndStaking(1);
+    session().pump();
+    CAlignStakeDlg* dialog = stk->GetAlignStakeDlg();
+    EXPECT_FALSE(dialog && dialog->m_hWnd && dialog->IsWindowVisible());
+    EXPECT_EQ(bar->TurnCancelled, 0);
+}
+
 // A road staked to a surface: the target's height is the surface's at the
 // target (its vertical offset added), as alignment staking shows it, not
 // the surface's under the rod. The readout, the stake report's cut and the
