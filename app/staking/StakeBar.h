@@ -14,6 +14,7 @@ class Alignment;
 class AlignmentKV;
 class CgPointKV;
 class Object;
+class StakeStat;
 class Surface;
 
 constexpr UINT IDD_STAKE_BAR = 2076;
@@ -289,6 +290,9 @@ private:
                      double* distance = nullptr) const;
     // The design station's distance along the alignment; unset without one.
     double DesignDistance() const;
+    // The station (with its side) where a stake record's along difference
+    // puts the staked point.
+    CString StakedStation(const StakeStat& s) const;
     // A station as the surveyor reads it, with its side where it exists
     // twice.
     static CString StationWithSide(double station, int side);

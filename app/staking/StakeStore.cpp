@@ -246,6 +246,16 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
 
 // ---------------------------------------------------------------- check and report
 
+CString CStakeBar::StakedStation(const StakeStat& s) const
+{
+    // The record's along difference is a distance along the road: across an
+    // equation the station number alone would name another place.
+    if (!Alignment)
+        return Dist(s.station + s.as, 1);
+    const double along = Alignment->StationToDistance(s.station, s.stationSide) + s.as;
+    return StationWithSide(Alignment->DistanceToStation(along), Alignment->SideAtDistance(along));
+}
+
 CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distance, CString* title)
 {
     CKestrovaApp* app = App();
@@ -294,8 +304,8 @@ CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distanc
     case 2013: {
         setTitle(24695);
         text += Res(24684);
-        text += Res(24680) + Dist(s.station, 1) + kCrlf;
-        text += Res(24682) + (m_recordProjected ? Dist(s.station + s.as, 1) : Res(24638)) + kCrlf;
+        text += Res(24680) + StationWithSide(s.station, s.stationSide) + kCrlf;
+        text += Res(24682) + (m_recordProjected ? StakedStation(s) : Res(24638)) + kCrlf;
         text += Res(24701);
         text += Res(24680) + (m_recordProjected ? Dist(s.offset - s.offsetElev) : Dist(std::fabs(DesignOffset))) + kCrlf;
         text += Res(24682) + (m_recordProjected ? Dist(s.offset) : Res(24638)) + kCrlf;
@@ -315,8 +325,8 @@ CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distanc
         text += Res(24680) + slope + kCrlf;
         text += Res(24682) + observed + kCrlf;
         text += Res(24684);
-        text += Res(24680) + Dist(s.station, 1) + kCrlf;
-        text += Res(24682) + (defined(s.as) ? Dist(s.station + s.as, 1) : Res(24638)) + kCrlf;
+        text += Res(24680) + StationWithSide(s.station, s.stationSide) + kCrlf;
+        text += Res(24682) + (defined(s.as) ? StakedStation(s) : Res(24638)) + kCrlf;
         text += Res(24689);
         text += Res(24690) + Dist(s.hh) + kCrlf;
         text += L"  " + w + L"        " + Dist(defined(s.vh) ? std::fabs(s.vh) : UNSET_VALUE) + kCrlf;
