@@ -733,11 +733,7 @@ TEST_F(RoadStakingWalk, AnOverlapStationIsStakedOnItsSideAndTheSetUpOutlivesExit
     ASSERT_NO_FATAL_FAILURE(type_station(Fixed(kKeptStation, 0) + "A"));
     click(kRoadStake);
     ASSERT_NO_FATAL_FAILURE(expect_part("staking_stake_info", kTitleStart, "stake information of 97A"));
-    ASSERT_EQ(::kill(m_program.pid(), SIGKILL), 0);
-    for (const auto deadline = Clock::now() + kStepTimeout; !m_program.ended();) {
-        ASSERT_LT(Clock::now(), deadline) << "KVLumoTS did not end when killed";
-        std::this_thread::sleep_for(kPoll);
-    }
+    ASSERT_NO_FATAL_FAILURE(KillProgram("at the turn's question"));
     ASSERT_NO_FATAL_FAILURE(OpenProject(true, "after the kill"));
     ASSERT_NO_FATAL_FAILURE(settings("staking_road_sources_template", "after the kill"));
     ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking after the kill"));
