@@ -95,6 +95,13 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
     }
     if (road->roadSurfaceFlag != 1)
         LoadSection();
+    // A design offset taken up from the road (after a restart the dialog
+    // has no vertex of its own) is the section's point it names, so that
+    // stepping across the section goes on from there.
+    if (fresh != 1 && vertexIndex < 0 && road->roadSurfaceFlag != 1) {
+        FindVertex();
+        ComputeTarget();
+    }
 }
 
 void AlignStakeLogic::LoadSection()

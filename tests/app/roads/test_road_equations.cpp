@@ -745,6 +745,8 @@ TEST_F(RoadEquations, TheStakingSetUpComesBackAfterARestart)
     ASSERT_NE(road->activeGradeSurface, nullptr);
     EXPECT_EQ(road->roadCrossSectFlag, 0);
     EXPECT_EQ(road->stakeStationSide, kStationBack);
+    // A dialog made anew has no point of the section of its own.
+    logic.vertexIndex = -1;
     logic.SetAlignment(road, 0, 10.0);
     EXPECT_NEAR(logic.station, 1265.0, 1e-9);
     EXPECT_NEAR(logic.Distance(), 1255.0 - kStaStart, 1e-9);
@@ -752,6 +754,12 @@ TEST_F(RoadEquations, TheStakingSetUpComesBackAfterARestart)
     EXPECT_NEAR(logic.designOffset * logic.sideFactor, -3.0, 1e-12);
     EXPECT_NEAR(logic.designElevation, Section(1255)[1].second, 1e-9);
     EXPECT_NEAR(logic.stakeElevation, Section(1255)[1].second + 0.25, 1e-9);
+    // The kept offset is that point of the section: the next one across is
+    // the centre line.
+    EXPECT_EQ(logic.vertexIndex, 1);
+    logic.NextPoint();
+    EXPECT_NEAR(logic.designOffset * logic.sideFactor, Section(1255)[2].first, 1e-9);
+    EXPECT_NEAR(logic.designElevation, Section(1255)[2].second, 1e-9);
     // Looked up once a road object: a second look changes nothing.
     road->stakeStation = 1300.0;
     EXPECT_EQ(RoadStakeSetup::Restore(*road, file), 0);
