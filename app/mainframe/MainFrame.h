@@ -219,7 +219,10 @@ public:
     void ShowTemplateOpenToolbar(int show);
     // Staking, all in mode 7 with the stake bar.
     void ShowStakePoint(int show, const Pnt* point);
-    void ShowStakeStation(int show, Alignment* alignment, const Pnt* point, int flag, double station, double offset);
+    // stationSide: which place of the station where an overlapping station
+    // equation gives it twice (StationSide.h).
+    void ShowStakeStation(int show, Alignment* alignment, const Pnt* point, int flag, double station, double offset,
+                          int stationSide = 0);
     void ShowStakeAlignment(int show, Alignment* alignment, double value);
     void ShowStakeBar(int show, double data, Object* object);
     void ShowStakeSurface(int show);

@@ -533,10 +533,10 @@ void CMainFrame::ShowStakePoint(int show, const Pnt* point)
 }
 
 void CMainFrame::ShowStakeStation(int show, Alignment* alignment, const Pnt* point, int flag, double station,
-                                  double offset)
+                                  double offset, int stationSide)
 {
     StakeWithRefusal(ToolStakeStation, show, point,
-                     [&] { GetStakeBar()->StakeStation(alignment, point, flag, station, offset); });
+                     [&] { GetStakeBar()->StakeStation(alignment, point, flag, station, offset, stationSide); });
 }
 
 void CMainFrame::ShowStakeAlignment(int show, Alignment* alignment, double value)

@@ -78,6 +78,13 @@ CString StationEquationsText(LXDocKV& doc, const std::set<const AlignmentKV*>& b
             }
             line.Format(CString(CLoadStr(IDS_EQUATION_BACK_AHEAD)).GetString(), back.GetString(), ahead.GetString());
             text += L"\r\n" + line;
+            // An equation going back: the stations from its ahead station
+            // to its back one are read twice on the ground.
+            if (e.ahead < e.back) {
+                line.Format(CString(CLoadStr(IDS_EQUATION_OVERLAP)).GetString(), ahead.GetString(), back.GetString(),
+                            ahead.GetString(), ahead.GetString());
+                text += L"\r\n    " + line;
+            }
         }
     }
     return text;

@@ -289,6 +289,7 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, unsigned options, Shot* shot, G2DataStatis
         }
     }
 
+    m_strStoredDesc = m_bNewPoint ? CString() : m_pnt.desc;
     m_strTitle = !title.IsEmpty() ? title : CString(CLoadStr(m_bNewPoint ? IDS_TITLE_NEW : IDS_TITLE_EDIT));
 
     if (Has(EDITPNT_SNAP) && OfferNearbyPoint(pnt, title))
@@ -732,8 +733,11 @@ bool CDlgEditPnts::AcceptDescription()
     CEdFcfDoc* codes = FeatureCodes();
     // A code the surveyor declined to add is not asked about at every store
     // again, as one added is not.
-    if (!m_pnt.desc.IsEmpty() && codes && !codes->FindCode(m_pnt.desc) && !codes->IsDeclined(m_pnt.desc) && app &&
-        app->m_promptNewDesc && !Has(EDITPNT_NO_NEW_CODE_QUESTION)) {
+    // An edited point's description left as it was stored (an imported
+    // point's "NS") was not typed here: only a code typed is offered.
+    const bool typed = m_bNewPoint || m_pnt.desc != m_strStoredDesc;
+    if (typed && !m_pnt.desc.IsEmpty() && codes && !codes->FindCode(m_pnt.desc) && !codes->IsDeclined(m_pnt.desc) &&
+        app && app->m_promptNewDesc && !Has(EDITPNT_NO_NEW_CODE_QUESTION)) {
         CPrompt ask(MessageTitle(), 4);
         if (ask.AskYesNo(Formatted(IDS_NEW_CODE, m_pnt.desc), 1) == 1) {
             AutomapCollectionKV& automap = TheLXDoc().Automap();

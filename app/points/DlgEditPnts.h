@@ -166,6 +166,9 @@ private:
     int m_nStored = 0;
     int m_bInitialised = 0;
     int m_bNewPoint = 1;
+    // The description a stored point opened with: kept unchanged it is no
+    // code the surveyor typed, and no new code is offered for it.
+    CString m_strStoredDesc;
     Pnt m_pnt;
     CgPoint* m_pStoredPoint = nullptr;
     Shot* m_pShot = nullptr;

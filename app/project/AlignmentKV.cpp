@@ -1,6 +1,7 @@
 #include "app/project/AlignmentKV.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -14,6 +15,7 @@
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ProjectStrings.h"
 #include "app/project/SpiralKV.h"
+#include "app/roads/RoadHolder.h"
 #include "compute/cogo_angles.h"
 #include "compute/cogo_tolerance.h"
 #include "framework/CWinApp.h"
@@ -27,6 +29,13 @@
 
 namespace {
 
+// Every road in memory, the job's and those the staking manager holds of
+// its own. User-interface thread only.
+std::vector<AlignmentKV*>& LiveRoads()
+{
+    static std::vector<AlignmentKV*> roads;
+    return roads;
+}
 
 CoordGeomType* GeometryElement(Object* element) { return element ? dynamic_cast<CoordGeomType*>(element) : nullptr; }
 
@@ -55,10 +64,29 @@ AlignmentKV::AlignmentKV(Object* parent)
       m_coordGeoms(std::make_unique<CoordGeomCollectionKV>(this))
 {
     setType(1);
+    LiveRoads().push_back(this);
+}
+
+void AlignmentKV::ForgetRoadSurface(const Surface* surface)
+{
+    if (!surface)
+        return;
+    for (AlignmentKV* road : LiveRoads()) {
+        if (road->roadSurface == surface) {
+            road->roadSurface = nullptr;
+            road->roadSurfaceFlag = 0;
+        }
+    }
 }
 
 AlignmentKV::~AlignmentKV()
 {
+    // Whoever deletes the road (a background layer removed, the job
+    // closed, the road list), nothing may go on pointing into it.
+    RoadHolder::ForgetEverywhere(this);
+    if (auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp()); app && app->m_pRememberedAlignment == this)
+        app->m_pRememberedAlignment = nullptr;
+    std::erase(LiveRoads(), this);
     m_crossSects.reset();
     m_profiles.reset();
     m_coordGeoms.reset();
@@ -184,13 +212,28 @@ int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& po
 {
     if (station)
         *station = UNSET_VALUE;
+    const double nearDistance = nearStation ? StationToDistance(*nearStation) : 0.0;
+    double distance = UNSET_VALUE;
+    if (!PointToDistanceOffset(&distance, offset, point, insideOnly, nearStation ? &nearDistance : nullptr))
+        return 0;
+    if (station)
+        *station = DistanceToStation(distance);
+    return 1;
+}
+
+int AlignmentKV::PointToDistanceOffset(double* distance, double* offset, const Pnt& point, int insideOnly,
+                                       const double* nearDistanceIn)
+{
+    if (distance)
+        *distance = UNSET_VALUE;
     if (offset)
         *offset = UNSET_VALUE;
     ObjectCollection* elements = Elements();
     if (!elements)
         return 0;
     const int count = ElementCount();
-    const double nearDistance = nearStation ? StationToDistance(*nearStation) : 0.0;
+    const double* nearStation = nearDistanceIn;
+    const double nearDistance = nearDistanceIn ? *nearDistanceIn : 0.0;
     // Allowance for the rounding of coordinates at the ends of an element,
     // which grows with the size of the grid coordinates; far below any
     // measurable distance.
@@ -229,17 +272,19 @@ int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& po
     }
     if (!found)
         return 0;
-    if (station)
-        *station = DistanceToStation(bestDistance);
+    if (distance)
+        *distance = bestDistance;
     if (offset)
         *offset = bestOffset;
     return 1;
 }
 
-double AlignmentKV::NormalAzimuthAt(double station)
+double AlignmentKV::NormalAzimuthAt(double station) { return NormalAzimuthAtDistance(StationToDistance(station)); }
+
+double AlignmentKV::NormalAzimuthAtDistance(double distance)
 {
     Pnt centre, right;
-    if (!StaOffsetToPoint(&centre, station, 0.0, 0) || !StaOffsetToPoint(&right, station, 10.0, 0))
+    if (!PointAtDistance(&centre, distance, 0.0, 0) || !PointAtDistance(&right, distance, 10.0, 0))
         return UNSET_VALUE;
     return azm(&centre, &right);
 }
@@ -305,7 +350,10 @@ void AlignmentKV::FillSectionStations(CComboBox* combo, const CString* label)
             CrossSectSurfKV* surface = surfaces.GetNext(sp);
             if (!surface || (label && surface->Label() != *label))
                 continue;
-            const int index = combo->AddString(StationText(InternalToStation(StaInternal(section->getSta()))));
+            // A section where an overlapping equation gives its station
+            // twice is listed with its side, so that each names its own.
+            const double d = InternalToDistance(StaInternal(section->getSta()));
+            const int index = combo->AddString(StationText(DistanceToStation(d)) + StationSideSuffix(SideAtDistance(d)));
             if (index >= 0)
                 combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(surface));
             break;

@@ -58,7 +58,8 @@ public:
     CString activeProfileName;
 
     // Road fields: the design sources chosen in the road settings and the
-    // last staking values. Held in memory only, never written to the job.
+    // last staking values. Not written to the job: the project keeps them
+    // apart (RoadStakeSetup), by the road's name, as they are set.
     // The profile, template and current section surface references are
     // activeProfile, activeGradeSurface and activeSectionSurf above.
     CString roadProfileName, roadSectionSurfName, roadTemplateName;
@@ -67,6 +68,17 @@ public:
     // Job units; stakeOffset is the total offset, never negative.
     double stakeExtraOffset = 0.0, stakeVertOffset = 0.0, stakeStation = 0.0, stakeClElevation = 0.0,
            stakeOffset = 0.0;
+    // Which place of stakeStation where an overlapping equation gives it
+    // twice (StationSide.h).
+    int stakeStationSide = kStationOnce;
+    // The design offset staked, negative left; unset until staking sets it.
+    double stakeDesignOffset = -99999999.0;
+    // Every road in memory staked against surface lets go of it (its
+    // Surface source off).
+    static void ForgetRoadSurface(const Surface* surface);
+    // 1 once the project's kept staking set-up was looked up for this road
+    // (RoadStakeSetup::Restore), so that it is taken up once a read.
+    int stakeSetupLooked = 0;
     // 1: staking this alignment stakes catch points (slope staking).
     int stakeCatchPoint = 0;
 
@@ -87,6 +99,10 @@ public:
     int StaOffsetToPoint(Pnt* out, double station, double offset, int insideOnly);
     // The same at a distance along the alignment from its start.
     int PointAtDistance(Pnt* out, double distance, double offset, int insideOnly);
+    // The same as PointToStaOffset, by the distance along the alignment
+    // from its start: near, the distance the point is looked for about.
+    int PointToDistanceOffset(double* distance, double* offset, const Pnt& point, int insideOnly,
+                              const double* nearDistance = nullptr);
     // Station and offset of point (either output may be null): the element
     // onto which it projects with the smallest absolute offset (the earlier
     // on a tie); with nearStation, never one farther from it than the best
@@ -96,6 +112,7 @@ public:
                          const double* nearStation = nullptr);
     // Azimuth of the right-hand normal at station; unset when none.
     double NormalAzimuthAt(double station);
+    double NormalAzimuthAtDistance(double distance);
     // The first element (not chains) that the line through origin along
     // azimuth meets: its count of points (>0), 0 when none.
     int Intersect(const Pnt& origin, double azimuth, Pnt* out1, Pnt* out2);

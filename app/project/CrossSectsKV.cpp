@@ -128,8 +128,13 @@ CString CrossSectKV::StationText() const
 {
     CString text;
     const AlignmentKV* alignment = AlignmentOf(*this);
-    d2sta(alignment ? alignment->InternalToStation(StaInternal(getSta())) : getSta(), &text);
-    return text;
+    if (!alignment) {
+        d2sta(getSta(), &text);
+        return text;
+    }
+    const double d = alignment->InternalToDistance(StaInternal(getSta()));
+    d2sta(alignment->DistanceToStation(d), &text);
+    return text + StationSideSuffix(alignment->SideAtDistance(d));
 }
 
 void CrossSectKV::getHUDInfo(CString& info)

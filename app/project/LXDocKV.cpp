@@ -13,6 +13,7 @@
 #include "app/project/SurfacesKV.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/NDCModel.h"
+#include "app/roads/RoadHolder.h"
 #include "app/roads/SurfaceMgrDlg.h"
 #include "framework/CWinApp.h"
 #include "model/HeaderElements.h"
@@ -196,6 +197,9 @@ void LXDocKV::ResetCollections()
     DeleteSegment(&roadways());
     m_applicationElement = nullptr;
     LXDoc::lowInit();
+    // The job's roads all go (a background layer removed, a project
+    // closed): whatever holds one or their groups lets go first.
+    RoadHolder::ForgetEverywhere(nullptr);
     RecreateWithoutSegment(m_alignmentGroups);
     m_pointGroups->UnloadCachedGroups();
     if (m_currentPoints != m_activePoints)

@@ -18,6 +18,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
 #include "app/project/SourceDataKV.h"
+#include "app/roads/RoadHolder.h"
 #include "app/roads/SurfaceXmlLogic.h"
 #include "app/staking/StkManager.h"
 #include "compute/FeatureControl.h"
@@ -420,6 +421,7 @@ SurfaceKV::~SurfaceKV()
 {
     std::erase(LiveSurfaces(), this);
     SurfacesCollectionKV::ForgetDrillTarget(this);
+    RoadHolder::ForgetSurfaceEverywhere(this);
     delete m_sourceData;
     m_sourceData = nullptr;
 }

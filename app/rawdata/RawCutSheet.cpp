@@ -8,6 +8,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "compute/StatusRecords.h"
 #include "framework/CWinApp.h"
+#include "model/StationSide.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -61,6 +62,14 @@ public:
     Line& length(double value)
     {
         add(CTDSRaw::FormatNumber(value, m_precision));
+        return *this;
+    }
+    // A station with the letter of its side where an overlapping equation
+    // gives it twice, as the log's records write it.
+    Line& station(double value, int side)
+    {
+        const CString v = CTDSRaw::FormatNumber(value, m_precision);
+        add(v.IsEmpty() ? v : v + StationSideSuffix(side));
         return *this;
     }
     Line& fixed4(double value)
@@ -219,7 +228,7 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
             .text(s.designPnt.GetDesc())
             .text(s.stakedPnt.GetDesc());
     } else if (kind == kLineReport && s.mode == kOffsetStake) {
-        line.length(s.station)
+        line.station(s.station, s.stationSide)
             .text(SideText(kLineOffset, DesignSide(s, precision)))
             .length(DesignOffset(s))
             .length(s.work3)
@@ -230,11 +239,11 @@ void CTDSRaw::WriteCutSheet(const TscStat* status)
         line.empty(3);
         PointColumns(line, s);
     } else if (kind == kCombinedReport && s.mode == kOffsetStake) {
-        line.length(s.station).text(SideText(kCombinedOffset, DesignSide(s, precision))).length(DesignOffset(s));
+        line.station(s.station, s.stationSide).text(SideText(kCombinedOffset, DesignSide(s, precision))).length(DesignOffset(s));
         PointColumns(line, s);
     } else if (kind == kSlopeReport && (s.mode == kLeftSlope || s.mode == kRightSlope)) {
         const Words& words = s.mode == kLeftSlope ? kSlopeLeft : kSlopeRight;
-        line.length(s.station).text(SideText(words, s.offsetDir)).text(CutFillText(words, s.vh)).ratio(s.ds);
+        line.station(s.station, s.stationSide).text(SideText(words, s.offsetDir)).text(CutFillText(words, s.vh)).ratio(s.ds);
         if (s.mode == kLeftSlope)
             line.text(L"N/A");
         else

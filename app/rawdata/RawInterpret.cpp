@@ -23,6 +23,7 @@
 #include "compute/cogo_angles.h"
 #include "compute/tscalc.h"
 #include "framework/CWinApp.h"
+#include "model/StationSide.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -277,6 +278,26 @@ int Number(const CString& line, int position, const wchar_t* key, double& out)
             return 0;
     }
     out = value;
+    return result;
+}
+
+// A keyed station: its number, and the side letter of a station that an
+// overlapping equation gives twice (StationSide.h); a station without a
+// letter exists once. As Number otherwise.
+int Station(const CString& line, int position, const wchar_t* key, double& out, int& side)
+{
+    CString text;
+    const int result = Text(line, position, key, text);
+    if (text.IsEmpty())
+        return result;
+    const int letter = TakeStationSide(text);
+    double value = 0.0;
+    if (!PlainDecimal(text.str(), value)) {
+        if (std::swscanf(text, L"%lf", &value) != 1 || !std::isfinite(value))
+            return 0;
+    }
+    out = value;
+    side = letter;
     return result;
 }
 
@@ -840,7 +861,7 @@ int CTDSRaw::InterpretStake(const CString& code, const CString& line, TscStat& s
     StakeStat& s = st.stake;
     int result = 1;
     auto slope = [&](bool right) {
-        result &= Number(line, 1, L"ST", s.station);
+        result &= Station(line, 1, L"ST", s.station, s.stationSide);
         result &= Integer(line, 2, L"OD", s.offsetDir);
         result &= Number(line, 3, L"EL", s.el);
         result &= Number(line, 4, L"GD", s.gd);
@@ -870,8 +891,10 @@ int CTDSRaw::InterpretStake(const CString& code, const CString& line, TscStat& s
     if (code == L"CF") {
         double station = s.station;
         CString text;
-        if (Text(line, 1, L"ST", text) && !text.IsEmpty() && Number(line, 1, L"ST", station)) {
+        int side = kStationOnce;
+        if (Text(line, 1, L"ST", text) && !text.IsEmpty() && Station(line, 1, L"ST", station, side)) {
             s.station = station;
+            s.stationSide = side;
             result &= Integer(line, 2, L"OD", s.offsetDir);
             result &= Number(line, 3, L"OL", s.offset);
             result &= Number(line, 4, L"EL", s.el);
@@ -898,7 +921,7 @@ int CTDSRaw::InterpretStake(const CString& code, const CString& line, TscStat& s
         result &= Number(line, 2, L"ED", s.work2);
         result &= Number(line, 3, L"LD", s.work3);
     } else if (code == L"OE") {
-        result &= Number(line, 1, L"ST", s.station);
+        result &= Station(line, 1, L"ST", s.station, s.stationSide);
         result &= Number(line, 2, L"OE", s.offsetElev);
         s.mode = 2;
     } else if (code == L"SL" || code == L"SR") {

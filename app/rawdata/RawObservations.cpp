@@ -5,6 +5,7 @@
 #include "app/setup/Orientate.h"
 #include "compute/StatusRecords.h"
 #include "model/CgPoint.h"
+#include "model/StationSide.h"
 
 namespace {
 
@@ -244,7 +245,8 @@ void CTDSRaw::WriteMeasureModeRecords(const TscStat& status)
         WriteStakeDeltas(stake.designPnt, stake.stakedPnt);
         break;
     case 2013:
-        WriteCutFill(stake.designPnt, stake.stakedPnt, &stake.station, &stake.offsetDir, &stake.offset);
+        WriteCutFill(stake.designPnt, stake.stakedPnt, &stake.station, &stake.offsetDir, &stake.offset,
+                     stake.stationSide);
         WriteOffsetElevation(status);
         WriteDesignPoint(stake.designPnt);
         WriteStakeDeltas(stake.designPnt, stake.stakedPnt);
@@ -264,7 +266,7 @@ void CTDSRaw::WriteMeasureModeRecords(const TscStat& status)
 }
 
 void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* station, const int* side,
-                           const double* offset)
+                           const double* offset, int stationSide)
 {
     if (!defined(staked.elevation))
         return;
@@ -272,7 +274,8 @@ void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* s
     // a grade.
     CString text;
     if (station && side && offset)
-        text.Format(L"CF,ST%s,OD%d,OL%s,EL%s,GD%s", S(N(*station, 3)), *side, S(N(*offset, 3)),
+        text.Format(L"CF,ST%s%s,OD%d,OL%s,EL%s,GD%s", S(N(*station, 3)), StationSideSuffix(stationSide), *side,
+                    S(N(*offset, 3)),
                     S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
     else if (!station && !side && !offset)
         text.Format(L"CF,EL%s,GD%s", S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
@@ -306,8 +309,8 @@ namespace {
 CString SlopeStakeText(const wchar_t* code, const StakeStat& s)
 {
     CString text;
-    text.Format(L"%s,ST%s,OD%d,EL%s,GD%s,AS%s,HH%s,VH%s,HC%s,VC%s,CF%d,DS%s,OB%s", code, S(N(s.station, 3)),
-                s.offsetDir, S(N(s.el, 3)), S(N(s.gd, 3)), S(N(s.as, 3)), S(N(s.hh, 3)), S(N(s.vh, 3)),
+    text.Format(L"%s,ST%s%s,OD%d,EL%s,GD%s,AS%s,HH%s,VH%s,HC%s,VC%s,CF%d,DS%s,OB%s", code, S(N(s.station, 3)),
+                StationSideSuffix(s.stationSide), s.offsetDir, S(N(s.el, 3)), S(N(s.gd, 3)), S(N(s.as, 3)), S(N(s.hh, 3)), S(N(s.vh, 3)),
                 S(N(s.hc, 3)), S(N(s.vc, 3)), s.cf, S(N(s.ds, 6)), S(N(s.ob, 6)));
     return text;
 }
@@ -326,6 +329,7 @@ void CTDSRaw::WriteSlopeStakeRight(const TscStat& status)
 void CTDSRaw::WriteOffsetElevation(const TscStat& status)
 {
     CString text;
-    text.Format(L"OE,ST%s,OE%s", S(N(status.stake.station, 3)), S(N(status.stake.offsetElev, 3)));
+    text.Format(L"OE,ST%s%s,OE%s", S(N(status.stake.station, 3)), StationSideSuffix(status.stake.stationSide),
+                S(N(status.stake.offsetElev, 3)));
     WriteLine(text);
 }

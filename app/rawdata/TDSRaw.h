@@ -229,8 +229,10 @@ public:
     // The records of the status record's measurement mode.
     void WriteMeasureModeRecords(const TscStat& status);
     // "CF": station, side and offset all given (long form) or none of them.
+    // stationSide: the station's place where an overlapping equation gives
+    // it twice (StationSide.h), written after its number.
     void WriteCutFill(const Pnt& design, const Pnt& staked, const double* station, const int* side,
-                      const double* offset);
+                      const double* offset, int stationSide = 0);
     void WriteDesignPoint(Pnt design);
     void WriteStakeDeltas(const Pnt& design, const Pnt& staked);
     void WriteSlopeStakeLeft(const TscStat& status);

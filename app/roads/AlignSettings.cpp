@@ -1,6 +1,7 @@
 #include "app/roads/AlignSettings.h"
 
 #include "app/roads/RoadDialogAids.h"
+#include "app/roads/RoadStakeSetup.h"
 
 #include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
@@ -185,8 +186,15 @@ void CAlignSettings::SetChecked(int id, int state)
 
 void CAlignSettings::SetAlignment(AlignmentKV* road, const CString& roadFile)
 {
-    if (road != m_road)
-        m_boxes[0] = m_boxes[1] = m_boxes[2] = 0;
+    // A road read into the job takes up the set-up the project kept for it,
+    // and the boxes show the road's sources.
+    if (road)
+        RoadStakeSetup::Restore(*road);
+    if (road != m_road) {
+        m_boxes[0] = road ? road->roadCrossSectFlag : 0;
+        m_boxes[1] = road ? road->roadTemplateFlag : 0;
+        m_boxes[2] = road ? road->roadSurfaceFlag : 0;
+    }
     m_road = road;
     m_roadFile = roadFile;
     m_hasTemplates = m_hasSections = 0;
@@ -262,15 +270,26 @@ void CAlignSettings::LoadAlignment(int changed, int fromTemplate)
     FillTemplates();
     FillSectionSurfaces();
     CSurfaceMgrDlg::FillSurfaceCombo(&m_surfaces);
+    // The road's own surface is the one shown chosen.
+    if (m_road->roadSurface && m_surfaces.m_hWnd)
+        for (int i = 0; i < m_surfaces.GetCount(); ++i)
+            if (reinterpret_cast<Surface*>(m_surfaces.GetItemData(i)) == m_road->roadSurface)
+                m_surfaces.SetCurSel(i);
 
+    // A source the road already has (chosen, or kept by the project) stays.
+    const bool chosen = m_road->roadCrossSectFlag || m_road->roadTemplateFlag || m_road->roadSurfaceFlag;
     if (changed) {
         SaveJob();
         if (fromTemplate && !m_road->roadTemplateName.IsEmpty())
             ChooseSource(0, 1);
-    } else if (m_road->roadTemplateName.IsEmpty() && !m_road->roadSectionSurfName.IsEmpty()) {
+    } else if (!chosen && m_road->roadTemplateName.IsEmpty() && !m_road->roadSectionSurfName.IsEmpty()) {
         ChooseSource(1, 0);
-    } else if (!m_road->roadTemplateName.IsEmpty() && m_road->roadSectionSurfName.IsEmpty()) {
+    } else if (!chosen && !m_road->roadTemplateName.IsEmpty() && m_road->roadSectionSurfName.IsEmpty()) {
         ChooseSource(0, 1);
+    } else {
+        SetChecked(IDC_RS_SECTIONS_BOX, m_road->roadCrossSectFlag);
+        SetChecked(IDC_RS_TEMPLATE_BOX, m_road->roadTemplateFlag);
+        SetChecked(IDC_RS_SURFACE_BOX, m_road->roadSurfaceFlag);
     }
     RefreshFields();
 }
@@ -838,6 +857,8 @@ void CAlignSettings::OnStake()
     m_road->roadCrossSectFlag = m_boxes[0];
     m_road->roadSurfaceFlag = m_boxes[2];
     m_road->roadTemplateFlag = m_boxes[1];
+    // The sources are in force from here: kept at once.
+    RoadStakeSetup::Keep(*m_road);
     // A road without length is refused with the manager's message and the
     // settings stay open to mend it.
     StkManager* stk = app ? app->GetStkManager() : nullptr;

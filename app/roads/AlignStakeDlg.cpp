@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/roads/RoadDialogAids.h"
+#include "app/roads/RoadStakeSetup.h"
 
 #include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
@@ -150,6 +151,15 @@ BOOL CAlignStakeDlg::DestroyWindow()
 
 void CAlignStakeDlg::SetAlignment(AlignmentKV* road, int fresh)
 {
+    // A road read into the job takes up the set-up the project kept for it;
+    // its first staking then starts where the surveyor left it.
+    if (road) {
+        RoadStakeSetup::Restore(*road);
+        if (road->stakeSetupLooked == 2) {
+            fresh = 0;
+            road->stakeSetupLooked = 1;
+        }
+    }
     CKestrovaApp* app = app_object();
     const double interval = app ? app->GetStkManager()->m_stationInterval : 0.0;
     m_logic.SetAlignment(road, fresh, interval);
@@ -202,7 +212,7 @@ void CAlignStakeDlg::ToControls()
         if (!kv::entry::HoldsRefusedEntry(GetDlgItem(id)))
             SetDlgItemText(id, text);
     };
-    put(IDC_AS_STATION, Distance(v.station, 1));
+    put(IDC_AS_STATION, Distance(v.station, 1) + StationSideSuffix(v.stationSide));
     put(IDC_AS_OFFSET, Distance(v.designOffset * v.sideFactor));
     put(IDC_AS_EXTRA, Distance(v.extraOffset));
     put(IDC_AS_VERTICAL, Distance(v.verticalOffset));
@@ -215,13 +225,13 @@ void CAlignStakeDlg::ToControls()
         side = v.sideFactor > 0 ? IDS_RIGHT : IDS_LEFT;
     SetDlgItemText(IDC_AS_SIDE, CString(CLoadStr(side)));
     if (m_stationList.m_hWnd && v.Road() && v.Road()->roadCrossSectFlag == 1) {
-        const int index = m_stationList.FindStringExact(-1, Distance(v.station, 1));
+        const int index = m_stationList.FindStringExact(-1, Distance(v.station, 1) + StationSideSuffix(v.stationSide));
         if (index >= 0)
             m_stationList.SetCurSel(index);
     }
 }
 
-int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
+int CAlignStakeDlg::ReadDistance(int id, double* value, int station, int* side)
 {
     CString text;
     if (id == IDC_AS_STATION_LIST) {
@@ -238,6 +248,8 @@ int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
     CSurveyUtility* u = utility();
     if (!u)
         return 0;
+    // A station may end in the letter of its side (StationSide.h).
+    const int typedSide = station ? TakeStationSide(text) : kStationOnce;
     CString error;
     const double v = u->EvalDistanceInput(text, 0, 0, 0, &error, 1, station ? 0 : 1);
     // A rejected entry keeps the value the field had, and stays in its field
@@ -248,6 +260,8 @@ int CAlignStakeDlg::ReadDistance(int id, double* value, int station)
         return 0;
     }
     *value = v;
+    if (side)
+        *side = typedSide;
     return 1;
 }
 
@@ -359,7 +373,7 @@ void CAlignStakeDlg::DrawSection(int refit)
                 break;
             Pnt at;
             double z = 0.0;
-            if (road->StaOffsetToPoint(&at, m_logic.station, offset, 1) && m_logic.SurfaceElevation(at, &z)) {
+            if (road->PointAtDistance(&at, m_logic.Distance(), offset, 1) && m_logic.SurfaceElevation(at, &z)) {
                 vertices.push_back({fx(offset), fy(z), 0.0f});
                 minElevation = std::min(minElevation, z);
                 maxElevation = std::max(maxElevation, z);
@@ -468,13 +482,13 @@ void CAlignStakeDlg::DrawGuidance(int refit)
             model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
     } else if (road->roadSurfaceFlag == 1) {
         const double h = m_halfWidth;
-        if (road->StaOffsetToPoint(&a, m_logic.station, -h, 1) && road->StaOffsetToPoint(&b, m_logic.station, h, 1))
+        if (road->PointAtDistance(&a, m_logic.Distance(), -h, 1) && road->PointAtDistance(&b, m_logic.Distance(), h, 1))
             model->InsertConstructionLine(a, b, 1, 1, kSectionLine);
     }
     CKestrovaApp* app = app_object();
     const int bitmap = app && app->IsHD_UseLegacyBitmap() ? kMarkerBitmapLegacy : kMarkerBitmap;
     Pnt centre;
-    if (road->StaOffsetToPoint(&centre, m_logic.station, 0.0, 1)) {
+    if (road->PointAtDistance(&centre, m_logic.Distance(), 0.0, 1)) {
         model->InsertImageMarker(centre, bitmap, kGuidanceMarkers, 0, CString(), 0);
         if (crds_xyDefined(&m_logic.stakePoint)) {
             model->InsertImageMarker(m_logic.stakePoint, bitmap, kGuidanceMarkers, 0, CString(), 0);
@@ -530,9 +544,10 @@ void CAlignStakeDlg::HandOver(int designPoint)
     m_logic.ComputeTarget();
     road->roadDesignPointFlag = designPoint ? 1 : 0;
     m_logic.StoreStakeValues();
+    RoadStakeSetup::Keep(*road);
     if (frame)
         frame->ShowStakeStation(1, road, &m_logic.stakePoint, 0, m_logic.station,
-                                m_logic.totalOffset * m_logic.sideFactor);
+                                m_logic.totalOffset * m_logic.sideFactor, m_logic.stationSide);
 }
 
 void CAlignStakeDlg::OnStake()
@@ -602,8 +617,9 @@ void CAlignStakeDlg::OnPreviousStation()
 void CAlignStakeDlg::OnStationSelected()
 {
     double station = 0.0;
-    if (ReadDistance(IDC_AS_STATION_LIST, &station, 1))
-        TakeStation(station);
+    int side = kStationOnce;
+    if (ReadDistance(IDC_AS_STATION_LIST, &station, 1, &side))
+        TakeStation(station, 0, side);
     ToControls();
     DrawGuidance();
 }
@@ -611,15 +627,47 @@ void CAlignStakeDlg::OnStationSelected()
 void CAlignStakeDlg::OnStationChanged()
 {
     double station = 0.0;
-    if (ReadDistance(IDC_AS_STATION, &station, 1))
-        TakeStation(station, 1);
+    int side = kStationOnce;
+    CString before;
+    GetDlgItemText(IDC_AS_STATION, before);
+    // The field left as it was shown names the place staked: the side it
+    // shows is not asked again.
+    const bool unchanged = before == Distance(m_logic.station, 1) + StationSideSuffix(m_logic.stationSide);
+    if (!unchanged && ReadDistance(IDC_AS_STATION, &station, 1, &side))
+        TakeStation(station, 1, side);
     ToControls();
     DrawGuidance();
 }
 
-void CAlignStakeDlg::TakeStation(double station, int fromField)
+int CAlignStakeDlg::AskStationSide(double station)
 {
-    if (m_logic.SetStation(station))
+    const AlignmentKV* road = m_logic.Road();
+    double back = 0.0, ahead = 0.0;
+    if (!road || road->StationPlaces(station, &back, &ahead) != 2)
+        return kStationOnce;
+    const CString typed = Distance(station, 1);
+    CString text;
+    text.Format(CString(CLoadStr(IDS_STATION_TWICE)).GetString(), typed.GetString(),
+                Distance(road->DistanceToInternal(back).value, 1).GetString(),
+                Distance(road->DistanceToInternal(ahead).value, 1).GetString(), typed.GetString(),
+                typed.GetString());
+    CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
+    // Two places, neither a yes nor a no: no pictures on the buttons. Any
+    // other end (Escape) takes the ahead place, as a station typed without
+    // a side always did.
+    prompt.SetButtonLayout(1);
+    prompt.SetOkButton(CString(CLoadStr(IDS_STATION_BACK)), 0, 0);
+    prompt.SetCancelButton(CString(CLoadStr(IDS_STATION_AHEAD)), 0, 0);
+    return prompt.DoPrompt(text, 1) == 1 ? kStationBack : kStationAhead;
+}
+
+void CAlignStakeDlg::TakeStation(double station, int fromField, int side)
+{
+    // A station the road reads twice, typed without its side: the surveyor
+    // says which.
+    if (side == kStationOnce && m_logic.Road() && !m_logic.Road()->StationInGap(station))
+        side = AskStationSide(station);
+    if (m_logic.SetStation(station, side))
         return;
     // Refused: the station lies in an equation's gap. The station staked so
     // far stays, a typed one stays in its field to correct, and the surveyor

@@ -93,10 +93,15 @@ private:
     void ToControls();
     // A distance field's entry: 1 with value; 0 (value untouched) when the
     // field is empty or the entry does not evaluate (refused in its field).
-    int ReadDistance(int id, double* value, int station = 0);
+    // side: the side letter a station ends in (StationSide.h).
+    int ReadDistance(int id, double* value, int station = 0, int* side = nullptr);
     // The station typed or chosen, or a word on why it is refused (in the
-    // station field when it was typed there).
-    void TakeStation(double station, int fromField = 0);
+    // station field when it was typed there). Typed without its side where
+    // the road reads it twice, the surveyor is asked which side.
+    void TakeStation(double station, int fromField = 0, int side = kStationOnce);
+    // Back or ahead, as the surveyor answers for a station the road reads
+    // twice; kStationOnce for any other station.
+    int AskStationSide(double station);
     // Reads the field being typed and any still holding a refused entry;
     // false when one is refused.
     bool ReadEntries();

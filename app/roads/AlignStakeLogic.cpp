@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/project/AlignmentKV.h"
 #include "app/project/CrossSectsKV.h"
@@ -50,11 +51,19 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
         extraOffset = verticalOffset = totalOffset = 0.0;
         vertexIndex = 0;
         station = road->hasValue_StaStart() ? road->getStaStart() : 0.0;
+        stationSide = kStationOnce;
     } else {
         extraOffset = OrZero(road->stakeExtraOffset);
         verticalOffset = OrZero(road->stakeVertOffset);
         totalOffset = OrZero(road->stakeOffset);
         station = OrZero(road->stakeStation);
+        stationSide = road->StationPlaces(station) == 2 ? road->stakeStationSide : kStationOnce;
+        // The design offset staked last on this road, where the road keeps
+        // one (after a restart the dialog has none of its own).
+        if (defined(road->stakeDesignOffset)) {
+            designOffset = std::fabs(road->stakeDesignOffset);
+            sideFactor = road->stakeDesignOffset < 0.0 ? -1.0 : 1.0;
+        }
     }
     currentSurf = nullptr;
     currentSect = nullptr;
@@ -70,17 +79,29 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
 
     if (road->roadCrossSectFlag == 1) {
         sectionName = road->roadSectionSurfName;
-        CrossSectCollectionKV& sections = road->getCrossSects().getSections();
-        for (POSITION pos = sections.GetHeadPosition(); pos;) {
-            CrossSectKV* section = sections.GetNext(pos);
-            if (section && section->FindSurfByLabel(sectionName)) {
-                station = road->InternalToStation(StaInternal(section->getSta()));
-                break;
+        // Taken up again, the section staked last stays when it still holds
+        // the chosen surface; else the first one that does.
+        CrossSectKV* kept = fresh == 1 ? nullptr : road->getCrossSects().FindAtStation(road->DistanceToInternal(Distance()));
+        if (!kept || !kept->FindSurfByLabel(sectionName)) {
+            CrossSectCollectionKV& sections = road->getCrossSects().getSections();
+            for (POSITION pos = sections.GetHeadPosition(); pos;) {
+                CrossSectKV* section = sections.GetNext(pos);
+                if (section && section->FindSurfByLabel(sectionName)) {
+                    PlaceAtDistance(road->InternalToDistance(StaInternal(section->getSta())));
+                    break;
+                }
             }
         }
     }
     if (road->roadSurfaceFlag != 1)
         LoadSection();
+    // A design offset taken up from the road (after a restart the dialog
+    // has no vertex of its own) is the section's point it names, so that
+    // stepping across the section goes on from there.
+    if (fresh != 1 && vertexIndex < 0 && road->roadSurfaceFlag != 1) {
+        FindVertex();
+        ComputeTarget();
+    }
 }
 
 void AlignStakeLogic::LoadSection()
@@ -91,7 +112,7 @@ void AlignStakeLogic::LoadSection()
         return;
     if (m_road->roadCrossSectFlag == 1) {
         sectionName = m_road->roadSectionSurfName;
-        CrossSectKV* section = m_road->getCrossSects().FindAtStation(m_road->StationToInternal(station));
+        CrossSectKV* section = m_road->getCrossSects().FindAtStation(m_road->DistanceToInternal(Distance()));
         currentSect = section;
         if (section)
             currentSurf = section->FindSurfByLabel(sectionName);
@@ -105,7 +126,7 @@ void AlignStakeLogic::LoadSection()
         delete old;
         CrossSectKV* made = nullptr;
         CrossSectSurfKV* built =
-            m_road->activeGradeSurface->BuildSectionAt(m_road->StationToInternal(station), 0, &made);
+            m_road->activeGradeSurface->BuildSectionAt(m_road->DistanceToInternal(Distance()), 0, &made);
         m_built = made;
         currentSect = made;
         currentSurf = built;
@@ -151,9 +172,10 @@ void AlignStakeLogic::ComputeTarget()
     stakePoint.InitPnt();
     designPoint.InitPnt();
     // Off the road there is no target: no extension past its ends.
-    if (!m_road->StaOffsetToPoint(&stakePoint, station, totalOffset * sideFactor, 1))
+    const double along = Distance();
+    if (!m_road->PointAtDistance(&stakePoint, along, totalOffset * sideFactor, 1))
         return;
-    m_road->StaOffsetToPoint(&designPoint, station, designOffset * sideFactor, 1);
+    m_road->PointAtDistance(&designPoint, along, designOffset * sideFactor, 1);
 
     double z = 0.0;
     if (surfaceSource) {
@@ -181,7 +203,7 @@ void AlignStakeLogic::ComputeTarget()
     } else if (m_road->activeProfile) {
         // The profile gives the design elevation; the vertical offset is
         // applied to it as for every other source.
-        if (m_road->activeProfile->GetVerticalCurveAt(&z, m_road->StationToDistance(station))) {
+        if (m_road->activeProfile->GetVerticalCurveAt(&z, along)) {
             designElevation = z;
             stakeElevation = z + verticalOffset;
             designPoint.elevation = z;
@@ -197,11 +219,13 @@ int AlignStakeLogic::StoreStakeValues()
     m_road->stakeVertOffset = verticalOffset;
     m_road->stakeExtraOffset = extraOffset;
     m_road->stakeStation = station;
+    m_road->stakeStationSide = stationSide;
     m_road->stakeOffset = totalOffset;
+    m_road->stakeDesignOffset = designOffset * sideFactor;
     double z = 0.0;
     int found = 0;
     if (m_road->activeProfile)
-        found = m_road->activeProfile->GetVerticalCurveAt(&z, m_road->StationToDistance(station));
+        found = m_road->activeProfile->GetVerticalCurveAt(&z, Distance());
     if (!found && currentSurf)
         found = currentSurf->getOffsetElev(0.0, &z);
     if (found)
@@ -260,25 +284,67 @@ void AlignStakeLogic::SetExtraOffset(double offset)
     ComputeTarget();
 }
 
-int AlignStakeLogic::SetStation(double value)
+int AlignStakeLogic::SetStation(double value, int side)
 {
     // A station in an equation's gap names no place on the road: staked,
     // it would set out the point of another station.
     if (m_road && m_road->StationInGap(value))
         return 0;
     station = value;
+    if (m_road && m_road->StationPlaces(value) == 2)
+        stationSide = side == kStationBack ? kStationBack : kStationAhead;
+    else
+        stationSide = kStationOnce;
     LoadSection();
     return 1;
 }
 
-double AlignStakeLogic::StepOverGap(double to, int forward) const
+double AlignStakeLogic::Distance() const
 {
-    double back = 0.0, ahead = 0.0;
-    if (!m_road || !m_road->StationInGap(to, &back, &ahead))
-        return to;
-    // The equation's point, by the station of the side stepped towards;
-    // from there the steps go on by the interval.
-    return forward ? ahead : back;
+    return m_road ? m_road->StationToDistance(station, stationSide) : station;
+}
+
+void AlignStakeLogic::PlaceAtDistance(double distance)
+{
+    if (!m_road)
+        return;
+    station = m_road->DistanceToStation(distance);
+    stationSide = m_road->SideAtDistance(distance);
+}
+
+void AlignStakeLogic::StepByInterval(int forward)
+{
+    if (!m_road)
+        return;
+    const double from = Distance();
+    const double to = forward ? from + stationInterval : from - stationInterval;
+    // The nearest equation point the step reaches or passes, not the one it
+    // starts on.
+    const std::vector<double> points = m_road->EquationDistances();
+    const std::vector<Alignment::BackAhead> names = m_road->EquationStations();
+    constexpr double kSamePlace = 0.0001;
+    int stop = -1;
+    for (size_t k = 0; k < points.size() && k < names.size(); ++k) {
+        const double e = points[k];
+        const bool reached = forward ? (e > from + kSamePlace && e < to + kSamePlace)
+                                     : (e < from - kSamePlace && e > to - kSamePlace);
+        if (reached && (stop < 0 || (forward ? e < points[stop] : e > points[stop])))
+            stop = static_cast<int>(k);
+    }
+    if (stop >= 0) {
+        // The point by the station of the side stepped towards.
+        station = forward ? names[stop].ahead : names[stop].back;
+        if (m_road->StationPlaces(station) == 2)
+            stationSide = forward ? kStationAhead : kStationBack;
+        else
+            stationSide = kStationOnce;
+    } else {
+        PlaceAtDistance(to);
+    }
+    if (station < 0.0) {
+        station = 0.0;
+        stationSide = m_road->StationPlaces(station) == 2 ? kStationBack : kStationOnce;
+    }
 }
 
 int AlignStakeLogic::HasSectionView() const
@@ -314,11 +380,11 @@ void AlignStakeLogic::NextStation()
     if (!m_road)
         return;
     if (m_road->roadCrossSectFlag == 1) {
-        CrossSectKV* next = m_road->getCrossSects().FindNextAfter(m_road->StationToInternal(station));
+        CrossSectKV* next = m_road->getCrossSects().FindNextAfter(m_road->DistanceToInternal(Distance()));
         if (next && next->FindSurfByLabel(sectionName))
-            station = m_road->InternalToStation(StaInternal(next->getSta()));
+            PlaceAtDistance(m_road->InternalToDistance(StaInternal(next->getSta())));
     } else {
-        station = StepOverGap(station + stationInterval, 1);
+        StepByInterval(1);
     }
     LoadSection();
 }
@@ -328,14 +394,11 @@ void AlignStakeLogic::PreviousStation()
     if (!m_road)
         return;
     if (m_road->roadCrossSectFlag == 1) {
-        CrossSectKV* prev = m_road->getCrossSects().FindPrevBefore(m_road->StationToInternal(station));
+        CrossSectKV* prev = m_road->getCrossSects().FindPrevBefore(m_road->DistanceToInternal(Distance()));
         if (prev && prev->FindSurfByLabel(sectionName))
-            station = m_road->InternalToStation(StaInternal(prev->getSta()));
+            PlaceAtDistance(m_road->InternalToDistance(StaInternal(prev->getSta())));
     } else {
-        station -= stationInterval;
-        if (station < 0.0)
-            station = 0.0;
-        station = StepOverGap(station, 0);
+        StepByInterval(0);
     }
     LoadSection();
 }

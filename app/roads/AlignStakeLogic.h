@@ -9,6 +9,7 @@
 
 #include "compute/Pnt.h"
 #include "core/CString.h"
+#include "model/StationSide.h"
 
 class AlignmentKV;
 class CrossSect;
@@ -57,15 +58,23 @@ public:
     void SetVerticalOffset(double offset);
     void SetExtraOffset(double offset);
     // 0, and nothing changes, for a station in the gap of one of the road's
-    // station equations; the dialog says so.
-    int SetStation(double station);
+    // station equations; the dialog says so. side: which place of a station
+    // an overlapping equation gives twice (StationSide.h); kStationOnce
+    // there takes the ahead one. For a station that exists once the side
+    // is dropped.
+    int SetStation(double station, int side = kStationOnce);
+    // The place staked: the distance along the road from its start.
+    double Distance() const;
 
     // Across the section (or to the right and left side without one).
     void NextPoint();
     void PreviousPoint();
-    // Along the road: to the neighbouring cross-section holding the chosen
-    // surface, or by the station interval (never below 0); a step that
-    // lands in an equation's gap stops at the equation's point instead.
+    // Along the road, by distance, so that both sides of an overlapping
+    // equation are offered: to the neighbouring cross-section holding the
+    // chosen surface, or by the station interval (never below station 0).
+    // A step that would pass an equation's point stops there (named by the
+    // station of the side stepped towards); from the point the next step
+    // goes on past it, so that the point is staked once.
     void NextStation();
     void PreviousStation();
 
@@ -76,6 +85,9 @@ public:
 
     // Current values, read by the dialog and set by its edits.
     double station = 0.0;
+    // kStationBack or kStationAhead where the station exists twice, else
+    // kStationOnce.
+    int stationSide = kStationOnce;
     int vertexIndex = -1;
     double sideFactor = 1.0;
     double verticalOffset = 0.0;
@@ -98,9 +110,10 @@ public:
 
 private:
     void FindVertex();
-    // The station stepped to, or the equation's ahead (forward) or back
-    // station when that lies in the equation's gap.
-    double StepOverGap(double to, int forward) const;
+    // Station and side of the place at distance along the road.
+    void PlaceAtDistance(double distance);
+    // A step of the station interval along the road, forward or back.
+    void StepByInterval(int forward);
 
     AlignmentKV* m_road = nullptr;
     // The template's section at the station; owned, replaced as the

@@ -136,11 +136,15 @@ void CAlignmentDlg::ForgetAlignment(const AlignmentKV* alignment)
             DrawSelected(1);
         m_selected = nullptr;
     }
+    // Every road of the job goes, and with them their groups and the list's
+    // rows pointing at them.
+    if (!alignment && m_groups)
+        ForgetGroups();
 }
 
 void CAlignmentDlg::ForgetGroups()
 {
-    ForgetAlignment(nullptr);
+    m_selected = nullptr;
     m_groups = nullptr;
     m_currentGroup = nullptr;
     m_listShown = 0;

@@ -1,5 +1,7 @@
 #include "app/roads/RoadHolder.h"
 
+#include "app/project/AlignmentKV.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -32,4 +34,15 @@ void RoadHolder::ForgetEverywhere(const AlignmentKV* alignment)
     for (RoadHolder* holder : holders)
         if (std::find(Holders().begin(), Holders().end(), holder) != Holders().end())
             holder->ForgetAlignment(alignment);
+}
+
+void RoadHolder::ForgetSurfaceEverywhere(const Surface* surface)
+{
+    if (!surface)
+        return;
+    AlignmentKV::ForgetRoadSurface(surface);
+    const std::vector<RoadHolder*> holders = Holders();
+    for (RoadHolder* holder : holders)
+        if (std::find(Holders().begin(), Holders().end(), holder) != Holders().end())
+            holder->ForgetSurface(surface);
 }

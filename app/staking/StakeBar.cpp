@@ -339,6 +339,26 @@ void LockMapColours()
 
 }  // namespace
 
+void CStakeBar::ForgetAlignment(const AlignmentKV* alignment)
+{
+    if (!alignment || Alignment == alignment)
+        Alignment = nullptr;
+    if (!alignment || SlopeOffsetAlignment == alignment)
+        SlopeOffsetAlignment = nullptr;
+}
+
+CString CStakeBar::StationWithSide(double station, int side)
+{
+    return FormatDistance(station, 1) + StationSideSuffix(side);
+}
+
+double CStakeBar::DesignDistance() const
+{
+    if (!Alignment || !defined(DesignStation))
+        return UNSET_VALUE;
+    return Alignment->StationToDistance(DesignStation, DesignSide);
+}
+
 int CStakeBar::StakePoint(const Pnt* point)
 {
     RodPoint.InitPnt();
@@ -351,6 +371,7 @@ int CStakeBar::StakePoint(const Pnt* point)
     StakeMode = 1;
     EntryMode = 1;
     DesignStation = 0.0;
+    DesignSide = kStationOnce;
     DesignOffset = 0.0;
     HasDesignStaOff = 0;
     SlopeStaking = 0;
@@ -383,7 +404,8 @@ int CStakeBar::StakePoint(const Pnt* point)
 
 int CStakeBar::StakePoint(const Pnt& point) { return StakePoint(&point); }
 
-int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, double station, double offset)
+int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, double station, double offset,
+                            int stationSide)
 {
     RodPoint.InitPnt();
     DesignPoint.InitPnt();
@@ -392,6 +414,8 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     DesignStation = station;
     DesignOffset = offset;
     Alignment = dynamic_cast<AlignmentKV*>(alignment);
+    // The side counts only where the road gives the station twice.
+    DesignSide = Alignment && Alignment->StationPlaces(station) == 2 ? stationSide : kStationOnce;
     FromPointStaking = 0;
     FromLineStaking = line == 1 ? 1 : 0;
     StakeMode = 1;
@@ -404,19 +428,19 @@ int CStakeBar::StakeStation(::Alignment* alignment, const Pnt* point, int line, 
     if (!Alignment)
         return 0;
     if (!point)
-        Alignment->StaOffsetToPoint(&DesignPoint, station, offset, 0);
+        Alignment->PointAtDistance(&DesignPoint, DesignDistance(), offset, 0);
     DesignId.Empty();
     const int catchPoints = Alignment->stakeCatchPoint == 1;
     const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
     StakeTitle.Format(L"%s%s %s %s", catchPoints ? Res(24594).GetString() : L"",
-                      FormatDistance(station, 1).GetString(), Res(side).GetString(),
+                      StationWithSide(station, DesignSide).GetString(), Res(side).GetString(),
                       FormatDistance(std::fabs(offset), 0).GetString());
     if (catchPoints) {
         SlopeStaking = 1;
         // The section the catch point is searched on is the one at the
         // stake's station.
         Alignment->stakeStation = station;
-        Alignment->currentCrossSect = Alignment->FindCrossSectAt(station);
+        Alignment->currentCrossSect = Alignment->getCrossSects().FindAtStation(Alignment->DistanceToInternal(DesignDistance()));
         StakeAlignment(Alignment, -1, 0, 1);
         return 1;
     }
@@ -438,8 +462,10 @@ void CStakeBar::StakeAlignment(::Alignment* alignment, int hingeIndex, int line,
 {
     HasDesignStaOff = designStation ? 1 : 0;
     // A design station of an earlier run is no hint for this one.
-    if (!HasDesignStaOff)
+    if (!HasDesignStaOff) {
         DesignStation = UNSET_VALUE;
+        DesignSide = kStationOnce;
+    }
     Alignment = dynamic_cast<AlignmentKV*>(alignment);
     HingeIndex = hingeIndex;
     StakeMode = 3;
@@ -663,6 +689,8 @@ void CStakeBar::EndStaking(int keepMenu)
         }
     }
     Restaking = 0;
+    // A declined turn belongs to the run it was declined in.
+    TurnCancelled = 0;
     busy = 0;
 }
 
@@ -818,10 +846,12 @@ void CStakeBar::UpdateTitle()
     TitleText = StakeTitle;
     const bool wanted = (StakeMode == 3 && SlopeStaking == 1) || HasDesignStaOff == 1;
     if (wanted && crds_xyDefined(&RodPoint) && crds_xyDefined(&DesignPoint) && SlopeStaking == 1 && Alignment) {
-        double station = UNSET_VALUE, offset = UNSET_VALUE;
-        const double hint = DesignStation;
-        if (Alignment->PointToStaOffset(&station, &offset, DesignPoint, 0, defined(hint) ? &hint : nullptr)) {
+        double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
+        const double hint = DesignDistance();
+        if (Alignment->PointToDistanceOffset(&along, &offset, DesignPoint, 0, defined(hint) ? &hint : nullptr)) {
+            station = Alignment->DistanceToStation(along);
             DesignStation = station;
+            DesignSide = Alignment->SideAtDistance(along);
             DesignOffset = offset;
             const UINT side = std::fabs(offset) < 0.001 ? 24591 : (offset > 0 ? 24592 : 24593);
             CString sta;
@@ -832,6 +862,7 @@ void CStakeBar::UpdateTitle()
             } else {
                 d2sta(station, &sta);
             }
+            sta += StationSideSuffix(DesignSide);
             TitleText.Format(L"Stk: CP %s %s %.3f", sta.GetString(), Res(side).GetString(), std::fabs(offset));
         }
     }

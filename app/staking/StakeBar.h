@@ -8,11 +8,13 @@
 #include "core/CString.h"
 #include "ui/CBtn.h"
 #include "ui/CXGToolbar.h"
+#include "app/roads/RoadHolder.h"
 
 class Alignment;
 class AlignmentKV;
 class CgPointKV;
 class Object;
+class StakeStat;
 class Surface;
 
 constexpr UINT IDD_STAKE_BAR = 2076;
@@ -31,9 +33,11 @@ struct SectionExtents {
     double minOffset, maxOffset, minElevation, maxElevation;
 };
 
-class CStakeBar : public CXGToolbar {
+class CStakeBar : public CXGToolbar, public RoadHolder {
     DECLARE_DYNAMIC(CStakeBar)
 public:
+    // The road staked is going: the bar lets go of it.
+    void ForgetAlignment(const AlignmentKV* alignment) override;
     // What the bar stakes, as the entry points record it (EntryMode).
     enum { StakeNone = 0, StakingPoint = 1, StakingStation = 2, StakingAlignment = 3, StakingSurface = 5,
            StakingObject = 6 };
@@ -61,7 +65,10 @@ public:
     int StakePoint(const Pnt* point);
     // station, offset: job units along and across alignment; point: the
     // design point there; line: 1 when it came from line staking.
-    int StakeStation(Alignment* alignment, const Pnt* point, int line, double station, double offset);
+    // stationSide: which place of the station where an overlapping station
+    // equation gives it twice (StationSide.h).
+    int StakeStation(Alignment* alignment, const Pnt* point, int line, double station, double offset,
+                     int stationSide = 0);
     // hingeIndex: the section point slope staking hinges on (-1 none);
     // line: 1 from line staking; designStation: 1 when DesignStation and
     // DesignOffset hold the design.
@@ -220,6 +227,9 @@ public:
     Shot LiveShot;
     int StakingActive = 0;
     double DesignStation = UNSET_VALUE;
+    // Which place of DesignStation where an overlapping equation gives it
+    // twice (StationSide.h).
+    int DesignSide = 0;
     double DesignOffset = UNSET_VALUE;
     int HasDesignStaOff = 0;
     UINT_PTR GuidanceTimer = 0;
@@ -274,7 +284,18 @@ private:
     void SetRow(int row, const StakeReadoutRow& values);
     // The rod's station and offset, the design station preferred when
     // preferDesign; 0 when it does not project.
-    int RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset) const;
+    // side and distance (either may be null): which place of the station
+    // the rod is at, and its distance along the road.
+    int RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset, int* side = nullptr,
+                     double* distance = nullptr) const;
+    // The design station's distance along the alignment; unset without one.
+    double DesignDistance() const;
+    // The station (with its side) where a stake record's along difference
+    // puts the staked point.
+    CString StakedStation(const StakeStat& s) const;
+    // A station as the surveyor reads it, with its side where it exists
+    // twice.
+    static CString StationWithSide(double station, int side);
 
     int m_recordProjected = 1;
     // 1 from the start of a stake-out to its end.

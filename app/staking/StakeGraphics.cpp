@@ -100,14 +100,14 @@ void CStakeBar::DrawCrossSection()
     surface->DrawSection(1.0);
 
     double rodOffset = UNSET_VALUE, hingeOffset = UNSET_VALUE;
-    const double hint = DesignStation;
+    const double hint = DesignDistance();
     const double* near = defined(hint) ? &hint : nullptr;
     // A rod or hinge that does not project onto the alignment gives no
     // slope lines and no rod mark rather than lines from unset offsets.
     const bool rodSet = crds_xyDefined(&RodPoint) && defined(RodPoint.elevation);
-    if (rodSet && !Alignment->PointToStaOffset(nullptr, &rodOffset, RodPoint, 0, near))
+    if (rodSet && !Alignment->PointToDistanceOffset(nullptr, &rodOffset, RodPoint, 0, near))
         rodOffset = UNSET_VALUE;
-    if (crds_xyDefined(&HingePoint) && !Alignment->PointToStaOffset(nullptr, &hingeOffset, HingePoint, 0, near))
+    if (crds_xyDefined(&HingePoint) && !Alignment->PointToDistanceOffset(nullptr, &hingeOffset, HingePoint, 0, near))
         hingeOffset = UNSET_VALUE;
     const SectionExtents e =
         SectionViewExtents(surface->getMinOffset(), surface->getMaxOffset(), surface->getMinElevation(),

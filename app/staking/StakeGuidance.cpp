@@ -63,13 +63,29 @@ double CStakeBar::TurnAngle(double designHa, double liveHa, int refMode)
     return refMode == 1 ? -turn : turn;
 }
 
-int CStakeBar::RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset) const
+int CStakeBar::RodStaOffset(const Pnt& rod, int preferDesign, double* station, double* offset, int* side,
+                            double* distance) const
 {
     if (!Alignment || !crds_xyDefined(&rod))
         return 0;
-    const double hint = DesignStation;
+    const double hint = DesignDistance();
     const double* near = preferDesign && defined(hint) ? &hint : nullptr;
-    return Alignment->PointToStaOffset(station, offset, rod, 0, near);
+    double along = UNSET_VALUE;
+    if (station)
+        *station = UNSET_VALUE;
+    if (side)
+        *side = kStationOnce;
+    if (distance)
+        *distance = UNSET_VALUE;
+    if (!Alignment->PointToDistanceOffset(&along, offset, rod, 0, near))
+        return 0;
+    if (station)
+        *station = Alignment->DistanceToStation(along);
+    if (side)
+        *side = Alignment->SideAtDistance(along);
+    if (distance)
+        *distance = along;
+    return 1;
 }
 
 void CStakeBar::SetLivePosition(Shot shot)
@@ -167,13 +183,13 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
         case 6:
             if (StakeMode == 3) {
                 m_refCaption = 24597;
-                double station = UNSET_VALUE, offset = UNSET_VALUE;
+                double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
                 Pnt onLine;
-                if (RodStaOffset(RodPoint, 1, &station, &offset) &&
-                    Alignment->StaOffsetToPoint(&onLine, station, 0.0, 0)) {
+                if (RodStaOffset(RodPoint, 1, &station, &offset, nullptr, &along) &&
+                    Alignment->PointAtDistance(&onLine, along, 0.0, 0)) {
                     // The tangent from the alignment's own normal: a rod on
                     // the line gives no direction towards itself.
-                    const double normal = Alignment->NormalAzimuthAt(station);
+                    const double normal = Alignment->NormalAzimuthAtDistance(along);
                     const double tangent = defined(normal)
                                                ? normang(normal - 90.0)
                                                : normang(azm(&onLine, &RodPoint) + (offset >= 0.0 ? -90.0 : 90.0));
@@ -226,8 +242,9 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
                 CrossingCount = 0;
                 AlignmentPoint.InitPnt();
                 AlongToGo = OffsetToGo = DistanceToGo = UNSET_VALUE;
-                if (RodStaOffset(RodPoint, 1, &station, &offset) &&
-                    Alignment->StaOffsetToPoint(&AlignmentPoint, station, 0.0, 0)) {
+                double along = UNSET_VALUE;
+                if (RodStaOffset(RodPoint, 1, &station, &offset, nullptr, &along) &&
+                    Alignment->PointAtDistance(&AlignmentPoint, along, 0.0, 0)) {
                     NearCrossingDist = offset;
                     NearCrossing = AlignmentPoint;
                     AlongToGo = station;
@@ -265,8 +282,9 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
                 AlignmentPoint.InitPnt();
                 double station = UNSET_VALUE, offset = UNSET_VALUE;
                 Pnt onLine;
-                if (RodStaOffset(RodPoint, 0, &station, &offset) &&
-                    Alignment->StaOffsetToPoint(&onLine, station, 0.0, 0)) {
+                double along = UNSET_VALUE;
+                if (RodStaOffset(RodPoint, 0, &station, &offset, nullptr, &along) &&
+                    Alignment->PointAtDistance(&onLine, along, 0.0, 0)) {
                     AlignmentPoint = onLine;
                     AlongToGo = station;
                     OffsetToGo = offset;
@@ -351,10 +369,10 @@ int CStakeBar::UpdateCatchPoint(const Pnt& rod, Pnt* catchOut)
         return 0;
     if (HingeIndex >= 0)
         GetSectionPoint(HingeIndex, &HingePoint);
-    double hingeStation = UNSET_VALUE, hingeOffset = UNSET_VALUE;
-    if (!RodStaOffset(HingePoint, 1, &hingeStation, &hingeOffset))
+    double hingeStation = UNSET_VALUE, hingeOffset = UNSET_VALUE, hingeAlong = UNSET_VALUE;
+    if (!RodStaOffset(HingePoint, 1, &hingeStation, &hingeOffset, nullptr, &hingeAlong))
         return 0;
-    double azimuth = Alignment->NormalAzimuthAt(hingeStation);
+    double azimuth = Alignment->NormalAzimuthAtDistance(hingeAlong);
     if (!defined(azimuth))
         return 0;
     int side = 1;

@@ -246,12 +246,16 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
         if (xyRod && Alignment) {
             label1 = Res(24698);
             label2 = Res(24700);
-            double station = UNSET_VALUE, offset = UNSET_VALUE;
+            double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
+            int side = kStationOnce;
             if (HasDesignStaOff) {
-                if (RodStaOffset(RodPoint, 1, &station, &offset)) {
-                    value1 = Distance(station, 1);
+                if (RodStaOffset(RodPoint, 1, &station, &offset, &side, &along)) {
+                    // The station with its side where the road reads it
+                    // twice; its colour by the distance along the road, so
+                    // that the other side of an overlap is no match.
+                    value1 = StationWithSide(station, side);
                     value2 = offsetText(offset);
-                    colour1 = byTol(DesignStation - station);
+                    colour1 = byTol(DesignDistance() - along);
                     colour2 = byTol(DesignOffset - offset);
                 } else {
                     value1 = Res(24619);
@@ -272,10 +276,10 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
         break;
     case 16:
         if (xyRod && Alignment) {
-            double station = UNSET_VALUE, offset = UNSET_VALUE;
+            double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
             if (HasDesignStaOff) {
-                if (RodStaOffset(RodPoint, 1, &station, &offset)) {
-                    const double dS = DesignStation - station, dO = DesignOffset - offset;
+                if (RodStaOffset(RodPoint, 1, &station, &offset, nullptr, &along)) {
+                    const double dS = DesignDistance() - along, dO = DesignOffset - offset;
                     value1 = Distance(std::fabs(dS), 0);
                     value2 = Distance(std::fabs(dO), 0);
                     label1 = Res(24720);
@@ -391,6 +395,11 @@ void CStakeBar::OnDisplayChange()
         }
     }
     ShowGuidance();
+    // The readout's page button may have stepped the bar to an observation
+    // page: the page chosen is the one shown.
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CObservationToolbar* bar = frame ? frame->GetObservationToolbar() : nullptr)
+        bar->ShowExtraPage(0);
 }
 
 void CStakeBar::DrawStakeSketch(int clearOnly)

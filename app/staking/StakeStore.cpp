@@ -159,11 +159,15 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
             m_recordProjected =
                 Alignment->PointToStaOffset(&station, &offset, point, 0, defined(hint) ? &hint : nullptr) == 1;
             const int side = defined(offset) && offset > 0.0 ? 1 : 2;
-            if (Alignment->currentCrossSect)
-                DesignStation = Alignment->InternalToStation(StaInternal(Alignment->currentCrossSect->getSta()));
+            if (Alignment->currentCrossSect) {
+                const double d = Alignment->InternalToDistance(StaInternal(Alignment->currentCrossSect->getSta()));
+                DesignStation = Alignment->DistanceToStation(d);
+                DesignSide = Alignment->SideAtDistance(d);
+            }
             state->measureMode = 2014;
             s.designPnt = DesignPoint;
             s.station = DesignStation;
+            s.stationSide = DesignSide;
             s.offsetDir = side;
             s.el = point.elevation;
             s.gd = DesignPoint.elevation;
@@ -204,15 +208,14 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
             s.designPnt.SetDesc(own.IsEmpty() ? source : own + L" " + source);
         }
         if (HasDesignStaOff == 1 && Alignment) {
-            double station = UNSET_VALUE, offset = UNSET_VALUE;
-            const double hint = DesignStation;
-            m_recordProjected =
-                Alignment->PointToStaOffset(&station, &offset, point, 0, defined(hint) ? &hint : nullptr) == 1;
+            double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
+            m_recordProjected = RodStaOffset(point, 1, &station, &offset, nullptr, &along) == 1;
             state->measureMode = 2013;
             s.station = std::fabs(DesignStation);
+            s.stationSide = DesignSide;
             if (m_recordProjected) {
                 s.offsetDir = std::fabs(offset) < 0.001 ? 0 : (offset > 0.0 ? 1 : 2);
-                s.as = station - DesignStation;
+                s.as = along - DesignDistance();
                 s.offset = std::fabs(offset);
                 s.offsetElev = std::fabs(offset) - std::fabs(DesignOffset);
             } else {
@@ -242,6 +245,16 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
 }
 
 // ---------------------------------------------------------------- check and report
+
+CString CStakeBar::StakedStation(const StakeStat& s) const
+{
+    // The record's along difference is a distance along the road: across an
+    // equation the station number alone would name another place.
+    if (!Alignment)
+        return Dist(s.station + s.as, 1);
+    const double along = Alignment->StationToDistance(s.station, s.stationSide) + s.as;
+    return StationWithSide(Alignment->DistanceToStation(along), Alignment->SideAtDistance(along));
+}
 
 CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distance, CString* title)
 {
@@ -291,8 +304,8 @@ CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distanc
     case 2013: {
         setTitle(24695);
         text += Res(24684);
-        text += Res(24680) + Dist(s.station, 1) + kCrlf;
-        text += Res(24682) + (m_recordProjected ? Dist(s.station + s.as, 1) : Res(24638)) + kCrlf;
+        text += Res(24680) + StationWithSide(s.station, s.stationSide) + kCrlf;
+        text += Res(24682) + (m_recordProjected ? StakedStation(s) : Res(24638)) + kCrlf;
         text += Res(24701);
         text += Res(24680) + (m_recordProjected ? Dist(s.offset - s.offsetElev) : Dist(std::fabs(DesignOffset))) + kCrlf;
         text += Res(24682) + (m_recordProjected ? Dist(s.offset) : Res(24638)) + kCrlf;
@@ -312,8 +325,8 @@ CString CStakeBar::BuildStakeReport(const Pnt& point, int within, double distanc
         text += Res(24680) + slope + kCrlf;
         text += Res(24682) + observed + kCrlf;
         text += Res(24684);
-        text += Res(24680) + Dist(s.station, 1) + kCrlf;
-        text += Res(24682) + (defined(s.as) ? Dist(s.station + s.as, 1) : Res(24638)) + kCrlf;
+        text += Res(24680) + StationWithSide(s.station, s.stationSide) + kCrlf;
+        text += Res(24682) + (defined(s.as) ? StakedStation(s) : Res(24638)) + kCrlf;
         text += Res(24689);
         text += Res(24690) + Dist(s.hh) + kCrlf;
         text += L"  " + w + L"        " + Dist(defined(s.vh) ? std::fabs(s.vh) : UNSET_VALUE) + kCrlf;
@@ -474,12 +487,13 @@ void CStakeBar::AfterStakeStored()
         if (prompt.AskYesNo(Res(24673), 1) == 1) {
             SavedTitle = Res(24674) + StakeTitle;
             double catchOffset = UNSET_VALUE;
-            Alignment->PointToStaOffset(nullptr, &catchOffset, s.stakedPnt, 0, &DesignStation);
+            const double near = DesignDistance();
+            Alignment->PointToDistanceOffset(nullptr, &catchOffset, s.stakedPnt, 0, defined(near) ? &near : nullptr);
             double offset = s.offset + (defined(catchOffset) ? std::fabs(catchOffset) : 0.0);
             if (s.offsetDir == 2)
                 offset = -offset;
             SlopeOffsetPoint.InitPnt();
-            Alignment->StaOffsetToPoint(&SlopeOffsetPoint, s.station, offset, 0);
+            Alignment->PointAtDistance(&SlopeOffsetPoint, Alignment->StationToDistance(s.station, s.stationSide), offset, 0);
             SlopeOffsetPoint.elevation = s.el;
             SlopeOffsetPoint.SetIdTxt(Res(24675));
             SlopeOffsetStaking = 1;
@@ -504,9 +518,13 @@ void CStakeBar::AfterStakeStored()
             store->StorePoint(&p, 1, 0, 3, 0, 0, 0, static_cast<int>(stored->getZoneNumber()), 0, 0);
         }
     }
-    // 3. A single design ends its run.
-    if (HasDesignStaOff == 1 || SlopeOffsetStaking == 1 || FromPointStaking == 1)
+    // 3. A single design ends its run. A turn declined at its start ended
+    // nothing (staking went on to this stake), so it holds back no
+    // follow-up: the dialog or list the run came from comes back.
+    if (HasDesignStaOff == 1 || SlopeOffsetStaking == 1 || FromPointStaking == 1) {
+        TurnCancelled = 0;
         EndStaking(0);
+    }
 }
 
 // ---------------------------------------------------------------- information
@@ -520,20 +538,20 @@ CString CStakeBar::BuildStakeInfo()
     if (HasDesignStaOff == 1) {
         text += Res(24636) + StakeTitle + kEnd;
         if (crds_xyDefined(&RodPoint) && crds_xyDefined(&DesignPoint)) {
-            double s = 0.0, o = 0.0;
-            int projected = 1;
-            if (Alignment) {
-                const double hint = DesignStation;
-                projected = Alignment->PointToStaOffset(&s, &o, RodPoint, 0, defined(hint) ? &hint : nullptr);
-            }
+            double s = 0.0, o = 0.0, along = 0.0;
+            int projected = 1, stationSide = kStationOnce;
+            if (Alignment)
+                projected = RodStaOffset(RodPoint, 1, &s, &o, &stationSide, &along);
             if (!projected) {
                 text += Res(24638);
                 text += kEnd;
             } else {
                 const UINT side = std::fabs(o) < 0.001 ? 24591 : (o > 0.0 ? 24592 : 24593);
-                text += Fmt(24642, Dist(s, 1), Res(side), Dist(std::fabs(o)));
+                text += Fmt(24642, StationWithSide(s, stationSide), Res(side), Dist(std::fabs(o)));
                 text += Res(24643);
-                const double ds = DesignStation - s;
+                // Ahead or back of the design along the road: across an
+                // overlap the stations alone would read as on station.
+                const double ds = Alignment ? DesignDistance() - along : DesignStation - s;
                 if (std::fabs(ds) < 0.001)
                     text += Res(24644);
                 else if (ds > 0.0)

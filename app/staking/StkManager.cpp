@@ -22,8 +22,9 @@ double display_factor()
 }
 }  // namespace
 
-// The current alignment belongs to the job: when it is deleted, or the job's
-// alignments all go, the manager lets go of it.
+// The current alignment and the one whose settings were opened belong to the
+// job: when one is deleted, or the job's alignments all go, the manager lets
+// go of it.
 class StkManager::CurrentAlignmentWatch : public RoadHolder {
 public:
     explicit CurrentAlignmentWatch(StkManager& owner) : m_owner(owner) {}
@@ -31,6 +32,8 @@ public:
     {
         if (!alignment || static_cast<const Alignment*>(alignment) == m_owner.m_currentAlignment)
             m_owner.m_currentAlignment = nullptr;
+        if (!alignment || static_cast<const Alignment*>(alignment) == m_owner.m_settingsAlignment)
+            m_owner.m_settingsAlignment = nullptr;
     }
 
 private:

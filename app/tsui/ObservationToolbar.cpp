@@ -239,6 +239,20 @@ void CObservationToolbar::SetExtraPage(int index, const CString labels[3], const
         PostUpdate();
 }
 
+void CObservationToolbar::ShowExtraPage(int index)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pageLock);
+        if (m_layout != 2 && m_layout != 4)
+            return;
+        const int page = (m_layout == 2 ? 3 : 4) + index;
+        if (index < 0 || page >= m_pageCount)
+            return;
+        m_currentPage = page;
+    }
+    ShowPage(m_currentPage);
+}
+
 void CObservationToolbar::ShowTotalStationObservation(Shot display, Shot reduced, const wchar_t* message)
 {
     {

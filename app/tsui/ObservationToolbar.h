@@ -58,6 +58,10 @@ public:
     // Page index after the first extra page; ignored in layouts 1 and 3.
     void SetExtraPage(int index, const CString labels[3], const CString values[3], const int colours[3],
                       int refresh);
+    // The page index places after the first extra page made current and
+    // shown (layouts 2 and 4): a page the surveyor chose for staking is seen
+    // even when the bar's page button had stepped to another.
+    void ShowExtraPage(int index);
     // Font size += step, kept within 9..18 and written to the settings.
     void ChangeFontSize(int step);
 

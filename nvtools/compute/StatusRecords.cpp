@@ -48,6 +48,7 @@ void StakeStat::InitStakeStat()
     shot.InitShot();
     work1 = work2 = work3 = 0.0;
     station = 0.0;
+    stationSide = 0;
     el = 0.0;
     offsetDir = 0;
     offset = 0.0;

@@ -86,6 +86,9 @@ public:
     double work2;
     double work3;
     double station;   // ST
+    // Which place of the station where an overlapping station equation
+    // gives it twice (StationSide.h), written after ST's number.
+    int stationSide;
     double el;        // EL
     int offsetDir;    // OD
     double offset;    // OL

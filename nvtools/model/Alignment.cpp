@@ -1,5 +1,7 @@
 #include "model/Alignment.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/tformat.h"
@@ -49,6 +51,68 @@ double Alignment::StationToDistance(double station) const {
         }
     }
     return s - getStaStart();
+}
+
+std::vector<double> Alignment::EquationDistances() const {
+    std::vector<double> out;
+    for (POSITION pos = m_staEquations.GetHeadPosition(); pos;) {
+        const StaEquation* eq = m_staEquations.GetNext(pos);
+        if (eq) out.push_back(eq->getStaInternal() - getStaStart());
+    }
+    return out;
+}
+
+std::vector<double> Alignment::Places(double station) const {
+    // The alignment is read in stretches from one equation's point to the
+    // next; along each, station = distance + start station + the jump of
+    // the equation that opened it. A station is carried by every stretch
+    // whose reach of distances holds it: two where an equation goes back.
+    // The first stretch reaches back before the start and the last on past
+    // the length, as StationToDistance does.
+    std::vector<double> out;
+    const std::vector<double> at = EquationDistances();
+    double jump = 0.0;
+    double from = -std::numeric_limits<double>::infinity();
+    POSITION pos = m_staEquations.GetHeadPosition();
+    for (size_t k = 0; k <= at.size(); ++k) {
+        const double to = k < at.size() ? at[k] : std::numeric_limits<double>::infinity();
+        const double d = station - getStaStart() - jump;
+        if (d > from - kStartTolerance && d < to + kStartTolerance) {
+            // An equation that only renames its point (ahead equal to back)
+            // gives that point from both stretches: one place.
+            if (out.empty() || std::fabs(out.back() - d) > kStartTolerance) out.push_back(d);
+        }
+        if (k == at.size()) break;
+        const StaEquation* eq = nullptr;
+        while (pos && !eq) eq = m_staEquations.GetNext(pos);
+        if (eq) jump = eq->getStaAhead() - eq->getStaInternal();
+        from = to;
+    }
+    return out;
+}
+
+int Alignment::StationPlaces(double station, double* back, double* ahead) const {
+    const std::vector<double> places = Places(station);
+    if (places.empty()) return 0;
+    // Where three stretches hold it (two overlaps over one another) the
+    // last two are the sides the surveyor is offered.
+    const double b = places.size() >= 2 ? places[places.size() - 2] : places.back();
+    if (back) *back = b;
+    if (ahead) *ahead = places.back();
+    return places.size() >= 2 ? 2 : 1;
+}
+
+double Alignment::StationToDistance(double station, int side) const {
+    double back = 0.0, ahead = 0.0;
+    if (side == kStationBack && StationPlaces(station, &back, &ahead) == 2) return back;
+    if (side == kStationAhead && StationPlaces(station, &back, &ahead) == 2) return ahead;
+    return StationToDistance(station);
+}
+
+int Alignment::SideAtDistance(double distance) const {
+    double back = 0.0, ahead = 0.0;
+    if (StationPlaces(DistanceToStation(distance), &back, &ahead) != 2) return kStationOnce;
+    return std::fabs(distance - back) <= std::fabs(distance - ahead) ? kStationBack : kStationAhead;
 }
 
 double Alignment::DistanceToStation(double distance) const {

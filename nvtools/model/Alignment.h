@@ -12,6 +12,7 @@
 #include "model/ModelCollections.h"
 #include "model/Object.h"
 #include "model/StaInternal.h"
+#include "model/StationSide.h"
 
 class Start;
 
@@ -59,6 +60,21 @@ public:
     // start. A station in an equation's gap (StationInGap) has no place on
     // the alignment: what this gives for it is no answer.
     double StationToDistance(double station) const;
+    // The same for a station that an overlapping equation gives twice: side
+    // kStationBack is the place behind the equation, kStationAhead (and
+    // kStationOnce, as above) the one past it. For a station that exists
+    // once the side changes nothing.
+    double StationToDistance(double station, int side) const;
+    // The places (distances from the start, job units) that carry an
+    // equated station, in order along the alignment: 2 with both where an
+    // overlapping equation gives it twice, 1 with back and ahead both that
+    // one place, 0 in a gap. Either output may be null.
+    int StationPlaces(double station, double* back = nullptr, double* ahead = nullptr) const;
+    // Which of its places the station at a distance is: kStationOnce when
+    // its station exists once, else kStationBack or kStationAhead. At an
+    // overlapping equation's point the station read there (its back one)
+    // is the back place.
+    int SideAtDistance(double distance) const;
     // The equated station at a distance along the alignment (job units).
     double DistanceToStation(double distance) const;
     // The internal stations of the file's elements (StaInternal.h): the
@@ -75,6 +91,9 @@ public:
         double back, ahead;
     };
     std::vector<BackAhead> EquationStations() const;
+    // The distance along the alignment (job units) of each equation's
+    // point, in order.
+    std::vector<double> EquationDistances() const;
     // 1 when the equated station lies in the gap an equation leaves where
     // its ahead station is above its back station: no point of the
     // alignment carries it. The equation's back and ahead stations are then
@@ -94,6 +113,11 @@ public:
     void OnStartElement(const XML_Char** atts);
 
 private:
+    // The distances from the start of every place carrying the station, in
+    // order, one entry for each stretch between two equations that holds
+    // it.
+    std::vector<double> Places(double station) const;
+
     Flagged<CString> m_name;
     Flagged<CString> m_desc;
     Flagged<CString> m_OID;

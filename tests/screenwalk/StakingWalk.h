@@ -429,6 +429,18 @@ protected:
 
     fs::path Project(const std::string& name) const { return m_projects / name; }
 
+    // What a flat battery or a crash does to the program: killed outright
+    // (SIGKILL: nothing of it runs on to save anything), then waited for.
+    void KillProgram(const std::string& when) {
+        ASSERT_EQ(::kill(m_program.pid(), SIGKILL), 0) << when;
+        for (const auto deadline = Clock::now() + kStepTimeout; !m_program.ended();) {
+            ASSERT_LT(Clock::now(), deadline) << "KVLumoTS did not end when killed " << when;
+            std::this_thread::sleep_for(kPoll);
+        }
+        EXPECT_TRUE(WIFSIGNALED(m_program.status()) && WTERMSIG(m_program.status()) == SIGKILL)
+            << describe_status(m_program.status());
+    }
+
     // Polls until the fake instrument got a request line beginning with
     // `prefix` since its requests were last cleared.
     void ExpectRequest(const std::string& prefix, const std::string& what) {

@@ -13,9 +13,10 @@
 // metres one with a gap of 50 m in the curve, in feet one with a gap of
 // 20 ft inside the exit spiral; a station typed in the gap is refused. The
 // station is set up; a station inside the entry spiral is staked on the
-// template's left edge, the program is closed in the middle of road staking,
-// and after the new start a station inside the exit spiral, past the
-// equation, is staked on the right edge. Each rod
+// template's left edge, the program is closed in the middle of road staking
+// on the right edge in the exit spiral, and after the new start road staking
+// stands there again: that station, past the equation, is staked on the
+// right edge. Each rod
 // stands a little beside its target. The design point (northing, easting,
 // elevation), the rod's station and offset from the centre line and the
 // differences in the log, and the cut sheet's lines, are checked to the
@@ -631,10 +632,12 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.roadEdit, "road settings " + when));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.roadStake, "alignment staking " + when));
     };
-    const auto choose = [&](const Rod& r, const std::string& when) {
+    // kept: the road's staking set-up taken up after a restart already
+    // stands on the section's point last staked, the rod's side.
+    const auto choose = [&](const Rod& r, const std::string& when, bool kept = false) {
         ASSERT_NO_FATAL_FAILURE(Retype(o.stationField, Fixed(Equated(InJobUnits(r).station), 0)));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.verticalField, "station taken " + when));
-        if (r.offset > 0) {
+        if (r.offset > 0 && !kept) {
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.nextPoint, "the centre line " + when));
             ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.nextPoint, "the right edge " + when));
         }
@@ -664,7 +667,9 @@ void SpiralStakingWalk::Walk(const Site& site, double tolerance) {
     ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(road_staking("after the restart"));
     ASSERT_NO_FATAL_FAILURE(RefuseGapStation());
-    ASSERT_NO_FATAL_FAILURE(choose(kExit, "in the exit spiral"));
+    // The right edge turned to before the restart is where road staking
+    // stands again.
+    ASSERT_NO_FATAL_FAILURE(choose(kExit, "in the exit spiral", true));
     ASSERT_NO_FATAL_FAILURE(stake(kExit, "in the exit spiral"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.cancel, "alignment staking closed"));
     ASSERT_EQ(stakes.size(), 2u);

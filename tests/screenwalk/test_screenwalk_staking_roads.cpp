@@ -101,12 +101,13 @@ struct Stake {
 
 // CF with station, side (1 right, 2 left) and the rod's absolute offset;
 // OE, the offset error (|rod offset| - |design offset|); DE; SD (design
-// minus staked).
-std::vector<std::string> RecordsOf(const Stake& s) {
+// minus staked). A station that an overlapping equation gives twice is
+// written with the letter of its side after the number (`letter`).
+std::vector<std::string> RecordsOf(const Stake& s, const std::string& letter = {}) {
     const int side = std::fabs(s.rodOffset) < 0.001 ? 0 : (s.rodOffset > 0 ? 1 : 2);
-    return {"CF,ST" + Fixed(s.station, 3) + ",OD" + std::to_string(side) + ",OL" + Fixed(std::fabs(s.rodOffset), 3) +
-                ",EL" + Fixed(s.rod.z, 4) + ",GD" + Fixed(s.at.z, 4),
-            "OE,ST" + Fixed(s.station, 3) + ",OE" + Fixed(std::fabs(s.rodOffset) - std::fabs(s.offset), 3),
+    return {"CF,ST" + Fixed(s.station, 3) + letter + ",OD" + std::to_string(side) + ",OL" +
+                Fixed(std::fabs(s.rodOffset), 3) + ",EL" + Fixed(s.rod.z, 4) + ",GD" + Fixed(s.at.z, 4),
+            "OE,ST" + Fixed(s.station, 3) + letter + ",OE" + Fixed(std::fabs(s.rodOffset) - std::fabs(s.offset), 3),
             "DE,PN,N " + Fixed(s.at.n, 3) + ",E " + Fixed(s.at.e, 3) + ",EL" + Fixed(s.at.z, 3) + ",--",
             "SD,ND" + Fixed(s.at.n - s.rod.n, 3) + ",ED" + Fixed(s.at.e - s.rod.e, 3) + ",LD" + Fixed(s.at.z - s.rod.z, 3),
             "SK,OP1,FP" + s.staked + ","};
@@ -116,10 +117,10 @@ std::vector<std::string> RecordsOf(const Stake& s) {
 // and offset with its side (the offset is the rod's less its error, as the
 // records give them), cut/fill (design minus staked), elevation, grade,
 // description.
-std::string CutSheetLineOf(const Stake& s) {
+std::string CutSheetLineOf(const Stake& s, const std::string& letter = {}) {
     const double offset = std::stod(Fixed(std::fabs(s.rodOffset), 3)) -
                           std::stod(Fixed(std::fabs(s.rodOffset) - std::fabs(s.offset), 3));
-    return Fixed(s.station, 3) + "," + (s.offset > 0 ? "Right" : "Left") + "," + Fixed(offset, 3) + "," +
+    return Fixed(s.station, 3) + letter + "," + (s.offset > 0 ? "Right" : "Left") + "," + Fixed(offset, 3) + "," +
            Fixed(s.at.z - s.rod.z, 3) + "," + Fixed(s.rod.z, 3) + "," + Fixed(s.at.z, 3) + ",";
 }
 
@@ -207,6 +208,29 @@ protected:
     void Open(const Box& button, const std::string& reference, const std::string& what) {
         click(button);
         ASSERT_NO_FATAL_FAILURE(expect_part(reference, kTitleBar, what));
+    }
+
+    // Started with the project opened; an instrument kept from the last run
+    // is connected at once (its level page first) and the project offers
+    // its last station setup, which is taken.
+    void OpenProject(bool instrumentKept, const std::string& when) {
+        m_station.ClearRequests();
+        ASSERT_NO_FATAL_FAILURE(restart_program());
+        if (instrumentKept) {
+            ASSERT_NO_FATAL_FAILURE(ExpectRequest("%R1Q,2003,", "the kept instrument connected at the start " + when));
+            ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
+        if (instrumentKept) {
+            // The offer comes once the project has loaded, after a pause.
+            ASSERT_NO_FATAL_FAILURE(
+                expect_part("restart_last_setup_offered", kTitleBar, "last station setup offered " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
+        }
     }
 };
 
@@ -411,29 +435,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     const fs::path folder = Project(kUtmProject);
     ASSERT_NO_FATAL_FAILURE(AddRoadLayer(folder, kUtmProject, kUtmRoadXml));
-    // Started with the project opened; an instrument kept from the last run
-    // is connected at once (its level page first) and the project offers
-    // its last station setup, which is taken.
-    const auto open_project = [&](bool instrumentKept, const std::string& when) {
-        m_station.ClearRequests();
-        ASSERT_NO_FATAL_FAILURE(restart_program());
-        if (instrumentKept) {
-            ASSERT_NO_FATAL_FAILURE(ExpectRequest("%R1Q,2003,", "the kept instrument connected at the start " + when));
-            ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted " + when));
-        }
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files " + when));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "project opened " + when));
-        if (instrumentKept) {
-            // The offer comes once the project has loaded, after a pause.
-            ASSERT_NO_FATAL_FAILURE(
-                expect_part("restart_last_setup_offered", kTitleBar, "last station setup offered " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last station setup taken " + when));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu " + when));
-        }
-    };
-    ASSERT_NO_FATAL_FAILURE(open_project(false, "with the road"));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(false, "with the road"));
     ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
     ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight, kLowWest, kLowNorthWest, kLowNorth}));
 
@@ -503,7 +505,7 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 
     // Started again: road staking shows its readout on the page chosen.
-    ASSERT_NO_FATAL_FAILURE(open_project(true, "after the restart"));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(true, "after the restart"));
     ASSERT_NO_FATAL_FAILURE(road_staking(kSecondStation, "after the restart"));
     click(kRoadStake);
     ASSERT_NO_FATAL_FAILURE(stake(kSecondStation, kRodAtSecond, "staking_road_restarted", "7", true));
@@ -529,6 +531,245 @@ TEST_F(RoadStakingWalk, AtUtmMetresAShownSurfaceLeavesTheDesignAndARestartKeepsT
     ASSERT_EQ(csv.size(), 1 + stakes.size());
     for (size_t i = 0; i < stakes.size(); ++i) EXPECT_EQ(csv[1 + i], CutSheetLineOf(stakes[i]));
     EXPECT_EQ(UnsetOrSignedZero(ReadText(folder / (std::string(kUtmProject) + ".csv"))), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+}
+namespace {
+
+// A road at UTM coordinates whose stations go back 10 m at an equation:
+// the centre line runs due north 20 m west of the station from N 6 000 000
+// for 200 m; at 100 m along it station 100 is followed by station 90, so
+// that stations 90 to 100 are read twice, behind the equation (internal =
+// station) and past it (internal = station + 10). Grade line and template
+// as the roads above, by internal station; cross-sections at 50 and 150 a
+// flat 0.5 m below the grade line, so that a road staked by its sections
+// and one staked by its template give other heights.
+constexpr const char* kSideProject = "stakeside";
+constexpr const char* kSideRoadXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-01" time="10:00:00" version="1.2">
+ <Units><Metric areaUnit="squareMeter" linearUnit="meter" volumeUnit="cubicMeter" temperatureUnit="celsius" pressureUnit="milliBars" angularUnit="decimal degrees" directionUnit="decimal degrees"/></Units>
+ <Alignments name="Roads">
+  <Alignment name="CL" length="200" staStart="0">
+   <CoordGeom><Line><Start>6000000 499980</Start><End>6000200 499980</End></Line></CoordGeom>
+   <StaEquation staAhead="90" staBack="100" staInternal="100"/>
+   <Profile name="P1"><ProfAlign name="FG"><PVI>0 100</PVI><PVI>200 104</PVI></ProfAlign></Profile>
+   <CrossSects>
+    <CrossSect sta="50"><CrossSectSurf name="FG"><PntList2D>-5 100.5 0 100.5 5 100.5</PntList2D></CrossSectSurf></CrossSect>
+    <CrossSect sta="150"><CrossSectSurf name="FG"><PntList2D>-5 102.5 0 102.5 5 102.5</PntList2D></CrossSectSurf></CrossSect>
+   </CrossSects>
+  </Alignment>
+ </Alignments>
+ <GradeModel name="GM">
+  <GradeSurface name="GS" alignmentRef="CL" surfaceType="finalSurface">
+   <Zones side="right"><Zone category="carriageway" staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5" startVertValue="-2" startVertType="slope" endVertValue="-2" endVertType="slope" priority="1"><ZoneWidth staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5"/></Zone></Zones>
+   <Zones side="left"><Zone category="carriageway" staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5" startVertValue="-2" startVertType="slope" endVertValue="-2" endVertType="slope" priority="1"><ZoneWidth staStart="0" staEnd="200" startWidth="3.5" endWidth="3.5"/></Zone></Zones>
+  </GradeSurface>
+ </GradeModel>
+</LandXML>
+)";
+// Where station 90 to 100 lie: the back place at the station, the ahead one
+// 10 further along the road.
+constexpr double kEquationJump = 10.0;
+// The road settings' Template and Sections boxes (each on its own: a
+// picture's tolerance would take a tick for none in a larger box).
+constexpr Box kTemplateBox{6, 291, 20, 20};
+constexpr Box kSectionsBox{6, 335, 20, 20};
+// The rod beside station 95 behind the equation (internal 95), 0.03 above
+// its design on the template's left edge; beside station 97 past it
+// (internal 107), 0.02 below.
+constexpr double kSideStation = 95.0, kKeptStation = 97.0;
+constexpr Xyz kRodAtBackSide{499976.510, 6000095.020, 101.860};
+constexpr Xyz kRodAtAheadSide{499976.490, 6000106.985, 102.050};
+// Alignment staking's station field: the side letter after "0+095.000";
+// its stake elevation. A picture's tolerance would take a letter or a
+// digit for another in a larger box.
+constexpr Box kStationSide{238, 80, 20, 24};
+constexpr Box kStakeElevation{150, 258, 100, 28};
+// The side letter after the rod's station on the readout; after the design
+// and the staked station of the stake report.
+constexpr Box kReadoutSide{444, 100, 16, 24};
+constexpr Box kReportSides{206, 63, 14, 38};
+
+}  // namespace
+
+// A station that an overlapping equation gives twice, staked on the side
+// the surveyor chose, and the road's staking set-up kept through an Exit
+// and a kill. The road has cross-sections, so that its first staking offers
+// them (Sections ticked); the surveyor ticks Template instead. Station 95
+// typed without its side asks Back or Ahead, both places' internal stations
+// in the question: Ahead takes internal 105; typed "95B" it is internal 95
+// at once. After a tap on the readout's page button the Display choice of
+// the station and offset page takes effect: the rod's station reads with
+// its side. The stake report, the stored raw records and the cut sheet name
+// the station with its side, their numbers from the shot's arithmetic.
+// Started again after Exit, the road settings have Template ticked and
+// alignment staking stands on 95B at the same offset; 97A handed to the
+// staking bar and the program killed at the turn's question, the next start
+// stands on 97A.
+TEST_F(RoadStakingWalk, AnOverlapStationIsStakedOnItsSideAndTheSetUpOutlivesExitAndAKill) {
+    m_stationAt = kUtmStation;
+    ASSERT_NO_FATAL_FAILURE(new_project(kSideProject));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    const fs::path folder = Project(kSideProject);
+    ASSERT_NO_FATAL_FAILURE(AddRoadLayer(folder, kSideProject, kSideRoadXml));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(false, "with the road"));
+    ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
+    ASSERT_NO_FATAL_FAILURE(KeyPoints({kUtmStation, kUtmBacksight}));
+
+    // The design on the template's left edge at an internal station.
+    const auto design_at = [](double internal) {
+        return Xyz{kUtmRoadEasting - kLane, kUtmRoadStart + internal, RoadGrade(internal) + kCrossFall * kLane};
+    };
+    const auto settings = [&](const std::string& sources, const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(Open(box::kMenuRoads, "staking_roads_list", "roads " + when));
+        click(kFirstRoad);
+        ASSERT_NO_FATAL_FAILURE(Open(kRoadEdit, "staking_road_settings", "road settings " + when));
+        ASSERT_NO_FATAL_FAILURE(expect_part(sources, kTemplateBox, "the road's Template box " + when));
+        ASSERT_NO_FATAL_FAILURE(expect_part(sources, kSectionsBox, "the road's Sections box " + when));
+    };
+    // A station typed into alignment staking, taken as its field loses the
+    // focus.
+    const auto type_station = [&](const std::string& text) {
+        ASSERT_NO_FATAL_FAILURE(Retype(kRoadStationField, text));
+        click(kRoadVerticalField);
+    };
+
+    // Sections offered first, the road having them; Template ticked.
+    ASSERT_NO_FATAL_FAILURE(settings("staking_road_sources_sections", "at the first staking"));
+    click(kTemplateBox);
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_sources_ticked", kTemplateBox, "template ticked"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_sources_ticked", kSectionsBox, "sections left"));
+    ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking"));
+
+    // Typed without its side: asked; Ahead.
+    {
+        SCOPED_TRACE("the question names station 0+095.000, at internal station 0+095.000 back of the equation "
+                     "and at internal station 0+105.000 ahead of it; its buttons Back and Ahead");
+        ASSERT_NO_FATAL_FAILURE(type_station(Fixed(kSideStation, 0)));
+        ASSERT_NO_FATAL_FAILURE(expect_screen("staking_road_back_or_ahead"));
+    }
+    click(box::kRight);
+    {
+        const Xyz ahead = design_at(kSideStation + kEquationJump);
+        SCOPED_TRACE("the dialog reads: station 0+095.000A, offset -3.500m Left, stake elevation " +
+                     Fixed(ahead.z, 3) + "m (internal 105)");
+        ASSERT_NO_FATAL_FAILURE(expect_screen("staking_road_side_ahead", {.detail = &kRoadDialog}));
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_ahead", kStationSide, "95 ahead: its letter"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_ahead", kStakeElevation, "95 ahead: its height"));
+    // Typed with its side: nothing asked.
+    const Xyz back = design_at(kSideStation);
+    // Where alignment staking stands on 95B, on the template's left edge.
+    const auto expect_95b = [&](const std::string& when) {
+        SCOPED_TRACE("the dialog reads: station 0+095.000B, offset -3.500m Left, stake elevation " + Fixed(back.z, 3) +
+                     "m (internal 95)");
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_back", kStationSide, "95B " + when));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_back", kStakeElevation, "95B's height " + when));
+    };
+    ASSERT_NO_FATAL_FAILURE(type_station(Fixed(kSideStation, 0) + "B"));
+    ASSERT_NO_FATAL_FAILURE(expect_95b("typed"));
+
+    // Stake: the station setup offered and accepted, the turn; the readout's
+    // page button, then the station and offset page chosen.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadStake, "station setup offered by road staking"));
+    ASSERT_NO_FATAL_FAILURE(SetUpStationAsOffered());
+    Stake s{kSideStation, -kLane, back, "3", {}, 0, 0};
+    s.rod = RodOf(ObservationOf(kRodAtBackSide, kUtmStation), kUtmStation);
+    s.rodStation = s.rod.n - kUtmRoadStart;
+    s.rodOffset = s.rod.e - kUtmRoadEasting;
+    const fs::path raw = folder / (std::string(kSideProject) + ".raw");
+    ASSERT_NO_FATAL_FAILURE(Turn(kRodAtBackSide, "station 95 back"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kReadoutPage, "the readout paged"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDisplayList, "the readout's pages"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationAndOffsetPage, "station and offset chosen"));
+    {
+        const double cut = s.rod.z - s.at.z;
+        SCOPED_TRACE("the readout reads: Station 0+" + Fixed(s.rodStation, 3) + "B, Offset L " +
+                     Fixed(std::fabs(s.rodOffset), 3) + "m, " + (cut > 0 ? "Cut (design) " : "Fill (design) ") +
+                     Fixed(std::fabs(cut), 3) + "m; under it 0+095.000B L 3.500m");
+        ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasureWide, "measured at station 95 back", "staking_road_side_readout",
+                                        &box::kGuidance));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_readout", kReadoutSide, "the rod's side read out"));
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at station 95 back"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    {
+        SCOPED_TRACE("the report reads: Station design 0+095.000B staked 0+" + Fixed(s.rodStation, 3) +
+                     "B / Offset design 3.500m staked " + Fixed(std::fabs(s.rodOffset), 3) + "m / Side: Left / " +
+                     (s.at.z - s.rod.z < 0 ? "Cut: " : "Fill: ") + Fixed(std::fabs(s.at.z - s.rod.z), 3) + "m");
+        ASSERT_NO_FATAL_FAILURE(expect_screen("staking_report_side", {.detail = &kReportText}));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_report_side", kReportSides, "the report's sides"));
+    }
+    click(box::kFirstOfThree);
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_store_point", kTitleStart, "store point of station 95 back"));
+    click(box::kLeft);
+    ASSERT_NO_FATAL_FAILURE(ExpectFileHolds(raw, "SK,OP1,FP" + s.staked + ",", "station 95 back stored"));
+    // Stored: back to alignment staking, not the map.
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking after the stake"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed"));
+
+    // The log: the stake's records name the station with its side.
+    {
+        const std::string log = ReadText(raw);
+        EXPECT_EQ(UnsetOrSignedZero(log), std::vector<std::string>{}) << log;
+        const std::vector<std::string> records = StakeRecords(log);
+        const std::vector<std::string> want = RecordsOf(s, "B");
+        ASSERT_EQ(records.size(), want.size()) << log;
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(records[k], want[k]);
+        EXPECT_EQ(records[4].rfind(want[4], 0), 0u) << records[4];
+    }
+
+    // Exit and start again: Template ticked, 95B at the same offset.
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    ASSERT_NO_FATAL_FAILURE(OpenProject(true, "after the exit"));
+    ASSERT_NO_FATAL_FAILURE(settings("staking_road_sources_template", "after the exit"));
+    ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking after the exit"));
+    ASSERT_NO_FATAL_FAILURE(expect_95b("after the exit"));
+
+    // 97A handed to the staking bar; the program killed at the turn's
+    // question.
+    ASSERT_NO_FATAL_FAILURE(type_station(Fixed(kKeptStation, 0) + "A"));
+    click(kRoadStake);
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_stake_info", kTitleStart, "stake information of 97A"));
+    ASSERT_NO_FATAL_FAILURE(KillProgram("at the turn's question"));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(true, "after the kill"));
+    ASSERT_NO_FATAL_FAILURE(settings("staking_road_sources_template", "after the kill"));
+    ASSERT_NO_FATAL_FAILURE(Open(kMiddleOfThree, "staking_road_dialog", "alignment staking after the kill"));
+    Stake kept{kKeptStation, -kLane, design_at(kKeptStation + kEquationJump), "4", {}, 0, 0};
+    {
+        SCOPED_TRACE("the dialog reads: station 0+097.000A, offset -3.500m Left, stake elevation " +
+                     Fixed(kept.at.z, 3) + "m (internal 107)");
+        ASSERT_NO_FATAL_FAILURE(expect_screen("staking_road_side_after_kill", {.detail = &kRoadDialog}));
+        ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_side_after_kill", kStationSide, "97A after the kill"));
+    }
+    // Staked as it stands: the records hold 97A and the template's height
+    // there.
+    kept.rod = RodOf(ObservationOf(kRodAtAheadSide, kUtmStation), kUtmStation);
+    kept.rodStation = kept.rod.n - kUtmRoadStart - kEquationJump;
+    kept.rodOffset = kept.rod.e - kUtmRoadEasting;
+    click(kRoadStake);
+    ASSERT_NO_FATAL_FAILURE(StakeAndStore(kRodAtAheadSide, kept.staked, raw, "station 97 ahead"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_dialog", kTitleBar, "alignment staking after 97A"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kRoadCancel, "alignment staking closed after the kill"));
+    {
+        const std::string log = ReadText(raw);
+        EXPECT_EQ(UnsetOrSignedZero(log), std::vector<std::string>{}) << log;
+        const std::vector<std::string> records = StakeRecords(log);
+        const std::vector<std::string> want = RecordsOf(kept, "A");
+        ASSERT_EQ(records.size(), 2 * want.size()) << log;
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(records[want.size() + k], want[k]);
+        EXPECT_EQ(records[2 * want.size() - 1].rfind(want[4], 0), 0u) << records.back();
+    }
+
+    // The cut sheet names each stake by its station and side.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for the cut sheet"));
+    std::vector<std::string> csv;
+    ASSERT_NO_FATAL_FAILURE(MakeCutSheet(kSideProject, &kStationsAndOffsets, {}, nullptr, csv));
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[1], CutSheetLineOf(s, "B"));
+    EXPECT_EQ(csv[2], CutSheetLineOf(kept, "A"));
     ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

@@ -463,13 +463,15 @@ TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
     }
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_EQ(message.Find(L"Road CL has station equations"), 0) << message.ToUtf8();
-    // Two lines, one per equation: 40 back = 150 ahead, 170 back = 165 ahead.
+    // A line per equation: 40 back = 150 ahead, 170 back = 165 ahead; the
+    // second goes back, and a line under it names the stations it gives
+    // twice and how each side is entered.
     std::vector<CString> lines;
     for (int at = 0, next = 0; at >= 0; at = next < 0 ? -1 : next + 2) {
         next = message.Find(L"\r\n", at);
         lines.push_back(next < 0 ? message.Mid(at) : message.Mid(at, next - at));
     }
-    ASSERT_EQ(lines.size(), 3u) << message.ToUtf8();
+    ASSERT_EQ(lines.size(), 4u) << message.ToUtf8();
     const auto station = [&](double value) {
         CString text;
         CSurveyUtility::DistanceOptions options;
@@ -479,6 +481,9 @@ TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
     };
     for (const auto& [line, back, ahead] : {std::tuple{1, 40.0, 150.0}, std::tuple{2, 170.0, 165.0}})
         EXPECT_EQ(lines[line], station(back) + L" back = " + station(ahead) + L" ahead");
+    EXPECT_EQ(lines[3], L"    Stations " + station(165.0) + L" to " + station(170.0) +
+                            L" exist twice: back of this equation (entered as " + station(165.0) +
+                            L"B) and ahead of it (" + station(165.0) + L"A).");
 
     // Read again as the project opens: the roads are known, nothing is said
     // (an unanswered box would fail the test).

@@ -674,6 +674,48 @@ TEST_F(EditPointDialog, ACodeDeclinedIsNotAskedAboutAgainUntilTheNextProject)
         EXPECT_NE(project.store()->FindPoint(id), nullptr) << CString(id).ToUtf8();
 }
 
+// A stored point (an imported one) whose description is no code of the
+// list is edited and kept as it was: its description was not typed here,
+// and nothing is asked. A description typed over it is asked about, and a
+// new point's as ever.
+TEST_F(EditPointDialog, AStoredPointsDescriptionLeftAsItWasIsNotOfferedAsANewCode)
+{
+    LoadCodes(project);
+    ASSERT_EQ(project.store_point(L"501", 5612345.678, 512345.678, 244.92, L"NS"), 1);
+    project.app().m_promptNewDesc = 1;
+    std::vector<CString> asked;
+    const auto edit = [&](const wchar_t* typed, int answers) {
+        for (int i = 0; i < answers; ++i)
+            project.session().on<CPrompt>([&](WindowDriver& p) {
+                asked.push_back(p.text(IDC_PROMPT_MESSAGE));
+                p.click(IDCANCEL);  // no, do not add it
+            });
+        Pnt stored;
+        project.store()->FindPoint(L"501")->getPnt(&stored);
+        ASSERT_NE(stored.key, 0);
+        CDlgEditPnts dlg;
+        EXPECT_EQ(run(dlg, stored, 0,
+                      [&](WindowDriver& d) {
+                          // The elevation corrected, as a surveyor edits.
+                          d.type(CDlgEditPnts::IDC_EP_COORD2, L"245.02");
+                          if (typed)
+                              d.type(CDlgEditPnts::IDC_EP_DESC, typed);
+                          d.click(IDOK);
+                      }),
+                  1);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+    };
+    edit(nullptr, 0);
+    EXPECT_TRUE(asked.empty());
+    Pnt kept;
+    project.store()->FindPoint(L"501")->getPnt(&kept);
+    EXPECT_DOUBLE_EQ(kept.elevation, 245.02);
+    EXPECT_EQ(kept.GetDesc(), CString(L"NS"));
+    edit(L"QQ", 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Find(L"QQ"), -1) << asked[0].ToUtf8();
+}
+
 // While the code list shows, a tap on Northing reaches Northing: the code
 // typed stays, the list goes, and the Northing typed is the one stored.
 static void TapCoordinatesWhileTheCodeListShows(ExchangeProject& project)

@@ -276,6 +276,29 @@ const WriterCase kCases[] = {
      "SR,ST100.000,OD1,EL30.000,GD29.500,AS1.000,HH2.000,VH3.000,HC4.000,VC5.000,CF1,DS0.500000,OB0.250000,"
      "OL2.500\n"
      "DE,PND2,N ,E ,EL,--\nSD,ND,ED,LD\n"},
+    // Stations an overlapping equation gives twice carry their side's letter
+    // after the number; the number itself reads as ever.
+    {"stakes at a station read twice, back and ahead", kDegrees, kMetres,
+     [](CTDSRaw& r, TscStat& s) {
+         s.stake.designPnt = Field(L"", 5612345.678, 512345.678, 244.92, L"");
+         s.stake.stakedPnt = Field(L"S3", 5612345.670, 512345.690, 244.92, L"");
+         s.stake.station = 3450.0;
+         s.stake.stationSide = 1;
+         s.stake.offsetDir = 1;
+         s.stake.offset = 3.0;
+         s.stake.offsetElev = 0.0;
+         s.measureMode = 2013;
+         r.WriteMeasureModeRecords(s);
+         s.stake.stationSide = 2;
+         s.stake.offsetDir = 2;
+         s.measureMode = 2014;
+         r.WriteMeasureModeRecords(s);
+     },
+     "CF,ST3450.000B,OD1,OL3.000,EL244.9200,GD244.9200\nOE,ST3450.000B,OE0.000\n"
+     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.008,ED-0.012,LD0.000\n"
+     "SR,ST3450.000A,OD2,EL0.000,GD0.000,AS0.000,HH0.000,VH0.000,HC0.000,VC0.000,CF0,DS0.000000,OB0.000000,"
+     "OL3.000\n"
+     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.008,ED-0.012,LD0.000\n"},
     {"GNSS epoch, baseline, covariance, offset and points", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          const Pnt p = Field(L"G1", 5000.0, 1000.0, 100.0, L"<No Description>");

@@ -722,7 +722,12 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             "OE,ST170.000,OE0.000\n"
             "DE,PN,N 5050.000,E 1002.000,EL12.500,--Stake surface: EG 2\n"
             "SD,ND0.000,ED0.000,LD-0.120\n"
-            "SK,OP1,FP206,AR0.0000,ZE90.0000,SD10.0000,--\n";
+            "SK,OP1,FP206,AR0.0000,ZE90.0000,SD10.0000,--\n"
+            // A station an overlapping equation gives twice, staked behind
+            // it: the line names it with its side.
+            "CF,ST3450.000B,OD1,OL3.000,EL244.9200,GD244.9200\n"
+            "OE,ST3450.000B,OE0.000\n"
+            "SK,OP1,FP207,AR0.0000,ZE90.0000,SD10.0000,--BACK\n";
         TempDir::write(p.dir.file("stakes.raw"), log);
         p.raw.SetFileName(W(p.dir.file("stakes.raw")));
         struct Case {
@@ -740,7 +745,8 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
              "STATION,SIDE,OFFSET,CUT/FILL,ELEVATION,GRADE,DESC\n"
              "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
              "160.000,Left,3.988,0.000,99.000,98.000,LINE\n"
-             "170.000,Right,2.000,-0.120,12.620,12.500,Stake surface: EG 2\n"},
+             "170.000,Right,2.000,-0.120,12.620,12.500,Stake surface: EG 2\n"
+             "3450.000B,Right,3.000,0.000,244.920,244.920,BACK\n"},
             {CTDSRaw::kCombinedReport, "combined.csv", 14,
              "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
              "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
@@ -748,7 +754,8 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
              ",,,,205,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,AGAIN\n"
              "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
              "160.000,Left,3.988,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"
-             "170.000,Right,2.000,,206,5050.000,1002.000,12.500,12.620,-0.120,0.000,0.000,Stake surface: EG 2,\n"},
+             "170.000,Right,2.000,,206,5050.000,1002.000,12.500,12.620,-0.120,0.000,0.000,Stake surface: EG 2,\n"
+             "3450.000B,Right,3.000,,207,0.000,0.000,0.000,244.920,0.000,0.000,0.000,,BACK\n"},
             {CTDSRaw::kSlopeReport, "slope.csv", 15,
              "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
              "V-CATCH,BACKSLOPE,DESC\n"

@@ -253,7 +253,7 @@ TEST_F(Road, CrossSectionSourceStepsAcrossAndAlong)
     AddSection(1060, L"EG", {-5, 13.0, 5, 13.0});
     road->roadCrossSectFlag = 1;
     road->roadSectionSurfName = L"EG";
-    road->stakeStation = 1040;  // replaced by the first listed station
+    road->stakeStation = 1050;  // no section there: the first listed station
 
     logic.SetAlignment(road, 0, 0.0);
     EXPECT_NEAR(logic.station, 1020, kTol);
@@ -309,6 +309,14 @@ TEST_F(Road, CrossSectionSourceStepsAcrossAndAlong)
     logic.SetStation(1040);
     EXPECT_EQ(logic.StoreStakeValues(), 1);
     EXPECT_NEAR(road->stakeClElevation, 12.6, kTol);
+
+    // Taken up again (back from the staking bar, or after a restart), the
+    // section staked last stays; a fresh start begins at the first.
+    logic.SetAlignment(road, 0, 0.0);
+    EXPECT_NEAR(logic.station, 1040, kTol);
+    ASSERT_NE(logic.currentSurf, nullptr);
+    logic.SetAlignment(road, 1, 0.0);
+    EXPECT_NEAR(logic.station, 1020, kTol);
 }
 
 TEST_F(Road, SurfaceSourceReadsThePlane)

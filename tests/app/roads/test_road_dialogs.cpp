@@ -2067,3 +2067,110 @@ TEST_F(EditorPreview800, TheWholeRoadIsFittedInThePreview) { ExpectTheEditorFram
 TEST_F(RoadListPreview640, TheWholeRoadIsFittedInThePreview) { ExpectTheRoadListFramesTheRoad(*this, "list_640"); }
 
 TEST_F(RoadListPreview800, TheWholeRoadIsFittedInThePreview) { ExpectTheRoadListFramesTheRoad(*this, "list_800"); }
+
+// A station that an overlapping equation gives twice: typed without its
+// side the surveyor is asked which, with both places' internal stations in
+// the question (Escape takes the ahead one); typed with its side, or a
+// station that exists once, nothing is asked. The question is seen whole
+// on the handheld's screen and on 800 x 600.
+namespace {
+
+struct StationSide640 : StakeUi {
+    StationSide640() : StakeUi(640, 480) {}
+};
+struct StationSide800 : StakeUi {
+    StationSide800() : StakeUi(800, 600) {}
+};
+
+void ExpectTheSideAskedAndTaken(StakeUi& t, const char* name)
+{
+    // At internal 1200 the stations go back to 1180: 1180 to 1200 are read
+    // behind the equation (internal = station) and past it (internal =
+    // station + 20).
+    auto* equation = new StaEquation();
+    equation->setStaInternal(1200.0);
+    equation->setStaBack(1200.0);
+    equation->setStaAhead(1180.0);
+    t.road->staequation().AddTail(equation);
+    WindowDriver d = t.Open(1);
+    const AlignStakeLogic& v = t.dlg.Logic();
+    // The grade line by internal station: the curve from 1000 (47.00, +3 %)
+    // to 1200 (48.00, -2 %), then the -2 % tangent.
+    const auto grade = [](double internal) {
+        const double s = internal - 1000.0;
+        return internal <= 1200.0 ? 47.0 + 0.03 * s - 0.05 * s * s / 400.0 : 48.0 - 0.02 * (internal - 1200.0);
+    };
+    struct Case {
+        const wchar_t* typed;
+        int answer;  // 0: no question; else the button pressed
+        double station;
+        int side;
+        double internal;
+    } cases[] = {
+        {L"1185", IDOK, 1185.0, kStationBack, 1185.0},  {L"1185", IDCANCEL, 1185.0, kStationAhead, 1205.0},
+        {L"1195a", 0, 1195.0, kStationAhead, 1215.0},   {L"1190 B", 0, 1190.0, kStationBack, 1190.0},
+        {L"1170", 0, 1170.0, kStationOnce, 1170.0},     {L"1230", 0, 1230.0, kStationOnce, 1250.0},
+        {L"1+180", IDOK, 1180.0, kStationBack, 1180.0},
+    };
+    // The first question is the one pictured.
+    bool pictured = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8() + " answered " + std::to_string(c.answer));
+        CString asked;
+        if (c.answer) {
+            t.session().on<CPrompt>([&](WindowDriver& p) {
+                asked = p.text(IDC_PROMPT_MESSAGE);
+                if (!pictured) {
+                    t.session().pump();
+                    kv::screen::WindowSurfaces surfaces;
+                    InvalidateAll(p.hwnd());
+                    t.session().pump();
+                    const kv::draw::OwnedImage picture = surfaces.capture(p.hwnd());
+                    if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
+                        kv::draw::savePng(picture.view(), std::string(keep) + "/" + name + ".png");
+                    EXPECT_TRUE(kvtest::matches_reference(
+                        picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+                    pictured = true;
+                }
+                p.click(c.answer);
+            });
+        }
+        d.type(CAlignStakeDlg::IDC_AS_STATION, c.typed);
+        d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+        EXPECT_EQ(t.session().pending_handlers(), 0u);
+        if (c.answer) {
+            // The internal stations of its two places.
+            for (double at : {c.station, c.station + 20.0}) {
+                CString text;
+                text.Format(L"%d+%07.3f", static_cast<int>(at / 1000.0), std::fmod(at, 1000.0));
+                EXPECT_NE(asked.Find(text), -1) << asked.ToUtf8() << " names no " << text.ToUtf8();
+            }
+        }
+        EXPECT_NEAR(v.station, c.station, 1e-9);
+        EXPECT_EQ(v.stationSide, c.side);
+        EXPECT_NEAR(v.Distance(), c.internal - 1000.0, 1e-9);
+        EXPECT_NEAR(v.stakePoint.northing, c.internal - 1000.0, 1e-9);
+        EXPECT_NEAR(v.designElevation, grade(c.internal), 1e-9);
+        const CString field = d.text(CAlignStakeDlg::IDC_AS_STATION);
+        const wchar_t* letter = c.side == kStationBack ? L"B" : (c.side == kStationAhead ? L"A" : L"");
+        EXPECT_EQ(field.Right(1) == L"B" || field.Right(1) == L"A" ? field.Right(1) : CString(), CString(letter))
+            << field.ToUtf8();
+    }
+    // The stake hands the side on with the station: the bar's title names it.
+    t.app().SetInstType(4);
+    d.type(CAlignStakeDlg::IDC_AS_STATION, L"1185b");
+    d.click(CAlignStakeDlg::IDC_AS_VERTICAL);
+    d.click(CAlignStakeDlg::IDC_AS_STAKE_DESIGN);
+    CStakeBar* bar = t.frame()->GetStakeBar();
+    ASSERT_EQ(bar->GetStakeKind(), CStakeBar::StakingStation);
+    EXPECT_EQ(bar->DesignSide, kStationBack);
+    EXPECT_NE(bar->StakeTitle.Find(L"185.000B"), -1) << bar->StakeTitle.ToUtf8();
+    EXPECT_NEAR(bar->GetDesignPoint().northing, 185.0, 1e-9);
+    EXPECT_EQ(t.road->stakeStationSide, kStationBack);
+}
+
+}  // namespace
+
+TEST_F(StationSide640, TypedWithoutItsSideTheSurveyorIsAsked) { ExpectTheSideAskedAndTaken(*this, "station_side_640"); }
+
+TEST_F(StationSide800, TypedWithoutItsSideTheSurveyorIsAsked) { ExpectTheSideAskedAndTaken(*this, "station_side_800"); }

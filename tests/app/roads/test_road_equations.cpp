@@ -34,6 +34,8 @@
 #include "app/project/LandXML.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/roads/AlignStakeLogic.h"
+#include "app/roads/RoadHolder.h"
+#include "app/roads/RoadStakeSetup.h"
 #include "compute/config.h"
 #include "model/Units.h"
 
@@ -68,6 +70,14 @@ struct Site {
 // Map Grid of Australia size in metres: an equation inside the entry spiral
 // (a 10 m gap) and one on the last tangent (a 60 m gap).
 const Site kMga{"metres at MGA size", false, 345678.91234, 6212345.67891, 35.123456, {{1130, 1140}, {1330, 1400}}};
+// UTM size in metres (ETRS89 / UTM 32N): a 10 m gap inside the entry spiral
+// and a 15 m overlap inside the exit spiral, where stations 1255 to 1280 are
+// read twice; cross-sections on both sides of it.
+const Site kOverlap{"an overlap at UTM size in metres", false, 512345.67891, 5612345.67891, 123.456789,
+                    {{1130, 1140}, {1270, 1255}}};
+// Internal stations of the overlap road's cross-sections: 1260 and 1285 are
+// both read as station 1270.
+const std::vector<double> kOverlapSections{1250, 1260, 1285, 1290};
 // State-plane size in international feet, the road turning across north;
 // its equation inside the exit spiral (a 25 ft gap).
 const Site kFeet{"international feet at state-plane size", true, 13012345.67891, 2345678.90123, 345.0, {{1265, 1290}}};
@@ -257,7 +267,17 @@ std::string RoadXml(const Site& site, Given* given)
         else
             x << "<PVI>" << Num(p[0], 4) << " " << Num(p[1], 4) << "</PVI>";
     }
-    x << "</ProfAlign></Profile>\n  </Alignment>\n </Alignments>\n"
+    x << "</ProfAlign></Profile>\n";
+    if (&site == &kOverlap) {
+        // Sections of their own: a crown 0.1 above edges 5 out.
+        x << "   <CrossSects>\n";
+        for (double internal : kOverlapSections)
+            x << "    <CrossSect sta=\"" << Num(internal, 4) << "\"><CrossSectSurf name=\"FG\"><PntList2D>-5 "
+              << Num(Height(internal) - 0.1, 4) << " 0 " << Num(Height(internal), 4) << " 5 "
+              << Num(Height(internal) - 0.1, 4) << "</PntList2D></CrossSectSurf></CrossSect>\n";
+        x << "   </CrossSects>\n";
+    }
+    x << "  </Alignment>\n </Alignments>\n"
          " <GradeModel name=\"GM\">\n  <GradeSurface name=\"T\" alignmentRef=\"CL\" surfaceType=\"finalSurface\">\n";
     const auto zone = [&](const char* category, int priority, double width, double slope, const std::string& inner) {
         x << "    <Zone category=\"" << category << "\" priority=\"" << priority << "\" staStart=\"1000.0000\" staEnd=\"1400.0000\""
@@ -564,4 +584,226 @@ TEST_F(RoadEquations, ReadWithoutAQuestionAndWrittenBackAsGiven)
             }
         }
     }
+}
+
+// Stations 1255 to 1280 of the overlap road are read twice: behind the
+// equation (internal = station - 10) and past it (internal = station + 15).
+// Each side stakes its own place, typed with its side or without (the ahead
+// one); a rod on the back place reads back as the back side even when the
+// ahead one is staked, so that the readout does not call it on station.
+TEST_F(RoadEquations, BothSidesOfAnOverlapAreStakedWhereTheDesignPutsThem)
+{
+    AlignmentKV* road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    logic.SetAlignment(road, 1, 10.0);
+    struct Case {
+        double station;
+        int typed, side;
+        double internal;
+    } cases[] = {
+        {1265, kStationBack, kStationBack, 1255},   {1265, kStationAhead, kStationAhead, 1280},
+        {1265, kStationOnce, kStationAhead, 1280},  {1280, kStationBack, kStationBack, 1270},
+        {1255, kStationAhead, kStationAhead, 1270}, {1250, kStationBack, kStationOnce, 1240},
+        {1285, kStationOnce, kStationOnce, 1300},   {1150, kStationOnce, kStationOnce, 1140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("station " + Num(c.station, 3) + " typed side " + std::to_string(c.typed));
+        ASSERT_EQ(logic.SetStation(c.station, c.typed), 1);
+        EXPECT_EQ(logic.stationSide, c.side);
+        EXPECT_NEAR(logic.Distance(), c.internal - kStaStart, 1e-9);
+        logic.SetOffset(0.0);
+        EXPECT_NEAR(logic.designElevation, Height(c.internal), 1e-9);
+        const Along at = CentreLine(kOverlap, c.internal - kStaStart);
+        EXPECT_NEAR(logic.stakePoint.easting, kOverlap.startE + at.e, 0.001);
+        EXPECT_NEAR(logic.stakePoint.northing, kOverlap.startN + at.n, 0.001);
+    }
+    // The rod on 1265 back, 3 right, while 1265 ahead is staked: it projects
+    // 25 back along the road and reads as the back side.
+    ASSERT_EQ(logic.SetStation(1265, kStationBack), 1);
+    logic.SetOffset(3.0);
+    const Pnt rod = logic.stakePoint;
+    ASSERT_EQ(logic.SetStation(1265, kStationAhead), 1);
+    const double staked = logic.Distance();
+    double along = 0, offset = 0;
+    ASSERT_EQ(road->PointToDistanceOffset(&along, &offset, rod, 0, &staked), 1);
+    EXPECT_NEAR(staked - along, 25.0, 0.001);
+    EXPECT_NEAR(offset, 3.0, 0.001);
+    EXPECT_EQ(road->SideAtDistance(along), kStationBack);
+    EXPECT_NEAR(road->DistanceToStation(along), 1265.0, 0.001);
+}
+
+// Next and Previous walk the road by distance: through the overlap both
+// sides are offered, its point once (by the side stepped towards), and a
+// gap's point is staked once (1130 back = 1140 ahead).
+TEST_F(RoadEquations, NextAndPreviousWalkBothSidesAndStakeAnEquationsPointOnce)
+{
+    AlignmentKV* road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    logic.SetAlignment(road, 1, 10.0);
+    struct Step {
+        double station;
+        int side;
+        double internal;
+    };
+    const auto walk = [&](double from, int forward, const std::vector<Step>& want) {
+        SCOPED_TRACE(std::string(forward ? "next" : "previous") + " from " + Num(from, 3));
+        ASSERT_EQ(logic.SetStation(from), 1);
+        // The centre line's vertex of the template's section all the way.
+        logic.SetOffset(0.0);
+        for (const Step& w : want) {
+            forward ? logic.NextStation() : logic.PreviousStation();
+            EXPECT_NEAR(logic.station, w.station, 1e-9);
+            EXPECT_EQ(logic.stationSide, w.side) << w.station;
+            EXPECT_NEAR(logic.Distance(), w.internal - kStaStart, 1e-9) << w.station;
+            EXPECT_NEAR(logic.designElevation, Height(w.internal), 1e-9) << w.station;
+        }
+    };
+    walk(1250, 1,
+         {{1260, kStationBack, 1250}, {1270, kStationBack, 1260}, {1255, kStationAhead, 1270},
+          {1265, kStationAhead, 1280}, {1275, kStationAhead, 1290}, {1285, kStationOnce, 1300}});
+    walk(1285, 0,
+         {{1275, kStationAhead, 1290}, {1265, kStationAhead, 1280}, {1280, kStationBack, 1270},
+          {1270, kStationBack, 1260}, {1260, kStationBack, 1250}, {1250, kStationOnce, 1240}});
+    walk(1120, 1, {{1140, kStationOnce, 1130}, {1150, kStationOnce, 1140}, {1160, kStationOnce, 1150}});
+    walk(1150, 0, {{1130, kStationOnce, 1130}, {1120, kStationOnce, 1120}});
+}
+
+// Cross-sections at 1260 and 1285 are both station 1270: each is listed
+// with its side, stakes its own section, and Previous and Next step from one
+// to the other instead of standing still.
+TEST_F(RoadEquations, CrossSectionsInAnOverlapEachStakeTheirOwn)
+{
+    AlignmentKV* road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    road->roadTemplateFlag = 0;
+    road->roadCrossSectFlag = 1;
+    road->roadSectionSurfName = L"FG";
+    logic.SetAlignment(road, 1, 10.0);
+    ASSERT_NE(logic.currentSect, nullptr);
+    std::vector<std::string> texts;
+    for (POSITION pos = road->getCrossSects().getSections().GetHeadPosition(); pos;)
+        texts.push_back(road->getCrossSects().getSections().GetNext(pos)->StationText().ToUtf8());
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].back(), 'B');
+    EXPECT_EQ(texts[1].back(), 'B');
+    EXPECT_EQ(texts[2].back(), 'A');
+    EXPECT_EQ(texts[3].back(), 'A');
+    EXPECT_EQ(texts[1].substr(0, texts[1].size() - 1), texts[2].substr(0, texts[2].size() - 1));
+    const auto at = [&](double internal) {
+        SCOPED_TRACE(internal);
+        ASSERT_NE(logic.currentSect, nullptr);
+        EXPECT_NEAR(logic.currentSect->getSta(), internal, 1e-9);
+        EXPECT_NEAR(logic.Distance(), internal - kStaStart, 1e-9);
+        logic.SetOffset(0.0);
+        EXPECT_NEAR(logic.designElevation, Height(internal), 1e-4);
+    };
+    at(1250);
+    logic.NextStation();
+    at(1260);
+    EXPECT_EQ(logic.stationSide, kStationBack);
+    logic.NextStation();
+    at(1285);
+    EXPECT_EQ(logic.stationSide, kStationAhead);
+    EXPECT_NEAR(logic.station, 1270.0, 1e-9);
+    logic.PreviousStation();
+    at(1260);
+    logic.SetStation(1270.0, kStationAhead);
+    at(1285);
+}
+
+// The road's staking set-up comes back after a restart (the job read anew,
+// its road a new object) from what was kept as it was set, without the
+// surveyor ticking anything again; a road with cross-sections and nothing
+// kept stakes its sections. Names outside Windows-1252 and the file's own
+// separators in a name are kept whole.
+TEST_F(RoadEquations, TheStakingSetUpComesBackAfterARestart)
+{
+    const CString file = CString::FromUtf8(dir.file("project.roads"));
+    AlignmentKV* road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    logic.SetAlignment(road, 1, 10.0);
+    ASSERT_EQ(logic.SetStation(1265, kStationBack), 1);
+    logic.SetOffset(-3.0);
+    logic.SetVerticalOffset(0.25);
+    logic.StoreStakeValues();
+    ASSERT_TRUE(RoadStakeSetup::Keep(*road, file, 1));
+    AlignmentKV other(nullptr);
+    other.setName(CString::FromUtf8("Ωμέγα 路\tWay=1% – Elk"));
+    other.stakeStation = 3456.789;
+    other.stakeDesignOffset = 12.5;
+    ASSERT_TRUE(RoadStakeSetup::Keep(other, file, 1));
+
+    // The restart: nothing chosen by hand this time.
+    TearDown();
+    road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    road->roadTemplateFlag = 0;
+    road->activeGradeSurface = nullptr;
+    road->roadTemplateName.Empty();
+    ASSERT_EQ(RoadStakeSetup::Restore(*road, file), 1);
+    EXPECT_EQ(road->roadTemplateFlag, 1);
+    ASSERT_NE(road->activeGradeSurface, nullptr);
+    EXPECT_EQ(road->roadCrossSectFlag, 0);
+    EXPECT_EQ(road->stakeStationSide, kStationBack);
+    // A dialog made anew has no point of the section of its own.
+    logic.vertexIndex = -1;
+    logic.SetAlignment(road, 0, 10.0);
+    EXPECT_NEAR(logic.station, 1265.0, 1e-9);
+    EXPECT_NEAR(logic.Distance(), 1255.0 - kStaStart, 1e-9);
+    // The template's left lane edge at 1255, 3 left, and the vertical offset.
+    EXPECT_NEAR(logic.designOffset * logic.sideFactor, -3.0, 1e-12);
+    EXPECT_NEAR(logic.designElevation, Section(1255)[1].second, 1e-9);
+    EXPECT_NEAR(logic.stakeElevation, Section(1255)[1].second + 0.25, 1e-9);
+    // The kept offset is that point of the section: the next one across is
+    // the centre line.
+    EXPECT_EQ(logic.vertexIndex, 1);
+    logic.NextPoint();
+    EXPECT_NEAR(logic.designOffset * logic.sideFactor, Section(1255)[2].first, 1e-9);
+    EXPECT_NEAR(logic.designElevation, Section(1255)[2].second, 1e-9);
+    // Looked up once a road object: a second look changes nothing.
+    road->stakeStation = 1300.0;
+    EXPECT_EQ(RoadStakeSetup::Restore(*road, file), 0);
+    EXPECT_DOUBLE_EQ(road->stakeStation, 1300.0);
+
+    AlignmentKV again(nullptr);
+    again.setName(other.getName());
+    ASSERT_EQ(RoadStakeSetup::Restore(again, file), 1);
+    EXPECT_DOUBLE_EQ(again.stakeStation, 3456.789);
+    EXPECT_DOUBLE_EQ(again.stakeDesignOffset, 12.5);
+
+    // Nothing kept for a road with sections: its sections are staked.
+    TearDown();
+    road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    road->roadTemplateFlag = 0;
+    EXPECT_EQ(RoadStakeSetup::Restore(*road, CString::FromUtf8(dir.file("none.roads"))), 0);
+    EXPECT_EQ(road->roadCrossSectFlag, 1);
+    EXPECT_EQ(road->roadSectionSurfName, CString(L"FG"));
+}
+
+// Removing the background LandXML layer empties the job's collections: the
+// road goes, and whatever stakes it lets go of it first, so that staking a
+// road read in again touches nothing of the one removed.
+TEST_F(RoadEquations, ARoadThatGoesIsLetGoByWhatStakesIt)
+{
+    struct Holder : RoadHolder {
+        AlignStakeLogic staking;
+        void ForgetAlignment(const AlignmentKV* alignment) override { staking.ForgetAlignment(alignment); }
+    } holder;
+    AlignmentKV* road = Read(kMga);
+    ASSERT_NE(road, nullptr);
+    holder.staking.SetAlignment(road, 1, 20.0);
+    ASSERT_EQ(holder.staking.SetStation(1150.0), 1);
+    ASSERT_NE(holder.staking.currentSurf, nullptr);
+    TheLXDoc().ResetCollections();
+    EXPECT_EQ(holder.staking.Road(), nullptr);
+    EXPECT_EQ(holder.staking.currentSurf, nullptr);
+    road = Read(kMga);
+    ASSERT_NE(road, nullptr);
+    holder.staking.SetAlignment(road, 0, 20.0);
+    ASSERT_EQ(holder.staking.SetStation(1160.0), 1);
+    // The centre line of the new road (the offset kept from the last stake
+    // is the section's first point, its left edge).
+    holder.staking.SetOffset(0.0);
+    EXPECT_NEAR(holder.staking.designElevation, Height(1150.0), 1e-9);
 }

@@ -10,6 +10,8 @@
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/tsui/ObservationToolbar.h"
 
 namespace {
 
@@ -118,6 +120,45 @@ TEST_F(StakingSettings, TheChosenReadoutPageOutlastsTheProgram)
     // The bar of the next start.
     CStakeBar next;
     EXPECT_EQ(next.DisplayMode, 16);
+    frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
+    session().pump();
+}
+
+// The readout's page button steps the observation bar through its pages;
+// a page chosen in the list afterwards is the one the readout then shows,
+// not a page stored out of sight.
+TEST_F(StakingSettings, APageChosenAfterThePageButtonIsShown)
+{
+    fixture::Built road(0.0);
+    road.AddLine(Pnt(1000, 5000, 0), Pnt(1000, 5100, 0));
+    road.alignment.setLength(100.0);
+    const Pnt target(1002.0, 5050.0, 0.0);  // station 50, 2 right
+    frame()->ShowStakeStation(1, &road.alignment, &target, 0, 50.0, 2.0);
+    session().pump();
+    bar->StakingActive = 1;
+    Rod(1002.3, 5050.4, 10.0);
+    CObservationToolbar* readout = frame()->GetObservationToolbar();
+    ASSERT_NE(readout, nullptr);
+    const int staking = readout->GetCurrentPage();
+    ASSERT_GE(staking, 3);
+    readout->SendMessage(WM_COMMAND, MAKEWPARAM(CObservationToolbar::IDC_NEXT_PAGE, BN_CLICKED), 0);
+    session().pump();
+    ASSERT_NE(readout->GetCurrentPage(), staking);
+    CWnd* list = bar->GetDlgItem(CStakeBar::IDC_DISPLAY);
+    ASSERT_NE(list, nullptr);
+    // Station and offset: the rod's station and offset on the readout.
+    const LRESULT index = list->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(kvtest::Res(24608).GetString()));
+    ASSERT_GE(index, 0);
+    list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    bar->SendMessage(WM_COMMAND, MAKEWPARAM(CStakeBar::IDC_DISPLAY, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list->m_hWnd));
+    session().pump();
+    EXPECT_EQ(readout->GetCurrentPage(), staking);
+    EXPECT_EQ(readout->GetPageLabel(staking, 0), kvtest::Res(24698));
+    CString shown;
+    readout->GetDlgItemText(CObservationToolbar::IDC_LABEL1, shown);
+    EXPECT_EQ(shown, kvtest::Res(24698));
     frame()->ShowStakeStation(0, nullptr, nullptr, 0, 0.0, 0.0);
     session().pump();
 }

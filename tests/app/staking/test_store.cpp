@@ -26,6 +26,7 @@
 #include "compute/crds.h"
 #include "draw/Canvas.h"
 #include "compute/slopestk.h"
+#include "model/StaEquation.h"
 #include "model/Surface.h"
 #include "nvsurface/nvsurface.h"
 
@@ -339,6 +340,73 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     ASSERT_NE(resumed, nullptr);
     EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
     resumed->HideModeless();
+}
+
+// Past 60 the road's stations go back to 50: station 55 lies 55 along it
+// (55B) and 65 along it (55A). 55A staked with the rod on 55B, 10 back:
+// the report says the stake is off by the 10 and names the design and the
+// staked station each with its side; the records carry the design's side.
+TEST_F(StationStake, AStakeOnTheOtherSideOfAnOverlapIsToldAndNamedWithItsSide)
+{
+    auto* equation = new StaEquation();
+    equation->setStaInternal(60.0);
+    equation->setStaBack(60.0);
+    equation->setStaAhead(50.0);
+    road.alignment.staequation().AddTail(equation);
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 55.0, 2.0, kStationAhead), 1);
+    EXPECT_NEAR(bar->DesignPoint.northing, 5065.0, 1e-9);
+    bar->StakingActive = 1;
+    Rod(1002.0, 5055.0, 10.0);
+    const size_t mark = Raw().size();
+    CString text;
+    AnswerReport(2624, false, &text);
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_NE(text.Find(kvtest::Res(15331)), -1) << text.ToUtf8();
+    CString off;
+    off.Format(CString(CLoadStr(15332)).GetString(), L"10.000m", L"0.030m");
+    EXPECT_NE(text.Find(off), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(kvtest::Res(24680) + L"0+055.000A"), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(kvtest::Res(24682) + L"0+055.000B"), -1) << text.ToUtf8();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 5u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,ST55.000A,OD1,OL2.000,EL10.0000,GD0.0000");
+    EXPECT_EQ(records[1], "OE,ST55.000A,OE0.000");
+    EXPECT_EQ(records[2], "DE,PN,N 5065.000,E 1002.000,EL0.000,--");
+    if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+        resumed->HideModeless();
+}
+
+// The surveyor declines the turn (the stake information cancelled) and
+// stakes on: the stored stake still hands back to alignment staking, and so
+// does the next run's, however its turn goes; a run left by Exit right after
+// a declined turn ends where the surveyor is, with nothing reopened.
+TEST_F(StationStake, AStakeStoredAfterADeclinedTurnReturnsToAlignmentStaking)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+        // What the cancelled stake information leaves: the bar runs on.
+        if (run == 0)
+            bar->TurnCancelled = 1;
+        bar->StakingActive = 1;
+        Rod(1002.01, 5050.0, 10.0);
+        AnswerReport(2624);
+        bar->StoreRodPosition();
+        session().pump();
+        CAlignStakeDlg* resumed = stk->GetAlignStakeDlg();
+        ASSERT_NE(resumed, nullptr);
+        EXPECT_TRUE(resumed->m_hWnd && resumed->IsWindowVisible());
+        EXPECT_EQ(bar->TurnCancelled, 0);
+        resumed->HideModeless();
+    }
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, 50.0, 2.0), 1);
+    bar->TurnCancelled = 1;
+    bar->EndStaking(1);
+    session().pump();
+    CAlignStakeDlg* dialog = stk->GetAlignStakeDlg();
+    EXPECT_FALSE(dialog && dialog->m_hWnd && dialog->IsWindowVisible());
+    EXPECT_EQ(bar->TurnCancelled, 0);
 }
 
 // A road staked to a surface: the target's height is the surface's at the

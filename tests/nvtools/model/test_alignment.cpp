@@ -152,6 +152,93 @@ TEST(Alignment, StationsInAnEquationsGapAreOnNoPartOfIt) {
     EXPECT_NEAR(a.StationToDistance(1399.99995), 330.0, 1e-4);
 }
 
+// A road started at 3+217.385 with a gap of 40 (3+260 back = 3+300
+// ahead), an overlap of 15 (3+460 back = 3+445 ahead) and a gap of 75
+// (3+600 back = 3+675 ahead). Each distance is worked here from the
+// stretch's own jump: station - jump - start.
+TEST(Alignment, StationsThatAnOverlapGivesTwice) {
+    constexpr double start = 3217.385;
+    Alignment a(nullptr);
+    a.setStaStart(start);
+    a.setLength(500.0);
+    // Internal stations: back station less the jump before it.
+    a.staequation().AddTail(Equation(3260.0, 3260.0, 3300.0));          // jump 40
+    a.staequation().AddTail(Equation(3460.0 - 40.0, 3460.0, 3445.0));  // jump 25
+    a.staequation().AddTail(Equation(3600.0 - 25.0, 3600.0, 3675.0));  // jump 100
+    const auto d = [&](double station, double jump) { return station - jump - start; };
+    struct Case {
+        double station;
+        int places;
+        double back, ahead;  // distances; one place: both
+    } cases[] = {
+        {3250.0, 1, d(3250, 0), d(3250, 0)},
+        {3260.0, 1, d(3260, 0), d(3260, 0)},   // the gap's point by its back station
+        {3280.0, 0, 0, 0},                       // in the gap
+        {3300.0, 1, d(3300, 40), d(3300, 40)}, // the same point by its ahead station
+        {3440.0, 1, d(3440, 40), d(3440, 40)},
+        {3445.0, 2, d(3445, 40), d(3445, 25)}, // ahead: the overlap's point
+        {3450.0, 2, d(3450, 40), d(3450, 25)},
+        {3459.9999, 2, d(3459.9999, 40), d(3459.9999, 25)},
+        {3460.0, 2, d(3460, 40), d(3460, 25)}, // back: the overlap's point
+        {3470.0, 1, d(3470, 25), d(3470, 25)},
+        {3650.0, 0, 0, 0},
+        {3700.0, 1, d(3700, 100), d(3700, 100)},
+        {3200.0, 1, d(3200, 0), d(3200, 0)},   // before the start: negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        double back = -1, ahead = -1;
+        ASSERT_EQ(a.StationPlaces(c.station, &back, &ahead), c.places);
+        if (c.places == 0) continue;
+        EXPECT_NEAR(back, c.back, 1e-9);
+        EXPECT_NEAR(ahead, c.ahead, 1e-9);
+        // Typed with its side, and without one (the ahead place, as always).
+        EXPECT_NEAR(a.StationToDistance(c.station, kStationBack), c.back, 1e-9);
+        EXPECT_NEAR(a.StationToDistance(c.station, kStationAhead), c.ahead, 1e-9);
+        EXPECT_NEAR(a.StationToDistance(c.station, kStationOnce), c.ahead, 1e-9);
+        EXPECT_NEAR(a.StationToDistance(c.station), c.ahead, 1e-9);
+        // Each place reads back as the station, with its side (an
+        // equation's point reads as either of its names, so those are left
+        // to the line below).
+        const bool point = c.station == 3260.0 || c.station == 3300.0 || c.station == 3445.0 || c.station == 3460.0;
+        if (point) continue;
+        EXPECT_NEAR(a.DistanceToStation(c.back), c.station, 1e-9);
+        EXPECT_NEAR(a.DistanceToStation(c.ahead), c.station, 1e-9);
+        EXPECT_EQ(a.SideAtDistance(c.back), c.places == 2 ? kStationBack : kStationOnce);
+        EXPECT_EQ(a.SideAtDistance(c.ahead), c.places == 2 ? kStationAhead : kStationOnce);
+    }
+    // 3+445A and 3+460B name the overlap's point, 3+260 and 3+300 the gap's.
+    EXPECT_NEAR(a.StationToDistance(3445.0, kStationAhead), a.StationToDistance(3460.0, kStationBack), 1e-9);
+    EXPECT_NEAR(a.StationToDistance(3300.0), a.StationToDistance(3260.0), 1e-9);
+    const std::vector<double> points = a.EquationDistances();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[1], d(3460, 40), 1e-9);
+}
+
+// The side letter after a typed or read station: taken off when it follows
+// the number, left for the number reader to refuse otherwise.
+TEST(StationSide, TakenOffTheText) {
+    struct Case {
+        const wchar_t* text;
+        int side;
+        const wchar_t* rest;
+    } cases[] = {
+        {L"3+450.000B", kStationBack, L"3+450.000"}, {L"3+450a", kStationAhead, L"3+450"},
+        {L"3450.000 A ", kStationAhead, L"3450.000"}, {L"3+450.", kStationOnce, L"3+450."},
+        {L"3+450", kStationOnce, L"3+450"},          {L"B", kStationOnce, L"B"},
+        {L"3+45ab", kStationOnce, L"3+45ab"},        {L"3,450B", kStationBack, L"3,450"},
+        {L"12ftA", kStationOnce, L"12ftA"},
+    };
+    for (const Case& c : cases) {
+        CString text = c.text;
+        EXPECT_EQ(TakeStationSide(text), c.side) << CString(c.text).ToUtf8();
+        EXPECT_EQ(std::wstring(text), std::wstring(c.rest));
+    }
+    EXPECT_EQ(std::wstring(StationSideSuffix(kStationBack)), L"B");
+    EXPECT_EQ(std::wstring(StationSideSuffix(kStationAhead)), L"A");
+    EXPECT_EQ(std::wstring(StationSideSuffix(kStationOnce)), L"");
+}
+
 TEST(Alignment, StartPointIsOwned) {
     Alignment a(nullptr);
     auto* first = new Start();
