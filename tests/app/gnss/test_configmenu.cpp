@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/RefusedEntry.h"
 #include "../core/StartedApp.h"
 #include "DemoDriverHost.h"
 #include "QuietG2Host.h"
@@ -206,7 +207,11 @@ TEST_F(ConfigMenu, ToleranceAndAutoRecordPagesThroughTheMenu)
     session().on<CPageGPSCfgAuto>([&](WindowDriver& d) {
         d.choose(CPageGPSCfgAuto::IDC_MODE, CLoadStr(26600));
         EXPECT_FALSE(d.is_enabled(CPageGPSCfgAuto::IDC_DISTANCE));
-        d.type(CPageGPSCfgAuto::IDC_TIME, L"7.9");
+        // A fraction of a second is no interval the receiver takes: refused,
+        // not cut to 7.
+        kvtest::ExpectRefused(session(), d, CPageGPSCfgAuto::IDC_TIME, L"7.9",
+                              [&] { d.click(IDOK); }, L"7.9");
+        d.type(CPageGPSCfgAuto::IDC_TIME, L"7");
         d.click(IDOK);
     });
     CancelMenu();
