@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 #include <filesystem>
+#include <functional>
 
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -64,6 +65,89 @@ TEST(Pixels, ClipKeepsDrawingInside) {
     m.dc.SelectClipRgn(nullptr);
     EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
     EXPECT_EQ(m.dc.GetPixel(19, 0), kWhite);
+}
+
+// A context works its clip out once and keeps it while drawing: every way of
+// changing the clip or the target after a drawing call must reach the next
+// one. Each case draws once under the old clip, changes it, fills the whole
+// canvas red and looks at a pixel the new clip lets through and one it does
+// not (or one the old clip held back that the new one frees).
+TEST(Pixels, EveryChangeOfTheClipReachesTheNextDrawing) {
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> before;  // the clip the first drawing works out
+        std::function<void(CDC&)> change;
+        POINT red, white;
+    };
+    auto intersect = [](int l, int t, int r, int b) { return [=](CDC& dc) { dc.IntersectClipRect(l, t, r, b); }; };
+    auto nothing = [](CDC&) {};
+    const Case cases[] = {
+        {"narrowed", nothing, intersect(5, 5, 10, 10), {7, 7}, {12, 7}},
+        {"narrowed again", intersect(0, 0, 15, 15), intersect(5, 5, 20, 20), {12, 12}, {3, 12}},
+        {"a hole cut", nothing, [](CDC& dc) { dc.ExcludeClipRect(5, 5, 10, 10); }, {2, 2}, {7, 7}},
+        {"let go", intersect(5, 5, 10, 10), [](CDC& dc) { dc.SelectClipRgn(nullptr); }, {15, 15}, {-1, -1}},
+        {"a region chosen", intersect(0, 0, 5, 5),
+         [](CDC& dc) {
+             CRgn disc;
+             disc.CreateEllipticRgn(0, 0, 20, 20);
+             dc.SelectClipRgn(&disc);
+         },
+         {10, 10}, {0, 0}},
+        {"a region combined", nothing,
+         [](CDC& dc) {
+             CRgn band;
+             band.CreateRectRgn(0, 8, 20, 12);
+             dc.SelectClipRgn(&band, RGN_AND);
+         },
+         {3, 10}, {3, 3}},
+        {"restored",
+         [](CDC& dc) {
+             dc.SaveDC();
+             dc.IntersectClipRect(5, 5, 10, 10);
+         },
+         [](CDC& dc) { dc.RestoreDC(-1); }, {15, 15}, {-1, -1}},
+        {"given back by a clipped text", intersect(0, 0, 20, 20),
+         [](CDC& dc) {
+             RECT r{2, 2, 6, 6};
+             dc.DrawText(L"x", -1, &r, DT_SINGLELINE);
+             dc.ExtTextOut(2, 2, ETO_CLIPPED, &r, L"x", 1, nullptr);
+         },
+         {15, 15}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDC m(20, 20);
+        c.before(m.dc);
+        m.dc.FillSolidRect(0, 0, 20, 20, kWhite);  // works the old clip out
+        c.change(m.dc);
+        m.dc.FillSolidRect(0, 0, 20, 20, kRed);
+        m.dc.SelectClipRgn(nullptr);  // pixels are read within the clip
+        EXPECT_EQ(m.dc.GetPixel(c.red.x, c.red.y), kRed);
+        if (c.white.x >= 0)
+            EXPECT_EQ(m.dc.GetPixel(c.white.x, c.white.y), kWhite);
+    }
+
+    // A window's context: its target's clip changes with the window's place.
+    kv::draw::OwnedImage screen(30, 30, kv::draw::pixel_of(kWhite));
+    CDC window;
+    auto canvas = kv::draw::make_cairo_canvas(screen.view());
+    window.SetTarget({canvas, {10, 10}, kv::draw::Region(RECT{10, 10, 20, 20})});
+    window.FillSolidRect(0, 0, 30, 30, kBlack);
+    window.SetTarget({canvas, {0, 0}, kv::draw::Region(RECT{0, 0, 5, 5})});
+    window.FillSolidRect(0, 0, 30, 30, kRed);
+    canvas->flush();
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(2, 2)), kRed);
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(15, 15)), kBlack);
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(25, 25)), kWhite);
+
+    // Another bitmap, of another size, in a memory context.
+    MemoryDC m(10, 10);
+    m.dc.FillSolidRect(0, 0, 10, 10, kBlack);
+    CBitmap larger;
+    larger.CreateCompatibleBitmap(&m.dc, 20, 20);
+    m.dc.SelectObject(&larger);
+    m.dc.FillSolidRect(0, 0, 20, 20, kRed);
+    EXPECT_EQ(m.dc.GetPixel(15, 15), kRed);
 }
 
 // A 24-bit bottom-up section: rows padded to 4 bytes, the top row last.
