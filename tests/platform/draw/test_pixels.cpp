@@ -1,5 +1,6 @@
 // Drawing into pixels through Cairo: memory contexts, sections with direct
 // pixel access, copies, and a sample drawing against its reference picture.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -148,6 +149,61 @@ TEST(Pixels, EveryChangeOfTheClipReachesTheNextDrawing) {
     m.dc.SelectObject(&larger);
     m.dc.FillSolidRect(0, 0, 20, 20, kRed);
     EXPECT_EQ(m.dc.GetPixel(15, 15), kRed);
+}
+
+// A solid fill is written into the pixels without Cairo: every word of the
+// picture must be what Cairo itself writes (the top byte too), within every
+// kind of clip, for rectangles given either way round and partly or wholly
+// off the canvas.
+TEST(Pixels, SolidFillsWriteTheWordsCairoWrites) {
+    struct Case {
+        const char* name;
+        RECT rect;
+        std::vector<RECT> clip;  // none: no clip set
+        bool clipped;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"a marker", {4, 5, 7, 8}, {}, false, RGB(18, 52, 86)},
+        {"right to left", {9, 12, 3, 2}, {}, false, RGB(255, 255, 255)},
+        {"over the edges", {-3, -2, 40, 50}, {}, false, RGB(0, 0, 0)},
+        {"off the canvas", {-9, 3, -1, 8}, {}, false, RGB(1, 2, 3)},
+        {"in a window's clip", {0, 0, 24, 20}, {{2, 3, 10, 9}}, true, RGB(200, 100, 50)},
+        {"in a clip of two bands", {1, 1, 23, 19}, {{0, 0, 24, 4}, {5, 10, 12, 15}}, true, RGB(7, 250, 128)},
+        {"in an empty clip", {1, 1, 23, 19}, {}, true, RGB(90, 90, 90)},
+    };
+    constexpr int kW = 24, kH = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::draw::OwnedImage ours(kW, kH, 0x5A5A5A5Au), theirs(kW, kH, 0x5A5A5A5Au);
+        {
+            auto canvas = kv::draw::make_cairo_canvas(ours.view());
+            kv::draw::Region clip;
+            for (const RECT& r : c.clip) clip = kv::draw::Region::combine(clip, kv::draw::Region(r), RGN_OR);
+            canvas->set_clip(c.clipped ? &clip : nullptr);
+            canvas->fill_rect(c.rect, kv::draw::BrushSpec(BS_SOLID, c.colour));
+            canvas->flush();
+        }
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(theirs.view().data), CAIRO_FORMAT_RGB24, kW, kH, theirs.view().stride);
+        cairo_t* cr = cairo_create(surface);
+        if (c.clipped) {
+            for (const RECT& r : c.clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (c.clip.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+            cairo_clip(cr);
+        }
+        cairo_set_source_rgb(cr, GetRValue(c.colour) / 255.0, GetGValue(c.colour) / 255.0, GetBValue(c.colour) / 255.0);
+        cairo_rectangle(cr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differ += ours.view().at(x, y) != theirs.view().at(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // A 24-bit bottom-up section: rows padded to 4 bytes, the top row last.
