@@ -14,10 +14,22 @@
 // "zoomed_in_ms" a redraw zoomed in 16 times, where about a 256th of the
 // points are in the window: the redraw grows with the points shown, not
 // with the points the project holds.
+// BM_DenseSiteNotch: a site of a million points a metre or so apart (a
+// square kilometre, as a dense topographic survey gives), drawn as the
+// program draws the map: through a window's device context whose target is
+// the main window's surface, clipped to the map's place in it (the
+// handheld's 640 x 480 screen). From the whole site in the window, 18 wheel
+// notches in and 18 out about a pixel off the middle, each notch its zoom
+// and the redraw it causes. Before the timing the redraw at one pixel a
+// metre is checked against the same picture drawn bare with Cairo, pixel
+// for pixel. Counters, processor time of the running thread in
+// milliseconds a notch: "notch_max_ms" the slowest of the 36 (target: at
+// most 500), "notch_median_ms" their median, "notch_min_ms" the quickest.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -87,9 +99,13 @@ struct Scene {
 
 // The same picture with Cairo alone.
 struct Bare {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    explicit Bare(int width = kWidth, int height = kHeight) : width(width), height(height) {}
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    int width, height;  // pixels
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
-    std::vector<std::uint32_t> taken = std::vector<std::uint32_t>(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    std::vector<std::uint32_t> taken = std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0);
     std::uint32_t generation = 0;
     ~Bare()
     {
@@ -98,6 +114,16 @@ struct Bare {
     }
     void Draw(const std::vector<nvgraphics::Point3>& points, COLORREF background, COLORREF ink)
     {
+        Draw(points, background, ink, {1.0, 0.0, 0.0}, true);
+    }
+    // Model units to pixels: pixels a unit, and the model point at the
+    // window's middle.
+    struct Mapping {
+        double scale, cx, cy;
+    };
+    void Draw(const std::vector<nvgraphics::Point3>& points, COLORREF background, COLORREF ink, Mapping m,
+              bool line)
+    {
         auto colour = [this](COLORREF c) {
             cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
         };
@@ -105,19 +131,30 @@ struct Bare {
         cairo_paint(cr);
         colour(ink);
         ++generation;
-        auto pixel = [](const nvgraphics::Point3& q) {
-            return std::pair<long, long>{std::lround(kWidth / 2.0 + q.x), std::lround(kHeight / 2.0 - q.y)};
+        auto pixel = [this, m](const nvgraphics::Point3& q) {
+            return std::pair<long, long>{std::lround(width / 2.0 + (q.x - m.cx) * m.scale),
+                                         std::lround(height / 2.0 - (q.y - m.cy) * m.scale)};
         };
         for (const auto& q : points) {
             const auto [x, y] = pixel(q);
-            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            // A marker just off the window shows its edge; only those in
+            // it are drawn once a pixel.
+            if (x < -1 || y < -1 || x > width || y > height)
                 continue;
-            std::uint32_t& stamp = taken[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
-            if (stamp == generation)
-                continue;
-            stamp = generation;
+            if (x >= 0 && y >= 0 && x < width && y < height) {
+                std::uint32_t& stamp = taken[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                             static_cast<std::size_t>(x)];
+                if (stamp == generation)
+                    continue;
+                stamp = generation;
+            }
             cairo_rectangle(cr, static_cast<double>(x - 1), static_cast<double>(y - 1), 3, 3);
             cairo_fill(cr);
+        }
+        if (!line) {
+            cairo_surface_flush(surface);
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+            return;
         }
         cairo_set_line_width(cr, 1);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -138,18 +175,20 @@ struct Bare {
     }
 };
 
-// Pixels in which the two pictures differ.
-long DifferingPixels(const kv::draw::OwnedImage& map, cairo_surface_t* bare)
+// Pixels in which the two pictures differ; the map's picture from (left,
+// top) of its image.
+long DifferingPixels(const kv::draw::OwnedImage& map, cairo_surface_t* bare, int left = 0, int top = 0)
 {
     const auto view = map.view();
     const unsigned char* data = cairo_image_surface_get_data(bare);
     const int stride = cairo_image_surface_get_stride(bare);
     long differ = 0;
-    for (int y = 0; y < kHeight; ++y) {
+    const int width = cairo_image_surface_get_width(bare), height = cairo_image_surface_get_height(bare);
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t b = row[x];
-            const COLORREF c = kv::draw::colorref_of(view.at(x, y));
+            const COLORREF c = kv::draw::colorref_of(view.at(left + x, top + y));
             if (RGB((b >> 16) & 0xff, (b >> 8) & 0xff, b & 0xff) != c)
                 ++differ;
         }
@@ -203,6 +242,110 @@ void BM_MapRedraw(benchmark::State& state)
     state.counters["zoomed_in_ms"] = zoomedIn / n;
 }
 BENCHMARK(BM_MapRedraw)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The main window of the handheld and the map's place in it, pixels: the
+// map below the command bar, left of the instrument bar.
+constexpr int kScreenWidth = 640, kScreenHeight = 480;
+constexpr POINT kMapCorner{0, 96};
+constexpr int kMapWidth = 536, kMapHeight = 288;
+
+// A dense site: a point every metre or so over a square of side metres, each
+// a random step off its grid place (the same on every run).
+std::vector<nvgraphics::Point3> SitePoints(int side)
+{
+    std::vector<nvgraphics::Point3> p;
+    p.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    std::uint32_t state = 12345;
+    auto jitter = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.8;
+    };
+    for (int row = 0; row < side; ++row)
+        for (int col = 0; col < side; ++col) {
+            const double x = col - side / 2.0 + jitter(), y = row - side / 2.0 + jitter();
+            p.push_back({static_cast<float>(x), static_cast<float>(y), 0});
+        }
+    return p;
+}
+
+struct SiteScene {
+    nvgraphics::GraphicsDatabase db;
+    NDCView view{&db, L"?project", L"msw", nullptr, nullptr, nullptr};
+    std::vector<nvgraphics::Point3> points;
+    kv::draw::OwnedImage screen{kScreenWidth, kScreenHeight};
+    std::shared_ptr<kv::draw::Canvas> canvas = kv::draw::make_cairo_canvas(screen.view());
+    CDC dc;
+    explicit SiteScene(int side) : points(SitePoints(side))
+    {
+        view.Init();
+        db.OpenSegment("?project/model/points");
+        db.SetMarkerSymbol(".");
+        for (const auto& q : points)
+            db.InsertMarker(q.x, q.y, q.z);
+        db.CloseSegment();
+        view.SetSurfaceSize(CSize(kMapWidth, kMapHeight));
+        // As the window layer resolves a window's context: the top-level
+        // window's surface, the window's corner in it, clipped to the window.
+        dc.SetTarget({canvas,
+                      kMapCorner,
+                      kv::draw::Region(RECT{kMapCorner.x, kMapCorner.y, kMapCorner.x + kMapWidth, kMapCorner.y + kMapHeight})});
+    }
+    // metres a pixel, about the site's middle
+    void Frame(double metresPerPixel)
+    {
+        const auto w = static_cast<float>(kMapWidth * metresPerPixel), h = static_cast<float>(kMapHeight * metresPerPixel);
+        view.SetCamera(0, 0, 100, 0, 0, 0, w, h);
+    }
+    void Redraw()
+    {
+        view.RenderTo(dc, CSize(kMapWidth, kMapHeight));
+        canvas->flush();
+        benchmark::DoNotOptimize(screen.view().at(kMapCorner.x + kMapWidth / 2, kMapCorner.y + kMapHeight / 2));
+    }
+};
+
+void BM_DenseSiteNotch(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    SiteScene scene(side);
+    // One pixel a metre: the picture checked against Cairo alone.
+    scene.Frame(1.0);
+    scene.Redraw();
+    const COLORREF background = kv::draw::colorref_of(scene.screen.view().at(kMapCorner.x, kMapCorner.y));
+    COLORREF ink = background;
+    for (int x = 0; x < kMapWidth && ink == background; ++x)
+        ink = kv::draw::colorref_of(scene.screen.view().at(kMapCorner.x + x, kMapCorner.y + kMapHeight / 2));
+    {
+        Bare bare(kMapWidth, kMapHeight);
+        bare.Draw(scene.points, background, ink, {1.0, 0.0, 0.0}, false);
+        if (const long differ = DifferingPixels(scene.screen, bare.surface, kMapCorner.x, kMapCorner.y); differ != 0) {
+            const std::string why =
+                "the reference draws another picture: " + std::to_string(differ) + " pixels differ";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    constexpr int kNotches = 18;
+    const CPoint pointer(kMapWidth * 5 / 8, kMapHeight * 3 / 8);
+    std::vector<double> notches;
+    for (auto _ : state) {
+        // The whole site in the window.
+        scene.Frame(static_cast<double>(side) / kMapHeight);
+        scene.Redraw();
+        for (int direction : {1, -1})
+            for (int i = 0; i < kNotches; ++i) {
+                const double t = thread_ms();
+                scene.view.ZoomStepAbout(direction, pointer);
+                scene.Redraw();
+                notches.push_back(thread_ms() - t);
+            }
+    }
+    std::sort(notches.begin(), notches.end());
+    state.counters["notch_max_ms"] = notches.back();
+    state.counters["notch_median_ms"] = notches[notches.size() / 2];
+    state.counters["notch_min_ms"] = notches.front();
+}
+BENCHMARK(BM_DenseSiteNotch)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -390,7 +390,8 @@ int CKestrovaDoc::OpenProject()
     // The points' window is up before anything else of the open: opening a
     // large table builds its index for a while, and the screen would stand
     // still meanwhile.
-    const std::unique_ptr<CProgressWnd> loading = CgPointsKV::ShowLoadProgress();
+    const std::unique_ptr<CProgressWnd> loading =
+        CgPointsKV::ShowLoadProgress(m_pProjectFiles->MakeProjectFilePath(L".dbf"));
 
     LXDocKV& job = TheLXDoc();
     job.BuildScene(0);

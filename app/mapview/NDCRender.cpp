@@ -282,17 +282,45 @@ void DrawDashed(CDC& dc, const std::vector<CPoint>& points, const std::vector<in
     }
 }
 
-void DrawMarkerSymbol(CDC& dc, CPoint p, const std::string& symbol, int size, COLORREF colour)
+// The marker symbols the map draws; a symbol it does not know is a plus.
+enum class MarkerShape { Square, Cross, Star, Ring, Disc, Box, FilledBox, Plus };
+
+MarkerShape ShapeOf(const std::string& symbol, int size)
+{
+    if (symbol == "." || size <= 1)
+        return MarkerShape::Square;
+    if (symbol == "x" || symbol == "X")
+        return MarkerShape::Cross;
+    if (symbol == "*")
+        return MarkerShape::Star;
+    if (symbol == "o" || symbol == "()")
+        return MarkerShape::Ring;
+    if (symbol == "(*)" || symbol == "@")
+        return MarkerShape::Disc;
+    if (symbol == "[]")
+        return MarkerShape::Box;
+    if (symbol == "[*]")
+        return MarkerShape::FilledBox;
+    return MarkerShape::Plus;
+}
+
+// The filled squares are filled rectangles, drawn without the pen.
+bool DrawnWithPen(MarkerShape shape) { return shape != MarkerShape::Square && shape != MarkerShape::FilledBox; }
+
+void DrawMarkerShape(CDC& dc, CPoint p, MarkerShape shape, int size, COLORREF colour)
 {
     const int h = std::max(1, size / 2);
-    if (symbol == "." || size <= 1) {
+    switch (shape) {
+    case MarkerShape::Square:
         dc.FillSolidRect(p.x - 1, p.y - 1, 3, 3, colour);
-    } else if (symbol == "x" || symbol == "X") {
+        break;
+    case MarkerShape::Cross:
         dc.MoveTo(p.x - h, p.y - h);
         dc.LineTo(p.x + h + 1, p.y + h + 1);
         dc.MoveTo(p.x - h, p.y + h);
         dc.LineTo(p.x + h + 1, p.y - h - 1);
-    } else if (symbol == "*") {
+        break;
+    case MarkerShape::Star:
         dc.MoveTo(p.x - h, p.y);
         dc.LineTo(p.x + h + 1, p.y);
         dc.MoveTo(p.x, p.y - h);
@@ -301,25 +329,38 @@ void DrawMarkerSymbol(CDC& dc, CPoint p, const std::string& symbol, int size, CO
         dc.LineTo(p.x + h + 1, p.y + h + 1);
         dc.MoveTo(p.x - h, p.y + h);
         dc.LineTo(p.x + h + 1, p.y - h - 1);
-    } else if (symbol == "o" || symbol == "()") {
+        break;
+    case MarkerShape::Ring:
         dc.Arc(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1, p.x + h, p.y, p.x + h, p.y);
-    } else if (symbol == "(*)" || symbol == "@") {
+        break;
+    case MarkerShape::Disc: {
         CBrush brush(colour);
         CBrush* old = dc.SelectObject(&brush);
         dc.Ellipse(p.x - h, p.y - h, p.x + h + 1, p.y + h + 1);
         dc.SelectObject(old);
-    } else if (symbol == "[]") {
+        break;
+    }
+    case MarkerShape::Box: {
         const POINT box[5] = {{p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h},
                               {p.x - h, p.y - h}};
         dc.Polyline(box, 5);
-    } else if (symbol == "[*]") {
+        break;
+    }
+    case MarkerShape::FilledBox:
         dc.FillSolidRect(p.x - h, p.y - h, 2 * h + 1, 2 * h + 1, colour);
-    } else {  // "+" and anything unknown
+        break;
+    case MarkerShape::Plus:
         dc.MoveTo(p.x - h, p.y);
         dc.LineTo(p.x + h + 1, p.y);
         dc.MoveTo(p.x, p.y - h);
         dc.LineTo(p.x, p.y + h + 1);
+        break;
     }
+}
+
+void DrawMarkerSymbol(CDC& dc, CPoint p, const std::string& symbol, int size, COLORREF colour)
+{
+    DrawMarkerShape(dc, p, ShapeOf(symbol, size), size, colour);
 }
 
 // The points of the circle (full 1, else the arc from a to c) through three
@@ -538,6 +579,9 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 indexed = m_model->GeometryInWindow(key, map, box, inWindow);
             }
             const bool markersShown = shown->Shows(nvgraphics::Part::Markers);
+            // The symbol is the segment's: a million markers of it are not
+            // each looked up by name, and squares switch no pens.
+            const MarkerShape markerShape = ShapeOf(looks->markerSymbol, markerSize);
             const auto drawMarker = [&](const nvgraphics::Point3& at) {
                 CPoint p;
                 if (indexed) {
@@ -559,6 +603,10 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     return;
                 if (markersOneColour && !taken.Take(p))
                     return;
+                if (!markerHook && !DrawnWithPen(markerShape)) {
+                    DrawMarkerShape(dc, p, markerShape, markerSize, markerColour);
+                    return;
+                }
                 dc.SelectObject(&markerPen);
                 if (markerHook) {
                     CBrush fill(markerColour);
@@ -566,7 +614,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     markerHook(dc, p, markerSize, 0);
                     dc.SelectObject(was);
                 } else {
-                    DrawMarkerSymbol(dc, p, looks->markerSymbol, markerSize, markerColour);
+                    DrawMarkerShape(dc, p, markerShape, markerSize, markerColour);
                 }
                 dc.SelectObject(&linePen);
             };

@@ -7,6 +7,16 @@
 namespace {
 constexpr double kStepDegrees = 5.0;
 constexpr double kDegToRad = 0.017453292519943295;
+// A notch in shows a field smaller by this, a notch out one larger by it, so
+// that as many notches out as in give the map back as it was.
+constexpr float kZoomStep = 1.25f;
+
+// The field after one notch: divided by the step zooming in, multiplied by it
+// zooming out.
+float SteppedField(float field, int direction)
+{
+    return direction > 0 ? field / kZoomStep : field * kZoomStep;
+}
 }  // namespace
 
 void NDCView::PanSteps(int stepsX, int stepsY, nvgraphics::Key segment)
@@ -44,19 +54,17 @@ void NDCView::PanSteps(int stepsX, int stepsY, nvgraphics::Key segment)
 
 void NDCView::ZoomStep(int direction, nvgraphics::Key segment)
 {
-    // A zoom in shows a field smaller by the factor.
-    const float factor = direction > 0 ? 1.25f : 0.75f;
     if (segment != nvgraphics::kNoKey && segment != m_sceneKey) {
         if (m_model && m_model->OpenSegmentByKey(segment)) {
-            m_model->ZoomCamera(factor);
+            m_model->ZoomCamera(direction > 0 ? kZoomStep : 1.0 / kZoomStep);
             m_model->CloseSegment();
         }
         UpdateDisplay(0);
         return;
     }
     LoadCamera();
-    m_camera.width /= factor;
-    m_camera.height /= factor;
+    m_camera.width = SteppedField(m_camera.width, direction);
+    m_camera.height = SteppedField(m_camera.height, direction);
     StoreCamera();
     UpdateDisplay(1);
 }
@@ -68,11 +76,10 @@ void NDCView::ZoomStepAbout(int direction, CPoint pixel)
         ZoomStep(direction);
         return;
     }
-    const float factor = direction > 0 ? 1.25f : 0.75f;
     LoadCamera();
     const nvgraphics::Point3 before = WindowToModel(pixel);
-    m_camera.width /= factor;
-    m_camera.height /= factor;
+    m_camera.width = SteppedField(m_camera.width, direction);
+    m_camera.height = SteppedField(m_camera.height, direction);
     // The place under the pointer stays under it: the camera moves by what
     // the smaller or larger field would slide it.
     const nvgraphics::Point3 after = WindowToModel(pixel);

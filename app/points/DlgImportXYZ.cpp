@@ -59,6 +59,7 @@ constexpr UINT kWhyNoName = 25115;
 constexpr UINT kWhyNoPlace = 25116;
 constexpr UINT kWhyNameUsed = 25117;
 constexpr UINT kWhyNotStored = 25118;
+constexpr UINT kImportingFile = 30300;
 constexpr UINT kWhyNotConverted = 25124;
 constexpr UINT kWhyNotAnAngle = 37161;
 constexpr UINT kStopped = 37143;
@@ -810,8 +811,13 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             raw->SetTimeStamp(0);
         }
     }
-    CProgressWnd progress(nullptr, GetAppTitle(), FALSE, TRUE);
+    // The window says what it is doing from its first paint on.
+    CProgressWnd progress;
+    CString importing;
+    importing.Format(CLoadStr(kImportingFile), m_strPath.Mid(m_strPath.ReverseFind(L'/') + 1).GetString());
+    progress.SetText(importing);
     progress.SetRange(0, length > 0 ? static_cast<int>(std::min<long>(length, 0x7FFFFFFF)) : 1, 1);
+    progress.Create(nullptr, GetAppTitle(), FALSE, TRUE);
 
     const int order = utility ? utility->GetCoordinateOrder() : 1;
     std::string bytes;

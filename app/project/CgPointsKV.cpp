@@ -1,5 +1,6 @@
 #include "app/project/CgPointsKV.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/project/SurfacesKV.h"
 #include "app/points/EdFcfDoc.h"
+#include "nvdatabase/nvdatabase.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "framework/CWinApp.h"
 #include "kits/CGridCtrl.h"
@@ -248,12 +250,44 @@ void CgPointsKV::ClearKeys()
     m_byOtherKey.clear();
 }
 
-std::unique_ptr<CProgressWnd> CgPointsKV::ShowLoadProgress()
+namespace {
+
+CString LoadText(long count)
 {
-    auto progress = std::make_unique<CProgressWnd>(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
+    CString text;
+    text.Format(CLoadStr::ForCount(IDS_LOAD_TEXT, IDS_LOAD_TEXT_ONE, static_cast<long long>(count)),
+                static_cast<int>(count));
+    return text;
+}
+
+// The points the window shows first: a table that is not there (a new
+// project's) or does not open holds none yet.
+std::unique_ptr<CProgressWnd> LoadProgress(long count)
+{
+    auto progress = std::make_unique<CProgressWnd>();
+    progress->SetText(LoadText(count));
     progress->SetRange(0, 100, 5);
+    progress->Create(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
     progress->PeekAndPump(FALSE);
     return progress;
+}
+
+}  // namespace
+
+std::unique_ptr<CProgressWnd> CgPointsKV::ShowLoadProgress(const CString& table)
+{
+    // The table's header alone, without its index, which takes a large
+    // table a while to open.
+    Code4 code;
+    code.autoOpen = 0;
+    code.readOnly = 1;
+    Data4 data;
+    long count = 0;
+    if (data.open(code, table.ToUtf8().c_str()) == 0) {
+        count = std::max(0L, data.recCount());
+        data.close();
+    }
+    return LoadProgress(count);
 }
 
 int CgPointsKV::LoadAllPoints(CProgressWnd* window)
@@ -267,12 +301,12 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
     CKestrovaApp* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     std::unique_ptr<CProgressWnd> own;
     if (!window)
-        own = ShowLoadProgress();
+        own = LoadProgress(count);
     CProgressWnd& progress = window ? *window : *own;
-    CString text;
-    text.Format(CLoadStr::ForCount(IDS_LOAD_TEXT, IDS_LOAD_TEXT_ONE, static_cast<long long>(count)),
-                static_cast<int>(count));
-    progress.SetText(text);
+    // The count of the open table, which a window put up before it may not
+    // have known.
+    if (const CString text = LoadText(count); progress.GetText() != text)
+        progress.SetText(text);
     progress.PeekAndPump(FALSE);
 
     // Room for every name at once: a million names filed one by one would

@@ -112,7 +112,9 @@ public:
     int LoadPoints() { return LoadAllPoints(); }
     // The points' progress window, up at once: a project's open puts it up
     // before it opens the table, whose index takes a large table a while.
-    static std::unique_ptr<CProgressWnd> ShowLoadProgress();
+    // It says from its first paint how many points the table at this path
+    // holds, read from the table's header alone.
+    static std::unique_ptr<CProgressWnd> ShowLoadProgress(const CString& table);
 
     // Adds the point's record, or rewrites it when the name is stored. The
     // group owns a point it did not hold before once this gives 1; on 0 the

@@ -50,7 +50,7 @@ BitmapData* bitmap_of(HGDIOBJ h) { return h && h->type == OBJ_BITMAP ? h->bitmap
 // and writes the pixels back afterwards.
 class CDC::Op {
 public:
-    explicit Op(const CDC& dc) : m_dc(dc), canvas(dc.m_sh->target.canvas.get()), clip(dc.effective_clip()) {
+    explicit Op(const CDC& dc) : m_dc(dc), canvas(dc.m_sh->target.canvas.get()), clip(dc.drawing_clip()) {
         if (BitmapData* b = m_dc.m_sh->memory ? bitmap_of(m_dc.m_sh->state.bitmap) : nullptr; b && b->dib && !b->aliased) {
             m_dib = b;
             canvas->flush();
@@ -74,7 +74,8 @@ private:
 
 public:
     Canvas* canvas;
-    Region clip;
+    // The context's own: no call made while the operation draws changes it.
+    const Region& clip;
 };
 
 namespace {
@@ -158,6 +159,7 @@ HDC CDC::Detach() {
 void CDC::SetTarget(const DcTarget& target) {
     m_sh->target = target;
     if (!m_sh->target.canvas) m_sh->target.canvas = null_canvas();
+    clip_changed();
 }
 
 BOOL CDC::CreateCompatibleDC(CDC*) {
@@ -179,6 +181,7 @@ BOOL CDC::DeleteDC() {
     ::DeleteObject(m_sh->defaultBitmap);
     m_sh->defaultBitmap = nullptr;
     m_sh->target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
+    clip_changed();
     return TRUE;
 }
 
@@ -200,6 +203,7 @@ void CDC::bitmap_changed() {
         m_sh->target = DcTarget{make_cairo_canvas(b->image), {0, 0}, std::nullopt};
     else
         m_sh->target = DcTarget{null_canvas(), {0, 0}, std::nullopt};
+    clip_changed();
 }
 
 CGdiObject* CDC::wrapper(HGDIOBJ h, UINT type) const {
@@ -381,6 +385,7 @@ BOOL CDC::RestoreDC(int nSavedDC) {
     if (BitmapData* b = bitmap_of(oldBitmap); b && b->owner == m_sh.get()) b->owner = nullptr;
     for (HGDIOBJ* h : {&m_sh->state.pen, &m_sh->state.brush, &m_sh->state.font, &m_sh->state.bitmap}) release(*h);
     m_sh->state = std::move(s);
+    clip_changed();
     if (m_sh->state.bitmap != oldBitmap) bitmap_changed();
     else if (BitmapData* b = bitmap_of(m_sh->state.bitmap)) b->owner = m_sh.get();
     return TRUE;
@@ -389,8 +394,11 @@ BOOL CDC::RestoreDC(int nSavedDC) {
 // ---------------------------------------------------------------------------
 // Clipping.
 
-Region CDC::effective_clip() const {
-    const SIZE size = m_sh->target.canvas->size();
+const Region& CDC::drawing_clip() const {
+    Shared::ClipMemo& memo = m_sh->clipMemo;
+    const Canvas* canvas = m_sh->target.canvas.get();
+    const SIZE size = canvas->size();
+    if (memo.valid && memo.canvas == canvas && memo.size.cx == size.cx && memo.size.cy == size.cy) return memo.region;
     Region out(RECT{0, 0, size.cx, size.cy});
     if (m_sh->target.clip) out = Region::combine(out, *m_sh->target.clip, RGN_AND);
     if (m_sh->state.clip) {
@@ -398,7 +406,11 @@ Region CDC::effective_clip() const {
         user.offset(m_sh->target.origin.x, m_sh->target.origin.y);
         out = Region::combine(out, user, RGN_AND);
     }
-    return out;
+    memo.region = std::move(out);
+    memo.canvas = canvas;
+    memo.size = size;
+    memo.valid = true;
+    return memo.region;
 }
 
 RECT CDC::device_bounds() const {
@@ -415,11 +427,13 @@ RECT CDC::device_bounds() const {
 int CDC::SelectClipRgn(CRgn* pRgn) {
     if (!pRgn) {
         m_sh->state.clip.reset();
+        clip_changed();
         return SIMPLEREGION;
     }
     GdiObject* o = live(pRgn->m_hObject);
     if (!o || o->type != OBJ_REGION) return RGN_ERROR;
     m_sh->state.clip = o->region;
+    clip_changed();
     return Region::combine(*m_sh->state.clip, Region(device_bounds()), RGN_AND).kind();
 }
 
@@ -429,6 +443,7 @@ int CDC::SelectClipRgn(CRgn* pRgn, int nMode) {
     if (!o || o->type != OBJ_REGION || nMode < RGN_AND || nMode > RGN_DIFF) return RGN_ERROR;
     const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
     m_sh->state.clip = Region::combine(current, o->region, nMode);
+    clip_changed();
     return m_sh->state.clip->kind();
 }
 
@@ -437,6 +452,7 @@ int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) {
     LPtoDP(&r);
     const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
     m_sh->state.clip = Region::combine(current, Region(r), RGN_AND);
+    clip_changed();
     return m_sh->state.clip->kind();
 }
 
@@ -445,12 +461,13 @@ int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) {
     LPtoDP(&r);
     const Region current = m_sh->state.clip ? *m_sh->state.clip : Region(device_bounds());
     m_sh->state.clip = Region::combine(current, Region(r), RGN_DIFF);
+    clip_changed();
     return m_sh->state.clip->kind();
 }
 
 int CDC::GetClipBox(LPRECT r) const {
     if (!r) return RGN_ERROR;
-    Region clip = effective_clip();
+    Region clip = drawing_clip();
     clip.offset(-m_sh->target.origin.x, -m_sh->target.origin.y);
     *r = clip.box();
     DPtoLP(r);
@@ -459,14 +476,14 @@ int CDC::GetClipBox(LPRECT r) const {
 
 BOOL CDC::PtVisible(int x, int y) const {
     const POINT p = to_canvas(x, y);
-    return effective_clip().contains(p.x, p.y);
+    return drawing_clip().contains(p.x, p.y);
 }
 
 BOOL CDC::RectVisible(LPCRECT r) const {
     if (!r) return FALSE;
     RECT c = to_canvas(*r);
     c = normalized(c.left, c.top, c.right, c.bottom);
-    return !Region::combine(effective_clip(), Region(c), RGN_AND).empty();
+    return !Region::combine(drawing_clip(), Region(c), RGN_AND).empty();
 }
 
 // ---------------------------------------------------------------------------
@@ -727,8 +744,14 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR s, UIN
         y -= tm.tmAscent;
     else if (align & TA_BOTTOM)
         y -= tm.tmHeight;
-    std::optional<Region> saved = m_sh->state.clip;
-    if (lpRect && (nOptions & ETO_CLIPPED)) IntersectClipRect(lpRect);
+    // The clip the text's rectangle narrows is given back afterwards; text
+    // without one leaves it alone.
+    const bool narrowed = lpRect && (nOptions & ETO_CLIPPED);
+    std::optional<Region> saved;
+    if (narrowed) {
+        saved = m_sh->state.clip;
+        IntersectClipRect(lpRect);
+    }
     {
         Op op(*this);
         if (lpRect && (nOptions & ETO_OPAQUE)) op.canvas->fill_rect(to_canvas(*lpRect), BrushSpec{BS_SOLID, m_sh->state.bkColor, 0});
@@ -743,7 +766,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR s, UIN
             }
         }
     }
-    m_sh->state.clip = std::move(saved);
+    if (narrowed) {
+        m_sh->state.clip = std::move(saved);
+        clip_changed();
+    }
     return TRUE;
 }
 
@@ -879,8 +905,12 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             y = lpRect->bottom - lineHeight;
     }
     const int result = y - lpRect->top + height;
-    std::optional<Region> saved = m_sh->state.clip;
-    if (!(nFormat & DT_NOCLIP)) IntersectClipRect(lpRect);
+    const bool narrowed = !(nFormat & DT_NOCLIP);
+    std::optional<Region> saved;
+    if (narrowed) {
+        saved = m_sh->state.clip;
+        IntersectClipRect(lpRect);
+    }
     {
         Op op(*this);
         op.canvas->note_draw_text(text, to_canvas(*lpRect), nFormat);
@@ -896,7 +926,10 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             y += lineHeight;
         }
     }
-    m_sh->state.clip = std::move(saved);
+    if (narrowed) {
+        m_sh->state.clip = std::move(saved);
+        clip_changed();
+    }
     return result;
 }
 

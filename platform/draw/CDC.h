@@ -219,7 +219,13 @@ private:
     RECT to_canvas(const RECT& r) const;
     // Device pixels of this context that exist (the bitmap, the window area).
     RECT device_bounds() const;
-    kv::draw::Region effective_clip() const;
+    kv::draw::Region effective_clip() const { return drawing_clip(); }
+    // The same, worked out once until the target or the clip changes: a map
+    // of many markers draws each with a call of its own, and every call
+    // works within it.
+    const kv::draw::Region& drawing_clip() const;
+    // Every change of the target or of the clip goes through here.
+    void clip_changed() { m_sh->clipMemo.valid = false; }
     kv::draw::PenSpec pen_spec() const;
     kv::draw::BrushSpec brush_spec(HGDIOBJ brush) const;
     LOGFONT font_spec() const;
@@ -239,6 +245,14 @@ private:
         std::vector<State> saved;
         bool memory = false;
         HGDIOBJ defaultBitmap = nullptr;
+        // drawing_clip() as last worked out, for this canvas of this size.
+        struct ClipMemo {
+            bool valid = false;
+            const kv::draw::Canvas* canvas = nullptr;
+            SIZE size{0, 0};
+            kv::draw::Region region;
+        };
+        ClipMemo clipMemo;
     };
     std::shared_ptr<Shared> m_sh;
     mutable std::vector<std::unique_ptr<CGdiObject>> m_temps;

@@ -147,6 +147,10 @@ public:
 
     void fill_rect(const RECT& rect, const BrushSpec& brush) override {
         if (!brush.visible()) return;
+        if (brush.style == BS_SOLID) {
+            fill_pixels(rect, brush.color);
+            return;
+        }
         cairo_new_path(m_cr);
         cairo_rectangle(m_cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         fill_current(brush);
@@ -252,6 +256,39 @@ public:
     void mark_dirty() override { cairo_surface_mark_dirty(m_surface); }
 
 private:
+    // A solid colour over whole pixels covers each of them exactly: written
+    // straight into the pixels within the clip, as Cairo writes it (the top
+    // byte set), it draws the same picture without Cairo's path and
+    // compositing, which cost a map of many small markers most of its
+    // redraw.
+    void fill_pixels(const RECT& rect, COLORREF colour) {
+        // A rectangle given right to left covers the same pixels, as
+        // Cairo's does.
+        const RECT r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                     std::max(rect.top, rect.bottom)};
+        cairo_surface_flush(m_surface);
+        const uint32_t value = 0xFF000000u | pixel_of(colour);
+        const auto fill = [&](const RECT& within) {
+            const LONG left = std::max({r.left, within.left, LONG(0)});
+            const LONG right = std::min({r.right, within.right, LONG(m_image.width)});
+            const LONG top = std::max({r.top, within.top, LONG(0)});
+            const LONG bottom = std::min({r.bottom, within.bottom, LONG(m_image.height)});
+            if (right <= left || bottom <= top) return;
+            for (LONG y = top; y < bottom; ++y) {
+                uint32_t* row = m_image.row(static_cast<int>(y));
+                std::fill(row + left, row + right, value);
+            }
+            cairo_surface_mark_dirty_rectangle(m_surface, static_cast<int>(left), static_cast<int>(top),
+                                               static_cast<int>(right - left), static_cast<int>(bottom - top));
+        };
+        if (!m_clipKnown || !m_clipSet) {
+            fill(RECT{r.left, r.top, r.right, r.bottom});
+            return;
+        }
+        // The clip's rectangles do not overlap.
+        for (const RECT& c : m_clipRects) fill(c);
+    }
+
     static bool same_rects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
                    return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;

@@ -129,6 +129,23 @@ Region Region::polygon(const POINT* points, int count, int fillMode) {
 
 Region Region::combine(const Region& a, const Region& b, int mode) {
     if (mode == RGN_COPY) return a;
+    // A rectangle cutting a region, as every clip of a window does: each of
+    // the region's rectangles is cut on its own.
+    if (mode == RGN_AND && (a.m_rects.size() <= 1 || b.m_rects.size() <= 1)) {
+        const Region& one = a.m_rects.size() <= 1 ? a : b;
+        const Region& other = &one == &a ? b : a;
+        Region out;
+        if (one.m_rects.empty()) return out;
+        const RECT& c = one.m_rects.front();
+        for (const RECT& r : other.m_rects) {
+            const RECT cut{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                           std::min(r.bottom, c.bottom)};
+            if (!rect_empty(cut)) out.m_rects.push_back(cut);
+        }
+        // Rows cut to the same span join again.
+        if (out.m_rects.size() > 1) out.m_rects = merge_rows(std::move(out.m_rects));
+        return out;
+    }
     std::vector<LONG> ys, xs;
     for (const auto* reg : {&a, &b})
         for (const RECT& r : reg->m_rects) {

@@ -135,9 +135,9 @@ TEST_F(Scene, StepsPanZoomAndCentre)
     EXPECT_NEAR(cam.target[2], 0, 1e-9);
     EXPECT_NEAR(cam.position[2], 100, 1e-4);
     view.ZoomStep(0);
-    EXPECT_NEAR(SceneCamera().width, 100 / 0.75, 1e-3);
+    EXPECT_NEAR(SceneCamera().width, 100 * 1.25, 1e-3);
     view.ZoomStep(1);
-    EXPECT_NEAR(SceneCamera().width, 100 / 0.75 / 1.25, 1e-3);
+    EXPECT_NEAR(SceneCamera().width, 100, 1e-3);
 
     // No model: the point is already in model coordinates.
     view.CenterOnPoint(Pnt(5, 6, 7), 0);
@@ -207,8 +207,8 @@ TEST_F(Scene, AWheelStepKeepsThePlaceUnderThePointer)
         double width;  // the field afterwards
     };
     const Case cases[] = {
-        {CPoint(40, 30), 1, 100 / 1.25},   {CPoint(370, 280), 1, 100 / 1.25}, {CPoint(200, 150), -1, 100 / 0.75},
-        {CPoint(10, 290), -1, 100 / 0.75}, {CPoint(399, 0), 1, 100 / 1.25},
+        {CPoint(40, 30), 1, 100 / 1.25},   {CPoint(370, 280), 1, 100 / 1.25}, {CPoint(200, 150), -1, 100 * 1.25},
+        {CPoint(10, 290), -1, 100 * 1.25}, {CPoint(399, 0), 1, 100 / 1.25},
     };
     view.SetSurfaceSize(CSize(400, 300));
     for (const Case& c : cases) {
@@ -229,4 +229,61 @@ TEST_F(Scene, AWheelStepKeepsThePlaceUnderThePointer)
         EXPECT_NEAR(SceneCamera().target[1], 200, 1e-3);
         EXPECT_NEAR(SceneCamera().width, 100 / 1.25, 1e-3);
     }
+}
+
+// Notches out undo as many notches in: the field comes back to its width, and
+// with the pointer held still the camera comes back to where it was, from a
+// street of a few metres to a 20 km road. Each notch in divides the field by
+// 1.25, so the narrowest field is worked out here from the start.
+TEST_F(Scene, AsManyNotchesOutAsInGiveTheMapBack)
+{
+    struct Case {
+        int notches;
+        CPoint pixel;
+        float width, height;  // metres, the window's shape
+    };
+    const Case cases[] = {
+        {1, CPoint(200, 150), 100, 75},      {3, CPoint(40, 30), 100, 75},
+        {12, CPoint(370, 280), 20000, 15000}, {12, CPoint(-5, 40), 20000, 15000},  // off the map: about the middle
+        {30, CPoint(399, 0), 20000, 15000},   {8, CPoint(1, 299), 4, 3},
+    };
+    view.SetSurfaceSize(CSize(400, 300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.notches << " notches at " << c.pixel.x << "," << c.pixel.y);
+        view.SetCamera(812.5f, -3406.25f, 1000, 812.5f, -3406.25f, 0, c.width, c.height);
+        const nvgraphics::Camera start = SceneCamera();
+        for (int i = 0; i < c.notches; ++i)
+            view.ZoomStepAbout(1, c.pixel);
+        EXPECT_NEAR(SceneCamera().width, c.width / std::pow(1.25, c.notches), 1e-5 * c.width);
+        for (int i = 0; i < c.notches; ++i)
+            view.ZoomStepAbout(-1, c.pixel);
+        const nvgraphics::Camera end = SceneCamera();
+        EXPECT_NEAR(end.width, start.width, 1e-5 * start.width);
+        EXPECT_NEAR(end.height, start.height, 1e-5 * start.height);
+        // The target comes back within a thousandth of a pixel.
+        const double pixel = start.width / 400.0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(end.target[i], start.target[i], 1e-3 * pixel + 1e-4) << "axis " << i;
+            EXPECT_NEAR(end.position[i], start.position[i], 1e-3 * pixel + 1e-4) << "axis " << i;
+        }
+    }
+    // The arrow keys' and the tools' steps, and a preview's camera, zoom the
+    // same way.
+    view.SetCamera(0, 0, 1000, 0, 0, 0, 100, 75);
+    for (int i = 0; i < 12; ++i)
+        view.ZoomStep(1);
+    for (int i = 0; i < 12; ++i)
+        view.ZoomStep(-1);
+    EXPECT_NEAR(SceneCamera().width, 100, 1e-3);
+    ASSERT_NE(db.OpenSegment("?project/preview"), nvgraphics::kNoKey);
+    const nvgraphics::Key preview = db.OpenKey();
+    db.SetCamera(nvgraphics::Camera{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 60, 45, nvgraphics::Projection::Orthographic});
+    db.CloseSegment();
+    view.ZoomStep(-1, preview);
+    EXPECT_NEAR(db.OwnAttributes(preview)->camera->width, 60 * 1.25, 1e-9);
+    for (int i = 0; i < 12; ++i)
+        view.ZoomStep(1, preview);
+    for (int i = 0; i < 11; ++i)
+        view.ZoomStep(-1, preview);
+    EXPECT_NEAR(db.OwnAttributes(preview)->camera->width, 60, 1e-9);
 }

@@ -35,6 +35,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
+#include "framework/input.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -237,6 +239,47 @@ TEST_F(Import, DialogWaitsForAFileThenReportsTheCount)
     expected.Format(CLoadStr(22006), 2);
     EXPECT_EQ(shown, expected);
     EXPECT_NE(project.store()->FindPoint(L"22"), nullptr);
+}
+
+// The import's window says which file it reads from the first look the
+// screen takes at it, whatever letters the file's name holds.
+TEST_F(Import, TheProgressWindowNamesTheFileItImports)
+{
+    file = project.dir / "Punkty \xC5\x81\xC3\xB3\x64\xC5\xBA 2024.txt";
+    std::string lines;
+    for (int i = 1; i <= 200; ++i)
+        lines += std::to_string(i) + ",5400000.125," + std::to_string(512000 + i) + ".5,100.25,EP\n";
+    write_bytes(file, lines);
+    // The screen looks for input while the import pumps its window.
+    bool seen = false;
+    CString first;
+    struct Screen {
+        explicit Screen(std::function<void()> look)
+        {
+            kv::ui::InputSource person;
+            person.poll = std::move(look);
+            kv::ui::set_input_source(person);
+        }
+        ~Screen() { kv::ui::set_input_source({}); }
+        Screen(const Screen&) = delete;
+        Screen& operator=(const Screen&) = delete;
+    } screen([&] {
+        const HWND h = seen ? nullptr : FindWindow(nullptr, CXGDialog::GetAppTitle());
+        auto* window = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
+        if (window && ::IsWindowVisible(h)) {
+            seen = true;
+            first = window->GetText();
+        }
+    });
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(file);
+    dialog.m_nFormat = 3;
+    dialog.m_delimiter = L',';
+    EXPECT_EQ(dialog.ImportFile(), 200);
+    ASSERT_TRUE(seen) << "the progress window never showed";
+    CString expected;
+    expected.Format(CLoadStr(30300), CString::FromUtf8("Punkty \xC5\x81\xC3\xB3\x64\xC5\xBA 2024.txt").GetString());
+    EXPECT_EQ(first, expected);
 }
 
 TEST_F(Import, HostileLinesAreAskedAboutByTheirLineInTheFile)

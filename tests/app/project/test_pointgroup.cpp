@@ -14,6 +14,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/Pnt.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
 
 namespace {
 
@@ -120,6 +122,50 @@ TEST_F(PointGroup, DeletedPointStaysGoneAndRewrittenPointKeepsOneRecord)
     ASSERT_NE(store.FindPoint(L"10"), nullptr);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"10")->getElevation(), 9.0);
     EXPECT_EQ(store.FindPoint(L"10")->getCode(), CString(L"C"));
+}
+
+// The loading window of an open is up before the table is opened, and says
+// from the start how many points the table holds, read from its header: a
+// new project's table that is not there yet and a file that is no table
+// hold none; one point is said in the singular.
+TEST_F(PointGroup, TheLoadingWindowCountsThePointsBeforeTheTableOpens)
+{
+    auto shown = [&](int points) {
+        CString text;
+        text.Format(CLoadStr(points == 1 ? 37679 : 27591), points);
+        return text;
+    };
+    auto window = [&] {
+        const auto progress = CgPointsKV::ShowLoadProgress(path);
+        EXPECT_TRUE(progress && ::IsWindowVisible(progress->GetSafeHwnd()));
+        return progress ? progress->GetText() : CString();
+    };
+    EXPECT_EQ(window(), shown(0)) << "no table yet";
+    Bind();
+    for (int i = 1; i <= 3; ++i) {
+        Pnt p = Field(CString::FromUtf8(std::to_string(i)), 5400000.125 + i, 512000.5 - i, 100.0, L"EP");
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+        if (i == 1) {
+            Bind();  // the table as a closed project leaves it
+            EXPECT_EQ(window(), shown(1));
+        }
+    }
+    Bind();
+    EXPECT_EQ(window(), shown(3));
+    // The window the table's loading then takes over keeps its count.
+    const auto loading = CgPointsKV::ShowLoadProgress(path);
+    CgPointsKV* group = Bind();
+    EXPECT_EQ(group->LoadAllPoints(loading.get()), 1);
+    EXPECT_EQ(loading->GetText(), shown(3));
+    EXPECT_EQ(store.GetPointCount(), 3);
+
+    const CString garbage = W(dir.file("Garbage.dbf"));
+    FILE* f = std::fopen(dir.file("Garbage.dbf").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("5400000,512000,100\n", f);
+    std::fclose(f);
+    const auto none = CgPointsKV::ShowLoadProgress(garbage);
+    EXPECT_EQ(none->GetText(), shown(0));
 }
 
 // A bulk run turns flushing off: its new points wait in memory and reach

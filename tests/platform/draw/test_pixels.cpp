@@ -1,5 +1,6 @@
 // Drawing into pixels through Cairo: memory contexts, sections with direct
 // pixel access, copies, and a sample drawing against its reference picture.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 #include <filesystem>
+#include <functional>
 
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -64,6 +66,144 @@ TEST(Pixels, ClipKeepsDrawingInside) {
     m.dc.SelectClipRgn(nullptr);
     EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
     EXPECT_EQ(m.dc.GetPixel(19, 0), kWhite);
+}
+
+// A context works its clip out once and keeps it while drawing: every way of
+// changing the clip or the target after a drawing call must reach the next
+// one. Each case draws once under the old clip, changes it, fills the whole
+// canvas red and looks at a pixel the new clip lets through and one it does
+// not (or one the old clip held back that the new one frees).
+TEST(Pixels, EveryChangeOfTheClipReachesTheNextDrawing) {
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> before;  // the clip the first drawing works out
+        std::function<void(CDC&)> change;
+        POINT red, white;
+    };
+    auto intersect = [](int l, int t, int r, int b) { return [=](CDC& dc) { dc.IntersectClipRect(l, t, r, b); }; };
+    auto nothing = [](CDC&) {};
+    const Case cases[] = {
+        {"narrowed", nothing, intersect(5, 5, 10, 10), {7, 7}, {12, 7}},
+        {"narrowed again", intersect(0, 0, 15, 15), intersect(5, 5, 20, 20), {12, 12}, {3, 12}},
+        {"a hole cut", nothing, [](CDC& dc) { dc.ExcludeClipRect(5, 5, 10, 10); }, {2, 2}, {7, 7}},
+        {"let go", intersect(5, 5, 10, 10), [](CDC& dc) { dc.SelectClipRgn(nullptr); }, {15, 15}, {-1, -1}},
+        {"a region chosen", intersect(0, 0, 5, 5),
+         [](CDC& dc) {
+             CRgn disc;
+             disc.CreateEllipticRgn(0, 0, 20, 20);
+             dc.SelectClipRgn(&disc);
+         },
+         {10, 10}, {0, 0}},
+        {"a region combined", nothing,
+         [](CDC& dc) {
+             CRgn band;
+             band.CreateRectRgn(0, 8, 20, 12);
+             dc.SelectClipRgn(&band, RGN_AND);
+         },
+         {3, 10}, {3, 3}},
+        {"restored",
+         [](CDC& dc) {
+             dc.SaveDC();
+             dc.IntersectClipRect(5, 5, 10, 10);
+         },
+         [](CDC& dc) { dc.RestoreDC(-1); }, {15, 15}, {-1, -1}},
+        {"given back by a clipped text", intersect(0, 0, 20, 20),
+         [](CDC& dc) {
+             RECT r{2, 2, 6, 6};
+             dc.DrawText(L"x", -1, &r, DT_SINGLELINE);
+             dc.ExtTextOut(2, 2, ETO_CLIPPED, &r, L"x", 1, nullptr);
+         },
+         {15, 15}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDC m(20, 20);
+        c.before(m.dc);
+        m.dc.FillSolidRect(0, 0, 20, 20, kWhite);  // works the old clip out
+        c.change(m.dc);
+        m.dc.FillSolidRect(0, 0, 20, 20, kRed);
+        m.dc.SelectClipRgn(nullptr);  // pixels are read within the clip
+        EXPECT_EQ(m.dc.GetPixel(c.red.x, c.red.y), kRed);
+        if (c.white.x >= 0)
+            EXPECT_EQ(m.dc.GetPixel(c.white.x, c.white.y), kWhite);
+    }
+
+    // A window's context: its target's clip changes with the window's place.
+    kv::draw::OwnedImage screen(30, 30, kv::draw::pixel_of(kWhite));
+    CDC window;
+    auto canvas = kv::draw::make_cairo_canvas(screen.view());
+    window.SetTarget({canvas, {10, 10}, kv::draw::Region(RECT{10, 10, 20, 20})});
+    window.FillSolidRect(0, 0, 30, 30, kBlack);
+    window.SetTarget({canvas, {0, 0}, kv::draw::Region(RECT{0, 0, 5, 5})});
+    window.FillSolidRect(0, 0, 30, 30, kRed);
+    canvas->flush();
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(2, 2)), kRed);
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(15, 15)), kBlack);
+    EXPECT_EQ(kv::draw::colorref_of(screen.view().at(25, 25)), kWhite);
+
+    // Another bitmap, of another size, in a memory context.
+    MemoryDC m(10, 10);
+    m.dc.FillSolidRect(0, 0, 10, 10, kBlack);
+    CBitmap larger;
+    larger.CreateCompatibleBitmap(&m.dc, 20, 20);
+    m.dc.SelectObject(&larger);
+    m.dc.FillSolidRect(0, 0, 20, 20, kRed);
+    EXPECT_EQ(m.dc.GetPixel(15, 15), kRed);
+}
+
+// A solid fill is written into the pixels without Cairo: every word of the
+// picture must be what Cairo itself writes (the top byte too), within every
+// kind of clip, for rectangles given either way round and partly or wholly
+// off the canvas.
+TEST(Pixels, SolidFillsWriteTheWordsCairoWrites) {
+    struct Case {
+        const char* name;
+        RECT rect;
+        std::vector<RECT> clip;  // none: no clip set
+        bool clipped;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"a marker", {4, 5, 7, 8}, {}, false, RGB(18, 52, 86)},
+        {"right to left", {9, 12, 3, 2}, {}, false, RGB(255, 255, 255)},
+        {"over the edges", {-3, -2, 40, 50}, {}, false, RGB(0, 0, 0)},
+        {"off the canvas", {-9, 3, -1, 8}, {}, false, RGB(1, 2, 3)},
+        {"in a window's clip", {0, 0, 24, 20}, {{2, 3, 10, 9}}, true, RGB(200, 100, 50)},
+        {"in a clip of two bands", {1, 1, 23, 19}, {{0, 0, 24, 4}, {5, 10, 12, 15}}, true, RGB(7, 250, 128)},
+        {"in an empty clip", {1, 1, 23, 19}, {}, true, RGB(90, 90, 90)},
+    };
+    constexpr int kW = 24, kH = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::draw::OwnedImage ours(kW, kH, 0x5A5A5A5Au), theirs(kW, kH, 0x5A5A5A5Au);
+        {
+            auto canvas = kv::draw::make_cairo_canvas(ours.view());
+            kv::draw::Region clip;
+            for (const RECT& r : c.clip) clip = kv::draw::Region::combine(clip, kv::draw::Region(r), RGN_OR);
+            canvas->set_clip(c.clipped ? &clip : nullptr);
+            canvas->fill_rect(c.rect, kv::draw::BrushSpec(BS_SOLID, c.colour));
+            canvas->flush();
+        }
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(theirs.view().data), CAIRO_FORMAT_RGB24, kW, kH, theirs.view().stride);
+        cairo_t* cr = cairo_create(surface);
+        if (c.clipped) {
+            for (const RECT& r : c.clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (c.clip.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+            cairo_clip(cr);
+        }
+        cairo_set_source_rgb(cr, GetRValue(c.colour) / 255.0, GetGValue(c.colour) / 255.0, GetBValue(c.colour) / 255.0);
+        cairo_rectangle(cr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differ += ours.view().at(x, y) != theirs.view().at(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // A 24-bit bottom-up section: rows padded to 4 bytes, the top row last.

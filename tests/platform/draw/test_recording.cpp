@@ -245,6 +245,22 @@ TEST(Regions, CombineAndShapes) {
         EXPECT_TRUE(c.PtInRegion(k.in));
         EXPECT_FALSE(c.PtInRegion(k.out));
     }
+    // A rectangle cutting an L to one of its arms leaves one rectangle, from
+    // either side of the combination.
+    CRgn l, arm, wide, cut;
+    l.CreateRectRgn(0, 0, 10, 5);
+    arm.CreateRectRgn(0, 5, 5, 10);
+    l.CombineRgn(&l, &arm, RGN_OR);
+    wide.CreateRectRgn(-3, -3, 5, 30);
+    cut.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(cut.CombineRgn(&l, &wide, RGN_AND), SIMPLEREGION);
+    EXPECT_EQ(cut.CombineRgn(&wide, &l, RGN_AND), SIMPLEREGION);
+    RECT armBox;
+    cut.GetRgnBox(&armBox);
+    EXPECT_TRUE(same(armBox, RECT{0, 0, 5, 10}));
+    wide.SetRectRgn(20, 20, 30, 30);
+    EXPECT_EQ(cut.CombineRgn(&l, &wide, RGN_AND), NULLREGION);
+
     CRgn e;
     e.CreateEllipticRgn(0, 0, 20, 10);
     EXPECT_TRUE(e.PtInRegion(10, 5));
