@@ -1136,6 +1136,10 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             std::string bytes;
+            // The table's keys kept for its next open carry the time the
+            // table was written: what they are is the index's own tests'.
+            if (std::filesystem::path(name).extension() == ".kvk")
+                continue;
             if (std::filesystem::path(name).extension() == ".dbf") {
                 bytes = TableBytesWithoutClock(p.dir.file(name));
             } else {
@@ -1144,7 +1148,7 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
             }
             h = Digest(Digest(h, name), bytes);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvx"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvk", "Busy.kvx"}));
         EXPECT_EQ(h, 0x4767579c60dbe90cull) << std::hex << h;
     });
 }
