@@ -365,7 +365,9 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
             return;
         }
     }
-    // A point that was stored keeps its record when the store fails.
+    // A point that was stored keeps its record when the store fails. The
+    // record being read is the point's record in the log.
+    const CSvPnts::LogAs fromLog(store, CSvPnts::NotLogged);
     const bool stored = store->StorePoint(&point, existing, 1, 1, role, 0, 0, 1, 0, 0, 1);
     NoteStoreOutcome(name, stored || existing);
     if (!stored)

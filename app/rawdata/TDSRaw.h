@@ -90,6 +90,23 @@ public:
     // the storage.
     int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
+    // A run of many records (the points of a file taken into the job): the
+    // log is kept open and its records gather, to reach the storage at a
+    // Commit (the point table's barrier makes one before its held records
+    // go to its file) and when the run ends, where the log is left as it
+    // was found.
+    class BulkRun {
+    public:
+        explicit BulkRun(CTDSRaw* raw);
+        ~BulkRun();
+        BulkRun(const BulkRun&) = delete;
+        BulkRun& operator=(const BulkRun&) = delete;
+
+    private:
+        CTDSRaw* m_raw = nullptr;
+        int m_wasOpen = 0;
+        int m_autoFlush = 1;
+    };
     // Appends one record (opening and closing the file around it when it is
     // closed); a text longer than a record line is cut. 1 when the record
     // is in the log (in a bulk run: gathered for it). A record that cannot be written is held back and

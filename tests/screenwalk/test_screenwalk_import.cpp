@@ -205,13 +205,24 @@ protected:
         EXPECT_EQ(kvtest::compare_table_with_log(table, log), "");
     }
     // Started again, the project reopened from the project manager; the
-    // table and the log compared once it is open.
-    void RestartAndReopen(size_t atLeast) {
+    // table and the log compared once it is open. offerExpected: the log
+    // holds points the table lacks, which the reopen offers back (a box
+    // under the raw file's title) and, accepted, restores.
+    void RestartAndReopen(size_t atLeast, bool offerExpected = false) {
         ASSERT_NO_FATAL_FAILURE(restart_program());
         ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "project manager"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "project reopened"));
+        if (offerExpected) {
+            click(kDialogOk);
+            ASSERT_NO_FATAL_FAILURE(expect_part("import_card_log_told", kTitleBar, "points offered back"));
+            ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+            ASSERT_NO_FATAL_FAILURE(WaitForTableToHoldTheLog());
+            ASSERT_NO_FATAL_FAILURE(expect_part("import_card_log_told", kTitleBar, "points restored"));
+            ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "project reopened"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "project reopened"));
+        }
         ASSERT_NO_FATAL_FAILURE(expect_running("reopened"));
         ASSERT_NO_FATAL_FAILURE(ExpectTableAndLogInStep(atLeast));
     }
@@ -454,7 +465,9 @@ protected:
 // A kill right after the table wrote the records it held in the middle of
 // an import, the one moment a power cut finds the table furthest ahead: the
 // log holds every point the table holds already, value by value, since the
-// log's records reach the storage first. The reopen finds them in step.
+// log's records reach the storage first; and one point more, the one whose
+// record went to the log as the table wrote what it held before taking it.
+// The reopen offers that point back, and then finds them in step.
 TEST_F(HeldWriteKillWalk, AKillRightAfterTheTablesHeldRecordsAreWrittenLeavesTheLogHoldingThemAll) {
     ASSERT_NO_FATAL_FAILURE(new_project("Grid"));
     {
@@ -475,7 +488,7 @@ TEST_F(HeldWriteKillWalk, AKillRightAfterTheTablesHeldRecordsAreWrittenLeavesThe
     EXPECT_GT(records, 100);
     EXPECT_LT(records, kLines);
     const auto log = kvtest::points_in_log(ReadText(folder / "Grid.raw"));
-    EXPECT_GE(static_cast<long>(log.size()), records);
+    EXPECT_EQ(static_cast<long>(log.size()), records + 1);
     if (!kvtest::has_python_module("dbfread")) {
         std::fprintf(stderr, "python3-dbfread is not installed: the table is not compared with the log\n");
     } else {
@@ -489,7 +502,7 @@ TEST_F(HeldWriteKillWalk, AKillRightAfterTheTablesHeldRecordsAreWrittenLeavesThe
             if (const auto it = log.find(name); it != log.end()) logged.emplace(name, it->second);
         EXPECT_EQ(kvtest::compare_table_with_log(table, logged), "");
     }
-    ASSERT_NO_FATAL_FAILURE(RestartAndReopen(static_cast<size_t>(records)));
+    ASSERT_NO_FATAL_FAILURE(RestartAndReopen(static_cast<size_t>(records) + 1, true));
     close_over_main_menu();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

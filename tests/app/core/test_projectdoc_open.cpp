@@ -688,8 +688,7 @@ Pnt point_at(const std::string& name, double north, double east, double elevatio
 }  // namespace
 
 // The point table ahead of the log (a program killed right after the
-// table's write, or points stored by a part that writes no record): the
-// reopen writes a store record of each point the log lacks, after a note,
+// table's write, or a log that lost records): the reopen writes a store record of each point the log lacks, after a note,
 // and says how many; then the log holds every point of the table at the
 // table's coordinates. A point the log deleted and the table holds again is
 // one of them. The next open finds nothing to tell, and the table's name
@@ -707,14 +706,17 @@ TEST_F(OpenFixture, PointsTheTableHoldsAndTheLogLacksAreWrittenToTheLogAndTold)
         confirm_files(session);
         ASSERT_EQ(app.OpenProject(W(dir)), 1);
         CTDSRaw* raw = app.GetRawFile();
-        for (Pnt p : logged) {
-            ASSERT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
-            raw->WriteStorePoint(p);
-        }
-        // Deleted in the log, then stored again in the table alone.
+        CSvPnts* store = doc.GetPointStore();
+        for (Pnt p : logged)
+            ASSERT_EQ(store->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        // Deleted in the log, then stored again in the table alone: the
+        // table's records of these stand for what a kill leaves.
         raw->WriteDeletePoint(L"Back");
-        for (Pnt p : unlogged)
-            ASSERT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        {
+            const CSvPnts::LogAs lost(store, CSvPnts::NotLogged);
+            for (Pnt p : unlogged)
+                ASSERT_EQ(store->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
         app.OnFileNew();
 
         CString told;

@@ -99,9 +99,11 @@ TEST_F(PointStorePrompts, UndoDeletesTheLastTenStoredPointsOneByOne)
     EXPECT_EQ(asked, CString(CLoadStr(25089)));
     EXPECT_NE(store.FindPoint(L"1"), nullptr);
 
-    // Each undo wrote its delete record.
+    // Each store wrote its store record, each undo its delete record.
     const std::string log = TempDir::read(dir.file("Job1.raw"));
-    EXPECT_EQ(log.rfind("DP,PN11\n", 0), 0u);
+    EXPECT_EQ(log.rfind("SP,PN1,", 0), 0u);
+    EXPECT_EQ(log.find("DP,PN"), log.find("DP,PN11\n"));
+    EXPECT_LT(log.find("SP,PN11,"), log.find("DP,PN11\n"));
     EXPECT_NE(log.find("DP,PN2\n"), std::string::npos);
     EXPECT_EQ(log.find("DP,PN1\n"), std::string::npos);
 }
@@ -111,9 +113,10 @@ TEST_F(PointStorePrompts, UndoOfAPointDeletedMeanwhileOnlyDropsTheName)
     Store(L"A", 1.0, 1.0, 0.0);
     Store(L"B", 2.0, 2.0, 0.0);
     ASSERT_EQ(store.DeletePoint(store.FindPoint(L"B"), 0), 1);
+    const std::string before = TempDir::read(dir.file("Job1.raw"));
     answer(IDOK);
     store.UndoLastPoint();
-    EXPECT_FALSE(TempDir::exists(dir.file("Job1.raw")));
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), before) << "the undo wrote a record";
     EXPECT_EQ(store.GetRecentName(0), CString(L"A"));
     EXPECT_NE(store.FindPoint(L"A"), nullptr);
 }
@@ -129,7 +132,10 @@ TEST_F(PointStorePrompts, UndoOfAnOverwriteBringsTheEarlierValuesBack)
     EXPECT_DOUBLE_EQ(p->getNorthing(), 1.0);
     EXPECT_DOUBLE_EQ(p->getElevation(), 3.0);
     EXPECT_EQ(p->getCode(), CString(L"FENCE"));
-    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n");
+    // Each store logged once: the two the surveyor made and the undo's.
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n"
+                                                   "SP,PNP,N 10.0000,E 20.0000,EL30.0000,--POST\n"
+                                                   "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n");
     // The store that made it is undone next: the point goes.
     answer(IDOK);
     store.UndoLastPoint();
@@ -167,7 +173,10 @@ TEST_F(PointStorePrompts, TransformSelectedPointsAppliesTheLocalisationAndLogsEa
     EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 110.0);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getNorthing(), 125.0);
     const std::string log = TempDir::read(dir.file("Job1.raw"));
-    EXPECT_EQ(log, "--" + CString(CLoadStr(25102)).ToUtf8() + "\n" +
+    EXPECT_EQ(log, "SP,PN1,N 100.0000,E 200.0000,EL10.0000,--\n"
+                   "SP,PN2,N 110.0000,E 210.0000,EL11.0000,--\n"
+                   "SP,PN3,N 120.0000,E 220.0000,EL12.0000,--\n"
+                   "--" + CString(CLoadStr(25102)).ToUtf8() + "\n" +
                        "AP,PN1,N 105.0000,E 198.0000,EL10.0000,--\n"
                        "AP,PN3,N 125.0000,E 218.0000,EL12.0000,--\n");
     localisation->ResetParameters();

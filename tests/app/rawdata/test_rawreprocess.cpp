@@ -365,6 +365,9 @@ TEST(RawReprocess, AReopenedProjectDoesNotOfferTheNameOfADeletedPoint)
             auto* group = new CgPointsKV(&TheLXDoc());
             store->SetPoints(group);
             ASSERT_EQ(group->OpenDatabase(W(dir.file(("deleted" + std::to_string(n++) + ".dbf").c_str()))), 1);
+            // The table as the case has it, beside the log read: the log
+            // being read is not written by these stores.
+            const CSvPnts::LogAs fixture(store, CSvPnts::NotLogged);
             for (const wchar_t* id : c.stored) {
                 Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
                 ASSERT_EQ(store->StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
