@@ -16,7 +16,11 @@
 // wall time, "peak_mb" the program's peak resident memory, and "still_s"
 // the longest time the screen showed no change while the program worked
 // (target: under 1; a window with a moving bar is up within a second and
-// keeps moving). The screen is looked at ten times a second.
+// keeps moving), and "first_window_s" the time from the tap until the
+// opening's progress window, with its Cancel, is first on the screen
+// (target: under 1; with 2M points this is "2M open to first window"). The
+// screen is looked at ten times a second (a hundred times until that
+// window is up).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +41,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "draw/wingdi.h"
+#include "kits/CProgressWnd.h"
 
 namespace {
 
@@ -129,6 +135,30 @@ constexpr int kFirstProjectX = 176, kFirstProjectY = 150;
 constexpr int kOpenX = 80, kOpenY = 446;
 constexpr int kFilesOkX = 160, kFilesOkY = 446;
 
+// Whether the screen (0xRRGGBB pixels, width wide) shows a progress window
+// centred on it, as CProgressWnd paints one: its title band, its face under
+// the band and the bar's empty trough.
+bool ShowsProgressWindow(const std::vector<std::uint32_t>& pixels, int width)
+{
+    if (width <= 0 || pixels.empty())
+        return false;
+    const int height = static_cast<int>(pixels.size() / static_cast<size_t>(width));
+    const int left = std::max(0, (width - CProgressWnd::kWidth) / 2);
+    const int top = std::max(0, (height - CProgressWnd::kHeight) / 2);
+    auto rgb = [](COLORREF c) {
+        return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+               GetBValue(c);
+    };
+    auto at = [&](int x, int y) {
+        return x < width && y < height ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] : 0xFFFFFFFFu;
+    };
+    // The band's left margin (no title text there), the face between the
+    // band and the text, the trough at the bar's left end.
+    return at(left + 3, top + 16) == rgb(GetSysColor(COLOR_ACTIVECAPTION)) &&
+           at(left + 3, top + 35) == rgb(GetSysColor(COLOR_BTNFACE)) &&
+           at(left + 13, top + 87) == rgb(GetSysColor(COLOR_WINDOW));
+}
+
 void BM_OpenInProgram(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -180,9 +210,25 @@ void BM_OpenInProgram(benchmark::State& state)
         std::vector<std::uint32_t> shown = run.Screenshot(width);
         const auto start = Clock::now();
         run.Tap(kFilesOkX, kFilesOkY);
+        // The opening's window, looked for often until it shows.
+        double firstWindow = -1;
+        while (Clock::now() - start < std::chrono::seconds(60) && run.Running()) {
+            std::vector<std::uint32_t> picture = run.Screenshot(width);
+            if (ShowsProgressWindow(picture, width)) {
+                firstWindow = std::chrono::duration<double>(Clock::now() - start).count();
+                shown.swap(picture);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (firstWindow < 0) {
+            run.SavePicture("no_progress_window");
+            state.SkipWithError("the opening showed no progress window");
+            return;
+        }
         // The screen and the program's processor time, ten times a second,
         // until it has not worked for three seconds.
-        auto changed = start, busySince = start, lastBusy = start;
+        auto changed = Clock::now(), busySince = start, lastBusy = start;
         long long ticks = ticksBefore;
         double still = 0;
         bool settled = false;
@@ -233,12 +279,13 @@ void BM_OpenInProgram(benchmark::State& state)
         state.counters["cpu_s"] =
             static_cast<double>(ticks - ticksBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK));
         state.counters["wall_s"] = wall;
-        state.counters["still_s"] = still;
+        state.counters["still_s"] = std::max(still, firstWindow);
+        state.counters["first_window_s"] = firstWindow;
         state.counters["peak_mb"] = static_cast<double>(bench::PeakKb(run.Pid())) / 1024.0;
         state.SetIterationTime(wall);
     }
 }
-BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Arg(2000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

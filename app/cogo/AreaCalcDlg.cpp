@@ -757,8 +757,6 @@ int CAreaCalcDlg::StoreResult(const Pnt& result)
     CDlgEditPnts edit(nullptr);
     if (edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) != 1)
         return 0;
-    if (CTDSRaw* raw = Raw())
-        raw->WriteStorePoint(p);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "app/mainframe/PickBars.h"
 #include "app/mapview/NDCModel.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/stacalc.h"
 #include "framework/DDX.h"
@@ -215,12 +216,17 @@ int CBaselineToolbar::OnStorePoint()
     if (ComputePoint(&p, nullptr) != 1)
         return 0;
     CDlgEditPnts edit(nullptr);
-    if (edit.EditPoint(&p, EDITPNT_ROLE_MEASURED, nullptr, nullptr, LoadText(IDS_STORE_TITLE)) != 1)
-        return 0;
-    if (CTDSRaw* raw = Raw()) {
-        raw->WriteNote(Format(IDS_NOTE, m_first.GetIdTxt(), m_second.GetIdTxt(), m_dStation,
-                              m_dOffset * SideFactor()));
-        raw->WriteStorePoint(p);
+    {
+        // The line and station it was placed by go in front of its record.
+        const CSvPnts::LogAs log([this](const Pnt& stored) {
+            if (CTDSRaw* raw = Raw()) {
+                raw->WriteNote(Format(IDS_NOTE, m_first.GetIdTxt(), m_second.GetIdTxt(), m_dStation,
+                                      m_dOffset * SideFactor()));
+                raw->WriteStorePoint(stored);
+            }
+        });
+        if (edit.EditPoint(&p, EDITPNT_ROLE_MEASURED, nullptr, nullptr, LoadText(IDS_STORE_TITLE)) != 1)
+            return 0;
     }
     if (m_hWnd)
         if (auto* station = dynamic_cast<CEdit*>(GetDlgItem(IDC_BL_STATION))) {

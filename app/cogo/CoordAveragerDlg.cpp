@@ -5,6 +5,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/mapview/NDCView.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "framework/CWinApp.h"
 #include "framework/DDX.h"
@@ -194,11 +195,14 @@ void CCoordAveragerDlg::OnOK()
     if (!m_averager.ComputeMean(mean))
         return;
     CDlgEditPnts edit(nullptr);
-    if (edit.EditPoint(&mean, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) != 1) {
-        CXGDialog::OnCancel();
-        return;
+    {
+        // The points averaged go in front of the mean's record.
+        const CSvPnts::LogAs log([this](const Pnt& stored) { LogAveraging(stored); });
+        if (edit.EditPoint(&mean, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) != 1) {
+            CXGDialog::OnCancel();
+            return;
+        }
     }
-    LogAveraging(mean);
     CKestrovaApp* app = App();
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
         view->UpdateDisplay(0);

@@ -843,15 +843,24 @@ void CDrawToolbar::OnStore()
         else
             stored = StoreNew(&centre);
     }
-    if (UseExistingPoint(&end, LoadText(IDS_EXISTING_END)) == 1)
+    // A new end point's record is the observation that reaches it; a point
+    // used as it is gets the observation after.
+    bool endLogged = false;
+    if (UseExistingPoint(&end, LoadText(IDS_EXISTING_END)) == 1) {
         m_nMode = ModeJoin;
-    else
+    } else {
+        const CSvPnts::LogAs log([this, &start, &endLogged](const Pnt& reached) {
+            WriteObservation(start, reached);
+            endLogged = true;
+        });
         stored = StoreNew(&end) && stored;
+    }
     if (stored == 1) {
         const int kind = m_nMode;
         SegmentPnt* node = AddLinework(start, end, arc ? &centre : nullptr, m_nRotation, 0);
         PushUndo(kind, direction, start.GetIdTxt(), end.GetIdTxt(), arc ? centre.GetIdTxt() : CString(), node);
-        WriteObservation(start, end);
+        if (!endLogged)
+            WriteObservation(start, end);
     }
     MoveOn(end.GetIdTxt());
 }
@@ -869,6 +878,7 @@ void CDrawToolbar::OnStoreEdit()
         return;
     const double direction = m_dDirection;
     bool withCentre = false;
+    bool endLogged = false;
     if (UseExistingPoint(&end, CString()) == 1) {
         m_nMode = ModeJoin;
     } else {
@@ -879,6 +889,11 @@ void CDrawToolbar::OnStoreEdit()
             withCentre = true;
         }
         CDlgEditPnts endEdit(nullptr);
+        // A new end point's record is the observation that reaches it.
+        const CSvPnts::LogAs log([this, &start, &endLogged](const Pnt& reached) {
+            WriteObservation(start, reached);
+            endLogged = true;
+        });
         if (endEdit.EditPoint(&end, kEditFlags, nullptr, nullptr, LoadText(IDS_END_TITLE)) != 1) {
             // Cancelling the end point ends the store: the centre stored for
             // it goes again, with its delete record.
@@ -896,7 +911,8 @@ void CDrawToolbar::OnStoreEdit()
     const int kind = m_nMode;
     SegmentPnt* node = AddLinework(start, end, withCentre ? &centre : nullptr, m_nRotation, 0);
     PushUndo(kind, direction, start.GetIdTxt(), end.GetIdTxt(), withCentre ? centre.GetIdTxt() : CString(), node);
-    WriteObservation(start, end);
+    if (!endLogged)
+        WriteObservation(start, end);
     MoveOn(end.GetIdTxt());
 }
 

@@ -10,6 +10,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/project/CgPointKV.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "framework/DDX.h"
 #include "model/CgPoint.h"
@@ -171,15 +172,17 @@ int CInvertTool::StoreInvert()
     p.elevation = m_picked.elevation - m_dDepth;
     int stored = 0;
     CDlgEditPnts edit(nullptr);
-    if (edit.EditPoint(&p, EDITPNT_ROLE_MEASURED, nullptr, nullptr, CString()) == 1) {
+    // The invert it was measured from goes in front of its record.
+    const CSvPnts::LogAs log([this](const Pnt& point) {
         if (CTDSRaw* raw = Raw()) {
             CString note;
-            note.Format(kNoteFormat, m_picked.GetIdTxt(), p.GetIdTxt(), m_dDepth);
+            note.Format(kNoteFormat, m_picked.GetIdTxt(), point.GetIdTxt(), m_dDepth);
             raw->WriteNote(note);
-            raw->WriteStorePoint(p);
+            raw->WriteStorePoint(point);
         }
+    });
+    if (edit.EditPoint(&p, EDITPNT_ROLE_MEASURED, nullptr, nullptr, CString()) == 1)
         stored = 1;
-    }
     UpdateMap();
     return stored;
 }

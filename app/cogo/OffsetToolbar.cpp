@@ -747,9 +747,7 @@ void COffsetToolbar::OnStore()
     }
     Pnt p = m_nMode == ModePoint ? m_result : m_foot;
     CDlgEditPnts edit(nullptr);
-    if (edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) == 1)
-        if (CTDSRaw* raw = Raw())
-            raw->WriteStorePoint(p);
+    edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString());
     Compute(0);
 }
 

@@ -322,11 +322,8 @@ int COffsetX::Store()
     p.SetIdTxt(CString());
     CDlgEditPnts edit(nullptr);
     int stored = 0;
-    if (edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) == 1) {
-        if (CTDSRaw* raw = Raw())
-            raw->WriteStorePoint(p);
+    if (edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) == 1)
         stored = 1;
-    }
     Compute(0);
     return stored;
 }

@@ -322,8 +322,6 @@ void CPointTool::OnNewPoint()
     CDlgEditPnts edit(nullptr);
     if (edit.EditPoint(&p, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
         return;
-    if (CTDSRaw* raw = Raw())
-        raw->WriteStorePoint(p);
     m_pnt = p;
     m_pnt.status = SourceProject;
     m_strId = p.GetIdTxt();
@@ -335,17 +333,10 @@ void CPointTool::OnEdit()
 {
     if (!IsCommandEnabled(IDC_PT_EDIT))
         return;
-    const Pnt before = m_pnt;
     Pnt p = m_pnt;
     CDlgEditPnts edit(nullptr);
     if (edit.EditPoint(&p, 0, nullptr, nullptr, CString()) != 1)
         return;
-    const bool unchanged = p.GetIdTxt() == before.GetIdTxt() && p.GetDesc() == before.GetDesc() &&
-                           p.easting == before.easting && p.northing == before.northing &&
-                           p.elevation == before.elevation;
-    if (!unchanged)
-        if (CTDSRaw* raw = Raw())
-            raw->WriteStorePoint(p);
     // The bar follows an identifier changed in the dialog.
     m_strId = p.GetIdTxt();
     m_pnt = p;
@@ -455,8 +446,6 @@ void CPointTool::OnStoreAsProject()
     CDlgEditPnts edit(nullptr);
     if (edit.EditPoint(&p, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
         return;
-    if (CTDSRaw* raw = Raw())
-        raw->WriteStorePoint(p);
     m_pnt = p;
     m_pnt.status = SourceProject;
     m_strId = p.GetIdTxt();

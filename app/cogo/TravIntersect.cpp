@@ -655,8 +655,6 @@ int CTravIntersect::OnStore()
         CDlgEditPnts edit(nullptr);
         if (edit.EditPoint(&p, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) == 1) {
             m_newPoint = p;
-            if (CTDSRaw* raw = Raw())
-                raw->WriteStorePoint(m_newPoint);
             CString report;
             BuildReport(report, 1);
             AppendHistory(report);

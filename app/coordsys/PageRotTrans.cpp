@@ -329,18 +329,26 @@ bool CPageRotTrans::RunPass(const std::vector<CString>& names, bool rotate, bool
             TranslatePoint(p, dE, dN, dZ);
         if (scale)
             ScalePoint(p, m_scaleBase, m_scaleFactor);
+        bool moved = false;
         if (rotate || translate || scale) {
+            // A moved point's record is the adjusted-point record, when the
+            // log is to have one.
+            const CSvPnts::LogAs log(store, [&](const Pnt& adjusted) {
+                if (writeRaw && raw)
+                    raw->WriteAdjustedPoint(adjusted);
+            });
             if (store->StorePoint(&p, 1, 1, point->getRole(), point->getDTMAttribute(), point->getPntSurv(),
                                   point->getPointGeometry(), static_cast<int>(point->getZoneNumber()), 0, 0) != 1) {
                 failed = name;
                 progress.Hide();
                 return false;
             }
+            moved = true;
             if (setup && setup->GetOrientate()->IsSetupPoint(name, app->GetInstType()))
                 m_setupMoved = 1;
         }
         ++handled;
-        if (writeRaw && raw) {
+        if (writeRaw && raw && !moved) {
             if (CgPointKV* stored = store->FindPoint(name)) {
                 stored->getPnt(&p);
                 raw->WriteAdjustedPoint(p);
@@ -492,8 +500,12 @@ void CPageRotTrans::Undo()
         progress.PeekAndPump(FALSE);
         // Role, DTM attribute and kind as the point has them now: an undo
         // moves a point back, it does not change what the point is.
-        if (store && store->StorePoint(copy.get(), 1, 1, 0, 0, 0, 1, 0, 0, 0) == 1 && raw)
-            raw->WriteAdjustedPoint(*copy);
+        const CSvPnts::LogAs log(store, [raw](const Pnt& adjusted) {
+            if (raw)
+                raw->WriteAdjustedPoint(adjusted);
+        });
+        if (store)
+            store->StorePoint(copy.get(), 1, 1, 0, 0, 0, 1, 0, 0, 0);
     }
     progress.Hide();
     m_undo.clear();

@@ -175,8 +175,6 @@ int CKestrovaApp::CEditEx_PopupEditPntsDlg(CString* name)
     CDlgEditPnts dlg(nullptr);
     if (dlg.EditPoint(&pnt, kStorePointFlags, nullptr, nullptr, CString()) != 1)
         return 0;
-    if (m_pRawFile)
-        m_pRawFile->WriteStorePoint(dlg.GetPoint());
     if (name)
         *name = dlg.GetPoint().GetIdTxt();
     return 1;

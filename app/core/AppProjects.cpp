@@ -207,8 +207,6 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
             CDlgEditPnts editor(nullptr);
             if (editor.EditPoint(&m_occupied, kEditNewOccupied, nullptr, nullptr, CString()) == 1) {
                 const Pnt stored = editor.GetPoint();
-                if (m_pRawFile)
-                    m_pRawFile->WriteStorePoint(stored);
                 SaveSettings();
                 CPrompt setup(title, 4);
                 if (setup.AskYesNo(CLoadStr(IDS_ASK_SETUP), 1) == 1 && m_pSetupManager) {

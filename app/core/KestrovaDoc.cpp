@@ -1,6 +1,9 @@
 #include "app/core/KestrovaDoc.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
@@ -13,6 +16,7 @@
 #include "app/mapview/SuspendRedraw.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/points/FeatureDB.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjFilesDlg.h"
@@ -27,8 +31,10 @@
 #include "compute/StatusRecords.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
+#include "framework/input.h"
 #include "kits/CProgressWnd.h"
 #include "model/Project.h"
+#include "nvdatabase/nvdatabase.h"
 #include "ui/CLoadStr.h"
 
 IMPLEMENT_DYNCREATE(CKestrovaDoc, CDocument)
@@ -55,6 +61,10 @@ constexpr UINT IDS_PROJECT_LEFT_ELSEWHERE = 37624;
 constexpr UINT IDS_RECORDS_LOST = 37626, IDS_RECORD_LOST = 37667;
 constexpr UINT IDS_LOCK_TITLE = 37627;
 constexpr UINT IDS_REBUILD_PENDING = 37625;
+constexpr UINT IDS_LOCK_UNWRITABLE = 30202;
+constexpr UINT IDS_PROJECT_READ_ONLY = 30203;
+constexpr UINT IDS_POINTS_RECOVERED = 30200, IDS_POINT_RECOVERED = 30201;
+constexpr UINT IDS_NAMES_CHANGED = 30204;
 
 // The log holds stored points the table lacks when the program died before
 // it wrote them (a bulk run holds its table records until its end): they
@@ -81,6 +91,30 @@ void OfferMissingPoints(CTDSRaw* raw)
                     raw->GetMissingPointCount());
         text += L"\r\n" + left;
     }
+    // A name the table could not take as the log gives it is said, with
+    // the name it was stored under or why it was not stored.
+    if (!raw->GetNameChanges().IsEmpty())
+        text += L"\r\n" + raw->GetNameChanges();
+    CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
+    prompt.ShowMessage(text);
+}
+
+// The table holds points the log does not: a program that died right after
+// the table took them, or a part of the program that stores points without
+// a record of them. The log gets a record of each, so that what is
+// delivered from it and a re-processing of it lose none, and the surveyor
+// is told how many.
+void RecoverUnloggedPoints(CTDSRaw* raw)
+{
+    const int unlogged = raw ? raw->GetUnloggedPointCount() : 0;
+    if (unlogged == 0)
+        return;
+    const int written = raw->RecordUnloggedPoints();
+    if (written == 0)
+        return;
+    CString text;
+    text.Format(CLoadStr::ForCount(IDS_POINTS_RECOVERED, IDS_POINT_RECOVERED, written), written,
+                static_cast<const wchar_t*>(raw->GetFileName()), CTDSRaw::kRecoveredNote);
     CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
     prompt.ShowMessage(text);
 }
@@ -220,6 +254,14 @@ int CKestrovaDoc::WriteProjectData(int tell)
 
 void CKestrovaDoc::ReleaseProjectLock() { m_lock.reset(); }
 
+void CKestrovaDoc::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    CKestrovaApp* app = App();
+    if (Code4* code = app ? app->GetCodebase() : nullptr)
+        code->readOnly = readOnly ? 1 : 0;
+}
+
 int CKestrovaDoc::LockProject(const CString& folder, std::unique_ptr<CProjectLock>& lock)
 {
     lock.reset();
@@ -248,8 +290,23 @@ int CKestrovaDoc::LockProject(const CString& folder, std::unique_ptr<CProjectLoc
         Tell(CLoadStr(IDS_LOCK_TITLE), text);
         return 0;
     }
-    if (result == CProjectLock::Acquired)
-        lock = std::move(taken);
+    const CString reason = CString::FromUtf8(std::strerror(taken->GetError()));
+    if (result == CProjectLock::Unwritable) {
+        // Opened without its lock, a second program could open it too and
+        // their stores overwrite each other's records.
+        CString text;
+        text.Format(CLoadStr(IDS_LOCK_UNWRITABLE), name.GetString(), taken->GetPath().GetString(),
+                    reason.GetString());
+        Tell(CLoadStr(IDS_LOCK_TITLE), text);
+        return 0;
+    }
+    if (result == CProjectLock::Unavailable) {
+        CString text;
+        text.Format(CLoadStr(IDS_PROJECT_READ_ONLY), name.GetString(), reason.GetString());
+        Tell(CLoadStr(IDS_LOCK_TITLE), text);
+        return 3;
+    }
+    lock = std::move(taken);
     return 1;
 }
 
@@ -286,6 +343,9 @@ BOOL CKestrovaDoc::OnOpenDocument(LPCTSTR path)
     const int locked = LockProject(path, lock);
     if (!locked)
         return FALSE;
+    // Its folder takes no writing: its tables are opened to be read, so that
+    // it opens at all, and nothing is stored in it.
+    SetReadOnly(locked == 3);
     m_pProjectFiles->SetProjectPath(path);
     if (!LoadProjectSettings(0))
         return FALSE;
@@ -317,7 +377,7 @@ int CKestrovaDoc::CreateProject(CNewProjEngine* engine)
     }
     std::unique_ptr<CProjectLock> lock;
     const int locked = LockProject(engine->GetProjectFiles()->GetFolder(1), lock);
-    if (!locked)
+    if (!locked || locked == 3)
         return 0;
     if (locked != 2)
         m_lock = std::move(lock);
@@ -392,6 +452,17 @@ int CKestrovaDoc::OpenProject()
     // still meanwhile.
     const std::unique_ptr<CProgressWnd> loading =
         CgPointsKV::ShowLoadProgress(m_pProjectFiles->MakeProjectFilePath(L".dbf"));
+    // The screen takes what was painted when the queue is looked at, at most
+    // once every kInputPollMs: looked at until one such look has passed,
+    // the window and its Cancel are on the screen before the table's keys
+    // are read, however soon after the last look it was made.
+    {
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kv::ui::kInputPollMs);
+        do {
+            loading->PeekAndPump(FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < shown);
+    }
 
     LXDocKV& job = TheLXDoc();
     job.BuildScene(0);
@@ -419,6 +490,15 @@ int CKestrovaDoc::OpenProject()
 
     if (!points->OpenDatabase(m_pProjectFiles->MakeProjectFilePath(L".dbf")))
         return 0;
+    // The table's held records reach the file only after the log's records
+    // of them are on the storage: a program killed right after the table's
+    // write leaves the log holding every point of it.
+    if (CCgPointDBKV* table = points->GetTable())
+        table->GetData().writeBarrier([]() {
+            CKestrovaApp* app = App();
+            if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
+                raw->Commit();
+        });
 
     points->setLoadFlag(points->loadAny() | 0x400);
     job.SetCurrentPoints(points);
@@ -512,6 +592,8 @@ void CKestrovaDoc::OpenRawData()
     if (raw && raw->OpenAndProcess(files.GetRawFile(1), mode)) {
         OfferRebuild(raw);
         OfferMissingPoints(raw);
+        if (!m_readOnly)
+            RecoverUnloggedPoints(raw);
     }
 
     if (CMainFrame* frame = Frame(); frame && frame->GetT2DialogBar())
@@ -560,6 +642,7 @@ void CKestrovaDoc::DeleteContents()
     m_description.Empty();
     m_descriptionShown = false;
     m_lock.reset();
+    SetReadOnly(false);
     if (app)
         app->ClearActiveSurface();
     // What a task of the closed project wrote over the map goes with it: the

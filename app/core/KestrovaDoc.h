@@ -62,6 +62,9 @@ public:
     int WriteProjectData(int tell);
     // Lets the project folder's lock go (its lock file removed).
     void ReleaseProjectLock();
+    // The open project lies in a folder that takes no writing (a read-only
+    // card): its tables were opened to be read.
+    bool IsReadOnly() const { return m_readOnly; }
 
     // The project folder with a trailing '/', empty when none.
     CString& GetProjectFolder(CString& out) const;
@@ -97,12 +100,17 @@ protected:
 private:
     // A one-button message with the product's prompt.
     static void Tell(const CString& title, const CString& text);
-    // Takes the lock of the project in folder into lock: 1, lock empty when
-    // the folder takes none (a read-only card); 2 when this document holds
-    // it already; 0 when another program holds it (the surveyor is told
-    // who) or the surveyor leaves it to the program on another machine that
-    // opened it last.
+    // Takes the lock of the project in folder into lock: 1 taken; 2 when
+    // this document holds it already; 3, lock empty, when the folder takes
+    // no writing at all (a read-only card: the surveyor is told it opens to
+    // be read); 0 when another program holds it (the surveyor is told who),
+    // when the lock file cannot be written (told why: the project is not
+    // opened unguarded), or when the surveyor leaves it to the program on
+    // another machine that opened it last.
     int LockProject(const CString& folder, std::unique_ptr<CProjectLock>& lock);
+    // The engine opens tables to be read only while a read-only project is
+    // open.
+    void SetReadOnly(bool readOnly);
     CString SettingsFilePath() const;
     int PrepareAutomapFile();
     void OpenFeatureTables();
@@ -124,4 +132,5 @@ private:
     CString m_rememberedRawFile;
     // Held while a project is open.
     std::unique_ptr<CProjectLock> m_lock;
+    bool m_readOnly = false;
 };

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,17 @@ bool process_runs(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// Whether nothing can be written in the folder: a file system mounted
+// read-only, or a folder this user may not write. Only then is a lock file
+// that cannot be made no loss: no program can store in the project either.
+bool folder_takes_no_writing(const std::string& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return true;
+    return ::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 bool same_file(int fd, const std::string& path)
 {
     struct stat open {}, named {};
@@ -93,12 +105,19 @@ CProjectLock::Result CProjectLock::Acquire(bool takeOver)
     if (m_fd >= 0)
         return Acquired;
     m_holder = Holder();
+    m_error = 0;
     const std::string path = kv::resolve_path(m_path);
     const Holder self = Self();
+    // A lock file that cannot be had is no lock: it is let pass only where
+    // the folder takes no writing at all.
+    auto refused = [&](int error) {
+        m_error = error;
+        return folder_takes_no_writing(kv::resolve_path(m_folder)) ? Unavailable : Unwritable;
+    };
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
-            return Unavailable;
+            return refused(errno);
         int rc;
         do {
             rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -135,13 +154,16 @@ CProjectLock::Result CProjectLock::Acquire(bool takeOver)
                                  "\nuser=" + self.user.ToUtf8() + "\n";
         if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
             ::fsync(fd) != 0) {
+            const int error = errno;
             ::close(fd);
-            return Unavailable;
+            return refused(error);
         }
         m_fd = fd;
         return Acquired;
     }
-    return Unavailable;
+    // Removed by its holder at every try: another program comes and goes.
+    m_error = EAGAIN;
+    return Unwritable;
 }
 
 void CProjectLock::Release()

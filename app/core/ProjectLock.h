@@ -26,9 +26,15 @@ public:
         // card moved between machines): that program may still run there,
         // which no lock on this machine can tell. Acquire with takeOver.
         LeftElsewhere,
-        // The folder takes no lock file (a read-only card): the project is
-        // opened unguarded, nothing can be stored in it anyway.
-        Unavailable
+        // The folder takes no writing at all (a read-only card, a folder
+        // this user may not write): no program can store anything in the
+        // project, so it may be opened to be read.
+        Unavailable,
+        // The folder takes writing but the lock file cannot be made or
+        // written (a read-only file or a folder of its name left there):
+        // without it another program could open the project for writing
+        // too. GetError says why.
+        Unwritable
     };
     // Takes the lock without waiting. A lock file of a program that ended on
     // this machine is taken over; one of a program on another machine only
@@ -47,6 +53,9 @@ public:
         long pid = 0;
     };
     const Holder& GetHolder() const { return m_holder; }
+    // The system's reason (errno) the last Acquire found the lock file
+    // Unwritable or the folder Unavailable; 0 otherwise.
+    int GetError() const { return m_error; }
     // This program as a lock file names it.
     static Holder Self();
     // The lock file's name in a project folder: hidden, as the program's own.
@@ -56,5 +65,6 @@ private:
     CString m_folder;
     CString m_path;
     int m_fd = -1;
+    int m_error = 0;
     Holder m_holder;
 };

@@ -14,6 +14,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "compute/FeatureControl.h"
 #include "compute/Pnt.h"
@@ -481,6 +482,9 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
     CFigures* figures = app ? app->GetFigures() : nullptr;
     CEdFcfDoc* codes = app ? app->GetFeatureCodeDoc() : nullptr;
+    // The points' store records gather in the log as their table records
+    // wait in the table, which puts them on the storage first.
+    const CTDSRaw::BulkRun logRun(app ? app->GetRawFile() : nullptr);
     if (group)
         group->SetAutoFlush(0);
     if (figures)

@@ -332,7 +332,7 @@ int G2Host::PrepareRecordedPoint(Pnt& point)
     return feature && (feature->c.lineFlag == L'y' || feature->c.lineFlag == L'Y') ? kKindFigure : kKindPlain;
 }
 
-int G2Host::StoreMeasuredPoint(Pnt& point, int kind)
+int G2Host::StoreMeasuredPoint(Pnt& point, int kind, const std::function<void(const Pnt&)>& record)
 {
     CKestrovaApp* app = App();
     auto* store = app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
@@ -340,6 +340,7 @@ int G2Host::StoreMeasuredPoint(Pnt& point, int kind)
         return 0;
     const int command = app->GetLineCommand();
     const int geometry = command == kLineCommandArc || command == kLineCommandSpline ? 2 : 1;
+    const CSvPnts::LogAs log(store, record);
     // Never over a stored point: another tool may have taken the name since
     // the identifier was set.
     return store->StorePoint(&point, 0, 1, crds_roleMeas(), kind, 0, geometry, 0, command, 1) == 1 ? 1 : 0;

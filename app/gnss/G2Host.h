@@ -3,6 +3,8 @@
 // put their own in place; System() is the running program's.
 #pragma once
 
+#include <functional>
+
 #include "core/CString.h"
 #include "core/wintypes.h"
 
@@ -91,8 +93,9 @@ public:
     // bar's) and kind: 2 when the current feature draws linework, else 12.
     virtual int PrepareRecordedPoint(Pnt& point);
     // Stores the point (job units) as a measured point of that kind with the
-    // current linework command; 1 stored, 0 refused.
-    virtual int StoreMeasuredPoint(Pnt& point, int kind);
+    // current linework command; 1 stored, 0 refused. record writes the
+    // point's raw records (as it is stored), ahead of the point table.
+    virtual int StoreMeasuredPoint(Pnt& point, int kind, const std::function<void(const Pnt&)>& record);
     // The next point identifier moves past the stored one.
     virtual void AdvancePointId(const CString& stored);
     // A length in metres in the job's unit.

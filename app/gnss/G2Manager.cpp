@@ -192,18 +192,20 @@ int G2::AutoRecord()
     // Nothing of the point reaches the log or the linework unless the job
     // holds it; recording every following epoch into the same refusal would
     // only repeat it, so recording stops and the surveyor is told once.
-    if (id.IsEmpty() || host.StoreMeasuredPoint(point, kind) != 1) {
+    G2DataStatistics statistics;
+    data.MakeStatistics(statistics);
+    // The epoch's record is the point's, written as it is stored.
+    const auto record = [&](const Pnt& stored) {
+        host.WriteGnssPoint(stored, host.MetresToJob(m_config.GetAntennaHeight(1)),
+                            host.MetresToJob(m_config.GetAntennaHeight(0)), TimeOfDayNumber(data.position.time),
+                            statistics);
+    };
+    if (id.IsEmpty() || host.StoreMeasuredPoint(point, kind, record) != 1) {
         SetTracking(0);
         host.ShowRecordingStopped(id);
         return 0;
     }
     host.AdvancePointId(point.GetIdTxt());
-
-    G2DataStatistics statistics;
-    data.MakeStatistics(statistics);
-    host.WriteGnssPoint(point, host.MetresToJob(m_config.GetAntennaHeight(1)),
-                        host.MetresToJob(m_config.GetAntennaHeight(0)), TimeOfDayNumber(data.position.time),
-                        statistics);
     host.AddToLinework(point);
     if (m_follow.load() != 1)
         host.RedrawMap();

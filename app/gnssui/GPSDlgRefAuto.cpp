@@ -272,7 +272,16 @@ void CGPSDlgRefAuto::OnOK()
     record.easting = ToJob(e);
     record.elevation = ToJob(z);
 
+    CKestrovaApp* app = App();
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
+    const CGPSConfig& config = *g2->GetConfig();
     auto store = [&]() {
+        // The base's records are the stored point's, written as it is stored.
+        const CSvPnts::LogAs log([&](const Pnt& stored) {
+            if (raw)
+                raw->WriteGnssBase(&stored, ToJob(config.GetAntennaHeight(1)), ToJob(config.GetAntennaHeight(0)), lat,
+                                   lon, ToJob(h));
+        });
         CDlgEditPnts dialog;
         if (dialog.EditPoint(&record, 1, nullptr, nullptr, gnssui::CLoadText(26926)) != 1)
             return false;
@@ -284,7 +293,7 @@ void CGPSDlgRefAuto::OnOK()
 
     if (m_mode == 0) {
         const bool stored = AskYes(26935) && store();
-        Finish(stored ? &record : nullptr);
+        Finish(!stored);
         return;
     }
     {
@@ -303,12 +312,7 @@ void CGPSDlgRefAuto::OnOK()
     pair.useMode = 4;
     pair.residualHorizontal = 0.0;
     pair.residualVertical = 0.0;
-    CKestrovaApp* app = App();
-    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
-    const CGPSConfig& config = *g2->GetConfig();
     if (raw) {
-        raw->WriteGnssBase(&record, ToJob(config.GetAntennaHeight(1)), ToJob(config.GetAntennaHeight(0)), lat, lon,
-                           ToJob(h));
         raw->WriteControlPoint(pair);
         raw->WriteReferencePoint(pair);
     }
@@ -323,17 +327,17 @@ void CGPSDlgRefAuto::OnOK()
             raw->WriteVerticalAdjustment(app->GetState(), app->GetGeoidName());
         }
     }
-    Finish(nullptr);
+    Finish(false);
 }
 
-void CGPSDlgRefAuto::Finish(const Pnt* stored)
+void CGPSDlgRefAuto::Finish(bool writeBase)
 {
     G2* g2 = gnssui::Manager();
-    if (m_mode == 0) {
+    if (writeBase) {
         const CGPSConfig& config = *g2->GetConfig();
         CKestrovaApp* app = App();
         if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-            raw->WriteGnssBase(stored, ToJob(config.GetAntennaHeight(1)), ToJob(config.GetAntennaHeight(0)),
+            raw->WriteGnssBase(nullptr, ToJob(config.GetAntennaHeight(1)), ToJob(config.GetAntennaHeight(0)),
                                m_average.MeanLatitude(), m_average.MeanLongitude(), ToJob(m_average.MeanHeight()));
     }
     m_status = gnssui::CLoadText(26938);

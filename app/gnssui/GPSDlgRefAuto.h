@@ -61,8 +61,10 @@ protected:
 
 private:
     void SetWantsData(int on);
-    // Steps shared by both modes once the point question is settled.
-    void Finish(const Pnt* stored);
+    // Steps shared by both modes once the point question is settled;
+    // writeBase: the base's records without a point (a stored base point
+    // wrote them as it was stored).
+    void Finish(bool writeBase);
 
     int m_mode = 0;
     G2Data m_snapshot;

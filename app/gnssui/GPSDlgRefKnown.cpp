@@ -375,29 +375,37 @@ void CGPSDlgRefKnown::OnOK()
     record.elevation = ToJob(m_elevation);
     // A base point that was not stored is written as point "0" without its
     // grid record, so the raw data never carry a nameless stored point.
+    const CGPSConfig& config = *g2->GetConfig();
+    const double measured = ToJob(config.GetAntennaHeight(0));
+    const double l1 = ToJob(config.GetAntennaHeight(1));
+    CKestrovaApp* app = App();
+    CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
     bool named = false;
+    bool baseLogged = false;
     if (m_chosen) {
         record.SetIdTxt(m_chosen->getName());
         named = true;
     } else {
         CPrompt ask(GetAppTitle(), 4);
         if (ask.AskYesNo(gnssui::CLoadText(26978), 1) == 1) {
+            // The base's records are the stored point's, written as it is
+            // stored.
+            const CSvPnts::LogAs log([&](const Pnt& stored) {
+                if (raw)
+                    raw->WriteGnssBase(&stored, l1, measured, m_latitude, m_longitude, ToJob(m_height));
+                baseLogged = true;
+            });
             CDlgEditPnts store;
             if (store.EditPoint(&record, 1, nullptr, nullptr, gnssui::CLoadText(26979)) == 1) {
                 named = true;
-                CKestrovaApp* app = App();
                 auto* points = app ? dynamic_cast<CSvPnts*>(app->GetPointsBase()) : nullptr;
                 if (CgPointKV* stored = points ? points->FindPoint(record.GetIdTxt()) : nullptr)
                     stored->SetGeodetic(m_latitude, m_longitude, m_height, 0.0, 0.0, 0.0);
             }
         }
     }
-    const CGPSConfig& config = *g2->GetConfig();
-    const double measured = ToJob(config.GetAntennaHeight(0));
-    const double l1 = ToJob(config.GetAntennaHeight(1));
-    if (CKestrovaApp* app = App())
-        if (CTDSRaw* raw = app->GetRawFile())
-            raw->WriteGnssBase(named ? &record : nullptr, l1, measured, m_latitude, m_longitude, ToJob(m_height));
+    if (raw && !baseLogged)
+        raw->WriteGnssBase(named ? &record : nullptr, l1, measured, m_latitude, m_longitude, ToJob(m_height));
     Invalidate();
     if (G2Base* driver = g2->GetDriver())
         driver->SetReferencePositionFlag(1);

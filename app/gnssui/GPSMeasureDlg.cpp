@@ -325,11 +325,19 @@ void CGPSMeasureDlg::SendOccupationStart()
     m_beginMarkSent = 1;
 }
 
-int CGPSMeasureDlg::RunStoreDialog(unsigned options)
+int CGPSMeasureDlg::RunStoreDialog(unsigned options, const std::function<void(const Pnt&)>& before)
 {
     CDlgEditPnts store(this);
     const unsigned site = m_siteEntered ? 0x8010u : 0u;
-    return store.EditPoint(&m_point, options | site, nullptr, &m_stats, gnssui::CLoadText(kTitle)) == 1 ? 1 : 0;
+    const CSvPnts::LogAs log([this, &before](const Pnt& point) {
+        if (before)
+            before(point);
+        WriteGnssRecords(point);
+    });
+    if (store.EditPoint(&m_point, options | site, nullptr, &m_stats, gnssui::CLoadText(kTitle)) != 1)
+        return 0;
+    KeepGeodetic();
+    return 1;
 }
 
 void CGPSMeasureDlg::EndOccupation(int result)
@@ -414,7 +422,6 @@ int CGPSMeasureDlg::StoreForMode()
     case ModeStore:
         if (RunStoreDialog(1) != 1)
             return 0;
-        WriteGnssRecords();
         return 1;
     case ModeOffset: {
         CGPSOffsetDlg offset(this);
@@ -431,13 +438,12 @@ int CGPSMeasureDlg::StoreForMode()
         m_point = moved;
         if (RunStoreDialog(1) != 1)
             return 0;
-        WriteGnssRecords();
         return 1;
     }
     case ModeLocalisation: {
         CPrompt ask(GetAppTitle(), 4);
-        if (ask.AskYesNo(gnssui::CLoadText(kStoreLocalisation), 1) == 1 && RunStoreDialog(1) == 1)
-            WriteGnssRecords();
+        if (ask.AskYesNo(gnssui::CLoadText(kStoreLocalisation), 1) == 1)
+            RunStoreDialog(1);
         CKestrovaApp* app = App();
         if (CLTPairsDlg* pairs = app ? app->GetLTPairsDlg() : nullptr) {
             pairs->ShowPairs(1, m_point.northing, m_point.easting, m_point.elevation);
@@ -455,18 +461,19 @@ int CGPSMeasureDlg::StoreForMode()
         switch (bar->CheckStakedPoint(m_point)) {
         case 0:
             bar->NameStakedPoint(m_point);
-            if (RunStoreDialog(0x11) != 1)
+            if (RunStoreDialog(0x11, [bar](const Pnt& point) { bar->FillStakeRecord(point, 1); }) != 1)
                 return 0;
             break;
         case 1:
-            break;  // the stake is recorded, the point not stored
+            // The stake is recorded, the point not stored.
+            bar->FillStakeRecord(m_point, 1);
+            WriteGnssRecords(m_point);
+            break;
         case 2:
             return 0;
         default:
             return 1;
         }
-        bar->FillStakeRecord(m_point, 1);
-        WriteGnssRecords();
         bar->AfterStakeStored();
         return 1;
     }
@@ -479,10 +486,8 @@ int CGPSMeasureDlg::StoreForMode()
         Pnt known = *picked;
         int stored = 0;
         CDlgCheckShot check(this);
-        if (check.DoCheck(&known, nullptr, &m_point) == IDOK && RunStoreDialog(1) == 1) {
-            WriteGnssRecords();
+        if (check.DoCheck(&known, nullptr, &m_point) == IDOK && RunStoreDialog(1) == 1)
             stored = 1;
-        }
         setup->ClearCheckPoint();
         return stored;
     }
@@ -503,15 +508,20 @@ int CGPSMeasureDlg::AutoStorePoint()
     m_point.SetIdTxt(id);
     m_point.desc = description;
     auto* points = dynamic_cast<CSvPnts*>(app->GetPointsBase());
-    if (!points || id.IsEmpty() || points->StorePoint(&m_point, 0, 1, 1, 12, 0, 0, 0, 0, 1) != 1)
+    if (!points || id.IsEmpty())
         return 0;
+    {
+        const CSvPnts::LogAs log(points, [this](const Pnt& point) { WriteGnssRecords(point); });
+        if (points->StorePoint(&m_point, 0, 1, 1, 12, 0, 0, 0, 0, 1) != 1)
+            return 0;
+    }
+    KeepGeodetic();
     if (setup)
         setup->ResetNextPointId();
-    WriteGnssRecords();
     return 1;
 }
 
-void CGPSMeasureDlg::WriteGnssRecords()
+void CGPSMeasureDlg::KeepGeodetic()
 {
     CKestrovaApp* app = App();
     if (!app || !m_g2)
@@ -521,6 +531,13 @@ void CGPSMeasureDlg::WriteGnssRecords()
             const G2DataPosGeod& p = m_stats.position;
             stored->SetGeodetic(p.latitude, p.longitude, p.height, p.sdNorth, p.sdEast, p.sdHeight);
         }
+}
+
+void CGPSMeasureDlg::WriteGnssRecords(const Pnt& point)
+{
+    CKestrovaApp* app = App();
+    if (!app || !m_g2)
+        return;
     m_stats.startTime = m_startTime;
     m_stats.endTime = m_endTime;
     if (m_startCaptured)
@@ -539,7 +556,7 @@ void CGPSMeasureDlg::WriteGnssRecords()
     // The occupation's own time: its last averaged epoch, not the moment
     // the point was stored.
     const double epoch = m_lastEpochTime > 0.0 ? m_lastEpochTime : m_data.position.time;
-    raw->WriteGnssPoint(m_point, l1, measured, G2::TimeOfDayNumber(epoch), m_stats, offset, m_mode == ModeStake ? 1 : 0,
+    raw->WriteGnssPoint(point, l1, measured, G2::TimeOfDayNumber(epoch), m_stats, offset, m_mode == ModeStake ? 1 : 0,
                         m_overrideUsed);
 }
 

@@ -5,6 +5,8 @@
 // the receiver's log and the GNSS records in the job's raw data.
 #pragma once
 
+#include <functional>
+
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Profile.h"
 #include "app/mainframe/StaticEx.h"
@@ -66,9 +68,15 @@ private:
     void SendOccupationStart();
     int StoreForMode();
     int AutoStorePoint();
-    void WriteGnssRecords();
+    // The occupation's records, for the point as it is stored (or the
+    // stake without a stored point).
+    void WriteGnssRecords(const Pnt& point);
+    // The stored point takes the occupation's geodetic position.
+    void KeepGeodetic();
     // The store-point dialog for the point with the statistics; 1 stored.
-    int RunStoreDialog(unsigned options);
+    // The occupation's records are the point's, written as it is stored,
+    // after those of before (a stake's) when given.
+    int RunStoreDialog(unsigned options, const std::function<void(const Pnt&)>& before = {});
     void SetWantsData(int on);
     void EndOccupation(int result);
     void SetColour(int id, COLORREF colour);

@@ -239,9 +239,6 @@ void CMapToolbar::OnStorePoint()
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&pnt, kStoreFlags, nullptr, nullptr, CString()) != 1)
         return;
-    CKestrovaApp* app = App();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(dialog.GetPoint());
 }
 
 void CMapToolbar::OnUpdateTurn(CCmdUI* pCmdUI) { pCmdUI->Enable(TurningInstrument() ? TRUE : FALSE); }

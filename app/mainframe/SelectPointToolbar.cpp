@@ -297,9 +297,6 @@ CgPoint* CSelectPointToolbar::CheckPickedPoint(CgPoint* picked)
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&pnt, kStoreEntered, nullptr, nullptr, CString()) != 1)
         return nullptr;
-    CKestrovaApp* app = App();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(dialog.GetPoint());
     CgPoint* stored = dialog.GetStoredPoint();
     if (!stored && store)
         stored = store->FindPoint(dialog.GetPoint().GetIdTxt());
@@ -344,9 +341,6 @@ void CSelectPointToolbar::OnNewPoint()
     CDlgEditPnts dialog(nullptr);
     if (dialog.EditPoint(&pnt, kStoreEntered, nullptr, nullptr, CString()) != 1)
         return;
-    CKestrovaApp* app = App();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(dialog.GetPoint());
     CgPoint* stored = dialog.GetStoredPoint();
     CSvPnts* store = PointStore();
     if (!stored && store)

@@ -101,8 +101,6 @@ void CTopoToolbar3::OnDraw()
     point.SetCoords(0.0, 0.0, 0.0);
     if (dialog.EditPoint(&point, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
         return;
-    if (CTDSRaw* raw = app->GetRawFile())
-        raw->WriteStorePoint(point);
     if (NDCView* view = app->GetNDCView())
         view->UpdateDisplay(0);
     frame->ShowDrawToolbar(1, &point, nullptr);

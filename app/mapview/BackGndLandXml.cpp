@@ -19,6 +19,7 @@
 #include "app/project/ProjectStrings.h"
 #include "app/project/SurfacesKV.h"
 #include "app/rawdata/SvPnts.h"
+#include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "compute/crds.h"
 #include "framework/CWinApp.h"
@@ -126,6 +127,9 @@ int CBackGndMgrDlg::StoreLandXmlPoints(CPelPointCollection* points, int enabled)
     CgPointsKV* group = TheLXDoc().GetActivePoints();
     if (!store || !setup)
         return points->GetCount() == 0 ? 1 : 0;
+    // The points' store records gather in the log as their table records
+    // wait in the table, which puts them on the storage first.
+    const CTDSRaw::BulkRun logRun(app->GetRawFile());
     if (group)
         group->SetAutoFlush(0);
     Pnt pnt;

@@ -312,8 +312,6 @@ int CDlgEditPnts::KeyInPoints()
         pnt.SetCoords(0.0, 0.0, 0.0);
         if (EditPoint(&pnt, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
             break;
-        if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-            raw->WriteStorePoint(pnt);
     }
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
         view->UpdateDisplay(0);

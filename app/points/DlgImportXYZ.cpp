@@ -971,7 +971,28 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         if (placed && !defined(pnt.elevation))
             pnt.elevation = 0.0;
         const long cutBefore = table->GetCutTextCount();
+        // The point's records go to the log as the store writes the point,
+        // ahead of the table. A geodetic point's record is the GNSS one:
+        // its epoch as read, then the grid position it was stored at.
+        // Without the raw records asked for, the point still gets its store
+        // record: the log holds every point the table holds.
+        const CSvPnts::LogAs log(store, [&](const Pnt& stored) {
+            if (!raw)
+                return;
+            if (hasGeodetic && m_nRawRecord == 1) {
+                auto asRead = [](double v) { return defined(v) ? v : 0.0; };
+                raw->WriteEpoch(TimeOfDay(), geo[0], geo[1], geo[2], asRead(geo[3]), asRead(geo[4]), asRead(geo[5]),
+                                0.0, 0.0, 1);
+                raw->WriteGnssStore(stored);
+            } else {
+                raw->WriteStorePoint(stored);
+            }
+            pointRecordEnds.push_back(raw->GetIssuedRecordCount() - issuedBefore);
+        });
+        const size_t loggedBefore = pointRecordEnds.size();
         if (!store->StorePoint(&pnt, m_nOverwrite, 1, m_nRole, crds_dtmDeterminebyfeature(), 0, 0, 0, 0, 0)) {
+            // Its records were taken back: it is not one of the run's points.
+            pointRecordEnds.resize(loggedBefore);
             // The store refuses an existing name without saying so, and a
             // duplicate is not a garbled line.
             const bool taken = m_nOverwrite != 1 && store->FindPoint(pnt.GetIdTxt()) != nullptr;
@@ -991,19 +1012,6 @@ int CDlgImportXYZ::ImportFile(const Target& target)
                 return defined(v) && utility ? utility->ConvertLength(v, utility->GetLengthUnit(0), 1) : v;
             };
             point->SetGeodetic(geo[0], geo[1], metres(geo[2]), metres(geo[3]), metres(geo[4]), metres(geo[5]));
-        }
-        if (m_nRawRecord == 1 && raw) {
-            if (point) {
-                // A geodetic point's record is the GNSS one: its epoch as
-                // read, then the grid position it was stored at.
-                auto asRead = [](double v) { return defined(v) ? v : 0.0; };
-                raw->WriteEpoch(TimeOfDay(), geo[0], geo[1], geo[2], asRead(geo[3]), asRead(geo[4]), asRead(geo[5]),
-                                0.0, 0.0, 1);
-                raw->WriteGnssStore(pnt);
-            } else {
-                raw->WriteStorePoint(pnt);
-            }
-            pointRecordEnds.push_back(raw->GetIssuedRecordCount() - issuedBefore);
         }
         ++stored;
         // The table holds what it can: the point and its record carry the

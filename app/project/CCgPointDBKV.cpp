@@ -133,6 +133,50 @@ std::optional<CString> CCgPointDBKV::AssignText(FieldId id, const CString& value
     return value.Left(static_cast<int>(width));
 }
 
+std::optional<CString> CCgPointDBKV::CutText(FieldId id, const CString& value)
+{
+    const unsigned width = m_fields[id].len();
+    const unsigned length = static_cast<unsigned>(value.GetLength());
+    if (width >= 256 || length <= width)
+        return std::nullopt;
+    // As AssignText: every character up to the width is one non-zero byte
+    // unless it is a NUL.
+    const wchar_t* text = value.GetString();
+    for (unsigned k = 0; k <= width; ++k)
+        if (text[k] == 0)
+            return std::nullopt;
+    return value.Left(static_cast<int>(width));
+}
+
+bool CCgPointDBKV::FitRecord(CgPoint* p)
+{
+    if (!p || !m_data.isValid())
+        return false;
+    if (!RecValuesFit(p))
+        return false;
+    auto fit = [this](FieldId id, const CString& text, auto set) {
+        if (std::optional<CString> cut = CutText(id, text)) {
+            set(*cut);
+            ++m_cutTexts;
+        }
+    };
+    // The texts a raw record carries: the description (the point's code)
+    // and the note.
+    if (p->hasValue_Desc()) {
+        if (IsPlaceholder(p->getDescRef()))
+            p->setDesc(CString());
+        fit(fDESC, p->getDescRef(), [p](const CString& t) { p->setDesc(t); });
+    }
+    if (p->hasValue_Code()) {
+        if (IsPlaceholder(p->getCodeRef()))
+            p->setCode(CString());
+        fit(fCODE, p->getCodeRef(), [p](const CString& t) { p->setCode(t); });
+    }
+    if (p->hasValue_Note())
+        fit(fNOTE, p->getNoteRef(), [p](const CString& t) { p->setNote(t); });
+    return true;
+}
+
 void CCgPointDBKV::AssignName(const CString& name)
 {
     // The padded key the index files the name under is the field's bytes.

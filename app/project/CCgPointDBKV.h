@@ -52,6 +52,12 @@ public:
     // then holds the cut text as well, so that the table, the point and the
     // raw record written from it agree.
     long GetCutTextCount() const { return m_cutTexts; }
+    // Ahead of a store, whose raw record is written before the table's:
+    // false, told as the store would tell it, when the table will refuse
+    // the point; else true, the point's texts cut to their fields' widths
+    // as the record will hold them (counted as cut), so that the raw record
+    // written from it carries what the table will.
+    bool FitRecord(CgPoint* point);
 
 protected:
     // Refuses, with a message, a point whose texts cannot be stored whole.
@@ -62,6 +68,9 @@ private:
     // Writes the text into the field, cut to its width: the cut text, or
     // none when the field holds it whole.
     std::optional<CString> AssignText(FieldId id, const CString& value);
+    // The text as the field will hold it when it is too wide for it; none
+    // when it fits (or ends, at a NUL, before the field does).
+    std::optional<CString> CutText(FieldId id, const CString& value);
     // The name right-aligned in the name field.
     void AssignName(const CString& name);
     bool IsPlaceholder(const CString& text);

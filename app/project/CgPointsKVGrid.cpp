@@ -236,8 +236,6 @@ void CgPointsKV::EditSelected(CGridCtrl* grid)
     if (editor.EditPoint(&pnt, 0, nullptr, nullptr, CString()) != 1)
         return;
     CKestrovaApp* app = App();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(pnt);
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
         view->UpdateDisplay(0);
     if (grid)

@@ -553,12 +553,18 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     CString desc;
     Pnt pnt;
     int result = Text(line, 1, L"", name);
+    // A name too long for a point is stored under another, and told.
+    CString longName;
+    if (name.GetLength() > CSvPnts::kMaxNameLength)
+        longName = name;
     const int north = Number(line, 2, L"N ", pnt.northing);
     const int east = Number(line, 3, L"E ", pnt.easting);
     result &= north & east;
     result &= Number(line, 4, L"EL", pnt.elevation);
     result &= Text(line, 5, L"--", desc);
-    if (name.GetLength() > CSvPnts::kMaxNameLength)
+    // A reading that stores takes such a name under another, and tells it
+    // by name (NameForStore); any other reading names the line.
+    if (name.GetLength() > CSvPnts::kMaxNameLength && (check || !m_storing))
         result = 0;
     // The next point name goes on from the points the surveyor stored; a
     // setup's station and an adjusted point were stored before.
@@ -584,6 +590,10 @@ int CTDSRaw::InterpretPointRecord(const CString& code, const CString& line, bool
     // result names it in the reading's notice.
     if (pnt.idTxt.IsEmpty() || !north || !east || !defined(pnt.northing) || !defined(pnt.easting))
         return 0;
+    // Stored under the name it was given, or not at all; either way it is
+    // told with the reading's result.
+    if (!longName.IsEmpty() && !NameForStore(longName, pnt))
+        return result;
     if (kind == std::wstring_view(L"GS")) {
         // The geodetic values go to the point the record names as written.
         Pnt stored = pnt;
@@ -702,8 +712,12 @@ int CTDSRaw::InterpretStakedPointName(const CString& code, const CString& line)
     else
         Text(line, 1, L"PN", name);
     name.Trim();
-    if (!name.IsEmpty() && name.GetLength() <= CSvPnts::kMaxNameLength)
+    if (!name.IsEmpty() && name.GetLength() <= CSvPnts::kMaxNameLength) {
         m_lastPointName = name;
+        // The point it stored is the log's.
+        if (m_tracking && !m_secondPass)
+            MarkLogged(name, true);
+    }
     return 1;
 }
 
@@ -763,8 +777,12 @@ int CTDSRaw::InterpretShot(const CString& code, const CString& line, TscStat& st
     // whose fields are not all there (a cut or garbled line) stores nothing.
     CSvPnts* store = PointStore();
     const bool whole = named && !name.IsEmpty() && hzRead && zenithRead && defined(observation.slopeDist);
-    if (!check && whole && (computed || !(store && store->FindPoint(name))))
-        StoreRawPoint(pnt, 1, 0, 1);
+    if (!check && whole && NameForStore(name, pnt)) {
+        if (computed || !(store && store->FindPoint(pnt.idTxt)))
+            StoreRawPoint(pnt, 1, 0, 1);
+        else if (m_tracking && !m_secondPass)
+            MarkLogged(pnt.idTxt, true);
+    }
     if (!traverse)
         return result;
 
@@ -851,7 +869,8 @@ int CTDSRaw::InterpretAzimuthObs(const CString& line, bool check)
     pnt.SetIdTxt(name);
     pnt.SetDesc(desc);
     m_lastPointName = name;
-    if (!check && named && !name.IsEmpty() && azimuthRead && zenithRead && defined(observation.slopeDist))
+    if (!check && named && !name.IsEmpty() && azimuthRead && zenithRead && defined(observation.slopeDist) &&
+        NameForStore(name, pnt))
         StoreRawPoint(pnt, 1, 0, 0);
     return result;
 }

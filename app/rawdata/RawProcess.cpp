@@ -41,6 +41,11 @@ constexpr unsigned IDS_NOTICE_UNREAD = 25753;
 constexpr unsigned IDS_NOTICE_UNREAD_MORE = 25754;
 constexpr unsigned IDS_NOTICE_UNREAD_ONE = 37668;
 constexpr unsigned IDS_NOTICE_STOPPED = 25757;
+constexpr unsigned IDS_NAMES_CHANGED = 30204;
+constexpr unsigned IDS_NAME_STORED_AS = 30205;
+constexpr unsigned IDS_NAME_NOT_STORED = 30206;
+constexpr unsigned IDS_NAME_GIVEN_AWAY = 30207;
+constexpr unsigned IDS_NAME_CHANGES_MORE = 30208;
 constexpr double kMemoryKB = 1024.0;
 
 CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
@@ -107,17 +112,31 @@ void CTDSRaw::SetNextPointName(const CString& name)
         setup->SetNextPointId(next, 0, 1);
 }
 
+void CTDSRaw::MarkLogged(const CString& name, bool stored)
+{
+    CSvPnts* store = PointStore();
+    CgPointKV* point = store ? store->FindPoint(name) : nullptr;
+    const long key = point ? point->GetKey() : 0;
+    if (key <= 0)
+        return;
+    const auto at = static_cast<size_t>(key);
+    if (at >= m_loggedKeys.size())
+        m_loggedKeys.resize(std::max(at + 1, m_loggedKeys.size() * 2), false);
+    m_loggedKeys[at] = stored;
+}
+
 void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
 {
     if (!m_tracking || m_secondPass)
         return;
-    // Storing, only the names the store lacks are kept (NoteStoreOutcome),
-    // and a delete record takes its name off.
-    if (m_storing && m_logged.empty())
-        return;
     CString trimmed = name;
     trimmed.Trim();
     if (trimmed.IsEmpty() || trimmed.GetLength() > CSvPnts::kMaxNameLength)
+        return;
+    MarkLogged(trimmed, stored);
+    // Storing, only the names the store lacks are kept (NoteStoreOutcome),
+    // and a delete record takes its name off.
+    if (m_storing && m_logged.empty())
         return;
     if (m_storing) {
         m_logged.erase(trimmed.str());
@@ -143,6 +162,125 @@ void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
         m_logged.insert_or_assign(name.str(), true);
     else if (!m_logged.empty())
         m_logged.erase(name.str());
+    if (held)
+        MarkLogged(name, true);
+}
+
+void CTDSRaw::CollectUnloggedPoints()
+{
+    m_unloggedPoints.clear();
+    CSvPnts* store = PointStore();
+    if (CgPointsKV* points = store ? store->GetPoints() : nullptr) {
+        for (const auto& entry : points->GetPointCollection()) {
+            const long key = entry.second->GetKey();
+            if (key <= 0 || static_cast<size_t>(key) >= m_loggedKeys.size() || !m_loggedKeys[static_cast<size_t>(key)])
+                m_unloggedPoints.push_back(entry.first);
+        }
+    }
+    // In the table's order of names, for the surveyor and for whoever
+    // compares runs.
+    std::sort(m_unloggedPoints.begin(), m_unloggedPoints.end(),
+              [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    std::vector<bool>().swap(m_loggedKeys);
+}
+
+int CTDSRaw::RecordUnloggedPoints()
+{
+    if (m_unloggedPoints.empty() || m_path.IsEmpty())
+        return 0;
+    CSvPnts* store = PointStore();
+    if (!store)
+        return 0;
+    const bool openedHere = !m_file;
+    if (openedHere && !Open(1)) {
+        ReportWriteFailure();
+        return 0;
+    }
+    // One run of records, on the storage once at its end.
+    const int autoFlush = m_autoFlush;
+    SetAutoFlush(0);
+    const int timeStamp = m_timeStamp;
+    if (timeStamp)
+        WriteJobHeader(0);
+    m_timeStamp = 0;
+    WriteNote(kRecoveredNote);
+    int written = 0;
+    for (const CString& name : m_unloggedPoints) {
+        if (CgPointKV* point = store->FindPoint(name)) {
+            WriteStoreCgPoint(point);
+            ++written;
+        }
+    }
+    m_timeStamp = timeStamp;
+    const int synced = SetAutoFlush(autoFlush) && Commit();
+    if (openedHere)
+        Close();
+    if (!synced || GetHeldBackCount() > 0)
+        return 0;
+    m_unloggedPoints.clear();
+    return written;
+}
+
+void CTDSRaw::NoteNameChange(const CString& line)
+{
+    ++m_nameChangeCount;
+    if (m_nameChangeCount > kMaxBadLines)
+        return;
+    if (!m_nameChanges.IsEmpty())
+        m_nameChanges += L"\n";
+    m_nameChanges += line;
+}
+
+bool CTDSRaw::TakeLongName(const CString& logged, CString& name)
+{
+    const auto known = m_longNames.find(logged.str());
+    if (known != m_longNames.end()) {
+        name = CString(known->second.c_str());
+        return !name.IsEmpty();
+    }
+    CString cut = logged.Left(CSvPnts::kMaxNameLength);
+    cut.Trim();
+    // The name it would be cut to may be another point's: one a longer
+    // name of the log took before, one the log names itself, or one the
+    // store holds. Two points never become one under it.
+    CSvPnts* store = PointStore();
+    const bool taken = cut.IsEmpty() || m_cutNames.count(cut.str()) != 0 || m_refusedNames.count(cut.str()) != 0 ||
+                       (store && store->FindPoint(cut));
+    CString line;
+    if (taken) {
+        m_longNames.emplace(logged.str(), std::wstring());
+        line.Format(CString(CLoadStr(IDS_NAME_NOT_STORED)), logged.GetString(), cut.GetString());
+        NoteNameChange(line);
+        name.Empty();
+        return false;
+    }
+    m_longNames.emplace(logged.str(), cut.str());
+    m_cutNames.emplace(cut.str(), logged.str());
+    line.Format(CString(CLoadStr(IDS_NAME_STORED_AS)), logged.GetString(), cut.GetString());
+    NoteNameChange(line);
+    name = cut;
+    return true;
+}
+
+bool CTDSRaw::NameForStore(const CString& logged, Pnt& pnt)
+{
+    if (!m_storing || logged.GetLength() <= CSvPnts::kMaxNameLength)
+        return true;
+    CString trimmed = logged;
+    trimmed.Trim();
+    if (trimmed.GetLength() <= CSvPnts::kMaxNameLength)
+        return true;
+    CString cut = trimmed.Left(CSvPnts::kMaxNameLength);
+    cut.Trim();
+    // A restoring run stores only what it was asked for.
+    if (!Restoring(cut))
+        return false;
+    CString name;
+    if (!TakeLongName(trimmed, name))
+        return false;
+    pnt.idTxt = name;
+    m_longNameInHand = true;
+    return true;
 }
 
 void CTDSRaw::CollectMissingPoints()
@@ -183,6 +321,8 @@ int CTDSRaw::RestoreMissingPoints()
 
 void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
 {
+    const bool longName = m_longNameInHand;
+    m_longNameInHand = false;
     if (m_storing != 1) {
         NoteLoggedPoint(point.idTxt, true);
         return;
@@ -195,6 +335,18 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     // A name no point may bear (a cut or garbled record) stores nothing.
     if (name.IsEmpty() || name.GetLength() > CSvPnts::kMaxNameLength)
         return;
+    // A name a longer one of the log was given in this reading stays that
+    // point's: the log's own point of the name is not stored over it.
+    if (!longName && !m_cutNames.empty()) {
+        if (const auto owner = m_cutNames.find(name.str()); owner != m_cutNames.end()) {
+            if (m_refusedNames.insert(name.str()).second) {
+                CString line;
+                line.Format(CString(CLoadStr(IDS_NAME_GIVEN_AWAY)), name.GetString(), owner->second.c_str());
+                NoteNameChange(line);
+            }
+            return;
+        }
+    }
     CSvPnts* store = PointStore();
     if (!store || !Restoring(name)) {
         NoteStoreOutcome(name, store && store->FindPoint(name));
@@ -213,7 +365,9 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
             return;
         }
     }
-    // A point that was stored keeps its record when the store fails.
+    // A point that was stored keeps its record when the store fails. The
+    // record being read is the point's record in the log.
+    const CSvPnts::LogAs fromLog(store, CSvPnts::NotLogged);
     const bool stored = store->StorePoint(&point, existing, 1, 1, role, 0, 0, 1, 0, 0, 1);
     NoteStoreOutcome(name, stored || existing);
     if (!stored)
@@ -392,6 +546,16 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     // point store lacks: a project never opens short without a word.
     m_tracking = mode == kReplay || m_storing ? 1 : 0;
     m_logged.clear();
+    std::vector<bool>().swap(m_loggedKeys);
+    m_unloggedPoints.clear();
+    if (m_storing) {
+        m_longNames.clear();
+        m_cutNames.clear();
+        m_refusedNames.clear();
+        m_nameChanges.Empty();
+        m_nameChangeCount = 0;
+    }
+    m_longNameInHand = false;
 
     // The export goes to a file beside the chosen one and takes its name
     // only once it is whole: a run that fails leaves an earlier export be.
@@ -468,7 +632,18 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
 
     if (m_tracking) {
         CollectMissingPoints();
+        CollectUnloggedPoints();
         m_tracking = 0;
+    }
+    std::vector<bool>().swap(m_loggedKeys);
+    if (m_storing && !m_nameChanges.IsEmpty()) {
+        CString head = CString(CLoadStr(IDS_NAMES_CHANGED)) + L"\n" + m_nameChanges;
+        if (m_nameChangeCount > kMaxBadLines) {
+            CString more;
+            more.Format(CString(CLoadStr(IDS_NAME_CHANGES_MORE)), m_nameChangeCount - kMaxBadLines);
+            head += L"\n" + more;
+        }
+        m_nameChanges = head;
     }
 
     // Lines that could not be read are named, so a re-processing that did
@@ -481,6 +656,12 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         if (!notice.IsEmpty())
             notice += L"\n";
         notice += CLoadStr(IDS_NOTICE_WARNING);
+    }
+    // A restoring run's changes are told with its result.
+    if (m_storing && !m_nameChanges.IsEmpty() && m_restoreOnly.empty()) {
+        if (!notice.IsEmpty())
+            notice += L"\n";
+        notice += m_nameChanges;
     }
     if (m_skipped > 0) {
         CString lines;

@@ -439,12 +439,9 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     if (zoneNumber > 0)
         point->setZoneNumber(static_cast<unsigned int>(zoneNumber));
 
-    CCgPointDBKV* table = m_points->GetTable();
-    const long cutBefore = table ? table->GetCutTextCount() : 0;
-    // The name was looked up above: a point created here is not filed yet.
-    if (!m_points->StorePoint(point, created ? nullptr : point)) {
-        // The group did not take it: nothing else holds a new point, and a
-        // stored one shows what its record still holds.
+    // The group did not take it: nothing else holds a new point, and a
+    // stored one shows what its record still holds.
+    auto giveUp = [&]() {
         if (created) {
             delete point;
         } else if (earlier) {
@@ -454,15 +451,37 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
             point->setPntSurv(earlier->survKind);
         }
         return 0;
-    }
-    pnt->key = static_cast<int>(point->GetKey());
-    // A text the table had to cut is cut in the caller's record as well:
-    // the raw record written from it then carries what the table holds.
+    };
+    CCgPointDBKV* table = m_points->GetTable();
+    const long cutBefore = table ? table->GetCutTextCount() : 0;
+    if (table && !table->FitRecord(point))
+        return giveUp();
+    // A text the table will cut is cut in the caller's record as well: the
+    // raw record written from it then carries what the table holds.
     if (table && table->GetCutTextCount() != cutBefore) {
         // The record's description is the point's code (CgPoint::Init).
         pnt->desc = point->getCode();
         pnt->note = point->getNote();
     }
+    // An overwrite that changes none of the values a store record carries
+    // (a role, a staked mark) leaves the log be: it holds the point so.
+    const bool sameValues = earlier && !m_logAs && earlier->pnt.idTxt == pnt->idTxt &&
+                            earlier->pnt.northing == pnt->northing && earlier->pnt.easting == pnt->easting &&
+                            earlier->pnt.elevation == pnt->elevation && earlier->pnt.desc == pnt->desc;
+    const long long logged = sameValues ? 0 : LogStore(*pnt);
+    // The name was looked up above: a point created here is not filed yet.
+    if (!m_points->StorePoint(point, created ? nullptr : point)) {
+        // The log's record is taken back: a later reading of the log stores
+        // what the table holds.
+        if (CTDSRaw* raw = logged > 0 ? raw_log() : nullptr) {
+            if (created)
+                raw->WriteDeletePoint(pnt->idTxt);
+            else if (earlier)
+                raw->WriteStorePoint(earlier->pnt);
+        }
+        return giveUp();
+    }
+    pnt->key = static_cast<int>(point->GetKey());
     if (addToRecent == 1)
         PushRecent(point->getNameRef(), std::move(earlier));
     if (role == kRoleToStakeOut)
@@ -470,6 +489,66 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     // The surfaces built from the points follow the point group on their
     // own (SurfaceKV::PointsChanged).
     return 1;
+}
+
+CSvPnts::LogAs::LogAs(CSvPnts* store, StoreRecord writer) : m_store(store), m_writer(std::move(writer))
+{
+    if (m_store) {
+        m_outer = m_store->m_logAs;
+        m_store->m_logAs = &m_writer;
+    }
+}
+
+CSvPnts::LogAs::LogAs(StoreRecord writer)
+    : LogAs(dynamic_cast<CSvPnts*>(app_object() ? app_object()->GetPointsBase() : nullptr), std::move(writer))
+{
+}
+
+CSvPnts::LogAs::~LogAs()
+{
+    if (m_store)
+        m_store->m_logAs = m_outer;
+}
+
+long long CSvPnts::LogStore(const Pnt& pnt)
+{
+    // A writer given may write to a log of its own (a run without the
+    // program around it): it is called whatever the program's log is.
+    CTDSRaw* raw = raw_log();
+    const long long before = raw ? raw->GetIssuedRecordCount() : 0;
+    if (m_logAs) {
+        if (*m_logAs)
+            (*m_logAs)(pnt);
+    } else if (raw) {
+        raw->WriteStorePoint(pnt);
+    }
+    return raw ? raw->GetIssuedRecordCount() - before : 0;
+}
+
+bool CSvPnts::MoveStoredPoint(CgPointKV* point, double east, double north, double elevation)
+{
+    Pnt before;
+    point->getPnt(&before);
+    point->setEasting(east);
+    point->setNorthing(north);
+    point->setElevation(elevation);
+    CTDSRaw* raw = raw_log();
+    // The log's record first, as for a store.
+    if (raw) {
+        Pnt moved;
+        point->getPnt(&moved);
+        raw->WriteAdjustedPoint(moved);
+    }
+    if (m_points->UpdatePoint(point) == 1) {
+        point->DrawCoord();
+        return true;
+    }
+    point->setEasting(before.easting);
+    point->setNorthing(before.northing);
+    point->setElevation(before.elevation);
+    if (raw)
+        raw->WriteAdjustedPoint(before);
+    return false;
 }
 
 int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
@@ -509,10 +588,6 @@ int CSvPnts::StoreVertexPoint(Pnt* pnt, const wchar_t* note)
         ptlookup_showError(0);
         return 0;
     }
-    // The log holds every point the project holds, so that a project
-    // rebuilt from it has the vertex too.
-    if (CTDSRaw* raw = raw_log())
-        raw->WriteStorePoint(*pnt);
     // The next point is named after the vertex, as after any stored point.
     if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr)
         setup->SetNextPointId(pnt->GetIdTxt(), 0, 1);
@@ -639,8 +714,6 @@ void CSvPnts::UndoLastPoint()
                 point = FindPoint(earlier.GetIdTxt());
                 if (point)
                     point->setPntSurv(m_earlier[newest]->survKind);
-                if (CTDSRaw* raw = raw_log())
-                    raw->WriteStorePoint(earlier);
             }
         } else {
             if (CTDSRaw* raw = raw_log())
@@ -693,16 +766,8 @@ int CSvPnts::TransformSelectedPoints(CGridCtrl* grid)
         double elevation = point->getElevation();
         if (localisation)
             localisation->TransformPoint(&east, &north, &elevation);
-        point->setEasting(east);
-        point->setNorthing(north);
-        point->setElevation(elevation);
-        Pnt pnt;
-        point->getPnt(&pnt);
-        m_points->UpdatePoint(point);
-        if (raw)
-            raw->WriteAdjustedPoint(pnt);
-        point->DrawCoord();
-        ++count;
+        if (MoveStoredPoint(point, east, north, elevation))
+            ++count;
     }
     progress.Hide();
     ClearStationOrientation(false);

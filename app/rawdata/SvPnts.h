@@ -3,6 +3,7 @@
 // point table through it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,11 +93,42 @@ public:
         map.erase(name.str());
     }
 
+    // Writes the raw records that store a point, given the point as the
+    // table is about to hold it.
+    using StoreRecord = std::function<void(const Pnt& stored)>;
+    // While one lives, the stores of this point store are journalled by its
+    // writer instead of by a store-point record: an observation, a stake
+    // shot or a GNSS fix is the record that stores its point when the log is
+    // read back, and notes that explain a point stay in front of it.
+    // NotLogged: the store is the log's own record read back. The innermost
+    // one counts.
+    class LogAs {
+    public:
+        LogAs(CSvPnts* store, StoreRecord writer);
+        // For the program's point store.
+        explicit LogAs(StoreRecord writer);
+        ~LogAs();
+        LogAs(const LogAs&) = delete;
+        LogAs& operator=(const LogAs&) = delete;
+
+    private:
+        CSvPnts* m_store;
+        StoreRecord m_writer;
+        const StoreRecord* m_outer = nullptr;
+    };
+    static void NotLogged(const Pnt&) {}
+
     // Stores the field point as a job point (overwrite 1 replaces a stored
     // point of that name, 0 refuses it). role and dtmAttribute 0 keep a
     // stored point's own. The record's key then names the stored point, and
     // its description and note are what the point table holds (cut to the
-    // table's widths where they were longer).
+    // table's widths where they were longer). The raw log takes the point's
+    // record (a store-point record unless a LogAs says otherwise) before the
+    // table takes the point, so that the log never lacks a point the table
+    // holds, whenever the program dies; a store the table then refuses is
+    // taken back in the log (a delete record, or the earlier values of the
+    // point it was to overwrite). Callers write no store record of their
+    // own.
     int StorePoint(Pnt* pnt, int overwrite, int updateSurface, int role, int dtmAttribute, int survKind,
                    int geometry, int zoneNumber, int lineCommand, int addToRecent);
     // The same for a caller that looked the record's name up already: held
@@ -150,6 +182,13 @@ private:
     // The point a table record names (the current record of the group's
     // table), null when the record holds no stored name.
     CgPointKV* PointOfCurrentRecord() const;
+    // The log's record of a store about to reach the table: the number of
+    // records it wrote.
+    long long LogStore(const Pnt& pnt);
+    // Moves a stored point (job units), its adjusted-point record ahead of
+    // the table; a table that refuses the move leaves the point, and the
+    // log, where they were. true when the table took it.
+    bool MoveStoredPoint(CgPointKV* point, double east, double north, double elevation);
     int StepPoint(Pnt* pnt, bool forward);
     void ClearStationOrientation(bool setMeasurementMode);
 
@@ -157,6 +196,8 @@ private:
     CString m_errorName;
     int m_errorCode = 0;
     CgPointsKV* m_points = nullptr;
+    // The writer of the innermost LogAs; none: a store-point record.
+    const StoreRecord* m_logAs = nullptr;
     // The recent names as a ring: the most recent in slot m_first, older
     // ones after it.
     CString m_recent[kRecentCount];

@@ -23,8 +23,7 @@ int CSvPnts::LocaliseSelectedPoints(const std::vector<CString>& names)
     CLTParamDlg* parameters = app ? app->GetLTParamDlg() : nullptr;
     if (!parameters || !m_points || names.empty())
         return 0;
-    CTDSRaw* raw = app->GetRawFile();
-    if (raw)
+    if (CTDSRaw* raw = app->GetRawFile())
         raw->WriteNote(CString(CLoadStr(IDS_LOCALISE_NOTE)));
     CProgressWnd progress(app->m_pMainWnd, CLoadStr(IDS_LOCALISE_TITLE), FALSE, TRUE);
     progress.SetRange(0, static_cast<int>(names.size()), 1);
@@ -34,18 +33,8 @@ int CSvPnts::LocaliseSelectedPoints(const std::vector<CString>& names)
         if (point) {
             double east = point->getEasting(), north = point->getNorthing(), elevation = point->getElevation();
             parameters->TransformPoint(&east, &north, &elevation);
-            point->setEasting(east);
-            point->setNorthing(north);
-            point->setElevation(elevation);
-            if (m_points->UpdatePoint(point) == 1) {
-                point->DrawCoord();
+            if (MoveStoredPoint(point, east, north, elevation))
                 ++changed;
-                if (raw) {
-                    Pnt pnt;
-                    point->getPnt(&pnt);
-                    raw->WriteAdjustedPoint(pnt);
-                }
-            }
         }
         progress.StepIt();
         progress.PeekAndPump(FALSE);

@@ -278,6 +278,27 @@ int CTDSRaw::Close()
     return ok;
 }
 
+CTDSRaw::BulkRun::BulkRun(CTDSRaw* raw)
+{
+    // A log that cannot be opened writes each record on its own, as ever.
+    const int wasOpen = raw ? raw->IsOpen() : 0;
+    if (!raw || (!wasOpen && !raw->Open(1)))
+        return;
+    m_raw = raw;
+    m_wasOpen = wasOpen;
+    m_autoFlush = raw->GetAutoFlush();
+    raw->SetAutoFlush(0);
+}
+
+CTDSRaw::BulkRun::~BulkRun()
+{
+    if (!m_raw)
+        return;
+    m_raw->SetAutoFlush(m_autoFlush);
+    if (!m_wasOpen)
+        m_raw->Close();
+}
+
 int CTDSRaw::SetAutoFlush(int on)
 {
     const int gathered = WriteGathered();

@@ -90,6 +90,23 @@ public:
     // the storage.
     int SetAutoFlush(int on);
     int GetAutoFlush() const { return m_autoFlush; }
+    // A run of many records (the points of a file taken into the job): the
+    // log is kept open and its records gather, to reach the storage at a
+    // Commit (the point table's barrier makes one before its held records
+    // go to its file) and when the run ends, where the log is left as it
+    // was found.
+    class BulkRun {
+    public:
+        explicit BulkRun(CTDSRaw* raw);
+        ~BulkRun();
+        BulkRun(const BulkRun&) = delete;
+        BulkRun& operator=(const BulkRun&) = delete;
+
+    private:
+        CTDSRaw* m_raw = nullptr;
+        int m_wasOpen = 0;
+        int m_autoFlush = 1;
+    };
     // Appends one record (opening and closing the file around it when it is
     // closed); a text longer than a record line is cut. 1 when the record
     // is in the log (in a bulk run: gathered for it). A record that cannot be written is held back and
@@ -398,6 +415,27 @@ public:
     // number of them that are stored now; GetMissingPointCount then counts
     // those that still are not.
     int RestoreMissingPoints();
+    // The other way round: points the point store holds that the log does
+    // not store (no record of the log names them as stored, or its last
+    // record of the name deletes it), as the last whole reading in modes 1
+    // to 3 found them: what a program that died right after its table was
+    // written leaves behind, and points stored by a part of the program
+    // that writes no record for them.
+    int GetUnloggedPointCount() const { return static_cast<int>(m_unloggedPoints.size()); }
+    const std::vector<CString>& GetUnloggedPoints() const { return m_unloggedPoints; }
+    // Appends a store record of each of them to the log, after a note that
+    // says where they came from, so that the log holds every point of the
+    // table again. The number written (all of them, or 0 when the log could
+    // not take them: the surveyor was told by the log).
+    int RecordUnloggedPoints();
+    // A storing reading changes a name no point may bear (longer than a
+    // point name may be) to one it may: what it did with each, one a line
+    // ("<name in the log>" stored as "<name>", or not stored when that
+    // name stands for another point of the log or the store); empty when
+    // it changed none. Kept from the last storing reading.
+    const CString& GetNameChanges() const { return m_nameChanges; }
+    // The note before the records RecordUnloggedPoints appends.
+    static constexpr const wchar_t* kRecoveredNote = L"Recovered from the point table";
     // The log changed in a way the point store has not followed yet: the
     // raw-data editor saved it, or a reading that stores every point
     // (modes 2 and 3) began and has not ended whole. A marker file beside
@@ -459,6 +497,22 @@ private:
     void NoteStoreOutcome(const CString& name, bool held);
     // The names the log stores that the point store lacks, after a reading.
     void CollectMissingPoints();
+    // While a reading keeps count: the stored point of that (trimmed) name,
+    // if any, is stored as the log says (stored) or not.
+    void MarkLogged(const CString& name, bool stored);
+    // The store's points no record of the reading marked as stored.
+    void CollectUnloggedPoints();
+    // A point record's name as the store may take it: the name itself when
+    // it fits; a longer one cut to a point name's length, unless that
+    // name stands for another point, and the change noted. false: not to
+    // be stored.
+    bool TakeLongName(const CString& logged, CString& name);
+    // Before a point a record names is stored: its name as the log gives
+    // it (logged) is taken for the point (pnt) by TakeLongName when it is
+    // too long. false: the point is not to be stored.
+    bool NameForStore(const CString& logged, Pnt& pnt);
+    // Adds a line to the name changes told, up to a bound.
+    void NoteNameChange(const CString& line);
     // A restoring run stores and deletes only the points named here.
     bool Restoring(const CString& name) const;
     // Appends a record at the end of the log being read and goes on reading
@@ -533,6 +587,21 @@ private:
     int m_tracking = 0;
     std::unordered_map<std::wstring, bool> m_logged;
     std::vector<CString> m_missingPoints;
+    // Point keys the reading found stored by the log (by the point's key in
+    // the store: a bit each, for millions of points); and what it found.
+    std::vector<bool> m_loggedKeys;
+    std::vector<CString> m_unloggedPoints;
+    // Names longer than a point name's, by the name of the log: the name
+    // they were stored under (empty: not stored); and the names so taken,
+    // by the long name that took them. The changes told.
+    std::unordered_map<std::wstring, std::wstring> m_longNames;
+    std::unordered_map<std::wstring, std::wstring> m_cutNames;
+    CString m_nameChanges;
+    int m_nameChangeCount = 0;
+    // The store call in hand stores a long name's point under its new name.
+    bool m_longNameInHand = false;
+    // Names of the log refused because a long name took them, told once.
+    std::unordered_set<std::wstring> m_refusedNames;
     // Not empty while RestoreMissingPoints runs.
     std::unordered_set<std::wstring> m_restoreOnly;
     CString m_lastNotice;

@@ -331,11 +331,6 @@ int CCurveEditor::StorePoint(const Pnt& solved)
     CDlgEditPnts dialog(this);
     if (dialog.EditPoint(&pnt, EDITPNT_ROLE_CALCULATED, nullptr, nullptr, CString()) != 1)
         return 0;
-    // The raw-data log carries the point, so that a project rebuilt from it
-    // keeps the point.
-    CKestrovaApp* app = app_object();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(dialog.GetPoint());
     return 1;
 }
 

@@ -303,35 +303,40 @@ void CResectionToolbar::OnAccept()
     resection.GetStation(&station);
     if (setup)
         station.SetIdTxt(setup->GetNextPointId());
-    CDlgEditPnts store(this);
-    if (store.EditPoint(&station, 1, nullptr, nullptr, CString()) != 1)
-        return;
-
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr) {
-        raw->WriteNote(CLoadStr(24154));
-        for (ResectionObs* obs = resection.GetFirstDistinct(); obs; obs = resection.GetNextDistinct())
-            if (obs->point)
-                raw->WriteStoreCgPoint(obs->point);
-        T2* driver = app->GetT2();
-        CSurveyUtility* util = app->GetSurveyUtility();
-        auto toMetres = [&](double v) { return util ? util->ConvertLength(v, 0, 1) : v; };
-        auto fromMetres = [&](double v) { return util ? util->ConvertLength(v, 1, 0) : v; };
-        if (driver)
-            driver->SetTargetHeight(toMetres(resection.instrumentHeight), 4);
-        for (ResectionObs* obs = resection.GetFirst(); obs; obs = resection.GetNext()) {
-            if (!obs->useHorizontal && !obs->useVertical)
-                continue;
-            raw->WriteNote(CString(CLoadStr(obs->useHorizontal ? 24155 : 24156)) +
-                           CString(CLoadStr(obs->useVertical ? 24157 : 24158)));
-            const double hi = driver ? fromMetres(driver->GetTargetHeight(4)) : resection.instrumentHeight;
-            raw->WriteHeights(hi, obs->shot.targetHt, 0);
-            raw->WriteResectionObs(obs->name, obs->shot);
-        }
-        CString sigma;
-        sigma.Format(CLoadStr(24159).GetString(), Distance(resection.sigmaNorthing).GetString(),
-                     Distance(resection.sigmaEasting).GetString());
-        raw->WriteNote(sigma);
-        raw->WriteStorePoint(station);
+    {
+        // The observations the station was computed from go in front of its
+        // record, which the store writes before the table takes the point.
+        const CSvPnts::LogAs log([this, app](const Pnt& stored) {
+            if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr) {
+                raw->WriteNote(CLoadStr(24154));
+                for (ResectionObs* obs = resection.GetFirstDistinct(); obs; obs = resection.GetNextDistinct())
+                    if (obs->point)
+                        raw->WriteStoreCgPoint(obs->point);
+                T2* driver = app->GetT2();
+                CSurveyUtility* util = app->GetSurveyUtility();
+                auto toMetres = [&](double v) { return util ? util->ConvertLength(v, 0, 1) : v; };
+                auto fromMetres = [&](double v) { return util ? util->ConvertLength(v, 1, 0) : v; };
+                if (driver)
+                    driver->SetTargetHeight(toMetres(resection.instrumentHeight), 4);
+                for (ResectionObs* obs = resection.GetFirst(); obs; obs = resection.GetNext()) {
+                    if (!obs->useHorizontal && !obs->useVertical)
+                        continue;
+                    raw->WriteNote(CString(CLoadStr(obs->useHorizontal ? 24155 : 24156)) +
+                                   CString(CLoadStr(obs->useVertical ? 24157 : 24158)));
+                    const double hi = driver ? fromMetres(driver->GetTargetHeight(4)) : resection.instrumentHeight;
+                    raw->WriteHeights(hi, obs->shot.targetHt, 0);
+                    raw->WriteResectionObs(obs->name, obs->shot);
+                }
+                CString sigma;
+                sigma.Format(CLoadStr(24159).GetString(), Distance(resection.sigmaNorthing).GetString(),
+                             Distance(resection.sigmaEasting).GetString());
+                raw->WriteNote(sigma);
+                raw->WriteStorePoint(stored);
+            }
+        });
+        CDlgEditPnts store(this);
+        if (store.EditPoint(&station, 1, nullptr, nullptr, CString()) != 1)
+            return;
     }
 
     // The backsight observation orients the instrument on the new station,

@@ -164,14 +164,21 @@ void CSetupManager::ApplyReciprocalAdjustment(SetupSummary* summary)
     if (!t2->ComputeShotCoordinates(r.hz, r.zenith, r.slopeDist, r.targetHt, &pnt, 1, &previous))
         return;
     pnt.SetIdTxt(trav.pnt5.GetIdTxt());
-    if (store->StorePoint(&pnt, 1, 1, 0, 0, 0, 1, 0, 0, 0) != 1)
-        return;
-    if (CTDSRaw* raw = app->GetRawFile()) {
-        raw->WriteNote(Text(IDS_RECIPROCAL_NOTE));
-        raw->WriteHeights(previous.instrumentHeight, r.targetHt, 1);
-        const Pnt occupied = *previous.GetStationPnt();
-        raw->WriteSetup(&occupied, previous.GetBacksightPnt(), previous.backsightAzimuth, previous.backsightShot, 0);
-        raw->WriteTraverseShot(occupied, pnt, r, 0);
+    {
+        // The reciprocal shot is the point's record, after the setup it was
+        // observed from.
+        const CSvPnts::LogAs log(store, [&](const Pnt& stored) {
+            if (CTDSRaw* raw = app->GetRawFile()) {
+                raw->WriteNote(Text(IDS_RECIPROCAL_NOTE));
+                raw->WriteHeights(previous.instrumentHeight, r.targetHt, 1);
+                const Pnt occupied = *previous.GetStationPnt();
+                raw->WriteSetup(&occupied, previous.GetBacksightPnt(), previous.backsightAzimuth,
+                                previous.backsightShot, 0);
+                raw->WriteTraverseShot(occupied, stored, r, 0);
+            }
+        });
+        if (store->StorePoint(&pnt, 1, 1, 0, 0, 0, 1, 0, 0, 0) != 1)
+            return;
     }
     if (Set(summary->elevationDifference))
         summary->elevationDifference *= 0.5;
@@ -254,6 +261,11 @@ int CSetupManager::ApplyOrientation()
                 pnt.SetIdTxt(m_nextPointId);
                 CDlgEditPnts dialog;
                 Shot shot = bs;
+                // The backsight shot is the point's record.
+                const CSvPnts::LogAs log([&](const Pnt& stored) {
+                    if (raw)
+                        raw->WriteSideShot(*m_orientate.GetStationPnt(), stored, bs);
+                });
                 if (dialog.EditPoint(&pnt, kStoreBacksightOptions, &shot, nullptr, Text(IDS_STORE_BACKSIGHT_TITLE)) ==
                         1 &&
                     dialog.GetStoredPoint()) {
@@ -264,11 +276,8 @@ int CSetupManager::ApplyOrientation()
                     m_orientate.backsightShot = bs;
                     m_orientate.backsightObserved = 1;
                     DrawOrientation(&o);
-                    if (raw) {
-                        const Pnt occupied = *m_orientate.GetStationPnt();
-                        raw->WriteSideShot(occupied, pnt, bs);
+                    if (raw)
                         raw->WriteCurrentSetup();
-                    }
                 }
             }
         }

@@ -113,13 +113,17 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
     {
         CDlgEditPnts dialog;
         const unsigned options = measureMode == 2007 || measureMode == 2009 ? 0x111u : 0x11u;
-        if (dialog.EditPoint(&pnt, options, shot, nullptr, CString()) == 1 && dialog.GetStoredPoint()) {
-            stored = 1;
-            pnt = dialog.GetPoint();
-            if (outPnt)
-                *outPnt = pnt;
-            if (outStored)
-                *outStored = dialog.GetStoredPoint();
+        auto occupiedPoint = [this]() {
+            const Pnt* station = m_orientate.GetStationPnt();
+            Pnt occupied;
+            occupied.InitPnt();
+            if (station)
+                occupied = *station;
+            return occupied;
+        };
+        // The shot is the point's record, after the records of how it was
+        // measured; the dialog's button chose a side shot or a traverse.
+        const CSvPnts::LogAs log([&](const Pnt& point) {
             m_status.measureMode = measureMode;
             m_status.shot1 = *shot;
             CTDSRaw* raw = app->GetRawFile();
@@ -129,16 +133,22 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
                 raw->WriteNote(CString(CLoadStr(IDS_MANUAL_DISTANCE_NOTE)));
             // A multiple-set mean: its readings go to the log before the shot.
             if (measureMode == 2005 && m_multiSetObservationDialog)
-                m_multiSetObservationDialog->WriteRawRecords(pnt);
-            const Pnt* station = m_orientate.GetStationPnt();
-            Pnt occupied;
-            occupied.InitPnt();
-            if (station)
-                occupied = *station;
+                m_multiSetObservationDialog->WriteRawRecords(point);
             if (raw && dialog.GetSideshot())
-                raw->WriteSideShot(occupied, pnt, *shot);
+                raw->WriteSideShot(occupiedPoint(), point, *shot);
             else if (raw)
-                raw->WriteTraverseShot(occupied, pnt, *shot, 1);
+                raw->WriteTraverseShot(occupiedPoint(), point, *shot, 1);
+        });
+        if (dialog.EditPoint(&pnt, options, shot, nullptr, CString()) == 1 && dialog.GetStoredPoint()) {
+            stored = 1;
+            pnt = dialog.GetPoint();
+            if (outPnt)
+                *outPnt = pnt;
+            if (outStored)
+                *outStored = dialog.GetStoredPoint();
+            m_status.measureMode = measureMode;
+            m_status.shot1 = *shot;
+            const Pnt occupied = occupiedPoint();
             if (!dialog.GetSideshot())
                 AdvanceTraverse(occupied, pnt, *shot);
             if (shot->targetHt != heightBefore) {
@@ -216,8 +226,21 @@ bool CSetupManager::QuickStoreShot(const Shot& shot)
     const int geometry = command == kLineCommandArc || command == kLineCommandSpline ? 2 : 1;
     // Never over a stored point: the identifier was checked free when set,
     // yet another tool may have used it since.
-    if (store->StorePoint(&pnt, 0, 1, crds_roleMeas(), dtm, 0, geometry, 0, command, 1) != 1)
-        return false;
+    // The shot is the point's record.
+    {
+        const CSvPnts::LogAs log(store, [&](const Pnt& point) {
+            if (CTDSRaw* raw = app->GetRawFile()) {
+                const Pnt* station = m_orientate.GetStationPnt();
+                Pnt occupied;
+                occupied.InitPnt();
+                if (station)
+                    occupied = *station;
+                raw->WriteSideShot(occupied, point, shot);
+            }
+        });
+        if (store->StorePoint(&pnt, 0, 1, crds_roleMeas(), dtm, 0, geometry, 0, command, 1) != 1)
+            return false;
+    }
     SetNextPointId(pnt.GetIdTxt(), 0, 1);
     if (command != 0 && figures) {
         if (FigInfo* figure = figures->AddPoint(&pnt, command, feature, figures->GetActiveFigure(), 0, 0)) {
@@ -228,14 +251,6 @@ bool CSetupManager::QuickStoreShot(const Shot& shot)
             app->SetLineCommand(kLineCommandLine);
     }
     m_status.shot1 = shot;
-    if (CTDSRaw* raw = app->GetRawFile()) {
-        const Pnt* station = m_orientate.GetStationPnt();
-        Pnt occupied;
-        occupied.InitPnt();
-        if (station)
-            occupied = *station;
-        raw->WriteSideShot(occupied, pnt, shot);
-    }
     CentreOnPoint(app, pnt);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/tsui/ManualDistanceDlg.h"
@@ -417,20 +418,25 @@ void CTrilaterationDlg::OnStore()
     structObsRec* record = SelectedRecord();
     if (!record || record->stored || !ComputePoint(record))
         return;
-    CDlgEditPnts dlg(this);
-    if (dlg.EditPoint(&record->pnt, 49, nullptr, nullptr, GetAppTitle()) != 1)
-        return;
+    CKestrovaApp* app = App();
+    {
+        // The distances it was computed from go in front of its record.
+        const CSvPnts::LogAs log([this, app, record](const Pnt& stored) {
+            if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr) {
+                CString note;
+                note.Format(CLoadStr(15109).GetString(), firstBase->getName().GetString(), record->distance1,
+                            secondBase->getName().GetString(), record->distance2,
+                            CLoadStr(record->side == 1 ? 15107 : 15108).GetString());
+                raw->WriteNote(note);
+                raw->WriteStorePoint(stored);
+            }
+        });
+        CDlgEditPnts dlg(this);
+        if (dlg.EditPoint(&record->pnt, 49, nullptr, nullptr, GetAppTitle()) != 1)
+            return;
+    }
     record->stored = 1;
     currentRecord = record;
-    CKestrovaApp* app = App();
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr) {
-        CString note;
-        note.Format(CLoadStr(15109).GetString(), firstBase->getName().GetString(), record->distance1,
-                    secondBase->getName().GetString(), record->distance2,
-                    CLoadStr(record->side == 1 ? 15107 : 15108).GetString());
-        raw->WriteNote(note);
-        raw->WriteStorePoint(record->pnt);
-    }
     Fill();
 }
 

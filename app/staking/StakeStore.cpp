@@ -446,15 +446,18 @@ void CStakeBar::StoreStakeShot(Pnt point)
         Pnt stored = point;
         NameStakedPoint(stored);
         CDlgEditPnts dialog(this);
+        // The stake shot is the point's record, after the records of what
+        // was staked.
+        const CSvPnts::LogAs log([&](const Pnt& staked) {
+            FillStakeRecord(point, 1);
+            if (raw)
+                raw->WriteStakeShot(station, &staked, state->stake.shot);
+        });
         // The stake's description is its design's, not a code the surveyor
         // typed: storing it asks nothing about the feature code list.
         if (dialog.EditPoint(&stored, 0x818 | EDITPNT_NO_NEW_CODE_QUESTION, &state->stake.shot, nullptr, CString()) ==
-            1) {
-            FillStakeRecord(point, 1);
-            if (raw)
-                raw->WriteStakeShot(station, &stored, state->stake.shot);
+            1)
             AfterStakeStored();
-        }
     } else if (answer == 1 && state) {
         FillStakeRecord(point, 1);
         if (raw)

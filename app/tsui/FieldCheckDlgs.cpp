@@ -593,13 +593,18 @@ void CDlgShootBm::Apply()
     Pnt station = read ? *read : Pnt();
     CKestrovaApp* app = App();
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    if (CSvPnts* store = doc ? doc->GetPointStore() : nullptr)
-        store->StorePoint(&station, 1, 1, 0, 0, 0, 0, 0, 0, 0);
-    if (CTDSRaw* raw = Raw()) {
-        raw->WriteHeights(m_instrumentHeight ? *m_instrumentHeight : 0.0, m_observation->targetHt, 0);
-        raw->WriteRemoteElevation(station, *m_observation, m_benchmarkElevation);
-        raw->WriteStorePoint(station);
-    }
+    CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+    if (!store)
+        return;
+    // The measurement that gave the elevation goes with the point's record.
+    const CSvPnts::LogAs log(store, [this](const Pnt& stored) {
+        if (CTDSRaw* raw = Raw()) {
+            raw->WriteHeights(m_instrumentHeight ? *m_instrumentHeight : 0.0, m_observation->targetHt, 0);
+            raw->WriteRemoteElevation(stored, *m_observation, m_benchmarkElevation);
+            raw->WriteStorePoint(stored);
+        }
+    });
+    store->StorePoint(&station, 1, 1, 0, 0, 0, 0, 0, 0, 0);
 }
 
 void CDlgShootBm::OnOK()

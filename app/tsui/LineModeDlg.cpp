@@ -350,14 +350,19 @@ int CLineModeDlg::Store()
         return 0;
     x.SetIdTxt(setup->GetNextPointId());
     CDlgEditPnts dialog;
-    if (dialog.EditPoint(&x, 1, nullptr, nullptr, CString()) != 1 || !dialog.GetStoredPoint())
-        return 0;
-    x = dialog.GetPoint();
-    if (CTDSRaw* raw = app->GetRawFile()) {
-        raw->WriteNote(Text(GetTexts().noteTitle));
-        WriteRowNotes();
-        raw->WriteStorePoint(x);
+    {
+        // The shots it was computed from go in front of the point's record.
+        const CSvPnts::LogAs log([this, app](const Pnt& stored) {
+            if (CTDSRaw* raw = app->GetRawFile()) {
+                raw->WriteNote(Text(GetTexts().noteTitle));
+                WriteRowNotes();
+                raw->WriteStorePoint(stored);
+            }
+        });
+        if (dialog.EditPoint(&x, 1, nullptr, nullptr, CString()) != 1 || !dialog.GetStoredPoint())
+            return 0;
     }
+    x = dialog.GetPoint();
     ResetShots(nullptr, 1);
     Refresh();
     return 1;

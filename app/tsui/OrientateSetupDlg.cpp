@@ -179,8 +179,6 @@ bool COrientateSetupDlg::ResolveEntry(int id, const CString& text, UINT message,
     if (editor.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString()) != 1 ||
         !editor.GetStoredPoint())
         return false;
-    if (CTDSRaw* raw = app ? app->GetRawFile() : nullptr)
-        raw->WriteStorePoint(editor.GetPoint());
     *point = editor.GetStoredPoint();
     unknown->Empty();
     return true;

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "nvdatabase/internal.h"
@@ -28,6 +30,29 @@ constexpr size_t kTailBlockBytes = size_t{1} << 20;
 constexpr size_t kFirstTailBlock = size_t{64} << 10;
 // Bytes read at once by a walk through the records in record order.
 constexpr long kAheadBytes = long{64} << 10;
+
+#ifdef KV_TEST_HOOKS
+// Test builds only. KV_TEST_HELD_BYTES holds that many bytes of appended
+// records at most, in place of kMaxTailBytes, and
+// KV_TEST_KILL_AFTER_HELD_WRITE ends the program (SIGKILL) right after the
+// first held records it wrote because they grew that large: a walk stops a
+// bulk run at the one moment a kill of the running program can only hit by
+// chance.
+size_t maxTailBytes() {
+  static const size_t bytes = [] {
+    const char* text = std::getenv("KV_TEST_HELD_BYTES");
+    const long long n = text ? std::atoll(text) : 0;
+    return n > 0 ? static_cast<size_t>(n) : kMaxTailBytes;
+  }();
+  return bytes;
+}
+void afterGrownTailWritten() {
+  if (std::getenv("KV_TEST_KILL_AFTER_HELD_WRITE")) ::kill(::getpid(), SIGKILL);
+}
+#else
+constexpr size_t maxTailBytes() { return kMaxTailBytes; }
+void afterGrownTailWritten() {}
+#endif
 
 bool readAt(int fd, void* buf, size_t n, off_t off) {
   char* p = static_cast<char*>(buf);
@@ -356,6 +381,7 @@ void DATA4::holdRecord(const char* record) {
 
 int DATA4::syncTail() {
   if (tailFrom == 0) return 0;
+  if (barrier) barrier();
   // The blocks one after the other, then the end-of-file marker: the same
   // bytes as one write of them all.
   off_t at = recordOffset(tailFrom);
@@ -568,6 +594,12 @@ int DATA4::closeTable() {
     if (syncTail() != 0 && rc == 0) rc = e4write;
     if (headerDirty && writeHeaderCount() != 0 && rc == 0) rc = e4write;
     if (fdatasync(fd) != 0 && rc == 0) rc = failSystem(e4write);
+    // The keys go with a table closed whole, and are no one's otherwise:
+    // the next open builds them from the records.
+    if (index && rc == 0)
+      nvdb::writeKeyFile(this);
+    else
+      unlink(nvdb::keysPathFor(path).c_str());
   }
   if (index) {
     for (auto& t : index->tags) t->live = false;
@@ -670,6 +702,7 @@ int Data4::create(Code4& code, const char* name, const FIELD4INFO* fields, const
   // An index file left by an earlier table of this name is not this table's.
   std::string idxPath = nvdb::indexPathFor(path);
   unlink(idxPath.c_str());
+  unlink(nvdb::keysPathFor(path).c_str());
 
   int autoOpen = code.autoOpen;
   code.autoOpen = 0;
@@ -881,9 +914,10 @@ int Data4::append() {
   }
   long n = d->count + 1;
   // Held records go first: the file never gets a gap before a record.
-  if (d->tailFrom != 0 && (!d->writeBehind || d->tailBytes() + d->recordLen > kMaxTailBytes) &&
-      d->syncTail() != 0)
-    return e4write;
+  if (d->tailFrom != 0 && (!d->writeBehind || d->tailBytes() + d->recordLen > maxTailBytes())) {
+    if (d->syncTail() != 0) return e4write;
+    if (d->writeBehind) afterGrownTailWritten();
+  }
   if (d->writeBehind) {
     if (d->tailFrom == 0) {
       d->tailFrom = n;
@@ -942,6 +976,10 @@ int Data4::writeBehind(int on) {
   if (d->readOnly) return 0;
   d->writeBehind = on != 0;
   return on ? 0 : d->syncTail();
+}
+
+void Data4::writeBarrier(std::function<void()> barrier) {
+  if (isValid()) data_->barrier = std::move(barrier);
 }
 
 long Data4::heldCount() const {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "nvdatabase/internal.h"
 
@@ -102,6 +103,192 @@ int writeIndexFile(const std::string& path, const std::vector<std::shared_ptr<TA
     return e4create;
   }
   return 0;
+}
+
+namespace {
+
+constexpr char kKeysMagic[] = "nvdatabase keys 1\n";
+constexpr size_t kKeysMagicLen = sizeof kKeysMagic - 1;
+
+// FNV-1a, 64 bits: a torn or damaged key file is told from a whole one.
+uint64_t digest(const unsigned char* p, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void putLE(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A tag as its definition line: two sets of keys are alike only for tags
+// defined alike.
+std::string tagDefinition(const TAG4& t) {
+  return t.name + "\t" + std::to_string(t.unique) + "\t" + t.key.source() + "\t" + t.filterText;
+}
+
+// What tells the table the keys were made from: its stamp and its layout.
+void putTable(std::string& out, const DATA4& d, const FileStamp& s) {
+  putLE(out, static_cast<uint64_t>(s.size), 8);
+  putLE(out, static_cast<uint64_t>(s.sec), 8);
+  putLE(out, static_cast<uint64_t>(s.nsec), 8);
+  putLE(out, static_cast<uint64_t>(d.count), 4);
+  putLE(out, d.headerLen, 4);
+  putLE(out, d.recordLen, 4);
+}
+
+// Reads little-endian numbers and bytes from a buffer, never past its end.
+class Reader {
+ public:
+  Reader(const unsigned char* p, size_t n) : p_(p), end_(p + n) {}
+  bool get(uint64_t& v, int bytes) {
+    if (static_cast<size_t>(end_ - p_) < static_cast<size_t>(bytes)) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(p_[i]) << (8 * i);
+    p_ += bytes;
+    return true;
+  }
+  bool bytes(size_t n, std::string_view& out) {
+    if (static_cast<size_t>(end_ - p_) < n) return false;
+    out = std::string_view(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return true;
+  }
+  bool atEnd() const { return p_ == end_; }
+
+ private:
+  const unsigned char* p_;
+  const unsigned char* end_;
+};
+
+}  // namespace
+
+std::string keysPathFor(const std::string& tablePath) {
+  std::string path = indexPathFor(tablePath);
+  path.back() = 'k';  // ".kvx" -> ".kvk"
+  return path;
+}
+
+int writeKeyFile(const DATA4* d) {
+  if (!d->index || d->fd < 0) return e4create;
+  const FileStamp stamp = d->stamp();
+  if (stamp.size < 0) return e4create;
+  std::string out(kKeysMagic, kKeysMagicLen);
+  putTable(out, *d, stamp);
+  putLE(out, static_cast<uint32_t>(d->index->builtResult), 4);
+  putLE(out, d->index->tags.size(), 4);
+  for (const auto& t : d->index->tags) {
+    const std::string def = tagDefinition(*t);
+    putLE(out, def.size(), 2);
+    out += def;
+    putLE(out, t->entries.size(), 4);
+    for (const Entry& e : t->entries) {
+      const std::string_view k = e.key.view();
+      putLE(out, k.size(), 2);
+      out.append(k.data(), k.size());
+      putLE(out, e.rec, 4);
+    }
+  }
+  putLE(out, digest(reinterpret_cast<const unsigned char*>(out.data()), out.size()), 8);
+
+  // Written whole under another name and renamed: a reader finds the old
+  // file, the new one, or none. Not synced: a file lost or torn by a power
+  // cut is found out by its digest and the keys are built again.
+  const std::string path = keysPathFor(d->path);
+  std::string tmp = path + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    unlink(path.c_str());
+    return e4create;
+  }
+  bool ok = fchmod(fd, 0644) == 0;
+  for (size_t at = 0; ok && at < out.size();) {
+    const ssize_t w = write(fd, out.data() + at, out.size() - at);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) at += static_cast<size_t>(w);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || rename(name.data(), path.c_str()) != 0) {
+    unlink(name.data());
+    unlink(path.c_str());
+    return e4create;
+  }
+  return 0;
+}
+
+bool readKeyFile(const DATA4* d, std::vector<std::shared_ptr<TAG4>>& tags, int& builtResult) {
+  auto fail = [&tags]() {
+    for (auto& t : tags) t->entries.clear();
+    return false;
+  };
+  const int fd = ::open(keysPathFor(d->path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Bounded by what the table can hold: every record in every tag, each
+  // with the longest key.
+  const uint64_t most = kKeysMagicLen + 64 + tags.size() * (2 + static_cast<uint64_t>(kMaxIndexFile) + 4) +
+                        static_cast<uint64_t>(d->count) * tags.size() * (2 + kMaxKeyLen + 4);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kKeysMagicLen + 8) ||
+      static_cast<uint64_t>(st.st_size) > most) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  if (got != bytes.size()) return false;
+  const size_t body = bytes.size() - 8;
+  Reader tail(bytes.data() + body, 8);
+  uint64_t sum = 0;
+  if (!tail.get(sum, 8) || sum != digest(bytes.data(), body)) return false;
+  if (std::memcmp(bytes.data(), kKeysMagic, kKeysMagicLen) != 0) return false;
+
+  std::string expected;
+  putTable(expected, *d, d->stamp());
+  Reader in(bytes.data() + kKeysMagicLen, body - kKeysMagicLen);
+  std::string_view table;
+  if (!in.bytes(expected.size(), table) || table != expected) return false;
+  uint64_t result = 0, tagCount = 0;
+  if (!in.get(result, 4) || (result != 0 && result != r4unique) || !in.get(tagCount, 4) || tagCount != tags.size())
+    return false;
+  for (auto& t : tags) {
+    t->entries.clear();
+    uint64_t n = 0, count = 0;
+    std::string_view def;
+    if (!in.get(n, 2) || !in.bytes(n, def) || def != tagDefinition(*t) || !in.get(count, 4) ||
+        count > static_cast<uint64_t>(d->count))
+      return fail();
+    const Entry* last = nullptr;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint64_t len = 0, rec = 0;
+      std::string_view key;
+      if (!in.get(len, 2) || len > kMaxKeyLen || !in.bytes(len, key) || !in.get(rec, 4) || rec < 1 ||
+          rec > static_cast<uint64_t>(d->count))
+        return fail();
+      const auto r = static_cast<uint32_t>(rec);
+      // In the tag's order, and a unique tag with one record a key: what
+      // a build leaves, so that a seek finds what it would have.
+      if (last && !EntryLess::less(last->key.view(), last->rec, key, r)) return fail();
+      if (last && t->unique != 0 && last->key.view() == key) return fail();
+      auto it = t->entries.insert(t->entries.end(), Entry{Key(key), r});
+      last = &*it;
+    }
+  }
+  if (!in.atEnd()) return fail();
+  builtResult = static_cast<int>(result);
+  return true;
 }
 
 int readIndexFile(DATA4* data, const std::string& path, std::vector<std::shared_ptr<TAG4>>& out) {
@@ -204,8 +391,16 @@ int Index4::open(Data4& data, const char* name) {
   // A duplicate key does not keep the index from opening; what the build
   // found is kept for the reindex that asks for it.
   const nvdb::FileStamp before = d->stamp();
-  rc = d->buildTags(idx->tags);
-  if (rc < 0) return d->fail(rc);
+  int built = 0;
+  if (nvdb::readKeyFile(d, idx->tags, built)) {
+    rc = built;
+  } else {
+    rc = d->buildTags(idx->tags);
+    if (rc < 0) return d->fail(rc);
+  }
+  // From now on the table may change: keys left standing would be taken
+  // for its keys after a crash. The close writes them again.
+  if (!d->readOnly) unlink(nvdb::keysPathFor(d->path).c_str());
   idx->builtResult = rc;
   idx->builtStamp = before;
   d->index = std::move(idx);

@@ -228,6 +228,8 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   // tens of thousands of records costs more time than the records' own
   // handling.
   bool writeBehind = false;
+  // Data4::writeBarrier: run before held records go to the file.
+  std::function<void()> barrier;
   long tailFrom = 0;
   long tailPerBlock = 1;
   std::vector<std::vector<char>> tail;
@@ -308,4 +310,15 @@ std::string indexPathFor(const std::string& tablePath);
 int makeTags(DATA4* data, const TAG4INFO* info, std::vector<std::shared_ptr<TAG4>>& out);
 int writeIndexFile(const std::string& path, const std::vector<std::shared_ptr<TAG4>>& tags);
 int readIndexFile(DATA4* data, const std::string& path, std::vector<std::shared_ptr<TAG4>>& out);
+// The file beside a table that keeps its tags' keys between a close and the
+// next open.
+std::string keysPathFor(const std::string& tablePath);
+// Writes the keys of the table's open index, stamped with the table as it
+// is now (every record written): 0, or e4create with no file left.
+int writeKeyFile(const DATA4* data);
+// The keys of these tags (just read from the index file, none built) from
+// the key file, with the result their build had: true when the file is
+// whole, made for exactly these tags and for the table as it is now; else
+// false with every tag empty.
+bool readKeyFile(const DATA4* data, std::vector<std::shared_ptr<TAG4>>& tags, int& builtResult);
 }  // namespace nvdb

@@ -8,6 +8,7 @@
 // Text is 8-bit throughout; the callers decide the code page (Windows-1252).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,7 +263,12 @@ class Tag4 {
 };
 
 // The production index of a table: the tag definitions, kept in a small file
-// beside the table, whose keys are built in memory from the table at open.
+// beside the table, and their keys, held in memory. A table closed whole
+// leaves its keys in a second file beside it (".kvk"), stamped with the
+// table's size, time of last change and layout; the next open reads them
+// from there, and builds them from the records only when that file is
+// missing, damaged or does not match the table (changed by another program,
+// or not closed whole: an open for writing removes it).
 class Index4 {
  public:
   Index4() = default;
@@ -343,6 +349,14 @@ class Data4 {
   // Records appended under write-behind that are not in the file yet: what
   // a failed write at flush or close leaves out of the table.
   long heldCount() const;
+  // Called before held records are put in the file (at a flush, at close,
+  // when they grow large, when write-behind ends), never while none are
+  // held: whatever must reach the storage ahead of them (a journal of the
+  // same records) is put there by it, so that a program that dies right
+  // after the table's write never leaves the table ahead of it. The held
+  // records go to the file whatever it managed: keeping them back would
+  // lose them with the program. Empty: none.
+  void writeBarrier(std::function<void()> barrier);
 
   void deleteRec();
   void recall();

@@ -205,13 +205,24 @@ protected:
         EXPECT_EQ(kvtest::compare_table_with_log(table, log), "");
     }
     // Started again, the project reopened from the project manager; the
-    // table and the log compared once it is open.
-    void RestartAndReopen(size_t atLeast) {
+    // table and the log compared once it is open. offerExpected: the log
+    // holds points the table lacks, which the reopen offers back (a box
+    // under the raw file's title) and, accepted, restores.
+    void RestartAndReopen(size_t atLeast, bool offerExpected = false) {
         ASSERT_NO_FATAL_FAILURE(restart_program());
         ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "project manager"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "project reopened"));
+        if (offerExpected) {
+            click(kDialogOk);
+            ASSERT_NO_FATAL_FAILURE(expect_part("import_card_log_told", kTitleBar, "points offered back"));
+            ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+            ASSERT_NO_FATAL_FAILURE(WaitForTableToHoldTheLog());
+            ASSERT_NO_FATAL_FAILURE(expect_part("import_card_log_told", kTitleBar, "points restored"));
+            ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "project reopened"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "project reopened"));
+        }
         ASSERT_NO_FATAL_FAILURE(expect_running("reopened"));
         ASSERT_NO_FATAL_FAILURE(ExpectTableAndLogInStep(atLeast));
     }
@@ -425,4 +436,73 @@ TEST_F(HungDisplayWalk, AHungDisplayDuringAnImportEndsTheProgramWithItsFilesInSt
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describe_status(status);
     EXPECT_LT(LoggedNames(m_projects / kProject / "Grid.raw").size(), static_cast<size_t>(kLines));
     ASSERT_NO_FATAL_FAILURE(ExpectTableAndLogInStep(3000));
+}
+
+namespace {
+
+// The test build's hook (nvdatabase): the table holds at most a quarter of a
+// megabyte of new records, and the program is killed (SIGKILL) right after
+// the first time they are written because they grew that large.
+class HeldWriteKillWalk : public ImportEndWalk {
+protected:
+    void SetUp() override {
+        ::setenv("KV_TEST_HELD_BYTES", "262144", 1);
+        ::setenv("KV_TEST_KILL_AFTER_HELD_WRITE", "1", 1);
+        ImportEndWalk::SetUp();
+        Unhook();
+    }
+    void TearDown() override { Unhook(); }
+    // Later starts of the program run without the hook.
+    void Unhook() {
+        ::unsetenv("KV_TEST_HELD_BYTES");
+        ::unsetenv("KV_TEST_KILL_AFTER_HELD_WRITE");
+        std::erase_if(m_programEnv, [](const std::string& e) { return e.rfind("KV_TEST_", 0) == 0; });
+    }
+};
+
+}  // namespace
+
+// A kill right after the table wrote the records it held in the middle of
+// an import, the one moment a power cut finds the table furthest ahead: the
+// log holds every point the table holds already, value by value, since the
+// log's records reach the storage first; and one point more, the one whose
+// record went to the log as the table wrote what it held before taking it.
+// The reopen offers that point back, and then finds them in step.
+TEST_F(HeldWriteKillWalk, AKillRightAfterTheTablesHeldRecordsAreWrittenLeavesTheLogHoldingThemAll) {
+    ASSERT_NO_FATAL_FAILURE(new_project("Grid"));
+    {
+        std::ofstream out(m_projects / "Grid" / "00grid.csv", std::ios::binary);
+        out << std::fixed << std::setprecision(3);
+        for (int i = 1; i <= kLines; ++i)
+            out << i << ',' << 5302000 + (i / 316) * 2.5 + 0.125 << ',' << 3521000 + (i % 316) * 2.5 + 0.375
+                << ',' << 312.0 + (i % 7) * 0.001 << ",TOPO:grid\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenImportOfFirstFile());
+    click(kDialogOk);
+    const int status = WaitForEnd(m_program, "killed right after the table's write");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << describe_status(status);
+
+    const fs::path folder = m_projects / kProject;
+    const long records = TableRecords(folder / "Grid.dbf");
+    // The table wrote what it held: hundreds of points, not the file.
+    EXPECT_GT(records, 100);
+    EXPECT_LT(records, kLines);
+    const auto log = kvtest::points_in_log(ReadText(folder / "Grid.raw"));
+    EXPECT_EQ(static_cast<long>(log.size()), records + 1);
+    if (!kvtest::has_python_module("dbfread")) {
+        std::fprintf(stderr, "python3-dbfread is not installed: the table is not compared with the log\n");
+    } else {
+        std::string error;
+        const auto table = kvtest::points_in_table((folder / "Grid.dbf").string(), error);
+        ASSERT_TRUE(error.empty()) << error;
+        EXPECT_EQ(static_cast<long>(table.size()), records);
+        // Every point of the table is in the log, at the table's values.
+        std::map<std::string, kvtest::StoredXYZ> logged;
+        for (const auto& [name, p] : table)
+            if (const auto it = log.find(name); it != log.end()) logged.emplace(name, it->second);
+        EXPECT_EQ(kvtest::compare_table_with_log(table, logged), "");
+    }
+    ASSERT_NO_FATAL_FAILURE(RestartAndReopen(static_cast<size_t>(records) + 1, true));
+    close_over_main_menu();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }

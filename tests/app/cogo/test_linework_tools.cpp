@@ -1078,9 +1078,11 @@ TEST_F(PointToolBar, EditingWithoutChangesWritesNoRecord)
 {
     Point(L"1", 0, 0);
     Open(L"1");
+    // The point's own store record is there already.
+    EXPECT_EQ(Count(Added(), "SP,"), 1) << Added();
     project.session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDOK); });
     bar->OnEdit();
-    EXPECT_EQ(Count(Added(), "SP,"), 0) << Added();
+    EXPECT_EQ(Count(Added(), "SP,"), 1) << Added();
     // Deleting the only point empties the field.
     project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
     bar->OnDelete();

@@ -1,10 +1,15 @@
 // Opening and closing a project through the document: the files it binds,
 // what it writes, and what an empty document holds again.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "StartedApp.h"
@@ -23,6 +28,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "CancelTap.h"
+#include "../../support/SmallDisk.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
 
@@ -35,6 +41,10 @@ using kv::ui::test::WindowDriver;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A lock file root cannot write is made with a read-only mount of it, in a
+// namespace of this program's own entered before anything else runs.
+const kvtest::PrivateMounts kPrivateMounts;
 
 const char kAutomapHeader[] =
     "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,MOVE ELEV,MOVE NODE,"
@@ -693,4 +703,262 @@ TEST_F(OpenFixture, AProjectWhoseCardIsNotPutBackIsClosedWithWhatItLostCounted)
         EXPECT_FALSE(fs::exists(dir));
         EXPECT_EQ(session.pending_handlers(), 0u);
     });
+}
+
+namespace {
+
+// The points a log stores (its last store or delete record of each name), as
+// text: name -> "north east elevation" with the log's four decimals.
+std::map<std::string, std::array<double, 3>> logged_points(const std::string& log)
+{
+    std::map<std::string, std::array<double, 3>> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("DP,PN", 0) == 0) {
+            out.erase(line.substr(5));
+            continue;
+        }
+        if (line.rfind("SP,PN", 0) != 0)
+            continue;
+        const size_t n = line.find(",N ");
+        const size_t e = line.find(",E ", n);
+        const size_t z = line.find(",EL", e);
+        if (n == std::string::npos || e == std::string::npos || z == std::string::npos)
+            continue;
+        out[line.substr(5, n - 5)] = {std::strtod(line.c_str() + n + 3, nullptr),
+                                      std::strtod(line.c_str() + e + 3, nullptr),
+                                      std::strtod(line.c_str() + z + 3, nullptr)};
+    }
+    return out;
+}
+
+Pnt point_at(const std::string& name, double north, double east, double elevation)
+{
+    Pnt p;
+    p.SetIdTxt(CString::FromUtf8(name));
+    p.northing = north;
+    p.easting = east;
+    p.elevation = elevation;
+    return p;
+}
+
+}  // namespace
+
+// The point table ahead of the log (a program killed right after the
+// table's write, or a log that lost records): the reopen writes a store record of each point the log lacks, after a note,
+// and says how many; then the log holds every point of the table at the
+// table's coordinates. A point the log deleted and the table holds again is
+// one of them. The next open finds nothing to tell, and the table's name
+// keys were kept beside it across the close.
+TEST_F(OpenFixture, PointsTheTableHoldsAndTheLogLacksAreWrittenToTheLogAndTold)
+{
+    const fs::path dir = make_project("Ahead", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Ahead.raw\nRAWEncrypt=0\n");
+    // US survey feet of a state plane grid: seven-digit northings.
+    const std::vector<Pnt> logged = {point_at("1", 1312345.6789, 2456789.0123, 512.25),
+                                     point_at("2", 1312355.6789, 2456799.0123, 512.5),
+                                     point_at("Back", 1312365.1, 2456809.2, 0.0)};
+    const std::vector<Pnt> unlogged = {point_at("3", 1312375.0001, 2456809.9999, 513.125),
+                                       point_at("\xC3\x84" "4", 1312385.5, 2456819.25, -1.5)};
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        CTDSRaw* raw = app.GetRawFile();
+        CSvPnts* store = doc.GetPointStore();
+        for (Pnt p : logged)
+            ASSERT_EQ(store->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        // Deleted in the log, then stored again in the table alone: the
+        // table's records of these stand for what a kill leaves.
+        raw->WriteDeletePoint(L"Back");
+        {
+            const CSvPnts::LogAs lost(store, CSvPnts::NotLogged);
+            for (Pnt p : unlogged)
+                ASSERT_EQ(store->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+        }
+        app.OnFileNew();
+
+        CString told;
+        session.on<CPrompt>([&](WindowDriver& d) {
+            told = d.text(IDC_PROMPT_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        CString expected;
+        expected.Format(CLoadStr(30200), 3, W(dir / "Ahead.raw").GetString(), CTDSRaw::kRecoveredNote);
+        EXPECT_EQ(told, expected);
+        const std::string log = read_text(dir / "Ahead.raw");
+        EXPECT_NE(log.find("--Recovered from the point table\n"), std::string::npos) << log;
+
+        // The log against the table, value by value.
+        const auto inLog = logged_points(log);
+        CgPointsKV* points = doc.GetPointStore()->GetPoints();
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(inLog.size(), static_cast<size_t>(points->GetPointCount()));
+        for (const auto& [name, point] : points->GetPointCollection()) {
+            const auto it = inLog.find(name.ToAnsi());
+            ASSERT_NE(it, inLog.end()) << name.ToUtf8() << " is in the table, not in the log";
+            EXPECT_NEAR(it->second[0], point->getNorthing(), 5e-5) << name.ToUtf8();
+            EXPECT_NEAR(it->second[1], point->getEasting(), 5e-5) << name.ToUtf8();
+            EXPECT_NEAR(it->second[2], point->getElevation(), 5e-5) << name.ToUtf8();
+        }
+        app.OnFileNew();
+
+        // Nothing more to tell: an unanswered box would fail here.
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        const std::string again = read_text(dir / "Ahead.raw");
+        EXPECT_EQ(again.find("--Recovered", log.size()), std::string::npos) << again;
+        EXPECT_EQ(again.find("SP,", log.size()), std::string::npos) << again;
+    });
+    EXPECT_TRUE(fs::exists(dir / "Ahead.kvk")) << "the table's keys were not kept at its close";
+}
+
+// Re-processing or restoring from a log whose point names are longer than
+// the table takes: each is stored under its first 32 characters and the
+// surveyor is told so, name by name; two names sharing their first 32
+// characters never become one point: the second is not stored, and said
+// so.
+TEST_F(OpenFixture, ARestoreThatMustChangeANameSaysWhich)
+{
+    const fs::path dir = make_project("Long", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Long.raw\nRAWEncrypt=0\n");
+    const std::string shared = "BOUNDARY-MONUMENT-NORTH-EAST-COR";  // 32 characters
+    ASSERT_EQ(shared.size(), 32u);
+    write_text(dir / "Long.raw", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n"
+                                 "SP,PN" + shared + "NER-ONE,N 5400000.1000,E 512000.2000,EL100.0000,--first\n"
+                                 "SP,PN" + shared + "NER-TWO,N 5400010.1000,E 512010.2000,EL101.0000,--second\n"
+                                 "SP,PNSHORT,N 5400020.5000,E 512020.2500,EL102.0000,--plain\n");
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        std::vector<CString> told;
+        // The replay names the lines it could not take as they are; then
+        // the points the table lacks are offered, and restored.
+        for (const int button : {IDCANCEL, IDOK, IDCANCEL})
+            session.on<CPrompt>([&told, button](WindowDriver& d) {
+                told.push_back(d.text(IDC_PROMPT_MESSAGE));
+                d.click(button);
+            });
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(dir)), 1);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        ASSERT_EQ(told.size(), 3u);
+        const CString result = told[2];
+        CString restored;
+        restored.Format(CLoadStr(37149), 2);
+        EXPECT_EQ(result.Find(restored), 0) << result.ToUtf8();
+        const CString cut = CString::FromUtf8(shared);
+        CString as, refused;
+        as.Format(CLoadStr(30205), (cut + L"NER-ONE").GetString(), cut.GetString());
+        refused.Format(CLoadStr(30206), (cut + L"NER-TWO").GetString(), cut.GetString());
+        EXPECT_NE(result.Find(CLoadStr(30204)), -1) << result.ToUtf8();
+        EXPECT_NE(result.Find(as), -1) << result.ToUtf8();
+        EXPECT_NE(result.Find(refused), -1) << result.ToUtf8();
+
+        CgPointKV* point = doc.GetPointStore()->FindPoint(cut);
+        ASSERT_NE(point, nullptr);
+        EXPECT_DOUBLE_EQ(point->getNorthing(), 5400000.1);
+        EXPECT_NE(doc.GetPointStore()->FindPoint(L"SHORT"), nullptr);
+        EXPECT_EQ(doc.GetPointStore()->GetPointCount(), 2);
+    });
+}
+
+// A lock file that cannot be written (a folder of its name, or a read-only
+// file, which root could write were it not on a read-only mount) is no
+// lock: the project is not opened, and the surveyor is told why and what
+// to do; another program (a process of its own) cannot take it either. Once
+// it is gone the project opens and the other program finds it held.
+TEST_F(OpenFixture, AProjectWhoseLockFileCannotBeWrittenIsNotOpenedUnguarded)
+{
+    const fs::path dir = make_project("Guard", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Guard.raw\nRAWEncrypt=0\n");
+    const fs::path lockFile = dir / ".Kestrova.lock";
+    // Another program's try at the lock: 'u' unwritable, 'h' held, 'a'
+    // acquired, '?' anything else.
+    auto other_program_tries = [&]() {
+        int out[2];
+        if (::pipe(out) != 0)
+            return '?';
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CProjectLock lock(W(dir));
+            const CProjectLock::Result r = lock.Acquire(false);
+            const char c = r == CProjectLock::Unwritable ? 'u' : r == CProjectLock::Held ? 'h'
+                                                              : r == CProjectLock::Acquired ? 'a' : '?';
+            (void)!::write(out[1], &c, 1);
+            _exit(0);
+        }
+        char c = '?';
+        if (child < 0 || ::read(out[0], &c, 1) != 1)
+            c = '?';
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(out[0]);
+        ::close(out[1]);
+        return c;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: cannot be made here
+        std::function<void()> undo;
+    };
+    bool mounted = false;
+    const Case cases[] = {
+        {"a folder of its name", [&] { return fs::create_directory(lockFile); }, [&] { fs::remove(lockFile); }},
+        {"a read-only file",
+         [&] {
+             write_text(lockFile, "");
+             fs::permissions(lockFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             if (::geteuid() != 0)
+                 return true;
+             // Root writes a read-only file: only a read-only mount of it
+             // refuses root.
+             mounted = kvtest::EnterPrivateMounts() &&
+                       ::mount(lockFile.c_str(), lockFile.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount(nullptr, lockFile.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+             return mounted;
+         },
+         [&] {
+             if (mounted)
+                 ::umount2(lockFile.c_str(), MNT_DETACH);
+             fs::remove(lockFile);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            std::fprintf(stderr, "%s: cannot be made here (no private mount for root); not tried\n", c.what);
+            c.undo();
+            continue;
+        }
+        EXPECT_EQ(other_program_tries(), 'u');
+        run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+            CString told;
+            session.on<CPrompt>([&](WindowDriver& d) {
+                told = d.text(IDC_PROMPT_MESSAGE);
+                d.click(IDCANCEL);
+            });
+            EXPECT_EQ(app.OpenDocumentFile(W(dir)), nullptr);
+            EXPECT_EQ(session.pending_handlers(), 0u);
+            CString expected;
+            const int error = fs::is_directory(lockFile) ? EISDIR : ::geteuid() == 0 ? EROFS : EACCES;
+            expected.Format(CLoadStr(30202), L"Guard", W(lockFile).GetString(),
+                            CString::FromUtf8(std::strerror(error)).GetString());
+            EXPECT_EQ(told, expected);
+            CString folder;
+            EXPECT_EQ(doc.GetProjectFolder(folder), L"");
+            EXPECT_FALSE(fs::exists(dir / "Guard.dbf")) << "the project was opened";
+            EXPECT_FALSE(fs::exists(dir / "Guard.raw")) << "the project was opened";
+
+            // Put right, the project opens and is held against the other.
+            c.undo();
+            confirm_files(session);
+            ASSERT_NE(app.OpenDocumentFile(W(dir)), nullptr);
+            EXPECT_EQ(other_program_tries(), 'h');
+            app.OnFileNew();
+        });
+        // The next case starts from the settings file alone.
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename() != "Guard.ini")
+                fs::remove_all(entry.path());
+    }
 }

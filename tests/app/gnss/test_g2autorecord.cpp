@@ -1,5 +1,6 @@
 // Automatic recording: each epoch the spacing takes becomes a stored point
-// with its raw-data record and linework, in that order; a point the job
+// with its raw-data record (written as it is stored, ahead of the table) and
+// linework, in that order; a point the job
 // refuses leaves no record, no linework and no advanced identifier, and stops
 // the recording with one message.
 #include <gtest/gtest.h>
@@ -55,8 +56,12 @@ public:
         point.SetDesc(L"EP");
         return 2;
     }
-    int StoreMeasuredPoint(Pnt& point, int kind) override
+    // As the program's store: a refused name writes nothing; a stored
+    // point's record goes ahead of it.
+    int StoreMeasuredPoint(Pnt& point, int kind, const std::function<void(const Pnt&)>& record) override
     {
+        if (!refuse && record)
+            record(point);
         calls.push_back("store " + point.GetIdTxt().ToUtf8() + " kind " + std::to_string(kind));
         stored.push_back(point);
         return refuse ? 0 : 1;
@@ -150,7 +155,7 @@ TEST(G2AutoRecord, RecordsByDistanceWithRecordAndLinework)
 
     f.Epoch(0.0, 0.0);
     EXPECT_EQ(f.g2.AutoRecord(), 1);
-    const std::vector<std::string> first = {"store 101 kind 2", "advance 101", "raw 101", "linework 101", "redraw",
+    const std::vector<std::string> first = {"raw 101", "store 101 kind 2", "advance 101", "linework 101", "redraw",
                                             "sound 2"};
     EXPECT_EQ(f.host.calls, first);
     EXPECT_EQ(f.g2.IsAutoRecordFirst(), 0);
@@ -175,7 +180,8 @@ TEST(G2AutoRecord, RecordsByDistanceWithRecordAndLinework)
     f.Epoch(0.0, 5.5);
     EXPECT_EQ(f.g2.AutoRecord(), 1);
     ASSERT_FALSE(f.host.calls.empty());
-    EXPECT_EQ(f.host.calls[0], "store 102 kind 2");
+    EXPECT_EQ(f.host.calls[0], "raw 102");
+    EXPECT_EQ(f.host.calls[1], "store 102 kind 2");
 
     // A message still queued after the recording stopped records nothing.
     f.g2.Measure(30);

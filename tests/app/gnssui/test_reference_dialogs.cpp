@@ -329,6 +329,8 @@ TEST_F(Reference, KnownPointModeWritesThePairAndRecomputesTheLocalisation)
     EXPECT_EQ(records, (std::vector<std::string>{"AH,DC1", "BP,PNB1", "GS,PNB1", "CT,PNK1", "RP,PNK1",
                                                  "HA,N 3762155.9776", "VA,PV3"}))
         << Raw();
+    // The stored base's one store record is its GNSS one.
+    EXPECT_EQ(Raw().find("SP,PNB1,"), std::string::npos) << Raw();
     // One pair: the localisation moves the observed base onto the known point.
     const CgPointKV* base = project.store()->FindPoint(L"B1");
     double e = base->getEasting(), n = base->getNorthing(), z = base->getElevation();
@@ -465,6 +467,7 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
         "DV0.0,GM4,CL1",
         "GS,PNG1,N 3762155.9776,E 500000.0000,EL100.0000,--"};
     EXPECT_EQ(records, expected) << Raw();
+    EXPECT_EQ(Raw().find("SP,PNG1,"), std::string::npos) << "one store record: " << Raw();
 }
 
 // The receiver's link lost in the middle of an occupation and back 37 s

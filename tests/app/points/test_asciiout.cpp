@@ -376,11 +376,9 @@ TEST_F(AsciiRun, EveryExportHoldsThePointsTheProjectHolds)
     CTDSRaw* log = project.app().GetRawFile();
     ASSERT_NE(log, nullptr);
     const fs::path projectLog = project.dir / "Site.raw";
+    // The store writes each point's record.
     auto keyed = [&](const wchar_t* name, double n) {
         ASSERT_EQ(project.store_point(name, n, 1000, 10, L"TOPO"), 1);
-        Pnt p;
-        project.store()->FindPoint(name)->getPnt(&p);
-        log->WriteStorePoint(p);
     };
     keyed(L"1", 5000);
     keyed(L"2", 5100);

@@ -352,7 +352,7 @@ TEST_F(EditPointDialog, IdentifierChecks)
 
 // The name and the description stop at the 32 characters the point table
 // holds: what the surveyor sees in the fields is what is stored, and what
-// the caller writes to the raw log.
+// the store writes to the raw log.
 TEST_F(EditPointDialog, TheNameAndTheDescriptionStopAtWhatThePointTableHolds)
 {
     project.app().m_alphaNumericIds = 1;
@@ -407,8 +407,9 @@ TEST_F(EditPointDialog, AnIdentifierInUseIsOverwrittenOrRenumbered)
     EXPECT_EQ(dlg.GetStoredCount(), 1);
     EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"5")->getNorthing(), 50.0);
     EXPECT_DOUBLE_EQ(project.store()->FindPoint(L"6")->getNorthing(), 80.0);
-    // The caller writes the record, not the dialog.
-    EXPECT_EQ(raw(), before);
+    // Each store wrote its record once, ahead of the table.
+    EXPECT_EQ(raw(), before + "SP,PN5,N 50.0000,E 60.0000,EL7.0000,--\n"
+                              "SP,PN6,N 80.0000,E 90.0000,EL7.0000,--\n");
 }
 
 // Cancel on the question about an identifier in use answers the question

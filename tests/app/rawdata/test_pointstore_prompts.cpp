@@ -2,6 +2,7 @@
 // points, deleting the occupied station or the backsight point, and storing
 // drawing vertices where a stored point lies already.
 #include <filesystem>
+#include <optional>
 
 #include "../core/StartedApp.h"
 #include "../../nvtools/support/TempDir.h"
@@ -10,6 +11,8 @@
 #include "app/figures/PtLookup.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CCgPointDBKV.h"
+#include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -99,9 +102,11 @@ TEST_F(PointStorePrompts, UndoDeletesTheLastTenStoredPointsOneByOne)
     EXPECT_EQ(asked, CString(CLoadStr(25089)));
     EXPECT_NE(store.FindPoint(L"1"), nullptr);
 
-    // Each undo wrote its delete record.
+    // Each store wrote its store record, each undo its delete record.
     const std::string log = TempDir::read(dir.file("Job1.raw"));
-    EXPECT_EQ(log.rfind("DP,PN11\n", 0), 0u);
+    EXPECT_EQ(log.rfind("SP,PN1,", 0), 0u);
+    EXPECT_EQ(log.find("DP,PN"), log.find("DP,PN11\n"));
+    EXPECT_LT(log.find("SP,PN11,"), log.find("DP,PN11\n"));
     EXPECT_NE(log.find("DP,PN2\n"), std::string::npos);
     EXPECT_EQ(log.find("DP,PN1\n"), std::string::npos);
 }
@@ -111,9 +116,10 @@ TEST_F(PointStorePrompts, UndoOfAPointDeletedMeanwhileOnlyDropsTheName)
     Store(L"A", 1.0, 1.0, 0.0);
     Store(L"B", 2.0, 2.0, 0.0);
     ASSERT_EQ(store.DeletePoint(store.FindPoint(L"B"), 0), 1);
+    const std::string before = TempDir::read(dir.file("Job1.raw"));
     answer(IDOK);
     store.UndoLastPoint();
-    EXPECT_FALSE(TempDir::exists(dir.file("Job1.raw")));
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), before) << "the undo wrote a record";
     EXPECT_EQ(store.GetRecentName(0), CString(L"A"));
     EXPECT_NE(store.FindPoint(L"A"), nullptr);
 }
@@ -129,7 +135,10 @@ TEST_F(PointStorePrompts, UndoOfAnOverwriteBringsTheEarlierValuesBack)
     EXPECT_DOUBLE_EQ(p->getNorthing(), 1.0);
     EXPECT_DOUBLE_EQ(p->getElevation(), 3.0);
     EXPECT_EQ(p->getCode(), CString(L"FENCE"));
-    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n");
+    // Each store logged once: the two the surveyor made and the undo's.
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n"
+                                                   "SP,PNP,N 10.0000,E 20.0000,EL30.0000,--POST\n"
+                                                   "SP,PNP,N 1.0000,E 2.0000,EL3.0000,--FENCE\n");
     // The store that made it is undone next: the point goes.
     answer(IDOK);
     store.UndoLastPoint();
@@ -167,10 +176,109 @@ TEST_F(PointStorePrompts, TransformSelectedPointsAppliesTheLocalisationAndLogsEa
     EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 110.0);
     EXPECT_DOUBLE_EQ(store.FindPoint(L"3")->getNorthing(), 125.0);
     const std::string log = TempDir::read(dir.file("Job1.raw"));
-    EXPECT_EQ(log, "--" + CString(CLoadStr(25102)).ToUtf8() + "\n" +
+    EXPECT_EQ(log, "SP,PN1,N 100.0000,E 200.0000,EL10.0000,--\n"
+                   "SP,PN2,N 110.0000,E 210.0000,EL11.0000,--\n"
+                   "SP,PN3,N 120.0000,E 220.0000,EL12.0000,--\n"
+                   "--" + CString(CLoadStr(25102)).ToUtf8() + "\n" +
                        "AP,PN1,N 105.0000,E 198.0000,EL10.0000,--\n"
                        "AP,PN3,N 125.0000,E 218.0000,EL12.0000,--\n");
     localisation->ResetParameters();
+}
+
+// Every store writes the point's record itself, once and before the table
+// holds the point: the plain store-point record, or what the tool storing
+// it writes instead (the innermost writer counts); nothing for a store that
+// is refused or changes no value a record carries; and a store the table
+// refuses after its record is taken back in the log.
+TEST_F(PointStorePrompts, EachStoreWritesItsRecordOnceAheadOfTheTable)
+{
+    CCgPointDBKV* table = store.GetPoints()->GetTable();
+    ASSERT_NE(table, nullptr);
+    auto log = [this] { return TempDir::read(dir.file("Job1.raw")); };
+    auto field = [](const wchar_t* name, double n, double e, double z, const CString& desc) {
+        Pnt p;
+        p.SetIdTxt(name);
+        p.northing = n;
+        p.easting = e;
+        p.elevation = z;
+        p.SetDesc(desc);
+        return p;
+    };
+
+    // Plain: the store-point record, written while the table lacks the point.
+    bool tableHeldItFirst = true;
+    {
+        const CSvPnts::LogAs watch(&store, [&](const Pnt& stored) {
+            tableHeldItFirst = table->RecFind(stored.GetIdTxt()) != 0;
+            run.app->GetRawFile()->WriteStorePoint(stored);
+        });
+        Pnt a = field(L"A", 5302000.125, 3521000.375, 312.5, L"TOPO");
+        ASSERT_EQ(store.StorePoint(&a, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    }
+    EXPECT_FALSE(tableHeldItFirst);
+    EXPECT_EQ(log(), "SP,PNA,N 5302000.1250,E 3521000.3750,EL312.5000,--TOPO\n");
+
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        double north;
+        int overwrite;
+        int writer;  // 0 none, 1 a note in front, 2 nested: the inner one not logged
+        int result;
+        std::string added;
+    } cases[] = {
+        {"the same values again", L"A", 5302000.125, 1, 0, 1, ""},
+        {"a taken name without overwrite", L"A", 5302010.0, 0, 0, 0, ""},
+        {"moved", L"A", 5302010.0, 1, 0, 1, "SP,PNA,N 5302010.0000,E 3521000.3750,EL312.5000,--TOPO\n"},
+        {"a tool's records", L"B", 5302020.0, 1, 1, 1,
+         "--by tool\nSP,PNB,N 5302020.0000,E 3521000.3750,EL312.5000,--TOPO\n"},
+        {"the log's own record read back", L"C", 5302030.0, 1, 2, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = log();
+        CTDSRaw* raw = run.app->GetRawFile();
+        std::optional<CSvPnts::LogAs> outer, inner;
+        if (c.writer >= 1)
+            outer.emplace(&store, [raw](const Pnt& stored) {
+                raw->WriteNote(L"by tool");
+                raw->WriteStorePoint(stored);
+            });
+        if (c.writer == 2)
+            inner.emplace(&store, CSvPnts::NotLogged);
+        Pnt p = field(c.name, c.north, 3521000.375, 312.5, L"TOPO");
+        EXPECT_EQ(store.StorePoint(&p, c.overwrite, 0, 0, 0, 0, 1, 0, 0, 1), c.result);
+        inner.reset();
+        outer.reset();
+        EXPECT_EQ(log().substr(before.size()), c.added);
+    }
+
+    // A description wider than the table's field reaches the log as the
+    // table holds it.
+    const CString wide(L"0123456789012345678901234567890123456789");
+    ASSERT_GT(wide.GetLength(), CCgPointDB::kCodeWidth);
+    std::string before = log();
+    Pnt w = field(L"W", 5302040.0, 3521000.375, 312.5, wide);
+    ASSERT_EQ(store.StorePoint(&w, 1, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    EXPECT_EQ(store.FindPoint(L"W")->getCode(), wide.Left(CCgPointDB::kCodeWidth));
+    EXPECT_EQ(log().substr(before.size()), "SP,PNW,N 5302040.0000,E 3521000.3750,EL312.5000,--" +
+                                               wide.Left(CCgPointDB::kCodeWidth).ToUtf8() + "\n");
+
+    // A record the table holds and the point group does not know: the
+    // table refuses the new point after its record went to the log, and the
+    // log takes it back.
+    {
+        CgPointKV record(store.GetPoints());
+        Pnt held = field(L"T", 5302050.0, 3521000.375, 312.5, L"");
+        record.setName(L"T");
+        record.Init(&held, 1);
+        ASSERT_TRUE(table->RecAdd(&record));
+    }
+    ASSERT_EQ(store.FindPoint(L"T"), nullptr);
+    before = log();
+    Pnt t = field(L"T", 5302060.0, 3521000.375, 312.5, L"");
+    EXPECT_EQ(store.StorePoint(&t, 1, 0, 0, 0, 0, 1, 0, 0, 1), 0);
+    EXPECT_EQ(log().substr(before.size()), "SP,PNT,N 5302060.0000,E 3521000.3750,EL312.5000,--\nDP,PNT\n");
 }
 
 TEST_F(PointStorePrompts, DeletingTheStationAsksAndClearsTheSetup)

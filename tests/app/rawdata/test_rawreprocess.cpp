@@ -365,6 +365,9 @@ TEST(RawReprocess, AReopenedProjectDoesNotOfferTheNameOfADeletedPoint)
             auto* group = new CgPointsKV(&TheLXDoc());
             store->SetPoints(group);
             ASSERT_EQ(group->OpenDatabase(W(dir.file(("deleted" + std::to_string(n++) + ".dbf").c_str()))), 1);
+            // The table as the case has it, beside the log read: the log
+            // being read is not written by these stores.
+            const CSvPnts::LogAs fixture(store, CSvPnts::NotLogged);
             for (const wchar_t* id : c.stored) {
                 Pnt stored = Field(id, 0.0, 0.0, 0.0, L"");
                 ASSERT_EQ(store->StorePoint(&stored, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
@@ -1143,6 +1146,10 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             std::string bytes;
+            // The table's keys kept for its next open carry the time the
+            // table was written: what they are is the index's own tests'.
+            if (std::filesystem::path(name).extension() == ".kvk")
+                continue;
             if (std::filesystem::path(name).extension() == ".dbf") {
                 bytes = TableBytesWithoutClock(p.dir.file(name));
             } else {
@@ -1151,7 +1158,7 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
             }
             h = Digest(Digest(h, name), bytes);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvx"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvk", "Busy.kvx"}));
         EXPECT_EQ(h, 0x4767579c60dbe90cull) << std::hex << h;
     });
 }

@@ -1,8 +1,12 @@
 // Index tags: unique keys, seeks with partial keys, filters over deleted
 // records, pack, the index file and the expression forms.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 
 #include "TempDir.h"
 
@@ -426,3 +430,207 @@ TEST_F(Index, KeysOfEveryWidthOrderSeekAndRename) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a, 64 bits, as the key file's closing digest is defined.
+uint64_t fnv1a(const std::vector<unsigned char>& bytes, size_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// The key file with its digest made right again after a change.
+void redigest(std::vector<unsigned char>& bytes) {
+  const uint64_t h = fnv1a(bytes, bytes.size() - 8);
+  for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<unsigned char>(h >> (8 * i));
+}
+
+class KeyFile : public Index {
+ protected:
+  // A point table of 300 points named 1..300 stored in a shuffled order,
+  // every seventh deleted, closed whole.
+  void makeTable() {
+    Data4 d;
+    ASSERT_EQ(d.create(cb, path("job.dbf").c_str(), kPointFields, kPointTags), 0);
+    for (int i = 0; i < 300; ++i) {
+      const int name = (i * 97) % 300 + 1;
+      ASSERT_EQ(addPoint(d, std::to_string(name), 5000000.0 + name), 0);
+    }
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    for (int name = 7; name <= 300; name += 7) {
+      ASSERT_EQ(d.seek(padded(std::to_string(name)).c_str()), 0);
+      d.deleteRec();
+    }
+    ASSERT_EQ(d.close(), 0);
+  }
+  // The names 1..300 but every seventh, in the tag's order.
+  static std::vector<std::string> expectedWalk() {
+    std::vector<std::string> out;
+    for (int name = 1; name <= 300; ++name)
+      if (name % 7 != 0) out.push_back(std::to_string(name));
+    return out;
+  }
+  void expectWalk(const std::string& what) {
+    SCOPED_TRACE(what);
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    EXPECT_EQ(walk(d), expectedWalk());
+    ASSERT_EQ(d.seek(padded("150").c_str()), 0);
+    EXPECT_EQ(static_cast<double>(Field4(d, "NORTH")), 5000150.0);
+    EXPECT_NE(d.seek(padded("147").c_str()), 0);
+    ASSERT_EQ(d.close(), 0);
+  }
+};
+
+}  // namespace
+
+// A table closed whole leaves its keys beside it; an open for writing takes
+// them away until its own close writes them again (a program killed
+// meanwhile leaves none to mistake for its table's), a read-only open
+// leaves them. What a build found is kept with them: a unique tag's
+// duplicate is still reported by the reindex after an open from the file.
+TEST_F(KeyFile, ATableClosedWholeKeepsItsKeysForTheNextOpen) {
+  ASSERT_NO_FATAL_FAILURE(makeTable());
+  const std::string keys = path("job.kvk");
+  ASSERT_TRUE(std::filesystem::exists(keys));
+  const auto written = readBytes(keys);
+  // 300 points, 43 deleted: at least their 257 keys of 32 bytes.
+  EXPECT_GT(written.size(), 257u * 32);
+  {
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(keys));
+    ASSERT_EQ(d.close(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(keys));
+  ASSERT_NO_FATAL_FAILURE(expectWalk("reopened"));
+  {
+    cb.readOnly = 1;
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(keys));
+    ASSERT_EQ(d.close(), 0);
+    cb.readOnly = 0;
+  }
+
+  // Two records of one name, written with no index open; the index opened
+  // once finds the duplicate, and so does the open after it, from the file.
+  {
+    cb.autoOpen = 0;
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(addPoint(d, "1"), 0);
+    ASSERT_EQ(d.close(), 0);
+    cb.autoOpen = 1;
+  }
+  EXPECT_FALSE(std::filesystem::exists(keys)) << "keys of a table changed with no index";
+  for (const char* open : {"built", "from the key file"}) {
+    SCOPED_TRACE(open);
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    EXPECT_EQ(d.reindex(), r4unique);
+    ASSERT_EQ(d.close(), 0);
+    EXPECT_TRUE(std::filesystem::exists(keys));
+  }
+}
+
+// Keys that do not match the table are built again from its records: a
+// table another program changed (a record more, or one rewritten at the
+// same size), a key file cut short, damaged, of another layout or version,
+// out of order, naming records the table lacks, or made for other tags.
+// Only a file whose digest, stamp and tags all agree is believed.
+TEST_F(KeyFile, KeysThatDoNotMatchTheTableAreBuiltAgain) {
+  ASSERT_NO_FATAL_FAILURE(makeTable());
+  const std::string keys = path("job.kvk");
+  const auto good = readBytes(keys);
+  ASSERT_GT(good.size(), 100u);
+  // Where the first entry's record number lies: magic, table stamp (size,
+  // time in seconds and nanoseconds, record count, header and record
+  // length: 36), result (4), tag count (4), definition (2 + its length),
+  // entry count (4), key length (2), key.
+  const size_t magic = std::string("nvdatabase keys 1\n").size();
+  const size_t defLen = good[magic + 44] | good[magic + 45] << 8;
+  const size_t firstKey = magic + 44 + 2 + defLen + 4;
+  const size_t firstRec = firstKey + 2 + 32;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> change;
+  } cases[] = {
+      {"cut short", [](auto& b) { b.resize(b.size() / 2); }},
+      {"empty", [](auto& b) { b.clear(); }},
+      {"one byte flipped", [](auto& b) { b[b.size() / 2] ^= 0x20; }},
+      {"another version", [&](auto& b) { b[magic - 2] = '2'; redigest(b); }},
+      {"another record length", [&](auto& b) { b[magic + 32] ^= 1; redigest(b); }},
+      {"another count", [&](auto& b) { b[magic + 24] ^= 1; redigest(b); }},
+      {"another tag definition", [&](auto& b) { b[magic + 46] = 'X'; redigest(b); }},
+      {"a record the table lacks", [&](auto& b) { b[firstRec] = 0xFF; b[firstRec + 1] = 0xFF; redigest(b); }},
+      {"record 0", [&](auto& b) { std::fill(b.begin() + firstRec, b.begin() + firstRec + 4, 0); redigest(b); }},
+      {"out of order", [&](auto& b) { b[firstKey + 2 + 31] = 'z'; redigest(b); }},
+      {"a key longer than any", [&](auto& b) { b[firstKey] = 0xFF; redigest(b); }},
+      {"bytes after the end", [](auto& b) { b.insert(b.end() - 8, 3, 'x'); redigest(b); }},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    c.change(bytes);
+    writeBytes(keys, bytes);
+    ASSERT_NO_FATAL_FAILURE(expectWalk(c.what));
+    // The close wrote a good file again.
+    ASSERT_EQ(readBytes(keys), good) << c.what;
+  }
+
+  // Another program appends a record: the table's size changes.
+  {
+    Code4 other;
+    other.autoOpen = 0;
+    Data4 d;
+    ASSERT_EQ(d.open(other, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(d.appendStart(), 0);
+    Field4(d, "NAME").assign(padded("7").c_str());
+    ASSERT_EQ(d.append(), 0);
+    ASSERT_EQ(d.close(), 0);
+  }
+  writeBytes(keys, good);
+  {
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    EXPECT_EQ(d.seek(padded("7").c_str()), 0) << "the record another program added";
+    ASSERT_EQ(d.close(), 0);
+  }
+
+  // Rewritten at the same size: its time of last change tells. With that
+  // time put back as well, nothing does, and the file's keys are taken.
+  const auto fileKeys = readBytes(keys);
+  struct stat before {};
+  ASSERT_EQ(::stat(path("job.dbf").c_str(), &before), 0);
+  auto table = readBytes(path("job.dbf"));
+  const size_t header = table[8] | table[9] << 8, reclen = table[10] | table[11] << 8;
+  // Record 1 (named 1 at first) is named 0 now.
+  ASSERT_EQ(std::string(table.begin() + header + 1 + 31, table.begin() + header + 1 + 32), "1");
+  table[header + 1 + 31] = '0';
+  ASSERT_GT(reclen, 32u);
+  writeBytes(path("job.dbf"), table);
+  {
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    EXPECT_EQ(d.seek(padded("0").c_str()), 0) << "keys of the table before it was rewritten";
+    ASSERT_EQ(d.close(), 0);
+  }
+  table[header + 1 + 31] = '1';
+  writeBytes(path("job.dbf"), table);
+  writeBytes(keys, fileKeys);
+  table[header + 1 + 31] = '0';
+  writeBytes(path("job.dbf"), table);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("job.dbf").c_str(), times, 0), 0);
+  {
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("job.dbf").c_str()), 0);
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    EXPECT_EQ(d.seek(padded("1").c_str()), 0) << "the keys were not read from the file";
+    ASSERT_EQ(d.close(), 0);
+  }
+}

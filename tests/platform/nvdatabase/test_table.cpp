@@ -346,6 +346,13 @@ TEST_F(Table, WriteBehindHoldsNewRecordsUntilFlushAndEveryWayOutWritesThem) {
       const auto before = readBytes(path(file));
       ASSERT_EQ(before.size(), header + reclen + 1);
 
+      // The barrier runs before the held records reach the file, once for
+      // each write of them, and never while none are held.
+      std::vector<size_t> barrierSaw;
+      d.writeBarrier([&] { barrierSaw.push_back(readBytes(path(file)).size()); });
+      ASSERT_EQ(d.flush(), 0);
+      EXPECT_TRUE(barrierSaw.empty());
+
       ASSERT_EQ(d.writeBehind(1), 0);
       for (int i = 1; i <= 4; ++i) {
         ASSERT_EQ(d.appendStart(), 0);
@@ -386,9 +393,11 @@ TEST_F(Table, WriteBehindHoldsNewRecordsUntilFlushAndEveryWayOutWritesThem) {
         case kPack: ASSERT_EQ(d.pack(), 0); break;
         case kClose: ASSERT_EQ(d.close(), 0); break;
       }
+      EXPECT_EQ(barrierSaw, std::vector<size_t>{header + reclen + 1});
       if (exit != kClose) {
         EXPECT_EQ(readBytes(path(file)).size(), header + (exit == kPack ? 4 : 5) * reclen + 1);
         ASSERT_EQ(d.close(), 0);
+        EXPECT_EQ(barrierSaw.size(), 1u) << "called again with nothing held";
       }
     }
     Data4 d;
