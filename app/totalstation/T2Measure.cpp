@@ -127,6 +127,14 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
         return 1;
     }
 
+    // An instrument that cannot be told from another by what it answers is
+    // confirmed by the surveyor before its first measurement.
+    if (!ConfirmInstrument()) {
+        if (callerStatus)
+            *callerStatus = 0;
+        SetLastError(kStatusCancelled, 0);
+        return 0;
+    }
     SetLastError(0, 0);
     m_status = 0;
     {
