@@ -661,7 +661,8 @@ int T2::IsIdentityCertain() const
 
 int T2::ConfirmInstrument()
 {
-    if (!m_link || !m_connected.load() || IsIdentityCertain())
+    // Typed observations come from no instrument to confirm.
+    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual || IsIdentityCertain())
         return 1;
     const std::string device = m_link->GetDevicePath();
     if (!device.empty() && device == m_confirmedDevice)

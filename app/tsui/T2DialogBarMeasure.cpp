@@ -103,9 +103,21 @@ void CT2DialogBar::OnMeasure()
     // Without a station setup nothing measured here could be stored: the
     // surveyor is told so and offered the setup, before the instrument
     // measures for nothing.
+    // The button a tap pressed stands up again when nothing is measured.
+    auto release = [this] {
+        if (CBtn* button = GetButton(IDC_T2_MEASURE))
+            button->SetCheck(0);
+    };
     if (t2->IsConnected() && NeedsStationSetup(m_currentMode) && !t2->IsStationOriented()) {
         if (CSetupManager* setup = app->GetSetupManager())
             setup->EnsureStationSetup(0);
+        release();
+        return;
+    }
+    // An instrument that cannot be told from another of its model is
+    // confirmed before anything is sent to it for this measurement.
+    if (!t2->ConfirmInstrument()) {
+        release();
         return;
     }
     busy = true;
