@@ -157,7 +157,8 @@ public:
     // their checksum right are a GNSS receiver's.
     static int ClassifyForeign(const char* frame, int length);
     // The port and the device behind it as the surveyor sees them:
-    // "COM1 (/dev/ttyUSB0)"; the port alone while it names no device.
+    // "COM1 (ttyUSB0)", "COM1 (usb-FTDI_FT232R_USB_UART_A1-if00-port0)"; the
+    // port alone while it names no device.
     CString DescribePort() const;
     static constexpr ULONGLONG kAskAgainMs = 1000;
     // The device a serial link is bound to (the stable name it opened),

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "app/totalstation/LinkEnvironment.h"
@@ -351,8 +352,10 @@ CString CGPSSerial::DescribePort() const
         }
     }
     text.Format(L"COM%d", port);
+    // The device by the last part of its name, as the port list and the
+    // message of a device not plugged in show it.
     if (!device.empty())
-        text += L" (" + CString::FromUtf8(device) + L")";
+        text += L" (" + CString::FromUtf8(std::filesystem::path(device).filename().string()) + L")";
     return text;
 }
 

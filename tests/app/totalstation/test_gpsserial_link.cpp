@@ -755,7 +755,7 @@ TEST(GPSSerialLink, ADeviceNotHeardAsTheInstrumentHearsOnlyTheQuestionOfWhoItIs)
         EXPECT_EQ(f.Next(), frame);
         if (receiver) {
             EXPECT_EQ(f.link.GetForeignKind(), CGPSSerial::kGnssReceiver);
-            EXPECT_EQ(f.link.DescribePort(), CString::FromUtf8("COM1 (" + devices.Node("ttyUSB0") + ")"));
+            EXPECT_EQ(f.link.DescribePort(), CString(L"COM1 (ttyUSB0)"));
             EXPECT_EQ(f.link.Write(who.data(), static_cast<int>(who.size())), 0) << "not even the question again";
             EXPECT_EQ(f.link.Write(command.data(), static_cast<int>(command.size())), 0);
         } else {

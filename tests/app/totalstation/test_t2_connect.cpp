@@ -1091,7 +1091,7 @@ TEST(T2Link, AReceiverOnTheStationsNodeHearsNothingButWhoItIsAndIsNamed)
     EXPECT_EQ(receiver.Received(), kWho) << "nothing but the question of who it is";
     EXPECT_TRUE(TextAsked(30000)) << "the notice of a device that answers as a receiver";
     CString expected;
-    expected.Format(CString(CLoadStr(30000)), CString::FromUtf8("COM1 (" + devices.Node("ttyUSB0") + ")").GetString());
+    expected.Format(CString(CLoadStr(30000)), CString(L"COM1 (ttyUSB0)").GetString());
     EXPECT_EQ(t.GetConnectError(), expected);
     ASSERT_EQ(host.connectNotices.size(), 1u);
     EXPECT_EQ(host.connectNotices[0].text, expected.ToUtf8());
