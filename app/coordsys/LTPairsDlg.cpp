@@ -26,6 +26,7 @@ constexpr UINT IDS_USED = 22985, IDS_NOT_USED = 22986, IDS_INVALID = 22987;
 constexpr UINT IDS_ALREADY_PAIRED = 22990, IDS_NO_ROW = 22991, IDS_PICK_TITLE = 22992, IDS_NO_CONTROL = 22993;
 constexpr UINT IDS_NOT_COMPUTED = 22994, IDS_PAIRS_NOTE = 22995, IDS_ONE_PAIR = 22996;
 constexpr UINT IDS_EMPTY_HINT = 21851;
+constexpr UINT IDS_NO_OBSERVED = 30010;
 constexpr UINT IDS_CLOSE = 26296;
 constexpr UINT kPointMode = 312, kKeypadMode = 256;
 constexpr int kPickedObject = 2382;
@@ -515,6 +516,21 @@ void CLTPairsDlg::OnOK()
             return;
         }
         m_current->controlPoint.SetIdTxt(name);
+    }
+    // A pair is stored with the observation its use needs: the north and
+    // east of a horizontal pair, the elevation of a vertical one (a pair
+    // used for neither still needs its position to be listed).
+    const bool horizontal = m_horizontalUse || !m_verticalUse;
+    const bool missing = (horizontal && (!IsSet(m_north) || !IsSet(m_east))) || (m_verticalUse && !IsSet(m_elevation));
+    if (missing) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(CString(CLoadStr(IDS_NO_OBSERVED)));
+        const int field = horizontal && !IsSet(m_north)  ? IDC_OBSERVED_NORTH
+                          : horizontal && !IsSet(m_east) ? IDC_OBSERVED_EAST
+                                                         : IDC_OBSERVED_ELEVATION;
+        if (CWnd* w = GetDlgItem(field))
+            w->SetFocus();
+        return;
     }
     m_current->refNorth = m_north;
     m_current->refEast = m_east;

@@ -89,6 +89,10 @@ public:
     // changed it, is the one the settings file gets.
     const CString& GetKeptDescription() const { return m_description; }
     void TakeDescription();
+    // The bar's description changed: once the bar holds this project's,
+    // the settings file gets it now, so a program killed meanwhile starts
+    // again with it.
+    void KeepDescription();
 
     // Highest pair number of the settings file's LAYERS group, + 1: the
     // writer numbers a background layer and a surface for each of 50 slots.

@@ -242,6 +242,19 @@ void CKestrovaDoc::TakeDescription()
     m_descriptionShown = true;
 }
 
+void CKestrovaDoc::KeepDescription()
+{
+    CKestrovaApp* app = App();
+    CString shown;
+    if (!m_descriptionShown || !app || !app->GetCurrentDescription(shown))
+        return;
+    if (shown == CString(CLoadStr(IDS_DESCRIPTION_NONE)))
+        shown.Empty();
+    if (shown == m_description)
+        return;
+    SaveProjectSettings();
+}
+
 int CKestrovaDoc::LoadProjectSettings(int layers)
 {
     const CString title = CLoadStr(22111);

@@ -313,9 +313,13 @@ void G2Base::HandleFrame(const char* frame, int length)
     }
     if (m_linkAlive.load() == 0 && m_sawLinkLost) {
         m_linkAlive.store(1);
+        // The device taken up again may be another receiver.
+        ClearFigures();
         Host().NotifyBar();
     }
     std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    if (m_forgetEpoch.exchange(false))
+        ForgetEpoch();
     // Taken before the parser reads the pending command, so a frame judged
     // against a command that has since been replaced completes nothing.
     std::uint64_t exchange = 0;
@@ -459,6 +463,28 @@ void G2Base::PublishData(int notify)
     }
     if (notify == 1 && m_newDataHook)
         m_newDataHook(m_work);
+}
+
+void G2Base::ClearFigures()
+{
+    // The working record's lock first, as PublishData takes them.
+    std::lock_guard<std::recursive_mutex> work(m_workMutex);
+    m_work.ResetSolution();
+    G2DataPosGeod& p = m_work.position.position;
+    p.sdNorth = p.sdEast = p.sdHeight = 0.0;
+    m_work.position.precisionReported = 0;
+    m_work.satellites.RemoveAll();
+    m_work.correction.age = -1.0;
+    m_satelliteList.RemoveAll();
+    m_gsvGroups.clear();
+    m_usedSatellites.clear();
+    m_usedClosed = true;
+    m_gsaSeen.store(false);
+    m_forgetEpoch.store(true);
+    // Shown empty at once, whatever the hold of a half-gathered epoch.
+    std::unique_lock<std::timed_mutex> lock(m_dataMutex, std::chrono::milliseconds(kDataLockWaitMs));
+    if (lock)
+        m_published.Assign(m_work);
 }
 
 int G2Base::GetData(G2Data& out)

@@ -288,6 +288,9 @@ public:
     }
     // One frame of parse mode 0: 1 when it completes the pending reply, with
     // status written (0 good, 1 bad).
+    // The parser's own state of the epoch being gathered goes; monitor
+    // thread only (ClearFigures asks for it).
+    virtual void ForgetEpoch() {}
     virtual int ParseMessage(const char* frame, int length, int& status)
     {
         (void)frame, (void)length, (void)status;
@@ -325,6 +328,12 @@ public:
     // that gathers one epoch from several sentences publishes it whole, so
     // no reader ever sees a position with another epoch's figures.
     void HoldPublishing(bool hold) { m_publishHeld.store(hold); }
+    // Nothing the receiver sent before stands for what it sends next (a
+    // connect, or a link taken up again, perhaps to another receiver): the
+    // solution, dilutions, satellites, deviations and correction age are
+    // emptied and published so, and the parser forgets the epoch it was
+    // gathering before it reads the next frame. Any thread.
+    void ClearFigures();
 
     // --- Tasks and connection (G2Connect.cpp) ---
     // Runs task code (1 connect, 2 and 4 start corrections, 3 rover mode and
@@ -647,6 +656,7 @@ private:
     G2Data m_work;
     std::recursive_mutex m_workMutex;
     std::atomic<bool> m_publishHeld{false};
+    std::atomic<bool> m_forgetEpoch{false};  // ClearFigures asked; the monitor thread acts
     structProfileG2* m_profile = nullptr;
     CGPSConfig* m_config = nullptr;
     G2Internet m_internet;

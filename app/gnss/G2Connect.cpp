@@ -157,6 +157,8 @@ int G2Base::ConnectSequence()
         host.SetWaitError(Load(26490));
         return 0;
     }
+    // Nothing of a receiver connected before is this one's.
+    ClearFigures();
     PortSettings& settings = m_profile->Port;
     int portNumber = settings.m_port;
     int baud = static_cast<int>(settings.m_baud);

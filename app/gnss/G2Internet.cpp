@@ -711,7 +711,8 @@ int G2Internet::UploadGGA(DWORD timeoutMs)
         return 0;
     char gga[kBufferSize];
     BuildGGA(p.position.latitude, p.position.longitude, p.position.height, static_cast<int>(p.solutionType),
-             data.correction.age, data.correction.referenceStation, gga, Host().Now());
+             data.satellites.satellitesUsed, data.satellites.hdop, data.correction.age,
+             data.correction.referenceStation, gga, Host().Now());
     return SendAll(gga, std::strlen(gga), timeoutMs) ? 1 : -1;
 }
 
@@ -1391,14 +1392,14 @@ void G2Internet::AddNmeaChecksum(char* buffer, size_t size)
     std::snprintf(buffer + n, size - n, "*%02X\r\n", sum);
 }
 
-void G2Internet::BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
-                          const CString& station, char* out)
+void G2Internet::BuildGGA(double latitude, double longitude, double height, int solutionType, int satellites,
+                          double hdop, double age, const CString& station, char* out)
 {
-    BuildGGA(latitude, longitude, height, solutionType, age, station, out, std::time(nullptr));
+    BuildGGA(latitude, longitude, height, solutionType, satellites, hdop, age, station, out, std::time(nullptr));
 }
 
-void G2Internet::BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
-                          const CString& station, char* out, std::time_t utc)
+void G2Internet::BuildGGA(double latitude, double longitude, double height, int solutionType, int satellites,
+                          double hdop, double age, const CString& station, char* out, std::time_t utc)
 {
     if (!out)
         return;
@@ -1440,9 +1441,16 @@ void G2Internet::BuildGGA(double latitude, double longitude, double height, int 
     } else {
         std::snprintf(agePart, sizeof agePart, ",");
     }
+    // The receiver's own count and dilution, which a network caster weighs
+    // its solution by; what the epoch did not send stays empty.
+    char used[16] = "", dilution[32] = "";
+    if (satellites > 0 && satellites < 1000)
+        std::snprintf(used, sizeof used, "%02d", satellites);
+    if (std::isfinite(hdop) && hdop > 0.0 && hdop < 1000.0)
+        std::snprintf(dilution, sizeof dilution, "%.2f", hdop);
     const double h = std::isfinite(height) ? std::clamp(height, -1e7, 1e7) : 0.0;
-    std::snprintf(out, kBufferSize, "$GPGGA,%02d%02d%02d.00,%s,%s,%d,06,2.0,%.3f,M,0.000,M,%s", time.tm_hour,
-                  time.tm_min, time.tm_sec, lat, lon, quality, h, agePart);
+    std::snprintf(out, kBufferSize, "$GPGGA,%02d%02d%02d.00,%s,%s,%d,%s,%s,%.3f,M,0.000,M,%s", time.tm_hour,
+                  time.tm_min, time.tm_sec, lat, lon, quality, used, dilution, h, agePart);
     AddNmeaChecksum(out, kBufferSize);
 }
 

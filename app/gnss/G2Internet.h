@@ -248,12 +248,14 @@ public:
     static void AddNmeaChecksum(char* buffer, size_t size);
     // The GGA sentence uploaded to casters (kBufferSize bytes): latitude and
     // longitude in degrees, height the ellipsoidal height in metres, the
-    // solution-type code, the correction age in seconds (-1 none), the
-    // reference station's identifier; the time is UTC, as NMEA wants it.
-    static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
-                         const CString& station, char* out);
-    static void BuildGGA(double latitude, double longitude, double height, int solutionType, double age,
-                         const CString& station, char* out, std::time_t utc);
+    // solution-type code, the satellites used and the HDOP of the receiver's
+    // epoch (0: it sent none, and the field is left empty), the correction
+    // age in seconds (-1 none), the reference station's identifier; the time
+    // is UTC, as NMEA wants it.
+    static void BuildGGA(double latitude, double longitude, double height, int solutionType, int satellites,
+                         double hdop, double age, const CString& station, char* out);
+    static void BuildGGA(double latitude, double longitude, double height, int solutionType, int satellites,
+                         double hdop, double age, const CString& station, char* out, std::time_t utc);
     static int IsDottedAddress(const char* host);
     // The dotted IPv4 address of host: a dotted host unchanged, else the
     // first address its look-up gives; 0 when there is none.

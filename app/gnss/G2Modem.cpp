@@ -505,7 +505,8 @@ std::string GgaCommand(G2Base& driver)
         const G2Data& w = driver.Work();
         const G2DataPosGeod& g = w.position.position;
         G2Internet::BuildGGA(g.latitude, g.longitude, g.height, static_cast<int>(w.position.solutionType),
-                             w.correction.age, w.correction.referenceStation, gga);
+                             w.satellites.satellitesUsed, w.satellites.hdop, w.correction.age,
+                             w.correction.referenceStation, gga);
     }
     std::string sentence(gga);
     while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))

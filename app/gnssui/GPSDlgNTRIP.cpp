@@ -220,6 +220,14 @@ void CGPSDlgNTRIP::FillList()
             preselect = row;
     }
     m_grid.AutoSizeColumns();
+    // Two mount points of one name are told apart by their format: however
+    // long the names and identifiers, the format column starts in sight.
+    CRect client;
+    GetClientRect(&client);
+    const int most = client.Width() / 3;
+    for (int col : {0, 1})
+        if (most > 0 && m_grid.GetColumnWidth(col) > most)
+            m_grid.SetColumnWidth(col, most);
     if (preselect > 0) {
         m_grid.SetSelectedRange(preselect, 0, preselect, kColumns - 1, TRUE);
         m_grid.EnsureVisible(preselect, 0);

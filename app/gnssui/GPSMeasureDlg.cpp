@@ -185,6 +185,8 @@ void CGPSMeasureDlg::RestartOccupation()
     m_complete = m_completionHandled = 0;
     m_startCaptured = 0;
     m_lastEpochTime = 0.0;
+    m_timedFirst = m_timedLast = 0.0;
+    m_timedEpochs = 0;
     m_startTime = G2DataStatistics::kGpsEpoch;
     if (CBtn* ok = GetOkButton())
         ok->EnableWindow(t.Override ? TRUE : FALSE);
@@ -218,10 +220,18 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
     if (m_startTime <= G2DataStatistics::kGpsEpoch)
         m_startTime = m_data.position.time;
     const int taken = m_stats.observations;
+    const int wasComplete = m_complete;
     if (m_g2->GetGPSPosition()->AddEpoch(&m_data, &m_stats, m_startPressed) == 1)
         m_complete = 1;
-    if (m_stats.observations > taken)
+    if (m_stats.observations > taken) {
         m_lastEpochTime = m_data.position.time;
+        // The time shown stops with the epoch that completed the occupation.
+        if (!wasComplete) {
+            if (m_timedEpochs++ == 0)
+                m_timedFirst = m_data.position.time;
+            m_timedLast = m_data.position.time;
+        }
+    }
     if (t.Override && (m_stats.observations > 0 || (!t.RealTime && t.PostProcess)))
         if (CBtn* ok = GetOkButton())
             ok->EnableWindow(TRUE);
@@ -235,7 +245,10 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
     if (hasPdop)
         text.Format(L"%.2f", m_data.satellites.pdop);
     SetDlgItemText(IDC_PDOP, text);
-    text.Format(L"%d", m_data.satellites.satellitesUsed);
+    const bool hasSatellites = m_data.satellites.satellitesUsed > 0;
+    text.Empty();
+    if (hasSatellites)
+        text.Format(L"%d", m_data.satellites.satellitesUsed);
     SetDlgItemText(IDC_SATELLITES, text);
     int warning = 0;
     if (t.RealTime) {
@@ -244,7 +257,7 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         const bool badSatellites = m_data.satellites.satellitesUsed < t.SVComputed;
         SetColour(IDC_SOLUTION, badSolution ? kRed : kGreen);
         SetColour(IDC_PDOP, !hasPdop ? kBlack : badPdop ? kRed : kGreen);
-        SetColour(IDC_SATELLITES, badSatellites ? kRed : kGreen);
+        SetColour(IDC_SATELLITES, !hasSatellites ? kBlack : badSatellites ? kRed : kGreen);
         warning = badSolution || badPdop || badSatellites;
         double horz = m_stats.position.HorizontalDeviation();
         double vert = m_stats.position.sdHeight;
@@ -281,10 +294,8 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         SetDlgItemText(IDC_PP_STATUS, m_stats.timerText);
         SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(m_stats.ppDuration / 1000.0));
         SetColour(IDC_PP_STATUS, m_stats.postProcessing ? kGreen : kBlack);
-    } else if (m_startTime > G2DataStatistics::kGpsEpoch && m_data.position.time >= m_startTime) {
-        // Without post-processing the time still says how long the point
-        // has been occupied (epoch times are framework dates, in days).
-        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText((m_data.position.time - m_startTime) * 86400.0));
+    } else if (m_timedEpochs > 0) {
+        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(gnssui::OccupiedSeconds(m_timedFirst, m_timedLast, m_timedEpochs)));
     }
     if (m_complete && !m_completionHandled) {
         m_completionHandled = 1;

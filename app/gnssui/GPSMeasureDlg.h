@@ -99,6 +99,10 @@ private:
     // The epoch time of the last epoch the occupation took (0 none): the
     // time its records carry.
     double m_lastEpochTime = 0.0;
+    // The occupation's time as it shows: the first and last epoch averaged
+    // until it was complete (framework dates) and their count.
+    double m_timedFirst = 0.0, m_timedLast = 0.0;
+    int m_timedEpochs = 0;
     // The receiver driver and its count of lost links when the occupation
     // began.
     const void* m_driverSeen = nullptr;

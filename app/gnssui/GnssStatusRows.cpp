@@ -385,7 +385,7 @@ std::vector<InfoRow> DatumInfoRows(const DatumInput& in, const ValueFormat& form
         rows[11].value = precision ? format.distance(p.HorizontalDeviation()) : CString();
         rows[12].value = precision ? format.distance(p.sdHeight) : CString();
         rows[13].value = d.satellites.pdop > 0.0 ? Fmt(L"%.2f", d.satellites.pdop) : CString();
-        rows[14].value = Fmt(L"%d", d.satellites.satellitesUsed);
+        rows[14].value = d.satellites.satellitesUsed > 0 ? Fmt(L"%d", d.satellites.satellitesUsed) : CString();
     }
     rows[8].value = in.coordSystem;
     rows[9].value = in.geoid;
@@ -531,6 +531,14 @@ CString ElapsedText(double seconds)
 {
     // Tenths below a minute: an occupation at 10 Hz lasts fractions of one.
     return seconds < 59.95 ? Fmt(L"%.1f sec", seconds) : Fmt(L"%.0f min", seconds / 60.0);
+}
+
+double OccupiedSeconds(double first, double last, int epochs)
+{
+    if (epochs < 2 || !(last > first))
+        return 0.0;
+    const double span = (last - first) * 86400.0;
+    return span * epochs / (epochs - 1);
 }
 
 OffsetObservation OffsetFromDistances(double h, double v)

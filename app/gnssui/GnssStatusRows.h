@@ -169,6 +169,12 @@ void Wgs84ToCartesian(double latitude, double longitude, double height, double x
 
 // An occupation's time shown: "%.1f sec" below a minute, else "%.0f min".
 CString ElapsedText(double seconds);
+// How long an occupation of epochs averaged epochs lasted (seconds), the
+// first and last of them at framework dates first and last (days): each
+// epoch stands for one interval of the receiver's rate, the mean gap
+// between them, so five epochs a second apart are 5 seconds. 0 for fewer
+// than two epochs or dates out of order.
+double OccupiedSeconds(double first, double last, int epochs);
 // The raw offset of a horizontal and vertical distance: zenith angle
 // (degrees, 90 - atan(v / h)) and slope distance.
 struct OffsetObservation {

@@ -167,6 +167,14 @@ void CTopoToolbar1::SetCurrentDescription(const wchar_t* text)
     m_description = text ? text : L"";
     UpdateControls();
     RefreshFromSetup();
+    KeepDescription();
+}
+
+void CTopoToolbar1::KeepDescription()
+{
+    CKestrovaApp* app = App();
+    if (CKestrovaDoc* doc = app ? app->GetDocument() : nullptr)
+        doc->KeepDescription();
 }
 
 FeatureControl* CTopoToolbar1::GetFeatureCode() const
@@ -265,6 +273,7 @@ SegmentPnt* CTopoToolbar1::ResumeFigure(SegmentPnt* selection)
         m_figureLabel = CFigures::GetFigureLabel(selection->fig);
     }
     UpdateControls();
+    KeepDescription();
     return m_activeNode;
 }
 
@@ -282,6 +291,7 @@ void CTopoToolbar1::TakeActiveFigure()
     if (figures)
         figures->ShowActiveFigure(m_activeNode);
     ApplyCodeLineCommand();
+    KeepDescription();
 }
 
 void CTopoToolbar1::RefreshFromSetup()

@@ -100,6 +100,8 @@ protected:
 private:
     void ToggleCommand(int command);
     void UpdateControls();
+    // The description in force is written as soon as it changes.
+    void KeepDescription();
     void Layout();
 
     enum { Menu, Arc, Line, Spline, Figure, Code, NextBar, Action, ButtonCount };

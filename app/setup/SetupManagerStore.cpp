@@ -151,15 +151,11 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
             const Pnt occupied = occupiedPoint();
             if (!dialog.GetSideshot())
                 AdvanceTraverse(occupied, pnt, *shot);
-            if (shot->targetHt != heightBefore) {
+            // The driver writes a rod height as it is set: a restart gives
+            // back this rod.
+            if (shot->targetHt != heightBefore)
                 t2->SetTargetHeight(app->GetSurveyUtility()->ConvertLength(shot->targetHt, 0, 1),
                                     t2->GetTargetType());
-                // The rod height is a setting, kept where the target
-                // dialogs keep it, at once: a restart gives back this rod.
-                app->SaveSettings();
-                if (CSettingsXML* store = app->GetSettingsXML())
-                    store->SaveAs(CSettingsXML::DefaultPath());
-            }
             CentreOnPoint(app, pnt);
         }
     }

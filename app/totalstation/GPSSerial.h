@@ -129,8 +129,37 @@ public:
     // device to speak (a receiver that streams its sentences).
     void SetWakeQuery(const std::string& bytes);
     std::string GetWakeQuery() const;
-    // The owner took a frame as its device's answer: the asking ends.
-    void AnswerHeard() { m_answerHeard.store(true); }
+    // The owner took a frame as its device's answer: the asking ends, and
+    // the device is heard as the owner's instrument (TakeAsInstrument).
+    void AnswerHeard()
+    {
+        m_answerHeard.store(true);
+        TakeAsInstrument();
+    }
+
+    // What a device that is not the owner's instrument answered as.
+    enum ForeignKind { kNotForeign = 0, kGnssReceiver = 1 };
+    // Until the owner has heard its instrument answer on this device
+    // (TakeAsInstrument), Write sends only the requests in identifying (the
+    // ones its model needs to say who it is, and the wake query) and refuses
+    // every other; a device that answers as another kind of device (a
+    // receiver's NMEA sentences) is refused every write from then on. Again
+    // from the start after a lost device comes back; off after Close.
+    void ExpectInstrument(const std::vector<std::string>& identifying);
+    void TakeAsInstrument();
+    // 1 while the guard of ExpectInstrument is on and the instrument has not
+    // answered yet.
+    int IsUnheard() const;
+    // What the device answered as instead of the instrument (kNotForeign:
+    // nothing said it is another device).
+    int GetForeignKind() const { return m_foreign.load(); }
+    // Which frames tell another kind of device: NMEA 0183 sentences with
+    // their checksum right are a GNSS receiver's.
+    static int ClassifyForeign(const char* frame, int length);
+    // The port and the device behind it as the surveyor sees them:
+    // "COM1 (ttyUSB0)", "COM1 (usb-FTDI_FT232R_USB_UART_A1-if00-port0)"; the
+    // port alone while it names no device.
+    CString DescribePort() const;
     static constexpr ULONGLONG kAskAgainMs = 1000;
     // The device a serial link is bound to (the stable name it opened),
     // empty for a socket or a closed link.
@@ -297,6 +326,10 @@ private:
     std::string m_wakeQuery;
     ULONGLONG m_askAt = 0;  // reader thread's: when the wake query is next due, 0 not asking
     std::atomic<bool> m_answerHeard{false};
+    std::atomic<bool> m_guarded{false};  // ExpectInstrument's guard is on
+    std::atomic<bool> m_heard{false};    // the owner heard its instrument
+    std::atomic<int> m_foreign{kNotForeign};
+    std::vector<std::string> m_identifying;  // under m_stateMutex
     int m_portNumber = 0, m_baud = 0, m_dataBits = 0, m_stopBits = 0, m_parity = 0, m_keepSettings = 0;
 
     // Frame handling.

@@ -7,8 +7,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "app/totalstation/LinkEnvironment.h"
@@ -286,10 +288,85 @@ void CGPSSerial::ReleaseDevice()
         kv::os::release_com_device(port, device);
 }
 
+void CGPSSerial::ExpectInstrument(const std::vector<std::string>& identifying)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_identifying = identifying;
+    }
+    m_heard.store(false);
+    m_foreign.store(kNotForeign);
+    m_guarded.store(true);
+}
+
+void CGPSSerial::TakeAsInstrument()
+{
+    m_heard.store(true);
+    m_foreign.store(kNotForeign);
+}
+
+int CGPSSerial::IsUnheard() const { return m_guarded.load() && !m_heard.load() ? 1 : 0; }
+
+int CGPSSerial::ClassifyForeign(const char* frame, int length)
+{
+    if (!frame || length < 9)
+        return kNotForeign;
+    int n = length;
+    while (n > 0 && (frame[n - 1] == '\r' || frame[n - 1] == '\n'))
+        --n;
+    // "$ttsss,...*hh" (NMEA 0183, 5.3): a talker, a sentence, fields and
+    // a checksum that holds; a proprietary "$P..." sentence too.
+    if (n < 9 || frame[0] != '$' || frame[n - 3] != '*')
+        return kNotForeign;
+    for (int i = 1; i < 6; ++i)
+        if (!((frame[i] >= 'A' && frame[i] <= 'Z') || (frame[i] >= '0' && frame[i] <= '9')))
+            return kNotForeign;
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const int high = hex(frame[n - 2]), low = hex(frame[n - 1]);
+    if (high < 0 || low < 0)
+        return kNotForeign;
+    unsigned sum = 0;
+    for (int i = 1; i < n - 3; ++i) {
+        const unsigned char c = static_cast<unsigned char>(frame[i]);
+        if (c < 32 || c > 126 || c == '$' || c == '*')
+            return kNotForeign;
+        sum ^= c;
+    }
+    return sum == static_cast<unsigned>(high * 16 + low) ? kGnssReceiver : kNotForeign;
+}
+
+CString CGPSSerial::DescribePort() const
+{
+    int port = 0;
+    std::string device;
+    CString text;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        port = m_heldPort ? m_heldPort : m_portNumber;
+        device = m_heldDevice;
+        if (m_socket >= 0 && port == 0) {
+            text.Format(L"%s:%d", m_peerHost.GetString(), m_peerPort);
+            return text;
+        }
+    }
+    text.Format(L"COM%d", port);
+    // The device by the last part of its name, as the port list and the
+    // message of a device not plugged in show it.
+    if (!device.empty())
+        text += L" (" + CString::FromUtf8(std::filesystem::path(device).filename().string()) + L")";
+    return text;
+}
+
 void CGPSSerial::StartAsking()
 {
     m_askAt = 0;
     m_answerHeard.store(false);
+    // The device back may be another: it is heard anew before anything but
+    // the question goes to it.
+    m_heard.store(false);
+    m_foreign.store(kNotForeign);
     if (GetWakeQuery().empty())
         return;
     m_askAt = Env().Now();
@@ -303,7 +380,8 @@ void CGPSSerial::AskIfDue()
     if (m_askAt == 0 || Env().Now() < m_askAt)
         return;
     const std::string query = GetWakeQuery();
-    if (query.empty()) {
+    // A device that answered as another stops being asked.
+    if (query.empty() || m_foreign.load() != kNotForeign) {
         m_askAt = 0;
         return;
     }
@@ -582,6 +660,9 @@ int CGPSSerial::Close()
         CloseFd(m_ackFd);
     }
     ResetQueue();
+    m_guarded.store(false);
+    m_heard.store(false);
+    m_foreign.store(kNotForeign);
     std::lock_guard<std::mutex> traceLock(m_traceMutex);
     if (m_trace)
         std::fclose(m_trace);
@@ -594,6 +675,21 @@ int CGPSSerial::Write(const char* bytes, int length)
     if (!bytes)
         return 0;
     const size_t count = WriteLength(bytes, length);
+    // Nothing but the question of who it is goes to a device not heard as
+    // the instrument, and nothing at all to one that answered as another.
+    if (m_guarded.load() && !m_heard.load()) {
+        bool identifying = m_foreign.load() == kNotForeign;
+        if (identifying) {
+            const std::string piece(bytes, count);
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            identifying = piece == m_wakeQuery ||
+                          std::find(m_identifying.begin(), m_identifying.end(), piece) != m_identifying.end();
+        }
+        if (!identifying) {
+            WriteTrace("not sent: the device has not answered as the instrument", -1, 3);
+            return 0;
+        }
+    }
     std::lock_guard<std::mutex> writeLock(m_writeMutex);
     HANDLE port = nullptr;
     int socket = -1;
@@ -679,6 +775,9 @@ void CGPSSerial::Signal()
 bool CGPSSerial::DeliverFrame(const char* frame, int length)
 {
     WriteTrace(frame, length, 2);
+    if (m_guarded.load() && !m_heard.load() && m_foreign.load() == kNotForeign)
+        if (const int kind = ClassifyForeign(frame, length); kind != kNotForeign)
+            m_foreign.store(kind);
     FrameQueue& q = *m_queue;
     bool first = false;
     {

@@ -92,6 +92,17 @@ bool PortSettings::KeepDevice(const CGPSSerial& link)
     return true;
 }
 
+int PortSettings::HasStableDevice() const
+{
+    const std::string kept = m_device.ToUtf8();
+    if (kept.find("/serial/by-id/") == std::string::npos)
+        return 0;
+    for (const kv::os::SerialDevice& d : kv::os::serial_devices())
+        if (d.kind == kv::os::SerialDevice::kUsb && d.path == d.node)
+            return 0;
+    return 1;
+}
+
 CString PortSettings::DeviceAbsentText() const
 {
     CString text;

@@ -92,6 +92,12 @@ public:
     // What the surveyor is told when the kept device is not there: its name,
     // and the device its old number names now, which is not opened.
     CString DeviceAbsentText() const;
+    // 1 when the kept device names one adapter for sure: a stable name, and
+    // no USB adapter plugged without one of its own (the system gives one
+    // stable name to a single adapter of a make that has no serial numbers,
+    // and the others go by their nodes, whose numbers follow the order they
+    // were plugged in). 0 for a node, or a name another adapter may share.
+    int HasStableDevice() const;
 
     int m_port = 1;          // "COMn:" 1 to 10; -1 Bluetooth or none chosen; 0 none
     DWORD m_baud = 9600;     // bits per second
@@ -543,6 +549,21 @@ public:
     // the first piece of the information query, else of the wake-up; empty
     // when the model has none of them.
     std::string WakeQuery() const;
+    // The one request an instrument of the model answers with who it is,
+    // safe to ask a device not yet heard as the instrument: the make's own
+    // (kIdentificationRequests), else the first piece of the wake-up; empty
+    // when the model has neither.
+    std::string IdentificationRequest() const;
+    // The pieces a command slot is sent in, as the send loop cuts them.
+    std::vector<std::string> CommandPieces(const T2Command& command) const;
+    // Whether the instrument connected now can be told from another of its
+    // model by what it answered: it gave its serial number, or its port's
+    // device is one adapter's stable name. 1 told apart.
+    int IsIdentityCertain() const;
+    // Before a measurement: an instrument whose identity is not certain is
+    // confirmed by the surveyor once per start of the program (the host
+    // asks, No at hand). 1 measure on.
+    int ConfirmInstrument();
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).
@@ -857,6 +878,11 @@ private:
     // While the link is lost: 1 when the frame is the model's reply to the
     // command awaited or to the wake query (dispatched as such), else 0.
     int AnswersWhileLost(char* frame, int length, int fromSecondLink);
+    // At connect, after the identification: the serial number from the
+    // information query when the identification did not give it, so that an
+    // instrument is known by model and serial at every connect, as the
+    // information page reads them.
+    void ReadSerialNumber();
     // Tessel helpers (T2Tessel.cpp).
     void CopyToTrack(bool isNew);
     void RewriteForOlderSeries();
@@ -931,6 +957,9 @@ private:
     double m_hz = kUnset, m_zenith = kUnset, m_slope = kUnset;
     double m_crossTilt = kUnset, m_lengthTilt = kUnset;
     CString m_info[5];
+    // The surveyor confirmed the instrument on this device in this run of
+    // the program (ConfirmInstrument); its device path.
+    std::string m_confirmedDevice;
     double m_softwareVersion = 0.0;
     double m_trackHz = kUnset, m_trackZenith = kUnset, m_trackSlope = kUnset;  // under m_trackMutex
     int m_trackNew = 0;

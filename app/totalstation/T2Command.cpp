@@ -334,6 +334,13 @@ int T2::IsWaitingForDevice() const
 
 std::string T2::WakeQuery() const
 {
+    // A make that has its own question of who an instrument is asks that:
+    // the device back may be another, which hears nothing else.
+    if (const std::string own = IdentificationRequest(); !own.empty()) {
+        const std::vector<std::string> wake = m_row.init.Present() ? CommandPieces(m_row.init) : std::vector<std::string>();
+        if (wake.empty() || wake.front() != own)
+            return own;
+    }
     for (const T2Command* command : {&m_row.statusQuery, &m_row.infoQuery, &m_row.init}) {
         if (command->length <= 0)
             continue;
@@ -423,9 +430,18 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         return;
     }
     if (DispatchReply(frame, length, fromSecondLink) == 1) {
+        // The device answered as the instrument: commands may go to it.
+        if (!fromSecondLink && m_link && m_link->IsUnheard())
+            m_link->TakeAsInstrument();
         ::SetEvent(m_response);
         tellBar();
+        return;
     }
+    // A device that answers as another kind (a receiver's sentences) will
+    // not answer as the instrument: the command waiting ends now.
+    if (!fromSecondLink && m_link && m_link->IsUnheard() && m_link->GetForeignKind() != CGPSSerial::kNotForeign &&
+        m_linkLost)
+        ::SetEvent(m_linkLost);
 }
 
 void T2::ReceiveThread()

@@ -3,6 +3,7 @@
 #include "app/setup/ProfileT2.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
+#include "app/totalstation/T2Host.h"
 #include "app/totalstation/T2Text.h"
 #include "framework/CWnd.h"
 #include "ui/CLoadStr.h"
@@ -56,9 +57,14 @@ int T2::SetEdmMode(int index, int apply, CWnd* progress)
     // the model does not have.
     if (!IsValidEdmModeIndex(index) || m_row.edmModes[index].command.length == 0)
         return 0;
-    if (index != m_profile->m_edmModeIndex)
+    const bool changed = index != m_profile->m_edmModeIndex;
+    if (changed)
         m_edmChangePending = 1;
     m_profile->m_edmModeIndex = index;
+    // The mode in force is written as it is chosen, before the instrument
+    // is told.
+    if (changed)
+        Host().KeepInForce(*this);
     if (!apply || !m_edmChangePending)
         return 1;
     const T2EdmMode& entry = m_row.edmModes[index];

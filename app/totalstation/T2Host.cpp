@@ -173,6 +173,22 @@ public:
         if (CKestrovaApp* app = App(); app && app->GetStartupFlag() != 1)
             app->SaveSettings();
     }
+    void KeepInForce(T2& driver) override
+    {
+        // Start-up reads the settings and never writes them back.
+        CKestrovaApp* app = App();
+        if (!app || app->GetStartupFlag() == 1)
+            return;
+        driver.StoreCurrentProfile();
+        app->SaveSettings();
+        if (CSettingsXML* store = app->GetSettingsXML())
+            store->SaveAs(CSettingsXML::DefaultPath());
+    }
+    int ConfirmInstrument(T2&, const CString& question) override
+    {
+        CPrompt prompt{CString(CLoadStr(kDriverTitle))};
+        return prompt.AskYesNo(question, 0) == 1 ? 1 : 0;
+    }
     void InstrumentConnected(T2&) override
     {
         if (CKestrovaApp* app = App())

@@ -75,10 +75,18 @@ public:
     // while connecting: the profile is kept and the settings written, so
     // the next start opens that device whatever number it has then.
     virtual void KeepProfile(T2& /*driver*/) {}
+    // What is in force changed (a target's height, the EDM mode): the
+    // profile is kept and the settings written now, so a program killed
+    // meanwhile starts again with it.
+    virtual void KeepInForce(T2& /*driver*/) {}
     // The driver connected an instrument and read what it says it is
     // (T2::GetInstrumentIdentity): a station setup in force that another
     // instrument measured is the surveyor's to keep or drop.
     virtual void InstrumentConnected(T2& /*driver*/) {}
+    // The instrument connected cannot be told from another of its model by
+    // what it answered: the surveyor confirms it (question; No at hand)
+    // before it measures. 1 it is the one.
+    virtual int ConfirmInstrument(T2& /*driver*/, const CString& /*question*/) { return 1; }
 };
 
 // The program's host: the real windows of the running application.

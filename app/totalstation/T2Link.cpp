@@ -1,9 +1,11 @@
 // Connecting and disconnecting the instrument: the link opened by the
 // profile's port record, the wake-up, the radio preparation, the set-up after
 // connecting, and the threads started and always joined again.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/setup/ProfileT2.h"
@@ -47,6 +49,21 @@ constexpr unsigned kNoSecondBluetooth = 35002;
 constexpr unsigned kNoRadio = 15810;
 constexpr unsigned kNoSecondAnswer = 35007;
 constexpr unsigned kTextPleaseWait = 27613;
+constexpr unsigned kAnswersAsReceiver = 30000;
+constexpr unsigned kConfirmInstrument = 30001;
+constexpr unsigned kConfirmInstrumentModel = 30002;
+
+// The request that makes an instrument of a make say who it is, where its
+// command set has one that any of its instruments answers before it is
+// woken: the model's name. A make without an entry is identified by its
+// wake-up.
+struct IdentificationEntry {
+    T2::ReplyFamily family;
+    const char* request;
+};
+constexpr IdentificationEntry kIdentificationRequests[] = {
+    {T2::ReplyFamily::Tessel, "%R1Q,5004,5004:\r\n"},
+};
 constexpr wchar_t kHelpNoCommunication[] = L"no_communication.htm";
 
 // The wake-up's error text that asks for no connection-failure notice.
@@ -172,6 +189,10 @@ int T2::Connect(CWnd* progress)
             Step(progress);
             result = Cancelled(progress) ? 0 : 1;
         } else if (!Cancelled(progress) && error != kQuietError) {
+            // A device that answered as another kind is named, and the link
+            // has stopped writing to it.
+            if (m_link && m_link->GetForeignKind() == CGPSSerial::kGnssReceiver)
+                error.Format(CString(CLoadStr(kAnswersAsReceiver)), m_link->DescribePort().GetString());
             CProgressWnd* bar = Bar(progress);
             if (bar)
                 bar->Hide();
@@ -406,9 +427,34 @@ int T2::WakeInstrument(CWnd* progress, CString* error)
             *error = CLoadStr(kNoRadio);
         return 0;
     }
+    const std::string identification = IdentificationRequest();
+    // From here on the device hears nothing but the question of who it is
+    // until it answers as the instrument.
+    if (m_link && !identification.empty())
+        m_link->ExpectInstrument({identification});
+    const int attempts = m_row.initAttempts > 0 ? m_row.initAttempts : 1;
+    // A make with a question of its own asks it before anything else.
+    const std::vector<std::string> wake = m_row.init.Present() ? CommandPieces(m_row.init) : std::vector<std::string>();
+    const bool own = wake.empty() || identification != wake.front();
+    if (own && !identification.empty() && m_link && m_link->IsUnheard()) {
+        int answered = 0;
+        for (int attempt = 0; attempt < attempts && !answered; ++attempt) {
+            int cancelled = 0;
+            answered = SendAndWait(identification.c_str(), static_cast<int>(identification.size()), 0, 0, progress,
+                                   CString(), &cancelled, 1, nullptr);
+            if (cancelled || (m_linkLost && ::WaitForSingleObject(m_linkLost, 0) == WAIT_OBJECT_0))
+                return 0;
+            if (!answered) {
+                Step(progress);
+                if (Cancelled(progress))
+                    return 0;
+            }
+        }
+        if (!answered)
+            return 0;
+    }
     if (!m_row.init.Present())
         return AfterWake();
-    const int attempts = m_row.initAttempts > 0 ? m_row.initAttempts : 1;
     int busyRepeats = 0;
     for (int attempt = 0; attempt < attempts;) {
         m_status = 0;
@@ -532,6 +578,7 @@ int T2::AfterConnect(CWnd* progress)
         SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
                     nullptr);
     }
+    ReadSerialNumber();
     // The instrument may still track from an earlier session: it tracks now
     // only where the surveyor could use it, a tracking mode on an oriented
     // station.
@@ -546,6 +593,90 @@ int T2::AfterConnect(CWnd* progress)
     if (code == kModelRegisterRobot)
         ExchangeRegisterKey();
     ConfigureRobotRadio();
+    return 1;
+}
+
+std::vector<std::string> T2::CommandPieces(const T2Command& command) const
+{
+    std::vector<std::string> pieces;
+    if (command.length == 0 || command.length < -1)
+        return pieces;
+    // As the send loop cuts them: a length beyond the bytes kept sends the
+    // zero byte after them, a cut piece goes up to a zero byte in it.
+    const size_t length = command.length > 0
+                              ? std::min(static_cast<size_t>(command.length), command.text.size() + 1)
+                              : command.text.size();
+    const std::string all(command.text.c_str(), length);
+    const char separator = m_row.separator;
+    if (separator == 0 || length == 1 || std::count(all.begin(), all.end(), separator) <= 1) {
+        pieces.push_back(all);
+        return pieces;
+    }
+    size_t start = 0;
+    for (size_t at; (at = all.find(separator, start)) != std::string::npos; start = at + 1)
+        pieces.emplace_back(all.substr(start, at - start + 1).c_str());
+    return pieces;
+}
+
+std::string T2::IdentificationRequest() const
+{
+    const ReplyFamily family = GetReplyFamily(m_row.code);
+    for (const IdentificationEntry& entry : kIdentificationRequests)
+        if (entry.family == family)
+            return entry.request;
+    if (m_row.init.Present()) {
+        const std::vector<std::string> pieces = CommandPieces(m_row.init);
+        if (!pieces.empty())
+            return pieces.front();
+    }
+    return std::string();
+}
+
+void T2::ReadSerialNumber()
+{
+    if (!GetInfoText(1).IsEmpty() || !m_row.infoQuery.Present())
+        return;
+    // The information query piece by piece, until the serial number came:
+    // what the information page would read, and no more.
+    // A piece left unanswered ends it: the instrument keeps its serial
+    // number to itself.
+    for (const std::string& piece : CommandPieces(m_row.infoQuery)) {
+        const int answered = SendAndWait(piece.c_str(), static_cast<int>(piece.size()), 0, m_row.infoTimeout, nullptr,
+                                         CString(), nullptr, 1, nullptr);
+        if (!GetInfoText(1).IsEmpty() || !answered)
+            return;
+    }
+}
+
+int T2::IsIdentityCertain() const
+{
+    if (!GetInfoText(1).IsEmpty())
+        return 1;
+    // The instrument's own service on this machine is the one instrument.
+    const PortSettings* port = m_profile ? m_profile->GetPort(0) : nullptr;
+    if (!port || !(port->m_port >= 1 && port->m_port <= 10))
+        return 1;
+    return port->HasStableDevice();
+}
+
+int T2::ConfirmInstrument()
+{
+    // Typed observations come from no instrument to confirm.
+    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual || IsIdentityCertain())
+        return 1;
+    const std::string device = m_link->GetDevicePath();
+    if (!device.empty() && device == m_confirmedDevice)
+        return 1;
+    const CString model = GetInfoText(0);
+    CString question;
+    if (model.IsEmpty())
+        question.Format(CString(CLoadStr(kConfirmInstrument)), m_link->DescribePort().GetString());
+    else
+        question.Format(CString(CLoadStr(kConfirmInstrumentModel)), m_link->DescribePort().GetString(),
+                        model.GetString());
+    if (!Host().ConfirmInstrument(*this, question))
+        return 0;
+    m_confirmedDevice = device;
     return 1;
 }
 

@@ -11,10 +11,12 @@
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/ProfileT2.h"
+#include "app/totalstation/GPSSerial.h"
 #include "app/totalstation/LinkEnvironment.h"
 #include "app/totalstation/T2.h"
 #include "app/totalstation/T2Text.h"
 #include "framework/CWnd.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -127,6 +129,24 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
         return 1;
     }
 
+    // An instrument that cannot be told from another by what it answers is
+    // confirmed by the surveyor before its first measurement. The measuring
+    // window holds the other windows: it lets go while the question is up,
+    // or the question could not be answered.
+    auto* bar = dynamic_cast<CProgressWnd*>(progress);
+    const bool asking = !IsIdentityCertain() && (!m_link || m_link->GetDevicePath() != m_confirmedDevice);
+    const bool held = asking && bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
+    if (held)
+        bar->Hide();
+    const int confirmed = ConfirmInstrument();
+    if (held && confirmed)
+        bar->Show();
+    if (!confirmed) {
+        if (callerStatus)
+            *callerStatus = 0;
+        SetLastError(kStatusCancelled, 0);
+        return 0;
+    }
     SetLastError(0, 0);
     m_status = 0;
     {

@@ -4,6 +4,7 @@
 #include "app/setup/ProfileT2.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
+#include "app/totalstation/T2Host.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -32,25 +33,33 @@ double T2::GetTargetHeight(int kind) const
 
 void T2::SetTargetHeight(double value, int kind)
 {
-    if (UsesHeightPresets() && kind != 4) {
-        CTH_Data& presets = m_profile->GetHeightPresets();
-        presets.SetHeight(presets.GetMode(), value);
-        return;
-    }
-    if (kind == 3) {
-        m_profile->m_targetHeightTemp = value;
-        return;
-    }
+    // The instrument's height belongs to the station setup, which the raw
+    // log keeps; a rod height is a setting, written as it is set.
     if (kind == 4) {
         m_instrumentHeight = value;
         return;
     }
-    // The targets' heights live in the target library; without it nothing
-    // holds them.
-    if (!m_targets)
+    double* height = nullptr;
+    if (UsesHeightPresets()) {
+        CTH_Data& presets = m_profile->GetHeightPresets();
+        if (presets.GetHeight(presets.GetMode()) == value)
+            return;
+        presets.SetHeight(presets.GetMode(), value);
+        Host().KeepInForce(*this);
         return;
-    if (CTarget* target = m_targets->GetCurrentTarget(SideOfKind(kind)))
-        target->m_height = value;
+    }
+    if (kind == 3) {
+        height = &m_profile->m_targetHeightTemp;
+    } else {
+        // The targets' heights live in the target library; without it
+        // nothing holds them.
+        CTarget* target = m_targets ? m_targets->GetCurrentTarget(SideOfKind(kind)) : nullptr;
+        height = target ? &target->m_height : nullptr;
+    }
+    if (!height || *height == value)
+        return;
+    *height = value;
+    Host().KeepInForce(*this);
 }
 
 double T2::GetPrismConstant(int kind) const

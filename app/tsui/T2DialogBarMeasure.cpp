@@ -50,6 +50,24 @@ constexpr int kStakeTrackingSettleMs = 1000;
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 bool Unset(double v) { return v == kUnset; }
 
+// The modes whose measurement is reduced through the station setup (stored,
+// staked, checked): every mode but those that measure without one (none,
+// measure only, the setups themselves, an occupied room, a reference line)
+// and the one that never measures.
+bool NeedsStationSetup(int mode)
+{
+    switch (mode) {
+    case 0:
+    case 3:
+    case 4:
+    case 18:
+    case 19:
+    case 28:
+    case 36: return false;
+    default: return true;
+    }
+}
+
 // Where the instrument is not level the surveyor may level it first; the
 // page registers itself as the driver's level window while it is open.
 void OfferLevelDialog(T2* t2)
@@ -82,6 +100,26 @@ void CT2DialogBar::OnMeasure()
     T2* t2 = app ? app->GetT2() : nullptr;
     if (busy || !t2)
         return;
+    // Without a station setup nothing measured here could be stored: the
+    // surveyor is told so and offered the setup, before the instrument
+    // measures for nothing.
+    // The button a tap pressed stands up again when nothing is measured.
+    auto release = [this] {
+        if (CBtn* button = GetButton(IDC_T2_MEASURE))
+            button->SetCheck(0);
+    };
+    if (t2->IsConnected() && NeedsStationSetup(m_currentMode) && !t2->IsStationOriented()) {
+        if (CSetupManager* setup = app->GetSetupManager())
+            setup->EnsureStationSetup(0);
+        release();
+        return;
+    }
+    // An instrument that cannot be told from another of its model is
+    // confirmed before anything is sent to it for this measurement.
+    if (!t2->ConfirmInstrument()) {
+        release();
+        return;
+    }
     busy = true;
     m_measuring = true;
     m_driver = t2;
@@ -510,7 +548,9 @@ void CT2DialogBar::OnUpdateMeasure(CCmdUI* pCmdUI)
         case 28: ready = true; break;
         case 36: ready = false; break;
         case 4: ready = ResectionBar() && ResectionBar()->HasSelectedPoint(); break;
-        default: ready = t2->IsStationOriented() != 0; break;
+        // Without a station setup the button stays at hand so that a tap
+        // says why it cannot measure (OnMeasure) instead of doing nothing.
+        default: ready = true; break;
         }
     }
     pCmdUI->Enable(ready);

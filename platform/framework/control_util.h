@@ -13,6 +13,14 @@ namespace kv::ui::ctl {
 
 inline DWORD style_of(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 
+// A group box draws its frame and caption and nothing inside them: what
+// shows there is its parent's to paint, as on the device.
+inline bool paints_frame_only(HWND h) {
+    wchar_t name[16] = {};
+    if (GetClassName(h, name, 16) <= 0) return false;
+    return std::wstring(name) == L"BUTTON" && (style_of(h) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 // WM_COMMAND with the control's id and `code` to its parent (children only).
 inline void command_parent(HWND h, int code) {
     HWND parent = GetParent(h);

@@ -15,6 +15,7 @@
 #include "framework/CDC.h"
 #include "framework/canvas.h"
 #include "framework/control_bars.h"
+#include "framework/control_util.h"
 #include "framework/clock.h"
 #include "framework/input.h"
 #include "framework/window_internal.h"
@@ -1982,6 +1983,16 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
     dc->clip = ps->rcPaint;
     dc->fromPaint = true;
     ps->hdc = dc;
+    // The parent paints inside its group boxes (their frames are drawn over
+    // what it paints there): each that its paint reaches draws its frame
+    // again after it.
+    for (HWND c : w->children) {
+        Window* cw = find_local(c);
+        RECT both;
+        if (cw && (cw->style & WS_VISIBLE) && IntersectRect(&both, &cw->rect, &ps->rcPaint) &&
+            kv::ui::ctl::paints_frame_only(c))
+            InvalidateRect(c, nullptr, FALSE);
+    }
     kv::ui::canvas().begin_paint(h, ps->rcPaint);
     if (erase) ps->fErase = SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;

@@ -7,6 +7,7 @@
 #include "draw/CDC.h"
 #include "draw/GdiObject.h"
 #include "draw/Png.h"
+#include "framework/control_util.h"
 
 namespace kv::screen {
 
@@ -126,10 +127,11 @@ bool WindowSurfaces::resolve(HDC dc, kv::draw::DcTarget& target) {
             break;
         }
     }
-    // Children paint themselves: the parent's drawing leaves them alone.
+    // Children paint themselves: the parent's drawing leaves them alone,
+    // but for the inside of a group box, which is the parent's.
     kv::draw::Region area(clip);
     for (HWND c = GetWindow(dc->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(c)) continue;
+        if (!IsWindowVisible(c) || kv::ui::ctl::paints_frame_only(c)) continue;
         RECT cr = window_rect(c);
         OffsetRect(&cr, -topRect.left, -topRect.top);
         area = kv::draw::Region::combine(area, kv::draw::Region(cr), RGN_DIFF);

@@ -41,12 +41,15 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -510,20 +513,11 @@ constexpr Box kTitleBar{0, 0, 320, 40};
 constexpr Box kFirstProject{2, 136, 348, 28};
 constexpr Box kOpen{1, 414, 158, 64};
 
-class KeptAdapterWalk : public StakingWalk {
+// What the walks of a station among other adapters share: the station's
+// requests awaited, points keyed in from the setup, the project reopened
+// with its setup, the settings file.
+class AdapterWalk : public StakingWalk {
 protected:
-    void SetUp() override {
-        for (FakeInstrument* fake : {&m_station, &m_extra, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
-        AnswerStation();
-        // Another instrument, which would answer as readily.
-        AnswerStation(m_extra, "TS02", "654321");
-        AnswerStation(m_other, "TS02", "654321");
-        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", m_station.DevicePath(), kStationAdapter));
-        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB2", m_receiver.DevicePath(), kReceiverAdapter));
-        ::setenv("KV_SERIAL_DEVICES", m_adapters.Root().c_str(), 1);
-        ScreenWalk::SetUp();
-    }
-
     // Waits until the fake got this request line since its requests were
     // last cleared.
     void ExpectRequestOf(FakeInstrument& fake, const std::string& line, const std::string& what) {
@@ -538,11 +532,6 @@ protected:
             ASSERT_NO_FATAL_FAILURE(expect_running(what));
             std::this_thread::sleep_for(kPoll);
         }
-    }
-    // Neither adapter but the station's has ever heard a byte.
-    void ExpectOthersUntouched(const std::string& when) {
-        EXPECT_EQ(m_extra.Received(), "") << when << ": the adapter first in the order was written to";
-        EXPECT_EQ(m_receiver.Received(), "") << when << ": the receiver's adapter was written to";
     }
     // A point the setup does not know yet, named in its field: the offer to
     // key it in taken, its coordinates keyed in and stored.
@@ -565,6 +554,27 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "last setup taken " + when));
     }
     std::string Settings() { return ReadText(m_programs / "norvix.ini"); }
+};
+
+class KeptAdapterWalk : public AdapterWalk {
+protected:
+    void SetUp() override {
+        for (FakeInstrument* fake : {&m_station, &m_extra, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
+        AnswerStation();
+        // Another instrument, which would answer as readily.
+        AnswerStation(m_extra, "TS02", "654321");
+        AnswerStation(m_other, "TS02", "654321");
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", m_station.DevicePath(), kStationAdapter));
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB2", m_receiver.DevicePath(), kReceiverAdapter));
+        ::setenv("KV_SERIAL_DEVICES", m_adapters.Root().c_str(), 1);
+        ScreenWalk::SetUp();
+    }
+
+    // Neither adapter but the station's has ever heard a byte.
+    void ExpectOthersUntouched(const std::string& when) {
+        EXPECT_EQ(m_extra.Received(), "") << when << ": the adapter first in the order was written to";
+        EXPECT_EQ(m_receiver.Received(), "") << when << ": the receiver's adapter was written to";
+    }
 
     FakeInstrument m_extra{FakeInstrument::Transport::Pty, 11};
     FakeInstrument m_receiver{FakeInstrument::Transport::Pty, 12};
@@ -649,4 +659,232 @@ TEST_F(KeptAdapterWalk, TheProfileOpensItsOwnAdapterAfterEachRestartAndAnotherIn
     const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
     EXPECT_EQ(Count(raw, "--setup_instrument,"), 1) << raw;
     EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: 123456\n"), 1) << raw;
+}
+
+namespace {
+
+// The one stable name the system gives adapters of a make without serial
+// numbers: it follows the adapter plugged last.
+constexpr const char* kSharedName = "usb-1a86_USB_Serial-if00-port0";
+// The station's serial number, and another instrument's of the same model
+// (its circle not oriented to the station's setup).
+constexpr const char* kStationSerial = "654321";
+constexpr const char* kOtherSerial = "100973";
+// What a total-station link of the walk's model asks a device it has not
+// heard answer as its instrument: its model.
+constexpr const char* kWhoAreYou = "%R1Q,5004,5004:\r\n";
+// The measurement modes of an oriented station: measure and store at once
+// (restart_oriented_modes.png).
+constexpr Box kMeasureAndStore{316, 114, 306, 68};
+
+// A station on adapters without stable names of their own, beside a GNSS
+// receiver and another instrument of its model, each played by a fake that
+// logs every byte it receives. The receiver streams its sentences, as one
+// does, whether or not anyone listens.
+class UnsureAdapterWalk : public AdapterWalk {
+protected:
+    void SetUp() override {
+        for (FakeInstrument* fake : {&m_station, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
+        AnswerStation(m_station, "TS16 R500", kStationSerial);
+        AnswerStation(m_other, "TS16 R500", kOtherSerial);
+        // Its circle reads another direction for the same sight.
+        m_other.Answer(2107, "%R1P,0,2107:0,1.2345678901,1.5");
+        m_other.Answer(2108, "%R1P,0,2108:0,1.2345678901,1.5,100.0");
+        std::ifstream log(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt");
+        ASSERT_TRUE(log) << "the recorded NMEA log is missing";
+        for (std::string line; std::getline(log, line) && m_sentences.size() < 8;) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("$GP", 0) == 0) m_sentences += line + "\r\n";
+        }
+        ASSERT_FALSE(m_sentences.empty());
+        m_streamer = std::jthread([this](std::stop_token stop) { Stream(stop); });
+        ::setenv("KV_SERIAL_DEVICES", m_adapters.Root().c_str(), 1);
+        ScreenWalk::SetUp();
+    }
+    void TearDown() override {
+        m_streamer.request_stop();
+        if (m_streamer.joinable()) m_streamer.join();
+        AdapterWalk::TearDown();
+    }
+
+    // Both adapters go by their nodes alone: the first is `first`'s, the
+    // second `second`'s.
+    void PlugByNodes(FakeInstrument& first, FakeInstrument& second) {
+        for (const char* node : {"ttyUSB0", "ttyUSB1"}) m_adapters.Pull(node);
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB0", first.DevicePath()));
+        ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", second.DevicePath()));
+    }
+
+    // From the main window of a new project: the first port of the list
+    // chosen (compared with `portPicture`), connected, the level accepted; a
+    // station setup on 1 to 2, both keyed in; measure and store at once
+    // chosen; the window closed.
+    void ConnectSetUpAndClose(const std::string& portPicture) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSelectInstrument, "instrument dialog"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kConfigure, "instrument configuration"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMakeModelPort, "make, model and port"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kPortList, "port list"));
+        ASSERT_NO_FATAL_FAILURE(tap(box::kPortCom1, portPicture));
+        click(box::kMakeConnect);
+        ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_station, "%R1Q,2003,2003:1", "connected"));
+        ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level accepted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModes, "modes"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationSetupMode, "backsight method"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "station setup"));
+        ASSERT_NO_FATAL_FAILURE(KeyInFromSetup(box::kSetupStation, "1", kvwalk::kStation));
+        ASSERT_NO_FATAL_FAILURE(KeyInFromSetup(box::kSetupBacksight, "2", kvwalk::kBacksight));
+        ASSERT_NO_FATAL_FAILURE(Retype(box::kSetupHeight, Fixed(kInstrumentHeight, 3)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSetupDistance, "setup keyed"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "observe the backsight"));
+        ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "backsight result"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "setup accepted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModes, "modes of the oriented station"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasureAndStore, "measure and store chosen"));
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    }
+
+    // Reconnect tapped: the link asks the device who it is under its
+    // Connecting window, for as long as it takes, before it tells what the
+    // device answered as (compared with `step`).
+    void ReconnectUntilTold(const std::string& step) {
+        click(kReconnect);
+        ASSERT_NO_FATAL_FAILURE(expect_part("links_adapter_absent", kTitleBar, "a message of the total station"));
+        ASSERT_NO_FATAL_FAILURE(expect_screen(step));
+    }
+    // What a device heard besides the question of who it is.
+    static std::string BeyondIdentification(std::string heard) {
+        const std::string ask = kWhoAreYou;
+        for (size_t at; (at = heard.find(ask)) != std::string::npos;) heard.erase(at, ask.size());
+        return heard;
+    }
+    // The points of the project's table by name.
+    std::map<std::string, Xyz> Points() {
+        return ReadPointTable(m_projects / kProjectName / (std::string(kProjectName) + ".dbf"));
+    }
+
+    FakeInstrument m_receiver{FakeInstrument::Transport::Pty, 12};
+    FakeInstrument m_other{FakeInstrument::Transport::Pty, 13};
+    kvtest::FakeSerialDevices m_adapters;
+
+private:
+    // A few sentences four times a second until the walk ends.
+    void Stream(std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stop.stop_requested()) {
+            m_receiver.Send(m_sentences);
+            wake.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+        }
+    }
+
+    std::string m_sentences;
+    std::jthread m_streamer;
+};
+
+}  // namespace
+
+// Node-only adapters: the station and the receiver swapped between two
+// starts, then another instrument of the station's model put on the
+// station's node. The receiver hears the question of who it is and nothing
+// more, and the surveyor is told which port answers as a receiver; the
+// other instrument is told apart by its serial number, its setup question
+// has No at hand, and the setup is not lent to it.
+TEST_F(UnsureAdapterWalk, SwappedNodesAndAnotherInstrumentOfTheModelNeverLendTheSetup) {
+    ASSERT_NO_FATAL_FAILURE(PlugByNodes(m_station, m_receiver));
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    ASSERT_NO_FATAL_FAILURE(ConnectSetUpAndClose("links_node_chosen"));
+    EXPECT_NE(Settings().find("\nPort1Device=" + m_adapters.Node("ttyUSB0") + "\n"), std::string::npos) << Settings();
+    EXPECT_EQ(m_receiver.Received(), "") << "the receiver's adapter was written to";
+    const std::map<std::string, Xyz> before = Points();
+
+    // Swapped: the receiver on the kept node.
+    ASSERT_NO_FATAL_FAILURE(PlugByNodes(m_receiver, m_station));
+    const size_t stationHeard = m_station.Received().size();
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_projects_title", kTitleBar, "project manager"));
+    ASSERT_NO_FATAL_FAILURE(ReopenAndTakeTheSetup("links_last_setup_offered", "with the nodes swapped"));
+    ASSERT_NO_FATAL_FAILURE(ReconnectUntilTold("links_receiver_named"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMessageOk, "told"));
+    EXPECT_NE(m_receiver.Received(), "") << "the receiver was never asked who it is";
+    EXPECT_EQ(BeyondIdentification(m_receiver.Received()), "") << "the receiver heard more than the question";
+    EXPECT_EQ(m_station.Received().size(), stationHeard) << "the station's new node was opened";
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    // Another instrument of the model on the kept node: connected, its
+    // serial number read, and the setup the station measured not lent to it
+    // unless the surveyor says Yes (No is at hand).
+    ASSERT_NO_FATAL_FAILURE(PlugByNodes(m_other, m_station));
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_other, "%R1Q,2003,2003:1", "the other instrument connected"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page of the other instrument"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level of the other instrument accepted"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstProject, "project chosen"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files"));
+    ASSERT_NO_FATAL_FAILURE(tap(box::kLeft, "links_setup_of_another_serial"));
+    // No: the setup is dropped, and the bar measures in no mode, storing
+    // nothing.
+    ASSERT_NO_FATAL_FAILURE(tap(box::kRight, "links_setup_dropped"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    EXPECT_EQ(Points().size(), before.size()) << "a point was stored from the other instrument";
+    const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: " + std::string(kStationSerial) + "\n"), 1)
+        << raw;
+}
+
+// Two adapters of a make without serial numbers share its one stable name,
+// which follows the adapter plugged last. The station gives no serial
+// number. A receiver plugged after it takes the name the profile kept: it
+// hears the question of who it is and nothing more, and is named. Another
+// instrument of the model, also without a serial, takes the name next: it
+// cannot be told from the station by what it answers, so the surveyor
+// confirms it before its first measurement (No at hand), and it
+// measures nothing until then.
+TEST_F(UnsureAdapterWalk, AStableNameTwoAdaptersShareIsConfirmedAndNeverWrittenPastTheQuestion) {
+    for (FakeInstrument* fake : {&m_station, &m_other}) fake->Silence(5003);
+    ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB0", m_station.DevicePath(), kSharedName));
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    ASSERT_NO_FATAL_FAILURE(ConnectSetUpAndClose("links_shared_name_chosen"));
+    EXPECT_NE(Settings().find("\nPort1Device=" + m_adapters.StablePath(kSharedName) + "\n"), std::string::npos)
+        << Settings();
+    const std::map<std::string, Xyz> before = Points();
+
+    // The receiver plugged in: the name leads to it now.
+    ASSERT_TRUE(m_adapters.AddTerminalTakingName("ttyUSB1", m_receiver.DevicePath(), kSharedName));
+    const size_t stationHeard = m_station.Received().size();
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_projects_title", kTitleBar, "project manager"));
+    ASSERT_NO_FATAL_FAILURE(ReopenAndTakeTheSetup("links_last_setup_offered", "with the receiver on the name"));
+    ASSERT_NO_FATAL_FAILURE(ReconnectUntilTold("links_receiver_on_the_name"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMessageOk, "told"));
+    EXPECT_NE(m_receiver.Received(), "") << "the receiver was never asked who it is";
+    EXPECT_EQ(BeyondIdentification(m_receiver.Received()), "") << "the receiver heard more than the question";
+    EXPECT_EQ(m_station.Received().size(), stationHeard) << "the station, by its node, was opened";
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+
+    // The receiver out, another instrument of the model in: the name leads
+    // to it. Same model, no serial: the setup is offered as ever, and the
+    // first measurement asks first.
+    m_adapters.Pull("ttyUSB1");
+    ASSERT_TRUE(m_adapters.AddTerminalTakingName("ttyUSB1", m_other.DevicePath(), kSharedName));
+    ASSERT_NO_FATAL_FAILURE(restart_program());
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_other, "%R1Q,2003,2003:1", "the other instrument connected"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page of the other instrument"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level of the other instrument accepted"));
+    ASSERT_NO_FATAL_FAILURE(ReopenAndTakeTheSetup("links_last_setup_offered", "with the other instrument"));
+    m_other.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_confirm_instrument"));
+    ASSERT_NO_FATAL_FAILURE(tap(box::kRight, "links_not_confirmed"));
+    // Nothing was sent for the measurement: the instrument heard its status
+    // polls alone.
+    for (const std::string& request : m_other.Requests())
+        EXPECT_EQ(request, "%R1Q,6021,6021:") << "the unconfirmed instrument heard more than its status polls";
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    EXPECT_EQ(Points().size(), before.size()) << "a point was stored from the unconfirmed instrument";
 }

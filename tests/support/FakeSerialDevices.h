@@ -81,6 +81,18 @@ public:
         device.stable = stableName;
         return Link(name, terminal, device);
     }
+    // Another adapter of a make whose adapters have no serial numbers,
+    // plugged in as name: the system gives the make's one stable name to the
+    // adapter plugged last, and the one that had it goes by its node alone.
+    bool AddTerminalTakingName(const std::string& name, const std::string& terminal, const std::string& stableName)
+    {
+        std::error_code ignored;
+        for (auto& [other, device] : m_devices)
+            if (device.stable == stableName)
+                device.stable.clear();
+        std::filesystem::remove(StablePath(stableName), ignored);
+        return AddTerminal(name, terminal, stableName);
+    }
     int Master(const std::string& name) { return m_devices[name].master; }
     std::string Node(const std::string& name) const { return m_root + "/" + name; }
     std::string StablePath(const std::string& stableName) const { return m_root + "/serial/by-id/" + stableName; }

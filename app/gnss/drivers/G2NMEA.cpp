@@ -383,6 +383,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
         begins = true;
     }
     if (begins) {
+        EmptyFigures();
         m_epoch.started = true;
         m_epoch.gathering = true;
         m_epoch.losses = GetLinkLosses();
@@ -412,6 +413,8 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     // The satellite sentences go to the shared decoder of every driver.
     if (kind == "GSA" || kind == "GSV")
         result = ParseGsaGsv(CString(frame, n), result);
+    if (kind == "GSA" && result == 1)
+        m_epoch.usedFromGsa = true;
     int taken = 0;
     if (kind == "VTG")
         taken = TakeVTG(f);
@@ -431,8 +434,12 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
         result = 1;
     // The epoch's last sentence, as the cycle before ended: it is whole.
     m_epoch.lastKey = key;
-    if (m_epoch.gathering && key == m_epochEnder)
+    if (m_epoch.enderSeen && !m_epoch.gathering)
+        m_epoch.afterEnder = true;
+    if (m_epoch.gathering && key == m_epochEnder) {
+        m_epoch.enderSeen = true;
         PublishEpoch();
+    }
     if (result == 1) {
         status = 0;
         if (m_replySeen.load() == 0)
@@ -458,12 +465,52 @@ std::string G2NMEA::EpochKey(std::string_view kind, const Fields& f)
     return label + "#" + std::to_string(count);
 }
 
+void G2NMEA::ForgetEpoch()
+{
+    m_epoch = Epoch();
+    m_epochEnder.clear();
+    m_enderMissed = 0;
+    HoldPublishing(false);
+}
+
+void G2NMEA::EmptyFigures()
+{
+    G2Data& w = Work();
+    G2DataPosGeod& p = w.position.position;
+    p.sdNorth = p.sdEast = p.sdHeight = 0.0;
+    w.position.precisionReported = 0;
+    w.satellites.pdop = w.satellites.hdop = w.satellites.vdop = 0.0;
+    w.satellites.satellitesUsed = 0;
+}
+
+void G2NMEA::EstimateDeviations()
+{
+    G2Data& w = Work();
+    G2DataPosGeod& p = w.position.position;
+    const double factor = m_epoch.dopFactor;
+    const double horizontal = w.satellites.hdop * factor;
+    const double vertical = w.satellites.vdop != 0.0 ? w.satellites.vdop * factor : horizontal;
+    if (!m_epoch.deviations) {
+        p.sdNorth = p.sdEast = horizontal;
+        p.sdHeight = vertical;
+        w.position.precisionReported = 0;
+    } else if (!m_epoch.heightDeviation) {
+        p.sdHeight = vertical;
+    }
+}
+
 void G2NMEA::PublishEpoch()
 {
     if (!m_epoch.gathering)
         return;
     m_epoch.gathering = false;
     CloseUsedSatellites();
+    // A receiver that counts its satellites in GSA sentences sent none this
+    // epoch: the position sentence's own count is the epoch's.
+    if (!m_epoch.usedFromGsa && m_epoch.ggaUsed >= 0)
+        Work().satellites.satellitesUsed = m_epoch.ggaUsed;
+    if (m_epoch.position)
+        EstimateDeviations();
     HoldPublishing(false);
     const bool notify = m_epoch.position && !m_epoch.published && GetLinkLosses() == m_epoch.losses;
     m_epoch.published = m_epoch.published || m_epoch.position;
@@ -472,8 +519,18 @@ void G2NMEA::PublishEpoch()
 
 void G2NMEA::EndEpoch()
 {
-    if (!m_epoch.lastKey.empty())
-        m_epochEnder = m_epoch.lastKey;
+    if (!m_epoch.lastKey.empty()) {
+        constexpr int kMissesToRelearn = 3;
+        if (m_epochEnder.empty() || m_epoch.afterEnder) {
+            m_epochEnder = m_epoch.lastKey;
+            m_enderMissed = 0;
+        } else if (m_epoch.enderSeen) {
+            m_enderMissed = 0;
+        } else if (++m_enderMissed >= kMissesToRelearn) {
+            m_epochEnder = m_epoch.lastKey;
+            m_enderMissed = 0;
+        }
+    }
     PublishEpoch();
     m_epoch = Epoch();
 }
@@ -522,8 +579,12 @@ int G2NMEA::TakeGGA(const Fields& f, int fields)
     double factor = 4.0;
     QualityToSolution(hasQuality == 1 ? quality : -1, solutionType, factor);
     w.position.solutionType = solutionType;
-    if (hasUsed == 1 && !CountsUsedSatellitesFromGsa())
-        w.satellites.satellitesUsed = used;
+    m_epoch.dopFactor = factor;
+    if (hasUsed == 1) {
+        m_epoch.ggaUsed = used;
+        if (!CountsUsedSatellitesFromGsa())
+            w.satellites.satellitesUsed = used;
+    }
     if (hasHdop == 1)
         w.satellites.hdop = hdop;
     const double antenna = GetConfig() ? GetConfig()->GetAntennaHeight(CGPSConfig::HeightL1) : 0.0;
@@ -535,15 +596,10 @@ int G2NMEA::TakeGGA(const Fields& f, int fields)
         w.correction.age = age;
     if (!f[15].empty())
         w.correction.referenceStation = CString(f[15].data(), static_cast<int>(f[15].size()));
-    if (!m_gstSeen) {
-        // Without the receiver's deviations the dilution gives an estimate
-        // for the weighting: it is not the receiver's, and is not shown.
-        const double h = w.satellites.hdop * factor;
-        w.position.position.sdNorth = h;
-        w.position.position.sdEast = h;
-        w.position.position.sdHeight = w.satellites.vdop != 0.0 ? w.satellites.vdop * factor : h;
-        w.position.precisionReported = 0;
-    }
+    // Without the receiver's deviations the dilution gives an estimate for
+    // the weighting (again once the epoch is whole, with its GSA's
+    // dilutions): it is not the receiver's, and is not shown.
+    EstimateDeviations();
     return 1;
 }
 
@@ -617,14 +673,17 @@ int G2NMEA::TakeGST(const Fields& f, int fields)
     if (a < 0 || b < 0 || c < 0)
         return -1;
     G2Data& w = Work();
-    if (a == 1)
+    // Half a pair of deviations is none: the estimate stays.
+    if (a == 1 && b == 1) {
         w.position.position.sdNorth = sdLatitude;
-    if (b == 1)
         w.position.position.sdEast = sdLongitude;
-    if (c == 1)
-        w.position.position.sdHeight = sdHeight;
-    w.position.precisionReported = a == 1 && b == 1 ? 1 : 0;
-    m_gstSeen = 1;
+        w.position.precisionReported = 1;
+        m_epoch.deviations = true;
+        if (c == 1) {
+            w.position.position.sdHeight = sdHeight;
+            m_epoch.heightDeviation = true;
+        }
+    }
     PublishData(0);
     return 1;
 }

@@ -16,10 +16,16 @@
 // gathered (GGA, RMC, GST, ZDA, GNS, GLL), or with a second position
 // sentence; it is whole when the next one begins or, sooner, when the
 // sentence arrives that ended the epoch before (a receiver repeats its
-// cycle), so that an epoch is published as soon as its last sentence is in.
+// cycle), so that an epoch is published as soon as its last sentence is in;
+// an epoch that leaves a sentence out goes out when the next begins.
 // Before the first cycle is known, sentences are shown as they come and the
 // first epoch's notice goes out when the second begins. An epoch gathered
 // across a lost link is published without a notice.
+//
+// Every figure of an epoch is the epoch's own: dilutions, satellites used
+// and deviations it did not send are empty, never the epoch's before. An
+// epoch without GST is weighted by its own dilution (the driver's estimate,
+// not shown), as a receiver that never sends one.
 #pragma once
 
 #include <atomic>
@@ -49,6 +55,7 @@ public:
     int StopCorrections() override;
     int GetLinkInfoItems() override { return 36; }
     int ParseMessage(const char* frame, int length, int& status) override;
+    void ForgetEpoch() override;
 
     // Frames dropped for a failed checksum or a malformed field since the
     // driver was made.
@@ -82,6 +89,11 @@ private:
     void EndEpoch();
     // The epoch's position dated by the last date the receiver sent.
     void DatePosition();
+    // A new epoch begins with none of its figures yet.
+    void EmptyFigures();
+    // Deviations the epoch did not send: the estimate from its own
+    // dilutions, which weights an average but is not shown.
+    void EstimateDeviations();
 
     // The epoch being gathered; monitor thread only.
     struct Epoch {
@@ -92,14 +104,25 @@ private:
         double seconds = -1.0;   // its time of day, -1 none yet
         int losses = 0;          // the link's losses when it began
         std::string positionTime;  // its GGA's time field, dated again by a later date
+        bool enderSeen = false;    // the sentence that ends an epoch came
+        bool afterEnder = false;   // and more came after it: the cycle is longer
+        bool deviations = false;   // its GST gave north and east
+        bool heightDeviation = false;
+        bool usedFromGsa = false;  // a GSA of its own counted the satellites
+        int ggaUsed = -1;          // its GGA's count, -1 none
+        double dopFactor = 4.0;    // metres per unit of dilution of its fix quality
         std::vector<std::pair<std::string, int>> counts;
         std::string lastKey;
     };
     Epoch m_epoch;
-    std::string m_epochEnder;  // the key of the sentence that ended the last epoch
+    // The key of the sentence that ends an epoch: learned from the first
+    // epoch, from one where more came after it, and again when three epochs
+    // in a row went without it; an epoch that leaves out a sentence (a GST
+    // now and then) does not teach a shorter cycle.
+    std::string m_epochEnder;
+    int m_enderMissed = 0;
 
     std::atomic<int> m_replySeen{0};
     CString m_date;  // "ddmmyy" of the last RMC or ZDA; monitor thread only
-    int m_gstSeen = 0;
     std::atomic<int> m_rejected{0};
 };

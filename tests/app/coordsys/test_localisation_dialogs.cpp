@@ -530,6 +530,87 @@ TEST_F(LocalisationUi, RefusedEntriesKeepTheirTextAndStoreNoPair)
     session().window(params).click(IDCANCEL);
 }
 
+// A pair is stored only with the observed position its use needs: north and
+// east for a horizontal pair (and for one used for neither, which the list
+// still places), the elevation for a vertical one. A field the surveyor
+// cleared is refused with a word on OK: the view stays, the focus goes to
+// the first field missing and no pair is stored. What the use does not need
+// may stay empty. The entry view drawn over a list of pairs shows nothing
+// of the list through its frame.
+TEST_F(LocalisationUi, APairIsRefusedWithoutTheObservedPositionItsUseNeeds)
+{
+    kv::screen::WindowSurfaces surfaces;
+    ASSERT_EQ(pairs->ShowModeless(1), 1);
+    pairs->ShowPairs(0);
+    session().pump();
+    WindowDriver d = session().window(pairs);
+    constexpr int kStored = 0;
+    const struct {
+        const char* what;
+        bool horizontal, vertical;
+        const wchar_t *control, *n, *e, *z;
+        int missing;
+    } cases[] = {
+        {"both uses, no north", true, true, L"CP3", L"", L"5000000.250", L"101.5", CLTPairsDlg::IDC_OBSERVED_NORTH},
+        {"both uses, no elevation", true, true, L"CP3", L"7000000.125", L"5000000.250", L"",
+         CLTPairsDlg::IDC_OBSERVED_ELEVATION},
+        {"horizontal, no east", true, false, L"CP3", L"7000000.125", L"", L"101.5", CLTPairsDlg::IDC_OBSERVED_EAST},
+        {"vertical, no elevation", false, true, L"CP3", L"7000000.125", L"5000000.250", L"",
+         CLTPairsDlg::IDC_OBSERVED_ELEVATION},
+        {"neither use, no north", false, false, L"CP3", L"", L"5000000.250", L"101.5", CLTPairsDlg::IDC_OBSERVED_NORTH},
+        {"horizontal, no elevation", true, false, L"CP1", L"7000000.125", L"5000000.250", L"", kStored},
+        {"vertical, no north nor east", false, true, L"CP2", L"", L"", L"101.5", kStored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = params->GetPairs().size();
+        d.click(CLTPairsDlg::IDC_NEW);
+        ASSERT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+        d.type(CLTPairsDlg::IDC_CONTROL_POINT, c.control);
+        d.type(CLTPairsDlg::IDC_OBSERVED_NORTH, c.n);
+        d.type(CLTPairsDlg::IDC_OBSERVED_EAST, c.e);
+        d.type(CLTPairsDlg::IDC_OBSERVED_ELEVATION, c.z);
+        // A new pair starts used both ways.
+        if (!c.horizontal)
+            d.click(CLTPairsDlg::IDC_HORIZONTAL_USE);
+        if (!c.vertical)
+            d.click(CLTPairsDlg::IDC_VERTICAL_USE);
+        CString said;
+        if (c.missing != kStored)
+            session().on<CPrompt>([&](WindowDriver& p) {
+                said = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+        d.click(IDOK);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        if (c.missing != kStored) {
+            EXPECT_EQ(said, CString(CLoadStr(30010)));
+            EXPECT_EQ(pairs->GetMode(), CLTPairsDlg::ModeNew);
+            EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), c.missing);
+            EXPECT_EQ(params->GetPairs().size(), before);
+            d.click(IDCANCEL);
+            ASSERT_EQ(pairs->GetMode(), CLTPairsDlg::ModeList);
+            continue;
+        }
+        ASSERT_EQ(pairs->GetMode(), CLTPairsDlg::ModeList);
+        ASSERT_EQ(params->GetPairs().size(), before + 1);
+        const CtrlPnt& pair = *params->GetPairs().back();
+        EXPECT_EQ(pair.controlPoint.GetIdTxt(), CString(c.control));
+        EXPECT_EQ(pair.refNorth == UNSET_VALUE, *c.n == 0);
+        EXPECT_EQ(pair.refEast == UNSET_VALUE, *c.e == 0);
+        EXPECT_EQ(pair.refElevation == UNSET_VALUE, *c.z == 0);
+    }
+    // Over the two pairs listed, the entry view is its own all over.
+    d.click(CLTPairsDlg::IDC_NEW);
+    session().pump();
+    EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(d.hwnd()).view(),
+                                          std::string(KV_TEST_DATA_DIR) + "/pictures/localisation_pair_over_list.png"));
+    d.click(IDCANCEL);
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    d.click(IDCANCEL);
+    session().window(params).click(IDCANCEL);
+}
+
 TEST_F(LocalisationUi, EditedPairsAndAMissingControlPoint)
 {
     params->SetPairReference(L"CP1", 2000.0, 1000.0, 50.0);

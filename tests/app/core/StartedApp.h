@@ -126,6 +126,11 @@ public:
     int PickBluetoothDevice(CGPSSerial&, PortSettings&) override { return 0; }
     void KeepProfile(T2& driver) override { app().KeepProfile(driver); }
     void InstrumentConnected(T2& driver) override { app().InstrumentConnected(driver); }
+    void KeepInForce(T2& driver) override { app().KeepInForce(driver); }
+    int ConfirmInstrument(T2& driver, const CString& question) override
+    {
+        return app().ConfirmInstrument(driver, question);
+    }
 
 private:
     static T2Host& app() { return *T2AppHost(); }

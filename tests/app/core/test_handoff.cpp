@@ -9,6 +9,8 @@
 #include "app/core/NewProjNameDlg.h"
 #include "app/mainframe/Prompt.h"
 #include "app/rawdata/ProjFilesDlg.h"
+#include "app/setup/TargetCollection.h"
+#include "app/totalstation/T2.h"
 #include "app/mainframe/FileBrowse.h"
 #include "kits/KitsDriver.h"
 #include "ui/CLoadStr.h"
@@ -430,4 +432,65 @@ TEST(Handoff, TheOccupiedPointIsAskedOnlyWithATotalStation)
     EXPECT_EQ(run.app->m_occupied.GetIdTxt(), before.GetIdTxt());
     EXPECT_EQ(run.app->m_occupied.key, before.key);
     EXPECT_EQ(run.app->m_occupied.northing, before.northing);
+}
+
+// What is in force when the program is killed (no Exit, nothing written on
+// the way out) comes back at the next start: a description, a rod height of
+// 6.5 US survey feet and the rod target's EDM mode, set once the program is
+// up, as the files stood the instant they were set, are all that start has.
+// The lock the killed program held is left behind too.
+TEST(Handoff, WhatIsInForceComesBackAfterAKill)
+{
+    ProgramFolder folder;
+    // A profile the surveyor set up, with no port to connect at start.
+    folder.write_ini("[VERSION]\nVersionNumber=3.0.1\n\n[INSTRUMENT]\nType=2\nTotalStationProfile=1\n\n"
+                     "[TOTALSTATION01]\nProfile=Mine\nMake&Model=65544\nPort1Port=0\n");
+    const fs::path data = folder.root / "KV Projects";
+    make_project(data, "Kerb");
+    const fs::path killed = folder.root.string() + "-killed";
+    const CString description = CString::FromUtf8("KERB \xC5\x81\xC3\xB3" "d\xC5\xBA");
+    const double rod = 6.5 * 1200.0 / 3937.0;
+    int mode = -1;
+    auto open = [](RunningApp& run) {
+        run.on_manager([&run](CDlgStart& dlg, Driver& w) {
+            run.choose(dlg, L"Kerb");
+            run.session.on<CProjFilesDlg>([](Driver& d) { d.click(IDOK); });
+            w.click(IDOK);
+        });
+        ASSERT_TRUE(run.start());
+        ASSERT_EQ(run.project_name(), L"Kerb");
+        ASSERT_NE(run.app->GetT2(), nullptr);
+    };
+    {
+        RunningApp run(folder);
+        ASSERT_NO_FATAL_FAILURE(open(run));
+        T2* t2 = run.app->GetT2();
+        run.app->SetCurrentDescription(description);
+        t2->SetTargetHeight(rod, 1);
+        ASSERT_NEAR(t2->GetTargetHeight(1), rod, 1e-12);
+        // The EDM mode in force is the rod's target's, as the target dialog
+        // sets it.
+        CTarget* target = t2->GetTargets() ? t2->GetTargets()->GetCurrentTarget(CTargetCollection::kForesight) : nullptr;
+        ASSERT_NE(target, nullptr);
+        mode = t2->GetEdmModeIndex() == 0 ? 1 : 0;
+        ASSERT_EQ(target->SetEdmMode(mode), 1);
+        ASSERT_EQ(t2->GetEdmModeIndex(), mode);
+        // Killed here: the files as they stand now.
+        fs::copy(folder.root, killed, fs::copy_options::recursive);
+    }
+    ASSERT_TRUE(fs::exists(killed));
+    fs::remove_all(folder.root);
+    fs::copy(killed, folder.root, fs::copy_options::recursive);
+    fs::remove_all(killed);
+    RunningApp run(folder);
+    ASSERT_NO_FATAL_FAILURE(open(run));
+    CString now;
+    ASSERT_EQ(run.app->GetCurrentDescription(now), 1);
+    EXPECT_EQ(now, description);
+    T2* t2 = run.app->GetT2();
+    // The target library keeps heights to the micrometre.
+    EXPECT_NEAR(t2->GetTargetHeight(1), rod, 1e-6);
+    const CTarget* target = t2->GetTargets() ? t2->GetTargets()->GetCurrentTarget(CTargetCollection::kForesight) : nullptr;
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetEdmMode(), mode);
 }

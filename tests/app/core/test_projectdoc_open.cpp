@@ -535,8 +535,9 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
     });
 }
 
-// The description in force is the project's: set just before Exit, it is in
-// force again when the project is reopened after a start, whatever it holds
+// The description in force is the project's: set just before Exit (or a
+// kill), it is in force again when the project is reopened after a start,
+// whatever it holds
 // (a ";" the settings file would cut at, "%", letters beyond Windows-1252,
 // blanks at its ends).
 TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
@@ -544,6 +545,7 @@ TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
     const fs::path dir = make_project("Kerb", "[VERSION]\nVersionNumber= 7.0\n[FILES]\nProjectType=KV2004\n"
                                               "RAW=Kerb.raw\nRAWEncrypt=3\n");
     const CString description = CString::FromUtf8(" KERB; north side \xC5\x81\xC3\xB3""d\xC5\xBA 50% ");
+    const std::string kKept = "CurrentDescription=%20KERB%3B north side %C5%81%C3%B3d%C5%BA 50%25%20";
     run([&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
         confirm_files(session);
         ASSERT_EQ(app.OpenProject(W(dir)), 1);
@@ -551,6 +553,8 @@ TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
         ASSERT_EQ(app.GetCurrentDescription(now), 1);
         EXPECT_EQ(now, CString(CLoadStr(22087))) << "none yet";
         app.SetCurrentDescription(description);
+        // Written as it is set: a program killed now gives it back.
+        EXPECT_NE(read_text(dir / "Kerb.ini").find(kKept), std::string::npos) << read_text(dir / "Kerb.ini");
     });
     run([&](Session& session, CKestrovaApp& app, CKestrovaDoc&) {
         confirm_files(session);
@@ -559,9 +563,7 @@ TEST_F(OpenFixture, TheDescriptionInForceComesBackWithItsProject)
         ASSERT_EQ(app.GetCurrentDescription(now), 1);
         EXPECT_EQ(now, description);
     });
-    EXPECT_NE(read_text(dir / "Kerb.ini").find("CurrentDescription=%20KERB%3B north side %C5%81%C3%B3d%C5%BA 50%25%20"),
-              std::string::npos)
-        << read_text(dir / "Kerb.ini");
+    EXPECT_NE(read_text(dir / "Kerb.ini").find(kKept), std::string::npos) << read_text(dir / "Kerb.ini");
 }
 
 // The project's lock lives in its folder: a second program (a process of

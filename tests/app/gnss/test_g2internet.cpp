@@ -413,6 +413,9 @@ TEST(G2Internet, GgaUploadedWithThePosition)
     driver.host.data.position.position.latitude = -33.5;
     driver.host.data.position.position.longitude = 151.25;
     driver.host.data.position.position.height = 12.5;
+    // The receiver's own count and dilution go to the caster.
+    driver.host.data.satellites.satellitesUsed = 29;
+    driver.host.data.satellites.hdop = 0.69;
     driver.Net().AddNTRIPClient("127.0.0.1", caster.Port(), "MOUNT", "u", "p", 1, 1.0, 1, 1, 1);
     ASSERT_EQ(driver.Net().StartCorrections(8), 1);
     for (int i = 0; i < 3000 && caster.Received().size() < 2; ++i)
@@ -420,7 +423,7 @@ TEST(G2Internet, GgaUploadedWithThePosition)
     driver.Net().Stop();
     const auto received = caster.Received();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].rfind("$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,4,06,2.0,12.500,M,0.000,M,,*", 0),
+    EXPECT_EQ(received[1].rfind("$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,4,29,0.69,12.500,M,0.000,M,,*", 0),
               0u)
         << received[1];
 }
@@ -681,8 +684,8 @@ TEST(G2Internet, CasterRing)
 TEST(G2Internet, Builders)
 {
     char out[G2Internet::kBufferSize];
-    G2Internet::BuildGGA(-33.5, 151.25, 10.0, 2, -1.0, CString(), out, 1700000000);
-    EXPECT_STREQ(out, "$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,0,06,2.0,10.000,M,0.000,M,,*77\r\n");
+    G2Internet::BuildGGA(-33.5, 151.25, 10.0, 2, 6, 2.0, -1.0, CString(), out, 1700000000);
+    EXPECT_STREQ(out, "$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,0,06,2.00,10.000,M,0.000,M,,*47\r\n");
     ASSERT_EQ(G2Internet::BuildServerRequest(2, "BASE", "pw", out), 1);
     EXPECT_STREQ(out, "POST /BASE HTTP/1.0\r\nUser-Agent: NTRIP Norvane\r\nAuthorization: Basic QkFTRTpwdw==\r\n"
                       "Connection: close\r\n\r\n");

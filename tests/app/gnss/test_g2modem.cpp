@@ -255,16 +255,17 @@ TEST(G2Modem, CasterSourceTableThroughTheCellularModemEndsOnlyWithItsEnd)
 TEST(G2Modem, UploadSentenceAndSourceTableRecords)
 {
     char gga[G2Internet::kBufferSize];
-    G2Internet::BuildGGA(48.1173, -11.5166666666667, 545.4, 32768, 1.5, L"31", gga);
+    G2Internet::BuildGGA(48.1173, -11.5166666666667, 545.4, 32768, 6, 2.0, 1.5, L"31", gga);
     const std::string s(gga);
     // The time of day varies; everything after it is fixed.
     ASSERT_GT(s.size(), 17u);
     EXPECT_EQ(s.substr(0, 7), "$GPGGA,");
-    EXPECT_EQ(s.substr(16, s.size() - 16 - 5), ",4807.03800000,N,01131.00000000,W,4,06,2.0,545.400,M,0.000,M,1.5,0031");
+    EXPECT_EQ(s.substr(16, s.size() - 16 - 5), ",4807.03800000,N,01131.00000000,W,4,06,2.00,545.400,M,0.000,M,1.5,0031");
     EXPECT_EQ(G2Base::VerifyChecksum(s.c_str(), static_cast<int>(s.size() - 2)), 1) << "with its own checksum";
     EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
-    G2Internet::BuildGGA(-1.5, 2.25, 10.0, 2, -1.0, L"", gga);
-    EXPECT_NE(std::string(gga).find(",0130.00000000,S,00215.00000000,E,0,06,2.0,10.000,M,0.000,M,,*"), std::string::npos);
+    G2Internet::BuildGGA(-1.5, 2.25, 10.0, 2, 0, 0.0, -1.0, L"", gga);
+    EXPECT_NE(std::string(gga).find(",0130.00000000,S,00215.00000000,E,0,,,10.000,M,0.000,M,,*"), std::string::npos)
+        << "no satellites nor dilution sent: the fields are empty";
 
     G2DataNTRIPMountpoint m;
     EXPECT_EQ(G2Internet::ParseSourcetableRecord("STR;M1;\"A\";\"B\";RTCM 3;1004;2;GPS;NET;DEU;52.5;13.4\r\n", m), 1);

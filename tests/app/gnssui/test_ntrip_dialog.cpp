@@ -159,6 +159,39 @@ TEST_F(NtripDialog, ListSpellsTheColumnsAndPreselectsTheLaterDuplicate)
     EXPECT_STREQ(active().NTRIP.CasterMountpoint, "KIEL0");
 }
 
+// Two mount points of one long name (123 characters) with other formats, and
+// a long identifier: the format column still starts inside the list, so
+// the two rows are told apart at a glance.
+TEST_F(NtripDialog, TheFormatColumnStaysInSightBesideLongNames)
+{
+    const std::string longName(123, 'M');
+    const std::string table = "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+                              "STR;" + longName + ";" + std::string(60, 'I') +
+                              ";RTCM 3.2;1004(1);2;GPS;NET;DEU;54.33;10.14;0;0;gen;none;N;N;9600;\r\n"
+                              "STR;" + longName + ";" + std::string(60, 'I') +
+                              ";CMR+;;2;GPS;NET;DEU;54.33;10.14;0;0;gen;none;N;N;9600;\r\n"
+                              "ENDSOURCETABLE\r\n";
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(table)}});
+    Connect(caster.Port());
+    session().on<Dlg>([&](WindowDriver& d) {
+        Dlg& dlg = Of(d);
+        CGridCtrl& grid = dlg.GetGrid();
+        session().pump();
+        ASSERT_EQ(grid.GetRowCount(), 3);
+        EXPECT_EQ(grid.GetItemText(1, 0), grid.GetItemText(2, 0));
+        EXPECT_EQ(grid.GetItemText(1, 2), CString(L"RTCM 3.2"));
+        EXPECT_EQ(grid.GetItemText(2, 2), CString(L"CMR+"));
+        CRect list;
+        grid.GetClientRect(&list);
+        const int formatEnds = grid.GetColumnWidth(0) + grid.GetColumnWidth(1) + grid.GetColumnWidth(2);
+        EXPECT_LE(formatEnds, list.Width()) << "the format column ends outside the list";
+        Look(d, "gnss_ntrip_long_names");
+        d.click(IDCANCEL);
+    });
+    Dlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(NtripDialog, ConfirmedMountPointIsStoredAndConnected)
 {
     ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send(kTable)}});

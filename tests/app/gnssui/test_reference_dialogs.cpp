@@ -410,14 +410,16 @@ TEST_F(Measure, ColoursWarningAndBeginMark)
         for (int id : {CGPSMeasureDlg::IDC_SOLUTION, CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES})
             EXPECT_EQ(dlg.GetValueColour(id), RGB(0, 128, 0)) << id;
         EXPECT_FALSE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
-        // Without post-processing the time is how long the point has been
-        // occupied, from the first epoch.
+        // Without post-processing the time is how long the epochs the
+        // occupation took cover: one so far, of no known length yet.
         EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0.0 sec"));
         Look(w, "gnss_measure");
         // Old corrections show a fixed solution as code differential.
         Epoch(dlg, 0x8000, 1.5, 12, 0.01, 9.0, 42.0);
         EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), g2().GetSolutionTypeText(16, 1));
-        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"42.0 sec"));
+        // An epoch the occupation does not take (its corrections too old)
+        // adds nothing to its time, however late it comes.
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME).ToUtf8(), "0.0 sec");
         EXPECT_EQ(fake->marks.size(), 1u);
         // Cancel asks; No goes on, Yes sends the cancel mark.
         session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
@@ -514,8 +516,8 @@ TEST_F(Measure, AnOccupationCutByALostLinkStartsAgainAndKeepsItsOwnTime)
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
-// Five epochs of a 10 Hz receiver: the occupation lasted 0.4 s, from its first
-// epoch to its last, and the log's epoch keeps its tenths; the horizontal
+// Five epochs of a 10 Hz receiver: the occupation lasted 0.5 s, a tenth for
+// each epoch it took, and the log's epoch keeps its tenths; the horizontal
 // deviation the page shows is the one the log's statistics give.
 TEST_F(Measure, TenEpochsASecondKeepTheirTimeAndOneHorizontalDeviation)
 {
@@ -526,7 +528,7 @@ TEST_F(Measure, TenEpochsASecondKeepTheirTimeAndOneHorizontalDeviation)
         for (int k = 0; k < 5; ++k)
             Epoch(dlg, 0x8000, 1.5, 12, 0.012, 1.0, 0.1 * k, 0.020);
         ASSERT_TRUE(dlg.IsComplete());
-        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME), CString(L"0.4 sec"));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME).ToUtf8(), "0.5 sec");
         shown = w.text(CGPSMeasureDlg::IDC_HORZ);
         session().on<CDlgEditPnts>([](WindowDriver& s) {
             s.type(CDlgEditPnts::IDC_EP_ID, L"T1");

@@ -381,6 +381,25 @@ TEST(OccupationTime, TenthsBelowAMinute)
     EXPECT_EQ(ElapsedText(170.0), CString(L"3 min"));
 }
 
+// Each epoch averaged stands for one interval of the receiver's rate: five
+// one-second epochs are 5.0 s, ten at 10 Hz 1.0 s, two a second apart 2.0 s;
+// one epoch, or dates out of order, no time. Dates of 12:00:00 on a day in
+// 2024 (framework days), so that the seconds are resolved as in the field.
+TEST(OccupationTime, EachEpochIsOneIntervalOfTheRate)
+{
+    const double day = 45372.5;
+    const struct {
+        double span;  // seconds from the first epoch to the last
+        int epochs;
+        double seconds;
+    } cases[] = {{4.0, 5, 5.0}, {0.9, 10, 1.0}, {1.0, 2, 2.0}, {0.0, 1, 0.0}, {-1.0, 3, 0.0}, {0.0, 0, 0.0}};
+    for (const auto& c : cases) {
+        const double seconds = OccupiedSeconds(day, day + c.span / 86400.0, c.epochs);
+        EXPECT_NEAR(seconds, c.seconds, 1e-6) << c.epochs << " epochs over " << c.span << " s";
+    }
+    EXPECT_EQ(ElapsedText(OccupiedSeconds(day, day + 4.0 / 86400.0, 5)), CString(L"5.0 sec"));
+}
+
 TEST(ReferenceAverage, MeanOfAcceptedEpochsAndElapsedMinutes)
 {
     ReferenceAverage a;

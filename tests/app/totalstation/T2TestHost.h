@@ -98,6 +98,20 @@ public:
         waitCursor.push_back(on);
     }
     void KeepProfile(T2&) override { ++profilesKept; }
+    // What was in force when the driver had it written (a rod height of the
+    // current foresight target, the profile's EDM mode).
+    void KeepInForce(T2& driver) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        keptInForce.push_back({driver.GetTargetHeight(1), driver.GetEdmModeIndex()});
+    }
+    // The surveyor's answer to the question of which instrument this is.
+    int ConfirmInstrument(T2&, const CString& question) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        confirmQuestions.push_back(question.ToUtf8());
+        return confirmYes;
+    }
     // What each connected instrument said it is.
     void InstrumentConnected(T2& driver) override
     {
@@ -138,6 +152,13 @@ public:
     std::vector<int> waitCursor;
     int profilesKept = 0;
     std::vector<std::string> connected;
+    struct InForce {
+        double rodHeight;
+        int edmMode;
+    };
+    std::vector<InForce> keptInForce;
+    int confirmYes = 0;
+    std::vector<std::string> confirmQuestions;
 };
 
 }  // namespace kvtest

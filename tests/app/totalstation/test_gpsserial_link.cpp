@@ -675,3 +675,101 @@ TEST(GPSSerialLink, TheAuxiliarySocketSendsAndTheProbeFindsTheReceiver)
     EXPECT_EQ(f.link.ProbeAuxSocket(), 0);
     EXPECT_EQ(f.link.GetAuxProbeResult(), 0);
 }
+
+// Which frames tell a device of another kind: a receiver's sentences whose
+// checksum holds (computed here from NMEA 0183's XOR rule), never an
+// instrument's reply, a damaged sentence or a cut one.
+TEST(GPSSerialLink, OnlyWholeNmeaSentencesTellAReceiver)
+{
+    auto sentence = [](const std::string& body) {
+        unsigned char x = 0;
+        for (unsigned char c : body)
+            x ^= c;
+        char sum[4];
+        std::snprintf(sum, sizeof sum, "%02X", x);
+        return "$" + body + "*" + sum;
+    };
+    const std::string gga = "GNGGA,000659.00,3541.1493,N,13945.3994,E,4,29,0.69,40.1,M,36.7,M,1.0,0031";
+    const struct {
+        std::string frame;
+        int kind;
+    } cases[] = {
+        {sentence(gga), CGPSSerial::kGnssReceiver},
+        {sentence(gga) + "\r\n", CGPSSerial::kGnssReceiver},
+        {sentence("PASHR,VEC,1,2,3"), CGPSSerial::kGnssReceiver},
+        {sentence(gga).substr(0, 40), CGPSSerial::kNotForeign},
+        {"$" + gga + "*00", CGPSSerial::kNotForeign},
+        {"$" + gga, CGPSSerial::kNotForeign},
+        {"%R1P,0,5004:0,\"TS-TS\"", CGPSSerial::kNotForeign},
+        {"%R1P,0,5003:0,654321", CGPSSerial::kNotForeign},
+        {"$GP*00", CGPSSerial::kNotForeign},
+        {"", CGPSSerial::kNotForeign},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CGPSSerial::ClassifyForeign(c.frame.data(), static_cast<int>(c.frame.size())), c.kind) << c.frame;
+}
+
+// A link whose owner expects its instrument on a node-only adapter: until
+// the device answers as the instrument, only the question of who it is goes
+// out; a device that answers in NMEA sentences is named as a receiver and
+// hears nothing more, not even the question; one that answers as the
+// instrument takes every command.
+TEST(GPSSerialLink, ADeviceNotHeardAsTheInstrumentHearsOnlyTheQuestionOfWhoItIs)
+{
+    const std::string who = "%R1Q,5004,5004:\r\n";
+    const std::string command = "%R1Q,2024,2024:0\r\n";
+    kvtest::FakeSerialDevices devices;
+    const int device = devices.Add("ttyUSB0");
+    ASSERT_GE(device, 0);
+    kv::os::set_device_root(devices.Root());
+    auto drain = [](int fd) {
+        std::string got;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        return got;
+    };
+    auto waitFor = [&](const std::string& what) {
+        std::string got;
+        Eventually([&] {
+            got += drain(device);
+            return got.find(what) != std::string::npos;
+        });
+        return got;
+    };
+    for (const bool receiver : {true, false}) {
+        SCOPED_TRACE(receiver ? "a receiver on the port" : "the instrument on the port");
+        LinkFixture f;
+        f.link.SetInactivityCheck(0);
+        ASSERT_EQ(f.link.Open(1, 9600, 8, 1, 0, 0, 0), 1);
+        f.link.ExpectInstrument({who});
+        EXPECT_EQ(f.link.IsUnheard(), 1);
+        EXPECT_EQ(f.link.Write(command.data(), static_cast<int>(command.size())), 0) << "a command before the answer";
+        EXPECT_EQ(f.link.Write(who.data(), static_cast<int>(who.size())), 1);
+        EXPECT_EQ(waitFor(who), who) << "only the question reached the device";
+        const std::string answer =
+            receiver ? "$GNGSA,A,3,05,13,15,,,,,,,,,,1.32,0.69,1.12*12\r\n" : "%R1P,0,5004:0,\"TS-TS\"\r\n";
+        ASSERT_EQ(::write(device, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        std::string frame = answer.substr(0, answer.size() - 2);
+        EXPECT_EQ(f.Next(), frame);
+        if (receiver) {
+            EXPECT_EQ(f.link.GetForeignKind(), CGPSSerial::kGnssReceiver);
+            EXPECT_EQ(f.link.DescribePort(), CString(L"COM1 (ttyUSB0)"));
+            EXPECT_EQ(f.link.Write(who.data(), static_cast<int>(who.size())), 0) << "not even the question again";
+            EXPECT_EQ(f.link.Write(command.data(), static_cast<int>(command.size())), 0);
+        } else {
+            // The owner's parser took the answer as its instrument's.
+            EXPECT_EQ(f.link.GetForeignKind(), CGPSSerial::kNotForeign);
+            f.link.TakeAsInstrument();
+            EXPECT_EQ(f.link.IsUnheard(), 0);
+            EXPECT_EQ(f.link.Write(command.data(), static_cast<int>(command.size())), 1);
+            EXPECT_EQ(waitFor(command), command);
+        }
+        EXPECT_EQ(drain(device), "") << "nothing else reached the device";
+        EXPECT_EQ(f.link.Close(), 1);
+        // Closed, the guard is off for the next owner.
+        EXPECT_EQ(f.link.IsUnheard(), 0);
+    }
+    kv::os::set_device_root("");
+}

@@ -50,6 +50,7 @@ struct Commands : ::testing::Test {
                          6002, 6004, 1059, 1004})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5003, "%R1P,0,5003:0,654321");
         fake.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
         fake.AnswerLine("c", "?");
         // The status thread polls again once a search is over: not locked.

@@ -38,9 +38,8 @@ using kvtest::FakeInstrument;
 namespace {
 
 constexpr UINT kRobot = 0x10001;
-constexpr char kWake1[] = "%R1Q,111,111:1\r\n";
-constexpr char kWake2[] = "%R1Q,0,0:\r\n";
 constexpr char kWake3[] = "%R1Q,2024,2024:0\r\n";
+constexpr char kWho[] = "%R1Q,5004,5004:\r\n";
 
 // The threads of the process by kernel id. A leak is a thread that was not
 // there before; one that was there and has ended since (on a loaded machine
@@ -104,6 +103,7 @@ void ConnectUnpolledRobot(T2& t, kvtest::FakeLinkEnvironment& env, FakeInstrumen
     fake.Answer(2024, "%R1P,0,2024:0");
     fake.Answer(109, "%R1P,0,109:0");
     fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    fake.Answer(5003, "%R1P,0,5003:0,654321");
     // The set-up after connecting: laser pointer and guide light off.
     fake.Answer(1004, "%R1P,0,1004:0");
     fake.Answer(1059, "%R1P,0,1059:0");
@@ -178,9 +178,11 @@ TEST_P(RobotTest, ConnectsWakesIdentifiesAndDisconnects)
     ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
     EXPECT_EQ(t.IsConnected(), 1);
     EXPECT_EQ(t.GetConnectError(), L"");
-    // Wake-up piece by piece, then the identification, in order; the
-    // status thread's polls may come between them.
+    // Who it is first, then the wake-up piece by piece, then the
+    // identification, in order; the status thread's polls may come between
+    // them.
     const std::vector<std::string> expected = {
+        "%R1Q,5004,5004:",
         "%R1Q,111,111:1", "%R1Q,0,0:",         "%R1Q,2024,2024:0", "%R1Q,109,109:0",
         "%R1Q,5004,5004:", "%R1Q,5035,5035:", "%R1Q,5003,5003:", "%R1Q,2008,2008:0,1",
         "%R1Q,18005,18005:0", "%R1Q,1004,1004:0", "%R1Q,1059,1059:0",
@@ -304,6 +306,7 @@ TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
     kvtest::T2TestHost host;
     t.SetHost(&host);
     // Nothing is answered, so nothing races the short reply time.
+    fake.Silence(5004);
     t.SetReplyTimeoutOverride(kvtest::kReplyTimeSilent);
     EXPECT_EQ(t.Connect(nullptr), 0);
     t.SetHost(nullptr);
@@ -313,9 +316,10 @@ TEST_P(RobotTest, SilentInstrumentFailsAfterTheReplyTime)
     ASSERT_EQ(host.connectNotices.size(), 1u);
     EXPECT_EQ(host.connectNotices[0].text, t.GetConnectError().ToUtf8());
     EXPECT_EQ(host.connectNotices[0].helpPage, "no_communication.htm");
-    // Each piece was sent and waited for; nothing after the wake-up.
-    ASSERT_TRUE(fake.WaitReceived(std::string(kWake1) + kWake2 + kWake3));
-    EXPECT_EQ(fake.Received(), std::string(kWake1) + kWake2 + kWake3);
+    // Only the question of who it is went out, and was waited for: a
+    // device that never answered as the instrument hears nothing else.
+    ASSERT_TRUE(fake.WaitReceived(kWho));
+    EXPECT_EQ(fake.Received(), kWho);
     EXPECT_EQ(t.GetErrorStatus(), 2);
     // No instrument answered on the port: the profile learns no device.
     EXPECT_EQ(t.GetPortSettings(0).m_device, L"");
@@ -445,6 +449,7 @@ TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
         for (int call : {111, 0, 2024, 109, 1004, 1059})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        station.Answer(5003, "%R1P,0,5003:0,654321");
         ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
         // The model polls nothing: its wake query is the first piece of its
         // information query.
@@ -597,15 +602,17 @@ TEST(T2Link, TheProfileOpensItsOwnAdapterAfterARestartAndNeverTheOneThatTookItsN
     kv::os::set_device_root("");
 }
 
-// What a lost link asks, by model: the status poll where the model has one,
-// else the first piece of its information query, else of its wake-up.
+// What a lost link asks, by model: the make's own question of who an
+// instrument is where it has one (the device back may be another, which
+// hears nothing else), else the status poll, else the first piece of its
+// information query, else of its wake-up.
 TEST(T2Link, TheWakeQueryIsTheModelsCheapestQuestion)
 {
     const struct {
         UINT code;
         const char* query;
     } cases[] = {
-        {0x10001, "%R1Q,6021,6021:\r\n"},
+        {0x10001, "%R1Q,5004,5004:\r\n"},
         {0x10008, "%R1Q,5004,5004:\r\n"},
         {0x20001, "C12064\x03"},
         {0x80001, "RG,32\x04"},
@@ -724,8 +731,9 @@ TEST(T2Link, ConnectLeavesTheInstrumentInAKnownState)
         kvtest::FakeLinkEnvironment env;
         FakeInstrument fake(FakeInstrument::Transport::Pty, 7);
         ASSERT_TRUE(fake.Ready());
-        for (int call : {111, 0, 2024, 109, 5003, 6021, 2008, 18005, 1004, 1059})
+        for (int call : {111, 0, 2024, 109, 6021, 2008, 18005, 1004, 1059})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        fake.Answer(5003, "%R1P,0,5003:0,123456");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
         fake.Answer(5035, "%R1P,0,5035:0,1,4095");
         fake.Unlist(6021);
@@ -796,8 +804,9 @@ TEST(T2Link, ABluetoothRecordWithoutADeviceAsksOnceAndKeepsThePick)
     ASSERT_TRUE(fake.Ready());
     // Every call answered, the status thread's polls too, so a disconnect
     // never waits for an exchange to time out.
-    for (int call : {111, 0, 2024, 109, 5003, 6021, 2003, 2117, 2008, 18005, 1004, 1059})
+    for (int call : {111, 0, 2024, 109, 6021, 2003, 2117, 2008, 18005, 1004, 1059})
         fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    fake.Answer(5003, "%R1P,0,5003:0,123456");
     fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
     fake.Answer(5035, "%R1P,0,5035:0,1,4095");
     ConnectorToFake connector(fake.Port());
@@ -976,4 +985,119 @@ TEST(T2Link, TheRadioRemoteOnTheBuiltInRadioIsSetToItsChannelBeforeTheWakeUp)
         EXPECT_EQ(t.IsConnected(), 0);
         t.SetHost(nullptr);
     }
+}
+
+// An instrument whose wake-up and identification say only its model (row
+// 10): the serial number is read at every connect from its information
+// query, piece by piece until it came, so that what the connection knows is
+// what the information page reads, and an instrument of the same model with
+// another serial is another instrument. One that keeps its serial to itself
+// is not certain on a port without a stable name: the surveyor confirms it
+// once before it measures, No at hand.
+TEST(T2Link, AnInstrumentIsKnownByModelAndSerialAtEveryConnectAsItsInformationPageReadsIt)
+{
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "it gives its serial number" : "it keeps its serial number to itself");
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 6);
+        ASSERT_TRUE(fake.Ready());
+        kvtest::T2TestHost host;
+        T2 t;
+        t.SetHost(&host);
+        t.SetLevelPageOnConnect(0);
+        t.SetLinkEnvironment(&env);
+        ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
+        PortSettings port = t.GetPortSettings(0);
+        port.m_port = fake.ComPort();
+        t.SetPortSettings(port, 0);
+        for (int call : {111, 0, 2024, 109, 1004, 1059, 110, 5034, 5039})
+            fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+        fake.Answer(5004, "%R1P,0,5004:0,\"TS-TS\"");
+        if (serial)
+            fake.Answer(5003, "%R1P,0,5003:0,654321");
+        else
+            fake.Silence(5003);
+        kvtest::UseReplyTimes(t, fake);
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        CString serialText;
+        serialText.Format(CString(CLoadStr(35518)), 654321);
+        const CString model = CString(CLoadStr(35517)) + L"TS-TS";
+        const CString identity = serial ? model + L", " + serialText : model;
+        EXPECT_EQ(t.GetInstrumentIdentity(), identity);
+        EXPECT_EQ(host.connected, (std::vector<std::string>{identity.ToUtf8()}));
+        // No more of the information query than the serial number needed.
+        const std::vector<std::string> requests = fake.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "%R1Q,5003,5003:"), 1);
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "%R1Q,110,110:"), 0);
+        EXPECT_EQ(t.IsIdentityCertain(), serial ? 1 : 0);
+        kv::nvui::ClearResourceMisses();
+        if (serial) {
+            // The information page reads the same instrument.
+            CString m, n;
+            ASSERT_TRUE(t.GetInstrumentInfo(&m, &n, nullptr, nullptr, nullptr));
+            EXPECT_EQ(t.GetInstrumentIdentity(), identity);
+            EXPECT_EQ(t.ConfirmInstrument(), 1);
+            EXPECT_TRUE(host.confirmQuestions.empty()) << "an instrument known by its serial is never asked about";
+        } else {
+            host.confirmYes = 0;
+            EXPECT_EQ(t.ConfirmInstrument(), 0) << "No refuses the measurement";
+            host.confirmYes = 1;
+            EXPECT_EQ(t.ConfirmInstrument(), 1);
+            EXPECT_EQ(t.ConfirmInstrument(), 1);
+            ASSERT_EQ(host.confirmQuestions.size(), 2u) << "asked until confirmed, then no more in this run";
+            // The program's texts are not loaded here: the question that
+            // names the model was the one asked.
+            EXPECT_TRUE(TextAsked(30002));
+        }
+        t.Disconnect(1);
+        t.SetHost(nullptr);
+    }
+}
+
+// The station's profile kept a node-only adapter whose node now leads to a
+// GNSS receiver (adapters swapped): the receiver hears the question of who
+// it is and nothing more, no wake-up nor set-up command, and the surveyor
+// is told which port answers as what.
+TEST(T2Link, AReceiverOnTheStationsNodeHearsNothingButWhoItIsAndIsNamed)
+{
+    kvtest::FakeLinkEnvironment env;
+    kvtest::FakeSerialDevices devices;
+    FakeInstrument receiver(FakeInstrument::Transport::Pty, 8);
+    ASSERT_TRUE(receiver.Ready());
+    kv::os::set_com_device(8, "");
+    ASSERT_TRUE(devices.AddTerminal("ttyUSB0", receiver.DevicePath()));
+    kv::os::set_device_root(devices.Root());
+    // Whatever it is sent, the receiver goes on with its sentences.
+    const std::string gga =
+        "$GNGGA,000659.00,3541.14930000,N,13945.39940000,E,4,29,0.69,40.100,M,36.700,M,1.0,0031*";
+    unsigned char x = 0;
+    for (size_t i = 1; i + 1 < gga.size(); ++i)
+        x ^= static_cast<unsigned char>(gga[i]);
+    char sum[4];
+    std::snprintf(sum, sizeof sum, "%02X", x);
+    receiver.AnswerLine("%R1Q,5004,5004:", gga + sum);
+    kvtest::T2TestHost host;
+    T2 t;
+    t.SetHost(&host);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(kRobot, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = 1;
+    port.m_device = CString::FromUtf8(devices.Node("ttyUSB0"));
+    t.SetPortSettings(port, 0);
+    t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
+    kv::nvui::ClearResourceMisses();
+    EXPECT_EQ(t.Connect(nullptr), 0);
+    EXPECT_EQ(receiver.Received(), kWho) << "nothing but the question of who it is";
+    EXPECT_TRUE(TextAsked(30000)) << "the notice of a device that answers as a receiver";
+    CString expected;
+    expected.Format(CString(CLoadStr(30000)), CString(L"COM1 (ttyUSB0)").GetString());
+    EXPECT_EQ(t.GetConnectError(), expected);
+    ASSERT_EQ(host.connectNotices.size(), 1u);
+    EXPECT_EQ(host.connectNotices[0].text, expected.ToUtf8());
+    EXPECT_EQ(t.GetPortSettings(0).m_device, CString::FromUtf8(devices.Node("ttyUSB0")))
+        << "the profile keeps its own device";
+    EXPECT_EQ(host.profilesKept, 0);
+    t.SetHost(nullptr);
+    kv::os::set_device_root("");
 }

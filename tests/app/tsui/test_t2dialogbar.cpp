@@ -411,6 +411,37 @@ TEST_F(Bar, ModeTwoStoresThroughTheStorePointDialogWithASideShot)
     EXPECT_EQ(setup()->GetNextPointId(), CString(L"11"));
 }
 
+// Without a station setup, the measure button of a mode that stores or
+// reduces through the setup is still at hand, and a tap says why it cannot
+// measure and offers the setup: nothing is measured, nothing stored. Measure
+// only goes on as ever.
+TEST_F(Bar, StoreWithoutAStationSetupSaysWhyAndMeasuresNothing)
+{
+    Connect();
+    ASSERT_EQ(t2().IsStationOriented(), 0);
+    const int before = project->store()->GetPointCount();
+    for (int mode : {1, 2, 16}) {
+        SCOPED_TRACE(mode);
+        bar()->SetMeasurementMode(mode);
+        CString asked;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            asked = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        // No typed observation is asked for: the instrument is not used.
+        bar()->OnMeasure();
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(asked, CString(CLoadStr(25990)));
+        EXPECT_EQ(project->store()->GetPointCount(), before);
+        EXPECT_EQ(t2().IsStationOriented(), 0);
+    }
+    bar()->SetMeasurementMode(0);
+    Type(L"45", L"90", L"10");
+    bar()->OnMeasure();
+    EXPECT_NEAR(bar()->GetLastShot().slopeDist, 10.0, 1e-9);
+    EXPECT_EQ(project->store()->GetPointCount(), before);
+}
+
 // The way of storing shots chosen from the mode menu is the kept default
 // measure mode, written with the settings: the bar comes back to it on the
 // next connection (and so after a restart); measuring only changes nothing
@@ -754,6 +785,7 @@ TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
     for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
         back.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     back.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    back.Answer(5003, "%R1P,0,5003:0,123456");
     back.Answer(2107, "%R1P,0,2107:0,1.5707963268,1.5707963268");
     back.Answer(2108, "%R1P,0,2108:0,1.5707963268,1.5707963268,25.0");
     // The bar's Reconnect button, as the surveyor taps it.
@@ -898,6 +930,7 @@ TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
         for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
             back->Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         back->Answer(6021, "%R1P,0,6021:0,1");
+        back->Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
         closedByItself = WaitOnTheLinksClock([&] { return t2().IsConnected() == 1 && t2().IsLinkLost() == 0; });
         // Left open here: the bar must close it, or the session reports a
         // dialog left open with no handler.

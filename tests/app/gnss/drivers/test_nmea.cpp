@@ -296,6 +296,86 @@ TEST(G2NMEA, TenEpochsASecondWithoutDilutionsOrDeviations)
     }
 }
 
+// A receiver that sends its deviations (GST), its satellites (GSA) or
+// neither in some epochs: each epoch carries only what it sent. An epoch
+// without GST is weighted by its own dilution as a receiver that never sends
+// one (the estimate, not shown), never by the deviations of the epoch
+// before; dilutions and satellites it did not send are empty. The figures
+// of the sentences (EpochSentence): GGA quality 4 (an estimate of 0.01 m per
+// unit of dilution), 12 satellites and HDOP 0.9; GSA 5 + s satellites, PDOP
+// 1.1 + 0.1 s, VDOP 1.5; GST 10 + s, 11 + s and 20 + s millimetres. After
+// a connect nothing of the stream before stands: a position-only stream
+// shows no dilution, no deviations and its own count.
+TEST(G2NMEA, EachEpochCarriesOnlyTheFiguresItSent)
+{
+    const struct {
+        std::vector<std::string> kinds;
+        bool gst, gsa;
+    } epochs[] = {
+        {{"GGA", "GSA", "GST"}, true, true},
+        {{"GGA", "GSA"}, false, true},
+        {{"GGA"}, false, false},
+        {{"GGA", "GSA", "GST"}, true, true},
+        {{"GGA", "GST"}, true, false},
+        {{"GGA", "GSA"}, false, true},
+    };
+    Direct d;
+    for (int s = 0; s < static_cast<int>(std::size(epochs)); ++s)
+        for (const std::string& kind : epochs[s].kinds)
+            d.Feed(EpochSentence(kind, s));
+    // The last epoch goes out when the next begins.
+    d.Feed(EpochSentence("GGA", 9));
+    ASSERT_EQ(d.epochs.size(), std::size(epochs));
+    for (size_t k = 0; k < d.epochs.size(); ++k) {
+        SCOPED_TRACE("epoch " + std::to_string(k));
+        const G2Data& e = d.epochs[k];
+        const double s = static_cast<double>(k);
+        const G2DataPosGeod& p = e.position.position;
+        if (epochs[k].gsa) {
+            EXPECT_EQ(e.satellites.satellitesUsed, 5 + static_cast<int>(k));
+            EXPECT_NEAR(e.satellites.pdop, 1.1 + 0.1 * s, 1e-12);
+            EXPECT_NEAR(e.satellites.vdop, 1.5, 1e-12);
+        } else {
+            EXPECT_EQ(e.satellites.satellitesUsed, 12) << "the position sentence's own count";
+            EXPECT_EQ(e.satellites.pdop, 0.0) << "no PDOP sent";
+            EXPECT_EQ(e.satellites.vdop, 0.0) << "no VDOP sent";
+        }
+        EXPECT_NEAR(e.satellites.hdop, 0.9, 1e-12);
+        if (epochs[k].gst) {
+            EXPECT_EQ(e.position.precisionReported, 1);
+            EXPECT_NEAR(p.sdNorth, 0.010 + 0.001 * s, 1e-12);
+            EXPECT_NEAR(p.sdEast, 0.011 + 0.001 * s, 1e-12);
+            EXPECT_NEAR(p.sdHeight, 0.020 + 0.001 * s, 1e-12);
+        } else {
+            EXPECT_EQ(e.position.precisionReported, 0) << "an estimate is not shown";
+            EXPECT_NEAR(p.sdNorth, 0.9 * 0.01, 1e-12);
+            EXPECT_NEAR(p.sdEast, 0.9 * 0.01, 1e-12);
+            EXPECT_NEAR(p.sdHeight, (epochs[k].gsa ? 1.5 : 0.9) * 0.01, 1e-12);
+        }
+    }
+
+    // A connect: nothing shown stands for the next receiver.
+    d.fixture.driver.ClearFigures();
+    G2Data cleared = d.Published();
+    EXPECT_EQ(cleared.position.solutionType, 2u);
+    EXPECT_EQ(cleared.satellites.pdop, 0.0);
+    EXPECT_EQ(cleared.satellites.satellitesUsed, 0);
+    EXPECT_EQ(cleared.position.position.sdNorth, 0.0);
+    EXPECT_EQ(cleared.position.precisionReported, 0);
+    const size_t before = d.epochs.size();
+    for (int s = 20; s < 23; ++s)
+        d.Feed(Sentence("GPGGA,1200" + std::to_string(s) +
+                        ".00,3541.14930000,N,13945.39940000,E,4,07,1.4,40.100,M,36.700,M,1.0,0031"));
+    ASSERT_EQ(d.epochs.size(), before + 3) << "the first when the second begins, then each as it comes";
+    for (size_t k = before; k < d.epochs.size(); ++k) {
+        const G2Data& e = d.epochs[k];
+        EXPECT_EQ(e.satellites.pdop, 0.0) << "no PDOP of the stream before";
+        EXPECT_EQ(e.satellites.satellitesUsed, 7);
+        EXPECT_EQ(e.position.precisionReported, 0) << "no precision of the stream before";
+        EXPECT_NEAR(e.position.position.sdNorth, 1.4 * 0.01, 1e-12);
+    }
+}
+
 TEST(G2NMEA, HostileLinesStoreNothing)
 {
     // Every hostile line carries another position; none may reach the record.
@@ -360,21 +440,27 @@ TEST(G2NMEA, SentenceRules)
         EXPECT_EQ(d.Feed(Sentence("PKVXX,1,2")), 0);
         EXPECT_EQ(d.fixture.driver.RejectedFrames(), 0);
     }
-    // Quality 4, HDOP 0.9, no GST: 0.009 m; the height deviation from the
-    // last VDOP; after a GST, GGA leaves the deviations alone.
+    // Quality 4, HDOP 0.9, no GST: 0.009 m, the height's too while its epoch
+    // has no VDOP; the epoch's GST gives its own deviations, and the next
+    // epoch without one is weighted by its own dilution again, never by the
+    // GST or the VDOP of the epoch before.
     {
         Direct d;
         d.Feed(Sentence(kGga));
         EXPECT_NEAR(d.Decoded().position.position.sdNorth, 0.009, 1e-12);
         EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.009, 1e-12);
         d.Feed(Sentence("GPGSA,A,3,05,12,20,,,,,,,,,,1.8,0.9,1.5"));
-        d.Feed(Sentence(kGga));
-        EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.015, 1e-12);
         EXPECT_EQ(d.Feed(Sentence("GLGST,123519.00,0.5,0.02,0.01,45.0,0.021,0.022,0.023")), 1);
-        d.Feed(Sentence(kGga));
         EXPECT_NEAR(d.Decoded().position.position.sdNorth, 0.021, 1e-12);
         EXPECT_NEAR(d.Decoded().position.position.sdEast, 0.022, 1e-12);
         EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.023, 1e-12);
+        d.Feed(Sentence(kGga));
+        ASSERT_EQ(d.epochs.size(), 1u);
+        EXPECT_NEAR(d.epochs[0].position.position.sdHeight, 0.023, 1e-12);
+        EXPECT_EQ(d.epochs[0].position.precisionReported, 1);
+        EXPECT_NEAR(d.Decoded().position.position.sdNorth, 0.009, 1e-12);
+        EXPECT_NEAR(d.Decoded().position.position.sdHeight, 0.009, 1e-12);
+        EXPECT_EQ(d.Decoded().position.precisionReported, 0);
     }
     // ZDA 5 March 2024 dates the next GGA; RMC's date likewise.
     {
