@@ -95,7 +95,12 @@ CString FormatLength(double value, int station)
     return out;
 }
 
-bool ReadLength(const CString& text, int station, double* value)
+namespace {
+
+// An empty text is an unset length; else the evaluator's reading of it, or
+// false with its reason (none when there is no job to read it in), told in
+// a message box when showMessage is 1.
+bool EvaluateLength(const CString& text, int station, int showMessage, double* value, CString* error)
 {
     CString typed = text;
     typed.Trim();
@@ -106,33 +111,29 @@ bool ReadLength(const CString& text, int station, double* value)
     CSurveyUtility* u = utility();
     if (!u)
         return false;
-    CString error;
-    const double read = u->EvalDistanceInput(typed, 0, 0, 1, &error, 1, station ? 0 : 1);
-    if (!error.IsEmpty())
+    const double read = u->EvalDistanceInput(typed, 0, 0, showMessage, error, 1, station ? 0 : 1);
+    if (!error->IsEmpty())
         return false;
     *value = read;
     return true;
 }
 
+}  // namespace
+
+bool ReadLength(const CString& text, int station, double* value)
+{
+    CString error;
+    return EvaluateLength(text, station, 1, value, &error);
+}
+
 bool ReadLengthCell(CWnd& grid, const CString& text, int station, double* value)
 {
-    CString typed = text;
-    typed.Trim();
-    if (typed.IsEmpty()) {
-        *value = UNSET_VALUE;
-        return true;
-    }
-    CSurveyUtility* u = utility();
-    if (!u)
-        return false;
     CString error;
-    const double read = u->EvalDistanceInput(typed, 0, 0, 0, &error, 1, station ? 0 : 1);
-    if (!error.IsEmpty()) {
+    if (EvaluateLength(text, station, 0, value, &error))
+        return true;
+    if (!error.IsEmpty())
         kv::entry::Refuse(&grid, CString(CLoadStr(station ? kStationTitle : kDistanceTitle)), error);
-        return false;
-    }
-    *value = read;
-    return true;
+    return false;
 }
 
 bool ReadNumberCell(CWnd& grid, const CString& text, const CString& title, double* value, bool positive)
