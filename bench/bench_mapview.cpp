@@ -66,6 +66,16 @@ std::vector<nvgraphics::Point3> Points(int count)
     return p;
 }
 
+// The job's points as the program's point layer holds them: one marker each.
+void InsertPoints(nvgraphics::GraphicsDatabase& db, const std::vector<nvgraphics::Point3>& points)
+{
+    db.OpenSegment("?project/model/points");
+    db.SetMarkerSymbol(".");
+    for (const auto& q : points)
+        db.InsertMarker(q.x, q.y, q.z);
+    db.CloseSegment();
+}
+
 struct Scene {
     nvgraphics::GraphicsDatabase db;
     NDCView view{&db, L"?project", L"msw", nullptr, nullptr, nullptr};
@@ -76,11 +86,7 @@ struct Scene {
     explicit Scene(int count) : points(Points(count))
     {
         view.Init();
-        db.OpenSegment("?project/model/points");
-        db.SetMarkerSymbol(".");
-        for (const auto& q : points)
-            db.InsertMarker(q.x, q.y, q.z);
-        db.CloseSegment();
+        InsertPoints(db, points);
         db.OpenSegment("?project/model/line");
         db.InsertPolyline(points);
         db.CloseSegment();
@@ -278,11 +284,7 @@ struct SiteScene {
     explicit SiteScene(int side) : points(SitePoints(side))
     {
         view.Init();
-        db.OpenSegment("?project/model/points");
-        db.SetMarkerSymbol(".");
-        for (const auto& q : points)
-            db.InsertMarker(q.x, q.y, q.z);
-        db.CloseSegment();
+        InsertPoints(db, points);
         view.SetSurfaceSize(CSize(kMapWidth, kMapHeight));
         // As the window layer resolves a window's context: the top-level
         // window's surface, the window's corner in it, clipped to the window.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "../core/StartedApp.h"
+#include "RawLogTesting.h"
 #include "../../nvtools/support/TempDir.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/figures/Figures.h"
@@ -195,15 +196,7 @@ TEST_F(PointStorePrompts, EachStoreWritesItsRecordOnceAheadOfTheTable)
     CCgPointDBKV* table = store.GetPoints()->GetTable();
     ASSERT_NE(table, nullptr);
     auto log = [this] { return TempDir::read(dir.file("Job1.raw")); };
-    auto field = [](const wchar_t* name, double n, double e, double z, const CString& desc) {
-        Pnt p;
-        p.SetIdTxt(name);
-        p.northing = n;
-        p.easting = e;
-        p.elevation = z;
-        p.SetDesc(desc);
-        return p;
-    };
+    const auto field = rawlog_test::Field;
 
     // Plain: the store-point record, written while the table lacks the point.
     bool tableHeldItFirst = true;
