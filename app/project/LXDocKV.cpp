@@ -181,6 +181,7 @@ void LXDocKV::CacheUnload()
 void LXDocKV::ForgetFileHeader()
 {
     m_fileCoordinateSystem.clear();
+    m_fileCoordinateSystemContent.clear();
     m_hasFileCoordinateSystem = false;
     m_fileUnitsElement.clear();
     m_fileUnits.clear();

@@ -101,7 +101,15 @@ public:
     // Imperial element's, with that element's name). A job written to its
     // file, or to another, keeps them; removing the file's layer drops them.
     using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
-    void SetFileCoordinateSystem(const XmlAttributes& atts) { m_fileCoordinateSystem = atts; m_hasFileCoordinateSystem = true; }
+    void SetFileCoordinateSystem(const XmlAttributes& atts)
+    {
+        m_fileCoordinateSystem = atts;
+        m_fileCoordinateSystemContent.clear();
+        m_hasFileCoordinateSystem = true;
+    }
+    // Its children (UTF-8 XML as the file has them), written back as read.
+    void SetFileCoordinateSystemContent(const std::string& xml) { m_fileCoordinateSystemContent = xml; }
+    const std::string& FileCoordinateSystemContent() const { return m_fileCoordinateSystemContent; }
     bool HasFileCoordinateSystem() const { return m_hasFileCoordinateSystem; }
     const XmlAttributes& FileCoordinateSystem() const { return m_fileCoordinateSystem; }
     void SetFileUnits(const std::string& element, const XmlAttributes& atts) { m_fileUnitsElement = element; m_fileUnits = atts; }
@@ -121,6 +129,7 @@ public:
         std::vector<SurfaceKV*> surfaces;
         std::vector<Surfaces*> surfaceSets;
         XmlAttributes coordinateSystem;
+        std::string coordinateSystemContent;
         bool hasCoordinateSystem = false;
         std::string unitsElement;
         XmlAttributes units;
@@ -225,6 +234,7 @@ private:
     CString m_landXMLFile;
     XmlAttributes m_fileCoordinateSystem;
     bool m_hasFileCoordinateSystem = false;
+    std::string m_fileCoordinateSystemContent;
     std::string m_fileUnitsElement;
     XmlAttributes m_fileUnits;
     std::unique_ptr<DXFCollectionKV> m_dxfLayers;

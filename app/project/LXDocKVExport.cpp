@@ -151,7 +151,9 @@ void LXDocKV::toXml(FStream& out)
         xmlattr::startTag(out, L"CoordinateSystem");
         for (const auto& [name, value] : m_fileCoordinateSystem)
             xmlattr::text(out, CString::FromUtf8(name.c_str()).GetString(), CString::FromUtf8(value.c_str()));
-        out.write(L"></CoordinateSystem>");
+        out.write(L">");
+        out.write(CString::FromUtf8(m_fileCoordinateSystemContent.c_str()).GetString());
+        out.write(L"</CoordinateSystem>");
     }
     progress.Step();
     if (incProject())
@@ -348,6 +350,8 @@ int LXDocKV::ExportLandXML(const CString& path, int alignments, int activePoints
         const CString from = LayerFile(m_landXMLFile);
         if (!reloaded.empty() && !from.IsEmpty()) {
             LandXML reader;
+            // Read and told before: only the points are fetched again.
+            reader.SetQuiet(true);
             reader.Import(from, this, nullptr);
         }
     }

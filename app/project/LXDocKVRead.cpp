@@ -137,6 +137,7 @@ LXDocKV::ReadMark LXDocKV::MarkBeforeRead() const
     mark.surfaces = m_surfaceGroups->AllSurfaces();
     mark.surfaceSets = m_surfaceGroups->AllSets();
     mark.coordinateSystem = m_fileCoordinateSystem;
+    mark.coordinateSystemContent = m_fileCoordinateSystemContent;
     mark.hasCoordinateSystem = m_hasFileCoordinateSystem;
     mark.unitsElement = m_fileUnitsElement;
     mark.units = m_fileUnits;
@@ -200,6 +201,7 @@ void LXDocKV::RemoveReadSince(const ReadMark& mark)
     RemoveNewFromList(units(), held);
     m_pelPoints->RemoveFrom(mark.pelPoints);
     m_fileCoordinateSystem = mark.coordinateSystem;
+    m_fileCoordinateSystemContent = mark.coordinateSystemContent;
     m_hasFileCoordinateSystem = mark.hasCoordinateSystem;
     m_fileUnitsElement = mark.unitsElement;
     m_fileUnits = mark.units;

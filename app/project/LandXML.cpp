@@ -53,6 +53,7 @@
 #include "model/Roadway.h"
 #include "model/Units.h"
 #include "model/Zone.h"
+#include "nvgraphics/GraphicsDatabase.h"
 #include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
 
@@ -80,6 +81,9 @@ constexpr UINT IDS_READING_SURFACES = 27869;
 constexpr UINT IDS_READING_SURFACE = 27871;
 constexpr UINT IDS_SURFACE = 27872;
 constexpr UINT IDS_SURFACES_RENAMED = 29800, IDS_SURFACE_RENAMED = 29801;
+constexpr UINT IDS_NOT_READ = 31420, IDS_NOT_READ_ELEMENT = 31421, IDS_NOT_READ_ATTRIBUTE = 31422,
+               IDS_NOT_READ_TIMES = 31423, IDS_GRADE_LINE_REFUSED = 31424, IDS_GRADE_LINE_NO_PLACE = 31425,
+               IDS_GRADE_LINE_NO_RADIUS = 31426, IDS_GRADE_LINE_CURVE_AT_END = 31427;
 
 // Element type codes: the index of each name in the table.
 enum Code {
@@ -525,9 +529,27 @@ int LandXML::Import(const CString& path, LXDocKV* target, Units* units)
     m_doc = target;
     m_unitSink = units;
     m_renamedSurfaces.clear();
+    m_notTaken.clear();
+    m_refused.clear();
+    m_notReadLines.clear();
+    m_rootNamespaces.clear();
     const int ok = ReadFile(path);
     delete m_progress;
     m_progress = nullptr;
+    m_notReadLines = m_refused;
+    for (const auto& [what, times] : m_notTaken) {
+        CString line = what;
+        if (times > 1)
+            line.Format(Str(IDS_NOT_READ_TIMES).GetString(), what.GetString(), times);
+        m_notReadLines.push_back(line);
+    }
+    if (!m_notReadLines.empty() && !m_quiet && MainWindow()) {
+        CString text = Str(IDS_NOT_READ);
+        for (const CString& line : m_notReadLines)
+            text += L"\r\n" + line;
+        CPrompt prompt(Str(IDS_READ_TITLE), 4);
+        prompt.ShowMessage(text, CString(), nullptr, 594, 628);
+    }
     if (!m_renamedSurfaces.empty() && MainWindow()) {
         CString text = Str(IDS_SURFACES_RENAMED);
         for (const auto& [was, now] : m_renamedSurfaces) {
@@ -554,6 +576,171 @@ void LandXML::ProgressText(unsigned id)
 {
     if (m_progress)
         m_progress->SetText(Str(id));
+}
+
+void LandXML::NotTaken(const CString& what)
+{
+    for (auto& [held, times] : m_notTaken)
+        if (held == what) {
+            ++times;
+            return;
+        }
+    m_notTaken.emplace_back(what, 1);
+}
+
+bool LandXML::InDesign() const
+{
+    for (int code : m_open)
+        if (code == kAlignments || code == kSurfaces || code == kRoadways || code == kGradeModel)
+            return true;
+    return false;
+}
+
+void LandXML::OtherAttributes(const XML_Char* element, const XML_Char** atts, std::initializer_list<const char*> known)
+{
+    for (const XML_Char** p = atts; p && p[0] && p[1]; p += 2) {
+        bool taken = false;
+        for (const char* name : known)
+            taken = taken || AsciiNameIs(p[0], name);
+        // Namespace declarations belong to the file, not the element.
+        if (taken || std::strncmp(p[0], "xmlns", 5) == 0)
+            continue;
+        CString what;
+        what.Format(Str(IDS_NOT_READ_ATTRIBUTE).GetString(), CString::FromUtf8(p[0]).GetString(),
+                    CString::FromUtf8(element).GetString());
+        NotTaken(what);
+    }
+}
+
+bool LandXML::KeepGradeLine()
+{
+    const PVIElementCollection& list = m_profAlign->PVIElements();
+    const int count = static_cast<int>(list.GetCount());
+    CString reason;
+    int index = 0;
+    for (POSITION pos = list.GetHeadPosition(); pos && reason.IsEmpty();) {
+        const Object* element = list.GetNext(pos);
+        ++index;
+        const auto* vertical = dynamic_cast<const DoubleCollection*>(element);
+        const wchar_t* kind = ElementName(element ? element->getType() : kElementCount);
+        if (!vertical || !vertical->hasValue_Northing() || !vertical->hasValue_Elevation()) {
+            reason.Format(Str(IDS_GRADE_LINE_NO_PLACE).GetString(), index, kind ? kind : L"?");
+        } else if (const auto* circle = dynamic_cast<const CircCurve*>(element)) {
+            // A circle of no radius would be a sharp break where the design
+            // has a curve; at an end there is no second grade to turn to.
+            if (!circle->hasValue_Radius() || !(circle->getRadius() > 0.0))
+                reason.Format(Str(IDS_GRADE_LINE_NO_RADIUS).GetString(), index);
+            else if (index == 1 || index == count)
+                reason.Format(Str(IDS_GRADE_LINE_CURVE_AT_END).GetString(), index);
+        }
+    }
+    if (reason.IsEmpty())
+        return true;
+    CString line;
+    line.Format(Str(IDS_GRADE_LINE_REFUSED).GetString(), m_profAlignKey.GetString(),
+                m_alignment ? m_alignment->getName().GetString() : L"", reason.GetString());
+    m_refused.push_back(line);
+    // Taken out whole: a grade line through a point it does not have would
+    // give heights the design does not.
+    if (auto* lines = dynamic_cast<ProfAlignCollectionKV*>(m_profAlign->getParent()))
+        lines->RemoveKey(m_profAlignKey);
+    if (m_profAlign->getNDCkey() != 0)
+        nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(m_profAlign->getNDCkey()));
+    delete m_profAlign;
+    return false;
+}
+
+namespace {
+
+void AppendEscaped(std::string& out, const char* text, bool attribute)
+{
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        default: out += *p;
+        }
+    }
+}
+
+}  // namespace
+
+void LandXML::ReadFaceAttributes(const XML_Char* element, const XML_Char** atts)
+{
+    if (!atts || !atts[0])
+        return;
+    // The neighbour of each side ("n": 3 or 4 face numbers, 0 for none) and
+    // the sides that lay on break lines ("b": a bit a side), kept to be
+    // written back; one that does not read whole is named.
+    for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
+        const bool neighbours = AsciiNameIs(p[0], "n");
+        if (neighbours || AsciiNameIs(p[0], "b")) {
+            unsigned values[5] = {};
+            int count = 0;
+            const char* c = p[1];
+            const char* const end = c + std::strlen(c);
+            bool whole = true;
+            while (whole) {
+                while (c < end && IsBlank(*c))
+                    ++c;
+                if (c == end)
+                    break;
+                const auto [next, error] = std::from_chars(c, end, values[count < 4 ? count : 4]);
+                whole = error == std::errc() && (next == end || IsBlank(*next)) && ++count <= 4;
+                c = next;
+            }
+            if (neighbours && whole && count >= 3)
+                m_face->setNeighbours(values, count);
+            else if (!neighbours && whole && count == 1 && values[0] < 16)
+                m_face->setBreaklineSides(static_cast<int>(values[0]));
+            else
+                whole = false;
+            if (whole)
+                continue;
+        } else if (AsciiNameIs(p[0], "i")) {
+            continue;
+        }
+        CString what;
+        what.Format(Str(IDS_NOT_READ_ATTRIBUTE).GetString(), CString::FromUtf8(p[0]).GetString(),
+                    CString::FromUtf8(element).GetString());
+        NotTaken(what);
+    }
+}
+
+void LandXML::CaptureText()
+{
+    AppendEscaped(m_coordinateSystemContent, m_text.c_str(), false);
+    m_text.clear();
+}
+
+void LandXML::CaptureStart(const XML_Char* name, const XML_Char** atts)
+{
+    std::string& out = m_coordinateSystemContent;
+    out += '<';
+    out += name;
+    bool declares = false;
+    const char* colon = std::strchr(name, ':');
+    const std::string prefix = colon ? std::string(name, static_cast<size_t>(colon - name)) : std::string();
+    for (const XML_Char** p = atts; p && p[0] && p[1]; p += 2) {
+        declares = declares || (colon && std::strcmp(p[0], ("xmlns:" + prefix).c_str()) == 0);
+        out += ' ';
+        out += p[0];
+        out += "=\"";
+        AppendEscaped(out, p[1], true);
+        out += '"';
+    }
+    // A prefix the file declared at its root: the job's root is the
+    // program's own, so the child carries the declaration itself.
+    if (colon && !declares)
+        for (const auto& [attribute, value] : m_rootNamespaces)
+            if (attribute == "xmlns:" + prefix) {
+                out += ' ' + attribute + "=\"";
+                AppendEscaped(out, value.c_str(), true);
+                out += '"';
+            }
+    out += '>';
 }
 
 int LandXML::ReadFile(const CString& path)
@@ -749,6 +936,8 @@ int LandXML::TagCode(const XML_Char* name)
 
 void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
 {
+    if (m_inCoordinateSystem)
+        CaptureText();
     m_text.clear();
     m_code = TagCode(name);
     m_open.push_back(m_code);
@@ -764,15 +953,44 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
     }
     LXDocKV& doc = *m_doc;
     bool created = false;
+    if (m_inCoordinateSystem) {
+        CaptureStart(name, atts);
+        return;
+    }
     if (OnBoundaryStart(name, atts))
         return;
-    // The file's coordinate system is kept to be written back with the job.
+    // The file's coordinate system is kept to be written back with the job,
+    // its children as the file has them.
     if (m_code == kElementCount && m_open.size() == 2 && m_open.front() == kLandXML &&
         AsciiNameIs(name, "CoordinateSystem")) {
         doc.SetFileCoordinateSystem(Attributes(atts));
+        m_inCoordinateSystem = true;
+        m_coordinateSystemContent.clear();
         return;
     }
+    // What a road or a surface holds that the program does not read is
+    // named (an element once, not what it holds).
+    if (InDesign()) {
+        const int parent = m_open.size() >= 2 ? m_open[m_open.size() - 2] : kElementCount;
+        const auto unread = [](int code) {
+            return code == kElementCount || code == kIrregularLine || code == kZoneHinge || code == kZoneMaterial ||
+                   code == kZoneCrossSectStructure || code == kContours || code == kBreaklines ||
+                   code == kDataPoints || code == kPointFiles;
+        };
+        if (unread(m_code) && !unread(parent)) {
+            CString what;
+            const wchar_t* in = ElementName(parent);
+            what.Format(Str(IDS_NOT_READ_ELEMENT).GetString(), CString::FromUtf8(name).GetString(),
+                        in ? in : L"");
+            NotTaken(what);
+        }
+    }
     switch (m_code) {
+    case kLandXML:
+        for (const XML_Char** p = atts; p && p[0] && p[1]; p += 2)
+            if (std::strncmp(p[0], "xmlns:", 6) == 0)
+                m_rootNamespaces.emplace_back(p[0], p[1]);
+        break;
     case kAlignments: {
         ProgressText(IDS_READING_ALIGNMENTS);
         m_alignments = SelectOrCreate<AlignmentsCollectionKV, Alignments>(
@@ -816,6 +1034,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_definition->setLoadFlag(m_definition->loadAny() | Object::kLoadCache);
             m_surface->setDefinition(m_definition);
             m_definition->OnStartElement(atts);
+            OtherAttributes(name, atts, {"surfType", "area2DSurf", "area3DSurf", "elevMax", "elevMin"});
         }
         break;
     case kF:
@@ -826,6 +1045,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             CString invisible;
             if (Object::xmlGetAttr(invisible, L"i", atts) && invisible.Trim() == L"1")
                 m_face->setInvisible(true);
+            ReadFaceAttributes(name, atts);
             m_faces->Flist().AddTail(m_face);
         }
         break;
@@ -846,6 +1066,8 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             if (std::swscanf(id.GetString(), L"%u", &number) != 1)
                 break;
         }
+        if (atts[0] && atts[2])
+            OtherAttributes(name, atts, {"id"});
         auto* point = new LXP;
         point->setId(number);
         LXP* held = nullptr;
@@ -866,6 +1088,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
                                                          [] { return new Faces; });
         if (created)
             m_faces->setName(key);
+        OtherAttributes(name, atts, {"name"});
         break;
     }
     case kCgPoint:
@@ -923,6 +1146,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_surface->setName(held);
             break;
         }
+        OtherAttributes(name, atts, {"name", "desc", "state"});
         // The surface library knows a surface by its name less points and
         // blanks: one whose key another surface has would answer with that
         // one's network. It takes a name of its own, and the surveyor is told.
@@ -1200,6 +1424,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         if (created)
             profiles.setCache();
         m_profile->OnStartElement(atts);
+        OtherAttributes(name, atts, {"name", "desc", "staStart", "state"});
         break;
     }
     case kProfAlign: {
@@ -1208,13 +1433,16 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         const CString key = Named(atts, Str(IDS_PROFALIGN));
         ProfAlignCollectionKV& map = m_profile->ProfAligns();
         ProfAlignKV* held = nullptr;
-        if (map.Lookup(key, held) && held) {
+        m_profAlignKey = key;
+        m_profAlignFresh = !(map.Lookup(key, held) && held);
+        if (!m_profAlignFresh) {
             m_profAlign = held;
         } else {
             m_profAlign = new ProfAlignKV(&map);
             m_profAlign->setName(key);
             m_profAlign->OnStartElement(atts);
             map.SetAt(key, m_profAlign);
+            OtherAttributes(name, atts, {"name", "desc", "state"});
         }
         break;
     }
@@ -1239,6 +1467,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_pvi = new PVIKV(m_profAlign);
             m_pvi->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_pvi);
+            OtherAttributes(name, atts, {"desc"});
         }
         break;
     case kParaCurve:
@@ -1246,6 +1475,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_paraCurve = new ParaCurve(m_profAlign);
             m_paraCurve->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_paraCurve);
+            OtherAttributes(name, atts, {"length", "desc"});
         }
         break;
     case kUnsymParaCurve:
@@ -1253,13 +1483,15 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_unsymParaCurve = new UnsymParaCurve(m_profAlign);
             m_unsymParaCurve->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_unsymParaCurve);
+            OtherAttributes(name, atts, {"lengthIn", "lengthOut", "desc"});
         }
         break;
     case kCircCurve:
         if (IsOpen(m_profAlign)) {
-            auto* curve = new CircCurve(m_profAlign);
-            curve->OnStartElement(atts);
-            m_profAlign->PVIElements().AddTail(curve);
+            m_circCurve = new CircCurve(m_profAlign);
+            m_circCurve->OnStartElement(atts);
+            m_profAlign->PVIElements().AddTail(m_circCurve);
+            OtherAttributes(name, atts, {"length", "radius", "desc"});
         }
         break;
     case kCrossSects:
@@ -1394,6 +1626,18 @@ void LandXML::OnEnd(const XML_Char* name)
     } else {
         m_code = m_open.back();
         m_open.pop_back();
+    }
+    if (m_inCoordinateSystem) {
+        CaptureText();
+        if (m_open.size() > 1) {
+            m_coordinateSystemContent += "</";
+            m_coordinateSystemContent += name;
+            m_coordinateSystemContent += '>';
+        } else {
+            m_inCoordinateSystem = false;
+            m_doc->SetFileCoordinateSystemContent(m_coordinateSystemContent);
+        }
+        return;
     }
     if (m_code != kCgPoint && !m_readPoints.empty())
         FileReadPoints();
@@ -1576,9 +1820,10 @@ void LandXML::OnEnd(const XML_Char* name)
         m_roadway = nullptr;
         break;
     case kProfAlign:
-        if (m_profAlign)
+        if (m_profAlign && (!m_profAlignFresh || KeepGradeLine()))
             m_profAlign->OnEndElement(Text().c_str());
         m_profAlign = nullptr;
+        m_profAlignFresh = false;
         break;
     case kPVI:
         if (m_pvi)
@@ -1594,6 +1839,11 @@ void LandXML::OnEnd(const XML_Char* name)
         if (m_unsymParaCurve)
             m_unsymParaCurve->OnEndElement(Text().c_str());
         m_unsymParaCurve = nullptr;
+        break;
+    case kCircCurve:
+        if (m_circCurve)
+            m_circCurve->OnEndElement(Text().c_str());
+        m_circCurve = nullptr;
         break;
     case kCrossSects:
         if (m_crossSects)

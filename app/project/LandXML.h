@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,16 @@ public:
     // attributes, as the reader makes one; the caller owns it.
     static Object* MakeUnitSet(bool imperial, const XML_Char** atts);
 
+    // What the last read did not take into the job, one line each: elements
+    // and attributes of roads and surfaces the program does not read (with
+    // how often they stood in the file), and grade lines refused whole
+    // because they cannot be read. Told after the read unless quiet.
+    const std::vector<CString>& NotRead() const { return m_notReadLines; }
+    // A read again of a file already read and told (a surface's points
+    // fetched for a build, the job file re-read before it is written):
+    // nothing is told.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+
     // The message of the last failure (empty after success).
     const CString& GetLastError() const { return m_error; }
     // The line of the file where the parser stopped; 0 after success.
@@ -126,6 +137,24 @@ private:
     // before anything but the next point is read, and at the file's end.
     void FileReadPoints();
     std::wstring Text() const;
+    // A road or surface element, or an attribute of one, the reader does
+    // not take (named once, counted).
+    void NotTaken(const CString& what);
+    // Whether a road or surface holds the element being read.
+    bool InDesign() const;
+    // The attributes of the tag that are not in known (ASCII names, any
+    // letter case), each named as not taken.
+    void OtherAttributes(const XML_Char* element, const XML_Char** atts, std::initializer_list<const char*> known);
+    // A grade line just read whole: refused (taken out of its profile and
+    // named) when an element of it has no place or a circular curve cannot
+    // be a curve; true when it stays.
+    bool KeepGradeLine();
+    // A face's "n" and "b" into the face being read; any other attribute but
+    // "i" named as not taken.
+    void ReadFaceAttributes(const XML_Char* element, const XML_Char** atts);
+    // The coordinate system's children, as the file has them (UTF-8 XML).
+    void CaptureStart(const XML_Char* name, const XML_Char** atts);
+    void CaptureText();
 
     LXDocKV* m_doc = nullptr;
     Units* m_unitSink = nullptr;
@@ -145,6 +174,23 @@ private:
     int m_errorLine = 0;
     // Surfaces read under another name than the file's (as read, as kept).
     std::vector<std::pair<CString, CString>> m_renamedSurfaces;
+    // What was not taken (element or attribute, how often), in the order
+    // first met, and the lines told.
+    std::vector<std::pair<CString, int>> m_notTaken;
+    std::vector<CString> m_refused;
+    std::vector<CString> m_notReadLines;
+    bool m_quiet = false;
+    // The file's root's namespace declarations (name, value), which the
+    // coordinate system's children may use.
+    std::vector<std::pair<std::string, std::string>> m_rootNamespaces;
+    // Inside the file's coordinate system: its children are kept as text.
+    bool m_inCoordinateSystem = false;
+    std::string m_coordinateSystemContent;
+    // The grade line being read was made by this read (and is checked at
+    // its end) and its key in its profile.
+    bool m_profAlignFresh = false;
+    CString m_profAlignKey;
+    CircCurve* m_circCurve = nullptr;
     int m_pointCounter = 0;
 
     // The current object of each kind.

@@ -10,6 +10,7 @@
 #include "app/project/ProjectStrings.h"
 #include "compute/Pnt.h"
 #include "compute/cogo_angles.h"
+#include "model/CircCurve.h"
 #include "model/EnumTypes.h"
 #include "model/ProfSurf.h"
 #include "model/XmlAttr.h"
@@ -76,13 +77,35 @@ std::vector<ProfAlignKV::Vertex> ProfAlignKV::Vertices() const
         v.internal = GetStation(element);
         v.distance = InternalToDistance(StaInternal(v.internal));
         v.elevation = GetElev(element);
+        // An element without its place (one the editor has just added) is
+        // no vertex: the unset value would bend the grade line through a
+        // point a hundred million below the road.
+        if (v.internal <= UNSET_VALUE || v.elevation <= UNSET_VALUE)
+            continue;
         if (v.type == kLandXMLElemParaCurve) {
             v.in = v.out = static_cast<const ParaCurve*>(element)->getLength() / 2.0;
         } else if (v.type == kLandXMLElemUnsymParaCurve) {
             v.in = static_cast<const UnsymParaCurve*>(element)->getLengthIn();
             v.out = static_cast<const UnsymParaCurve*>(element)->getLengthOut();
+        } else if (v.type == kLandXMLElemCircCurve) {
+            const auto* circle = static_cast<const CircCurve*>(element);
+            v.radius = circle->hasValue_Radius() && circle->getRadius() > 0.0 ? circle->getRadius() : 0.0;
         }
         out.push_back(v);
+    }
+    // A circular curve reaches as far along each grade as its radius and
+    // the turn between the grades take it; at either end of the grade line
+    // there is no second grade to turn to.
+    for (std::size_t k = 1; k + 1 < out.size(); ++k) {
+        Vertex& v = out[k];
+        if (v.type != kLandXMLElemCircCurve || v.radius <= 0.0)
+            continue;
+        Circle c;
+        if (CircleOf(v.distance, v.elevation, v.radius, GradeBetween(out[k - 1].element, v.element),
+                     GradeBetween(v.element, out[k + 1].element), &c)) {
+            v.in = c.in;
+            v.out = c.out;
+        }
     }
     return out;
 }
@@ -124,6 +147,40 @@ bool ProfAlignKV::Unsymmetric(double D, double E, double L1, double L2, double g
     return Symmetric(P2, E2, L2, gm, g2, x, elevation);
 }
 
+bool ProfAlignKV::CircleOf(double D, double E, double R, double g1, double g2, Circle* circle)
+{
+    if (Unset(g1) || Unset(g2) || !(R > 0.0))
+        return false;
+    // In the vertical plane of the road: each grade a line at its angle,
+    // the circle touching both at a tangent length T from where they meet.
+    const double a1 = std::atan(g1), a2 = std::atan(g2);
+    const double turn = a2 - a1;
+    if (turn == 0.0)
+        return false;
+    const double T = R * std::tan(std::fabs(turn) / 2.0);
+    // A sag turns up (its centre above the grades), a crest down.
+    const double sign = turn > 0.0 ? 1.0 : -1.0;
+    const double x1 = -T * std::cos(a1), z1 = -T * std::sin(a1);
+    circle->in = T * std::cos(a1);
+    circle->out = T * std::cos(a2);
+    circle->cx = D + x1 - sign * R * std::sin(a1);
+    circle->cz = E + z1 + sign * R * std::cos(a1);
+    circle->sign = sign;
+    return true;
+}
+
+bool ProfAlignKV::Circular(double D, double E, double R, double g1, double g2, double x, double* elevation)
+{
+    Circle c;
+    if (!CircleOf(D, E, R, g1, g2, &c))
+        return false;
+    // Worked from the centre, which lies within a radius of every point of
+    // the arc: no large numbers are squared.
+    const double dx = x - c.cx;
+    *elevation = c.cz - c.sign * std::sqrt(std::max(0.0, R * R - dx * dx));
+    return true;
+}
+
 int ProfAlignKV::GetVerticalCurveAt(double* elevation, double x) const
 {
     const std::vector<Vertex> v = Vertices();
@@ -148,6 +205,12 @@ int ProfAlignKV::GetVerticalCurveAt(double* elevation, double x) const
         } else if (q.type == kLandXMLElemUnsymParaCurve && x - q.distance < q.out) {
             ok = p && Unsymmetric(q.distance, q.elevation, q.in, q.out, GradeBetween(p->element, q.element),
                                   GradeBetween(q.element, r.element), x, &e);
+        } else if (r.type == kLandXMLElemCircCurve && r.distance - x < r.in) {
+            ok = n && Circular(r.distance, r.elevation, r.radius, GradeBetween(q.element, r.element),
+                               GradeBetween(r.element, n->element), x, &e);
+        } else if (q.type == kLandXMLElemCircCurve && x - q.distance < q.out) {
+            ok = p && Circular(q.distance, q.elevation, q.radius, GradeBetween(p->element, q.element),
+                               GradeBetween(q.element, r.element), x, &e);
         } else {
             const double g = GradeBetween(q.element, r.element);
             if (!Unset(g)) {
@@ -182,6 +245,16 @@ bool ProfAlignKV::TurningPoint(const Vertex& v, double g1, double g2, StaInterna
 {
     if (Unset(g1) || Unset(g2) || g1 == g2)
         return false;
+    if (v.type == kLandXMLElemCircCurve) {
+        // The top of a crest (the bottom of a sag) lies straight above (below)
+        // the centre.
+        Circle c;
+        if (!CircleOf(v.distance, v.elevation, v.radius, g1, g2, &c))
+            return false;
+        *station = StaInternal(v.internal + (c.cx - v.distance));
+        *elevation = c.cz - c.sign * v.radius;
+        return true;
+    }
     if (v.type == kLandXMLElemParaCurve) {
         const double L = 2.0 * v.in;
         if (L == 0.0)
@@ -246,7 +319,8 @@ int ProfAlignKV::NextKeyPoint(StaInternal* station, double* elevation, int* high
             continue;
         StaInternal s(cur.internal);
         double e = cur.elevation;
-        if (cur.type == kLandXMLElemParaCurve || cur.type == kLandXMLElemUnsymParaCurve) {
+        if (cur.type == kLandXMLElemParaCurve || cur.type == kLandXMLElemUnsymParaCurve ||
+            (cur.type == kLandXMLElemCircCurve && cur.radius > 0.0)) {
             if (!TurningPoint(cur, GradeBetween(u.element, cur.element), GradeBetween(cur.element, w.element), &s,
                               &e)) {
                 s = StaInternal(cur.internal);

@@ -1,6 +1,7 @@
 // The vertical design of an alignment: the "Profile" container, the design
 // grade line that gives the elevation at any distance along the alignment
-// (tangents, symmetric and unsymmetric parabolas), its high and low points,
+// (tangents, symmetric and unsymmetric parabolas, circular curves), its high
+// and low points,
 // extents and checks, and its drawings; and the PVI with its heads-up text.
 #pragma once
 
@@ -92,12 +93,22 @@ private:
         double elevation = 0.0;
         double in = 0.0;   // curve length before the PVI (0 without one)
         double out = 0.0;  // after it
+        double radius = 0.0;  // a circular curve's radius (0: a sharp break)
     };
     std::vector<Vertex> Vertices() const;
     // Elevation at distance of the symmetric curve at (D, E) of length L.
     static bool Symmetric(double D, double E, double L, double g1, double g2, double x, double* elevation);
     static bool Unsymmetric(double D, double E, double L1, double L2, double g1, double g2, double x,
                             double* elevation);
+    // The circle of radius R tangent to the grades g1 and g2 that meet at
+    // (D, E): its elevation at distance x, and where it begins and ends
+    // before and after D (in plan). Its centre (cx, cz) for the high or
+    // low point.
+    struct Circle {
+        double in = 0.0, out = 0.0, cx = 0.0, cz = 0.0, sign = 0.0;
+    };
+    static bool CircleOf(double D, double E, double R, double g1, double g2, Circle* circle);
+    static bool Circular(double D, double E, double R, double g1, double g2, double x, double* elevation);
     // High or low point of the curve at v between grades g1 and g2.
     bool TurningPoint(const Vertex& v, double g1, double g2, StaInternal* station, double* elevation) const;
     // Stations a to c sampled for drawing; empty when too short.

@@ -719,6 +719,8 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
         const CString file = TheLXDoc().GetLandXMLFile();
         if (!file.IsEmpty()) {
             LandXML reader;
+            // Read and told before: only the points are fetched again.
+            reader.SetQuiet(true);
             reader.Import(file, &TheLXDoc(), nullptr);
         }
         // The reader may have replaced the definition.

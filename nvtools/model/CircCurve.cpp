@@ -1,7 +1,9 @@
 #include "model/CircCurve.h"
 
 #include "core/tformat.h"
+#include "model/ProfAlign.h"
 #include "model/XmlAttr.h"
+#include "model/XmlAttrRead.h"
 
 CircCurve::CircCurve(Object* parent) {
     setParent(parent);
@@ -17,7 +19,10 @@ void CircCurve::toXml(FStream& out) {
     if (m_radius.has) xmlattr::real(out, L"radius", m_radius.value);
     if (m_desc.has) xmlattr::text(out, L"desc", m_desc.value);
     out.write(L">");
-    toStream(out);
+    // Station and elevation, as every vertical element: the coordinate
+    // text would write the station only together with an easting, which a
+    // vertical curve never has, and the curve would lose its place.
+    writeStationElevation(out, *this);
     xmlattr::endTag(out, L"CircCurve");
 }
 
@@ -25,6 +30,8 @@ void CircCurve::OnStartElement(const XML_Char** atts) {
     CString text;
     if (xmlGetAttr(text, L"desc", atts)) setDesc(text);
     double value = 0.0;
-    if (xmlGetAttr(text, L"length", atts) && _stscanf(text, L"%lf", &value) == 1) setLength(value);
-    if (xmlGetAttr(text, L"radius", atts) && _stscanf(text, L"%lf", &value) == 1) setRadius(value);
+    if (xmlread::real(atts, L"length", value)) setLength(value);
+    if (xmlread::real(atts, L"radius", value)) setRadius(value);
 }
+
+bool CircCurve::OnEndElement(const wchar_t* text) { return readStationElevation(*this, text); }

@@ -8,8 +8,8 @@
 #include "model/DoubleCollection.h"
 
 // The station is the northing of the coordinate triple; the elevation is its
-// elevation. Station, length and radius in job units. Holds and writes the
-// curve; computes nothing from it.
+// elevation. Station, length and radius in job units. Holds, reads and writes
+// the curve; the grade line works out its heights.
 class CircCurve : public DoubleCollection {
 public:
     // Element type 43; neither cached nor put into the 3D view.
@@ -19,8 +19,8 @@ public:
     CircCurve& operator=(const CircCurve&) = default;
     ~CircCurve() override;
 
-    // "<CircCurve" with length, radius and desc when set, ">", the
-    // coordinate text, "</CircCurve>".
+    // "<CircCurve" with length, radius and desc when set, ">", station and
+    // elevation as a PVI writes them, "</CircCurve>".
     void toXml(FStream& out) override;
 
     KV_ATTR_FLAGGED(Length, double, m_length)
@@ -31,9 +31,11 @@ public:
     virtual void setStation(double station) { setNorthing(station); }
 
     // Reads desc, length and radius (names without regard to case; a number
-    // that does not read is skipped). The element text (station and
-    // elevation) is read by the caller that owns the curve.
+    // that does not read is skipped).
     void OnStartElement(const XML_Char** atts);
+    // The element text "station elevation" (readStationElevation): false,
+    // with nothing changed, when it does not read.
+    bool OnEndElement(const wchar_t* text);
 
 private:
     Flagged<double> m_length;

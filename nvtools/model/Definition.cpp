@@ -35,7 +35,25 @@ void Faces::toXml(FStream& out) {
             one.Format(i ? L" %u" : L"%u", face->GetAt(i));
             ids += one;
         }
-        out.write(face->isInvisible() ? L"<F i=\"1\">" : L"<F>");
+        out.write(L"<F");
+        if (face->isInvisible()) out.write(L" i=\"1\"");
+        if (face->neighbourCount() > 0) {
+            CString list;
+            for (int k = 0; k < face->neighbourCount(); ++k) {
+                CString one;
+                one.Format(k ? L" %u" : L"%u", face->neighbour(k));
+                list += one;
+            }
+            out.write(L" n=\"");
+            out.write(list.GetString());
+            out.write(L"\"");
+        }
+        if (face->breaklineSides() >= 0) {
+            CString sides;
+            sides.Format(L" b=\"%d\"", face->breaklineSides());
+            out.write(sides.GetString());
+        }
+        out.write(L">");
         out.write(ids.GetString());
         out.write(L"</F>");
     }

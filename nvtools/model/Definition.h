@@ -26,7 +26,24 @@ public:
     bool isInvisible() const { return m_invisible; }
     void setInvisible(bool invisible) { m_invisible = invisible; }
 
+    // The file's neighbour of each side (LandXML n: 3 or 4 face numbers in
+    // the list, counted from 1, 0 for no neighbour), kept to be written
+    // back; count 0 when the file gave none.
+    void setNeighbours(const unsigned* faces, int count) {
+        m_neighbourCount = static_cast<unsigned char>(count < 0 ? 0 : count > 4 ? 4 : count);
+        for (int k = 0; k < m_neighbourCount; ++k) m_neighbours[k] = faces[k];
+    }
+    int neighbourCount() const { return m_neighbourCount; }
+    unsigned neighbour(int side) const { return side >= 0 && side < m_neighbourCount ? m_neighbours[side] : 0; }
+    // The sides that lay on break lines (LandXML b: one bit a side, 0 to
+    // 15); -1 when the file gave none.
+    void setBreaklineSides(int sides) { m_breaklineSides = static_cast<signed char>(sides < 0 || sides > 15 ? -1 : sides); }
+    int breaklineSides() const { return m_breaklineSides; }
+
 private:
+    unsigned m_neighbours[4] = {};
+    unsigned char m_neighbourCount = 0;
+    signed char m_breaklineSides = -1;
     bool m_invisible = false;
 };
 
@@ -42,7 +59,8 @@ public:
     ~Faces() override;
 
     // "<Faces" with name, desc and state when set, ">", each face of three
-    // or four ids as "<F>" (with i="1" when invisible), "</Faces>"; nothing
+    // or four ids as "<F>" (with i="1" when invisible and the n and b the
+    // file gave it), "</Faces>"; nothing
     // for a list without such a face, which the schema would refuse. A job
     // written to a file keeps its surfaces' triangles.
     void toXml(FStream& out) override;

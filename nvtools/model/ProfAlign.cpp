@@ -1,14 +1,14 @@
 #include "model/ProfAlign.h"
 
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
 
 #include "core/tformat.h"
 #include "model/EnumTypes.h"
 #include "model/XmlAttr.h"
 #include "model/XmlAttrRead.h"
 
-namespace {
-// Station, then elevation after one blank, each only when present.
 void writeStationElevation(FStream& out, const DoubleCollection& e) {
     if (e.hasValue_Northing()) DoubleObject::streamOut(e.getNorthing(), out);
     if (e.hasValue_Elevation()) {
@@ -17,16 +17,29 @@ void writeStationElevation(FStream& out, const DoubleCollection& e) {
     }
 }
 
-// Station and elevation from the element text when it holds two finite
-// numbers; otherwise the element keeps what it had.
-void readStationElevation(DoubleCollection& e, const wchar_t* text) {
-    if (!text) return;
-    double station = 0.0, elevation = 0.0;
-    if (_stscanf(text, L"%lf %lf", &station, &elevation) != 2) return;
-    if (!std::isfinite(station) || !std::isfinite(elevation)) return;
-    e.setNorthing(station);
-    e.setElevation(elevation);
+bool readStationElevation(DoubleCollection& e, const wchar_t* text) {
+    if (!text) return false;
+    // Two finite numbers and nothing else: "100 105 m" or "100,5 105" is
+    // no station and elevation, and a half-read text would put the PVI
+    // somewhere the file does not.
+    double v[2] = {};
+    const wchar_t* p = text;
+    for (double& value : v) {
+        while (std::iswspace(*p)) ++p;
+        if (*p == 0) return false;
+        wchar_t* end = nullptr;
+        value = std::wcstod(p, &end);
+        if (end == p || !std::isfinite(value) || (*end != 0 && !std::iswspace(*end))) return false;
+        p = end;
+    }
+    while (std::iswspace(*p)) ++p;
+    if (*p != 0) return false;
+    e.setNorthing(v[0]);
+    e.setElevation(v[1]);
+    return true;
 }
+
+namespace {
 
 template <class E>
 void readDesc(E& e, const XML_Char** atts) {

@@ -11,6 +11,14 @@
 #include "model/DoubleCollection.h"
 #include "model/ModelCollections.h"
 
+// The element text of a vertical element, "station elevation" (job units):
+// both are taken when it holds exactly two finite numbers; otherwise the
+// element keeps what it had and false is returned.
+bool readStationElevation(DoubleCollection& element, const wchar_t* text);
+// The same text written: the station, then the elevation after one blank,
+// each only when set.
+void writeStationElevation(FStream& out, const DoubleCollection& element);
+
 // A vertical point of intersection (station, elevation in job units).
 class PVI : public DoubleCollection {
 public:
@@ -27,8 +35,7 @@ public:
 
     // Reads desc.
     virtual void OnStartElement(const XML_Char** atts);
-    // The element text "station elevation": both are taken when it holds two
-    // numbers, else nothing changes.
+    // The element text "station elevation" (readStationElevation).
     virtual void OnEndElement(const wchar_t* text);
 
     // Takes other's description when it has one, and its station and

@@ -21,10 +21,12 @@
 
 #include "../../nvtools/model/XmlCapture.h"
 #include "ProjectTestApp.h"
+#include "../../support/ScriptStrings.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/CrossSectsKV.h"
+#include "model/CircCurve.h"
 #include "model/CoordGeom.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
@@ -142,6 +144,8 @@ void IncludeDesign(LXDocKV& doc)
     doc.setIncGradeModels(1);
     doc.setIncParcels(1);
 }
+
+testing::Environment* const g_strings = testing::AddGlobalTestEnvironment(new kvtest::ScriptStrings);
 
 class LandXMLFile : public ::testing::Test {
 protected:
@@ -798,4 +802,169 @@ TEST_F(LandXMLFile, GradeSurfacesOfOneModelGetTheNextFreeNumbers)
         GradeSurfaceKV* held = nullptr;
         EXPECT_TRUE(surfaces.Lookup(key, held)) << CString(key).ToUtf8();
     }
+}
+
+// ---- Roads and surfaces read whole, or what was not read named.
+
+namespace {
+
+// A metre road from -0+050 with a circular crest, and grade lines that
+// cannot be read; a surface whose faces carry neighbours and break-line
+// sides; the file's coordinate system with children of its own.
+std::string DesignJob()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" xmlns:ext=\"urn:example:ext\" "
+           "date=\"2026-01-01\" time=\"10:00:00\" version=\"1.2\">\n"
+           " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+           "temperatureUnit=\"celsius\" pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" "
+           "directionUnit=\"decimal degrees\"/></Units>\n"
+           " <CoordinateSystem name=\"LV95\" epsgCode=\"2056\"><Start>1200000 2600000</Start>"
+           "<FieldNote>Fixpunkt &amp; &lt;Basis&gt;</FieldNote><Feature code=\"grid\"><Property label=\"a\" "
+           "value=\"b &quot;c&quot;\"/></Feature><ext:Shift dx=\"0.125\"/></CoordinateSystem>\n"
+           " <Project name=\"Design\"/>\n"
+           " <Application name=\"Office\" manufacturer=\"Someone\" version=\"1\"/>\n"
+           " <Alignments name=\"Roads\">\n"
+           "  <Alignment name=\"CL\" length=\"300\" staStart=\"-50\">\n"
+           "   <CoordGeom><Line><Start>1000 2000</Start><End>1300 2000</End></Line></CoordGeom>\n"
+           "   <Profile name=\"P\">\n"
+           "    <ProfAlign name=\"FG\"><PVI code=\"x\">-50 32</PVI><CircCurve length=\"74.4\" radius=\"3000\">"
+           "39.024 32.781</CircCurve><PVI>150 31</PVI><Feature code=\"k\"/></ProfAlign>\n"
+           "    <ProfAlign name=\"NoRadius\"><PVI>-50 32</PVI><CircCurve length=\"70\" radius=\"0\">40 33"
+           "</CircCurve><PVI>150 31</PVI></ProfAlign>\n"
+           "    <ProfAlign name=\"AtEnd\"><CircCurve length=\"70\" radius=\"900\">-50 32</CircCurve>"
+           "<PVI>150 31</PVI></ProfAlign>\n"
+           "    <ProfAlign name=\"Comma\"><PVI>-50 32</PVI><PVI>100,5 31</PVI><PVI>150 31</PVI></ProfAlign>\n"
+           "   </Profile>\n"
+           "  </Alignment>\n"
+           " </Alignments>\n"
+           " <Surfaces name=\"S\">\n"
+           "  <Surface name=\"Pad\">\n"
+           "   <SourceData><Breaklines><Breakline brkType=\"standard\"><PntList3D>0 0 1 10 0 1</PntList3D>"
+           "</Breakline></Breaklines></SourceData>\n"
+           "   <Definition surfType=\"TIN\"><Pnts><P id=\"1\">0 0 10</P><P id=\"2\">0 10 10</P>"
+           "<P id=\"3\">10 10 11</P><P id=\"4\">10 0 11</P></Pnts>\n"
+           "    <Faces><F n=\"0 2 0\" b=\"5\">1 2 3</F><F n=\"0 0 1\" i=\"1\" w=\"7\">1 3 4</F><F n=\"1 x 0\">1 2 4</F>"
+           "</Faces>\n"
+           "   </Definition>\n"
+           "  </Surface>\n"
+           " </Surfaces>\n"
+           "</LandXML>\n";
+}
+
+}  // namespace
+
+TEST_F(LandXMLFile, GradeLinesReadWholeOrRefusedWithAWord)
+{
+    TempDir::write(dir.path("design.xml"), DesignJob());
+    LXDocKV doc;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(dir.wpath("design.xml"), &doc, nullptr), 1);
+    AlignmentKV* road = doc.FindAlignment(L"CL");
+    ASSERT_NE(road, nullptr);
+    Profile* profile = nullptr;
+    ASSERT_TRUE(road->getProfiles().Lookup(L"P", profile));
+    // The three that cannot be read are not in the job, told by name.
+    for (const wchar_t* gone : {L"NoRadius", L"AtEnd", L"Comma"}) {
+        ProfAlignKV* held = nullptr;
+        EXPECT_FALSE(profile->ProfAligns().Lookup(gone, held)) << CString(gone).ToUtf8();
+    }
+    ProfAlignKV* fg = nullptr;
+    ASSERT_TRUE(profile->ProfAligns().Lookup(L"FG", fg));
+    ASSERT_EQ(fg->PVIElements().GetCount(), 3);
+
+    const std::vector<CString>& told = reader.NotRead();
+    auto toldOf = [&told](const wchar_t* part) {
+        int n = 0;
+        for (const CString& line : told)
+            n += line.Find(part) >= 0;
+        return n;
+    };
+    EXPECT_EQ(toldOf(L"the grade line NoRadius of the road CL"), 1);
+    EXPECT_EQ(toldOf(L"no radius above zero"), 1);
+    EXPECT_EQ(toldOf(L"the grade line AtEnd of the road CL"), 1);
+    EXPECT_EQ(toldOf(L"the grade line Comma of the road CL"), 1);
+    EXPECT_EQ(toldOf(L"its element 2 (PVI)"), 1);
+    EXPECT_EQ(toldOf(L"the element Feature in ProfAlign"), 1);
+    EXPECT_EQ(toldOf(L"the attribute code of PVI"), 1);
+    EXPECT_EQ(toldOf(L"the element Breaklines in SourceData"), 1);
+    // A face's n and b are taken; what is not a face list, and an attribute
+    // no face has, are named.
+    EXPECT_EQ(toldOf(L"the attribute w of F"), 1);
+    EXPECT_EQ(toldOf(L"the attribute n of F"), 1);
+    EXPECT_EQ(toldOf(L"the attribute b of F"), 0);
+    EXPECT_EQ(told.size(), 8u);
+
+    // The circle read from the file is the circle of the same values built
+    // in place (whose heights the textbook checks), over distances from the
+    // road's start at -0+050; and it is no sharp break at its PVI.
+    ProfAlignKV built(nullptr);
+    const std::pair<double, double> places[] = {{0, 32.0}, {89.024, 32.781}, {200, 31.0}};
+    for (int k = 0; k < 3; ++k) {
+        Object* e = nullptr;
+        if (k == 1) {
+            auto* c = new CircCurve(&built);
+            c->setRadius(3000);
+            e = c;
+        } else {
+            e = new PVIKV(&built);
+        }
+        static_cast<DoubleCollection*>(e)->setNorthing(places[k].first);
+        static_cast<DoubleCollection*>(e)->setElevation(places[k].second);
+        built.PVIElements().AddTail(e);
+    }
+    for (double d : {1.0, 40.0, 52.0, 70.0, 89.024, 100.0, 125.0, 199.0}) {
+        double fromFile = 0, inPlace = 0;
+        ASSERT_EQ(fg->GetVerticalCurveAt(&fromFile, d), 1) << d;
+        ASSERT_EQ(built.GetVerticalCurveAt(&inPlace, d), 1) << d;
+        EXPECT_NEAR(fromFile, inPlace, 1e-9) << d;
+    }
+    double atPvi = 0;
+    ASSERT_EQ(fg->GetVerticalCurveAt(&atPvi, 89.024), 1);
+    EXPECT_LT(atPvi, 32.781 - 0.1);
+    EXPECT_GT(atPvi, 30.0);
+}
+
+TEST_F(LandXMLFile, SavedToAnotherFileKeepsTheCoordinateSystemAndFacesWhole)
+{
+    TempDir::write(dir.path("design.xml"), DesignJob());
+    {
+        // Let go of before the saved file is read: the surface library
+        // would hold its surface's name.
+        LXDocKV doc;
+        ASSERT_EQ(Import(doc, dir.path("design.xml")), 1);
+        IncludeDesign(doc);
+        doc.setIncSurfaces(1);
+        ASSERT_EQ(doc.WriteFile(dir.wpath("saved.xml")), 1);
+    }
+    const std::string saved = ReadAll(dir.path("saved.xml"));
+    // The children as the file has them; the prefix the file declared at its
+    // root goes with the element that uses it.
+    EXPECT_NE(saved.find("<CoordinateSystem name=\"LV95\" epsgCode=\"2056\"><Start>1200000 2600000</Start>"
+                         "<FieldNote>Fixpunkt &amp; &lt;Basis&gt;</FieldNote><Feature code=\"grid\">"
+                         "<Property label=\"a\" value=\"b &quot;c&quot;\"></Property></Feature>"
+                         "<ext:Shift dx=\"0.125\" xmlns:ext=\"urn:example:ext\"></ext:Shift></CoordinateSystem>"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<F n=\"0 2 0\" b=\"5\">1 2 3</F>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<F i=\"1\" n=\"0 0 1\">1 3 4</F>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<CircCurve length=\"74.40000000\" radius=\"3000.00000000\">39.02400000 32.78100000"
+                         "</CircCurve>"),
+              std::string::npos)
+        << saved;
+
+    // Read again and saved again: the same file.
+    LXDocKV again;
+    ASSERT_EQ(Import(again, dir.path("saved.xml")), 1);
+    IncludeDesign(again);
+    again.setIncSurfaces(1);
+    ASSERT_EQ(again.WriteFile(dir.wpath("again.xml")), 1);
+    EXPECT_EQ(WithoutStamp(ReadAll(dir.path("again.xml"))), WithoutStamp(saved));
+
+    const fs::path schema = kShared / "schemas" / "LandXML-1.2.xsd";
+    if (!fs::exists(schema) || !HaveTool("xmllint"))
+        GTEST_SKIP() << "no LandXML 1.2 schema in " << schema.parent_path() << " or no xmllint: schema check skipped";
+    const std::string out =
+        Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path("saved.xml") + "' 2>&1");
+    EXPECT_NE(out.find("validates"), std::string::npos) << out;
 }

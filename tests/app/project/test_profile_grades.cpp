@@ -47,6 +47,8 @@ void Fill(ProfAlignKV& line, std::initializer_list<Row> rows)
             auto* c = new CircCurve(&line);
             c->setStation(r.station);
             c->setElevation(r.elevation);
+            if (r.l1 > 0)
+                c->setRadius(r.l1);
             e = c;
             break;
         }
@@ -182,7 +184,7 @@ TEST_F(ProfileGrades, UnsymmetricCurveAgainstTheClosedForm)
     EXPECT_NEAR(e, -49.01, 1e-9);
 }
 
-TEST_F(ProfileGrades, CurvesNeedTheirNeighboursAndCircularCurvesArePlainPVIs)
+TEST_F(ProfileGrades, CurvesNeedTheirNeighboursAndACircleOfNoRadiusIsASharpBreak)
 {
     ProfAlignKV first(nullptr);
     Fill(first, {{0, 100, 41, 40}, {100, 102, 40}});
@@ -202,6 +204,137 @@ TEST_F(ProfileGrades, CurvesNeedTheirNeighboursAndCircularCurvesArePlainPVIs)
     }
     circular.ComputeExtents();
     EXPECT_DOUBLE_EQ(circular.MaxElevation(), 102.0);
+}
+
+// Heights of a vertical curve by the textbook's own means, not the grade
+// line's: a parabola as its offset from the incoming (or outgoing) tangent,
+// growing with the square of the distance from the curve's end; a circle
+// from the centre found by solving the two tangency conditions as linear
+// equations.
+struct VCurve {
+    int kind;  // 41, 42 or 43
+    double d0, z0, d1, z1, d2, z2;  // the PVI before, the curve's PVI, the PVI after
+    double a, b = 0;  // L (41), L1 and L2 (42), R (43)
+};
+
+double Tangents(const VCurve& c, double x)
+{
+    const double g1 = (c.z1 - c.z0) / (c.d1 - c.d0), g2 = (c.z2 - c.z1) / (c.d2 - c.d1);
+    return x < c.d1 ? c.z1 + g1 * (x - c.d1) : c.z1 + g2 * (x - c.d1);
+}
+
+// The curve's extent before and after its PVI, and its height at x.
+void Textbook(const VCurve& c, double x, double* in, double* out, double* z)
+{
+    const double g1 = (c.z1 - c.z0) / (c.d1 - c.d0), g2 = (c.z2 - c.z1) / (c.d2 - c.d1);
+    if (c.kind == 41 || c.kind == 42) {
+        const double L1 = c.kind == 41 ? c.a / 2 : c.a, L2 = c.kind == 41 ? c.a / 2 : c.b;
+        *in = L1;
+        *out = L2;
+        // The offset under the PVI; each half's offset grows from its end.
+        const double e = (g2 - g1) * L1 * L2 / (2 * (L1 + L2));
+        if (x <= c.d1 - L1 || x >= c.d1 + L2)
+            *z = Tangents(c, x);
+        else if (x < c.d1)
+            *z = Tangents(c, x) + e * std::pow((x - (c.d1 - L1)) / L1, 2);
+        else
+            *z = Tangents(c, x) + e * std::pow(((c.d1 + L2) - x) / L2, 2);
+        return;
+    }
+    // Each grade as the line n . p = k with a unit normal; the centre lies
+    // R from both on the side the road turns to.
+    const double R = c.a;
+    const double n1x = -g1 / std::hypot(1, g1), n1z = 1 / std::hypot(1, g1);
+    const double n2x = -g2 / std::hypot(1, g2), n2z = 1 / std::hypot(1, g2);
+    const double s = g2 > g1 ? 1 : -1;  // a sag's centre above, a crest's below
+    // Relative to the PVI: n1 . C = s R, n2 . C = s R.
+    const double det = n1x * n2z - n1z * n2x;
+    const double cx = (s * R * n2z - n1z * s * R) / det, cz = (n1x * s * R - s * R * n2x) / det;
+    // The tangent points are the feet of the perpendiculars from the centre.
+    *in = -(cx - s * R * n1x);
+    *out = cx - s * R * n2x;
+    const double dx = x - (c.d1 + cx);
+    if (x <= c.d1 - *in || x >= c.d1 + *out)
+        *z = Tangents(c, x);
+    else
+        *z = c.z1 + cz - s * std::sqrt(R * R - dx * dx);
+}
+
+TEST_F(ProfileGrades, VerticalCurvesAtRealMagnitudesAgainstTheTextbook)
+{
+    // Metres: a road starting at -0+050 with a sag, a crest and an
+    // unsymmetric curve; US feet: a highway at 12+000 to 16+000 with grades
+    // of several per cent and a circle of 20 000 ft.
+    const VCurve curves[] = {
+        {41, -50.0, 212.400, 180.0, 207.800, 460.0, 216.200, 120.0},       // sag, L 120 m
+        {41, 1200.0, 512.250, 1480.0, 521.350, 1800.0, 509.990, 240.0},    // crest
+        {42, 2000.0, 300.000, 2150.0, 304.500, 2400.0, 301.000, 60.0, 140.0},
+        {43, -50.0, 32.000, 39.024, 32.781, 150.0, 31.000, 3000.0},        // crest, R 3000 m
+        {43, 500.0, 188.000, 760.0, 181.500, 1100.0, 195.100, 1500.0},     // sag, R 1500 m
+        {41, 12000.0, 1512.40, 13250.0, 1587.40, 14400.0, 1541.40, 800.0},  // ft: crest, L 800 ft
+        {42, 12000.0, 1512.40, 13250.0, 1487.40, 14400.0, 1533.40, 300.0, 500.0},
+        {43, 12000.0, 1512.40, 13250.0, 1587.40, 16000.0, 1477.40, 20000.0},  // ft: crest, R 20 000 ft
+    };
+    for (const VCurve& c : curves) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.d1);
+        ProfAlignKV line(nullptr);
+        Fill(line, {{c.d0, c.z0, 40}, {c.d1, c.z1, c.kind, c.a, c.b}, {c.d2, c.z2, 40}});
+        double in = 0, out = 0, z = 0;
+        Textbook(c, c.d1, &in, &out, &z);
+        ASSERT_GT(in, 1.0);
+        // Outside the curve on both tangents, at its ends, inside it at
+        // quarters, under the PVI, and 1 mm either side of its ends.
+        const double xs[] = {c.d0 + 1.0,         c.d1 - in - 25.0, c.d1 - in - 0.001, c.d1 - in,
+                             c.d1 - in * 0.75,   c.d1 - in * 0.5,  c.d1 - in * 0.25,  c.d1,
+                             c.d1 + out * 0.25,  c.d1 + out * 0.5, c.d1 + out * 0.9,  c.d1 + out,
+                             c.d1 + out + 0.001, c.d2 - 1.0};
+        for (double x : xs) {
+            Textbook(c, x, &in, &out, &z);
+            double got = 0;
+            ASSERT_EQ(line.GetVerticalCurveAt(&got, x), 1) << x;
+            EXPECT_NEAR(got, z, 1e-7) << "at " << x;
+        }
+        // The high or low point of the curve.
+        const bool crest = (c.z1 - c.z0) / (c.d1 - c.d0) > (c.z2 - c.z1) / (c.d2 - c.d1);
+        double best = crest ? -1e300 : 1e300, bestX = 0;
+        for (int i = 0; i <= 200000; ++i) {
+            const double x = c.d1 - in + (in + out) * i / 200000.0;
+            Textbook(c, x, &in, &out, &z);
+            if (crest ? z > best : z < best) {
+                best = z;
+                bestX = x;
+            }
+        }
+        const bool turning = crest ? (c.z1 > c.z0 && c.z1 > c.z2) : (c.z1 < c.z0 && c.z1 < c.z2);
+        if (turning) {
+            line.ComputeExtents();
+            EXPECT_NEAR(crest ? line.MaxElevation() : line.MinElevation(), best, 1e-6);
+            StaInternal s;
+            double e = 0;
+            int high = 0;
+            line.BeginHighLowScan();
+            ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
+            ASSERT_EQ(line.NextKeyPoint(&s, &e, &high), 1);
+            EXPECT_EQ(high, crest ? 1 : 0);
+            EXPECT_NEAR(s.value, bestX, (in + out) / 100000.0);
+        }
+    }
+}
+
+TEST_F(ProfileGrades, AnElementWithoutItsPlaceIsNoVertex)
+{
+    // A PVI the editor has just added has neither station nor elevation: the
+    // grade line runs on between the others and never through the unset
+    // value a hundred million below.
+    ProfAlignKV line(nullptr);
+    Fill(line, {{0, 100, 40}, {100, 102, 40}, {200, 100, 40}});
+    line.PVIElements().InsertBefore(line.PVIElements().FindIndex(1), new PVIKV(&line));
+    double e = 0;
+    ASSERT_EQ(line.GetVerticalCurveAt(&e, 50.0), 1);
+    EXPECT_NEAR(e, 101.0, 1e-12);
+    line.ComputeExtents();
+    EXPECT_NEAR(line.MinElevation(), 100.0, 1e-12);
+    EXPECT_NEAR(line.MinStation().value, 0.0, 1e-12);
 }
 
 TEST_F(ProfileGrades, InvalidPVIs)

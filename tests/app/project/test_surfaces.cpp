@@ -535,8 +535,16 @@ TEST_F(Surfaces, ForeignLandXMLSurfaceKeepsEveryEdge)
         "/work/shared/data/landxml/samples/Y10_Highest_Comb_rev2_Highest_combination_of_surface.mm.xml";
     if (!fs::exists(sample))
         GTEST_SKIP() << "LandXML sample not present: " << sample;
+    // The sample's break lines and features are told as not read: its
+    // faces are the surface.
+    CString told;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        d.click(IDCANCEL);
+    });
     LandXML reader;
     ASSERT_EQ(reader.Import(W(sample), &TheLXDoc(), nullptr), 1);
+    EXPECT_GE(told.Find(L"the element Breaklines in SourceData"), 0) << told.ToUtf8();
     ::Surfaces* set = nullptr;
     ASSERT_TRUE(TheLXDoc().surfaces().Lookup(L"LandXML Surfaces", set));
     ASSERT_GT(static_cast<SurfacesKV*>(set)->surfaces().GetCount(), 0);

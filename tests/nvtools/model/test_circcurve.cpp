@@ -31,16 +31,37 @@ TEST(CircCurve, WritesLengthRadiusDescThenTheCoordinateText) {
     c.setDesc(L"sag \"A\"");
     c.setStation(1250.5);
     EXPECT_EQ(c.getNorthing(), 1250.5);
-    // The station alone is no coordinate text: the northing goes with the
-    // easting only.
+    // Station and elevation as every vertical element writes them: the
+    // curve keeps its place through a write and a read.
     EXPECT_EQ(Xml(c), "<CircCurve length=\"200.00000000\" radius=\"5000.00000000\" desc=\"sag &quot;A&quot;\">"
-                      "</CircCurve>");
+                      "1250.50000000</CircCurve>");
     c.setElevation(101.25);
     EXPECT_EQ(Xml(c), "<CircCurve length=\"200.00000000\" radius=\"5000.00000000\" desc=\"sag &quot;A&quot;\">"
-                      "101.25000000</CircCurve>");
+                      "1250.50000000 101.25000000</CircCurve>");
+    CircCurve back(nullptr);
+    ASSERT_TRUE(back.OnEndElement(L" 1250.50000000\t101.25000000\n"));
+    EXPECT_EQ(back.getStation(), 1250.5);
+    EXPECT_EQ(back.getElevation(), 101.25);
     c.resetValue_Length();
     EXPECT_EQ(c.getLength(), 200.0);
     EXPECT_EQ(Xml(c).find("length"), std::string::npos);
+}
+
+TEST(CircCurve, ElementTextReadsWholeOrNotAtAll) {
+    // Two finite numbers and nothing else; anything less or more leaves the
+    // curve without a place, which the reader then refuses.
+    struct Case {
+        const wchar_t* text;
+        bool read;
+    } cases[] = {
+        {L"1250.5 101.25", true}, {L"-0.5e3 -12", true},   {L"1250.5", false},      {L"1250.5 101.25 7", false},
+        {L"1250,5 101.25", false}, {L"1250.5 101.25m", false}, {L"1250.5 nan", false}, {L"", false},
+    };
+    for (const Case& k : cases) {
+        CircCurve c(nullptr);
+        EXPECT_EQ(c.OnEndElement(k.text), k.read) << CString(k.text).ToUtf8();
+        EXPECT_EQ(c.hasValue_Northing() && c.hasValue_Elevation(), k.read) << CString(k.text).ToUtf8();
+    }
 }
 
 TEST(CircCurve, StartTagReadsEachAttributeThatParses) {
