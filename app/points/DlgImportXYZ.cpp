@@ -93,6 +93,7 @@ constexpr UINT kSkippedLines = 29430, kSkippedLine = 29431, kAndMore = 29432;
 constexpr int kLinesNamed = 20;
 constexpr UINT kHeaderQuestion = 29440;
 constexpr UINT kHeaderUsed = 29441;
+constexpr UINT kAxesQuestion = 31440;
 constexpr UINT kChooserTitle = 20428;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
@@ -430,19 +431,27 @@ bool CDlgImportXYZ::ReadFileLine(FILE* file, std::string& line, size_t max, bool
     bytes = 0;
     int ch = 0;
     bool any = false;
-    // The import alone reads the stream: no lock for every character.
+    // The import alone reads the stream: no lock for every character. A
+    // line ends at LF, at CR LF and at a CR alone (the old Mac files), in
+    // any mix.
     while ((ch = getc_unlocked(file)) != EOF) {
         any = true;
         ++bytes;
         if (ch == '\n')
             break;
+        if (ch == '\r') {
+            const int next = getc_unlocked(file);
+            if (next == '\n')
+                ++bytes;
+            else if (next != EOF)
+                ungetc(next, file);
+            break;
+        }
         if (line.size() < max)
             line.push_back(static_cast<char>(ch));
         else
             overlong = true;
     }
-    if (!overlong && !line.empty() && line.back() == '\r')
-        line.pop_back();
     return any;
 }
 
@@ -562,6 +571,12 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
             } else {
                 CString rest = line.Mid(field.start);
                 rest.Trim(L" \t");
+                // A delimiter that ends the line ends an empty field, which
+                // adds nothing to the description.
+                while (!rest.IsEmpty() && rest[rest.GetLength() - 1] == delimiter && delimiter != L' ') {
+                    rest = rest.Left(rest.GetLength() - 1);
+                    rest.TrimRight(L" \t");
+                }
                 // A quoted last field is the export's: its text is the
                 // description.
                 if (!rest.IsEmpty() && rest[0] == L'"' && &field == &fields.back())
@@ -680,6 +695,22 @@ bool CDlgImportXYZ::IsHeaderLine(const std::string& bytes, wchar_t delimiter, kv
     return HeaderColumns(bytes, delimiter, kind, columns);
 }
 
+namespace {
+
+// The names other programs give the columns (blanks left out, upper case)
+// and what each holds, as HeaderColumns numbers them.
+const struct {
+    const wchar_t* title;
+    int role;
+} kCommonTitles[] = {
+    {L"PT", 0},          {L"PTID", 0},     {L"PNT", 0},   {L"ID", 0},        {L"NAME", 0},      {L"POINTID", 0},
+    {L"POINTNAME", 0},   {L"PTNO", 0},     {L"N", 1},     {L"NORTH", 1},     {L"E", 2},         {L"EAST", 2},
+    {L"Z", 3},           {L"H", 3},        {L"ELEV", 3},  {L"DESC", 4},      {L"CODE", 4},      {L"X", CDlgImportXYZ::kAxisX},
+    {L"Y", CDlgImportXYZ::kAxisY},
+};
+
+}  // namespace
+
 bool CDlgImportXYZ::HeaderColumns(const std::string& bytes, wchar_t delimiter, kv::TextKind kind,
                                   std::vector<int>& columns)
 {
@@ -689,22 +720,62 @@ bool CDlgImportXYZ::HeaderColumns(const std::string& bytes, wchar_t delimiter, k
     for (int type = 1; type < CRawRecord::kTypeCount; ++type)
         titles[static_cast<size_t>(type)] = TitleKey(CAsciiOutEngine::GetFieldName(type));
     int named = 0;
+    bool planNamed = false, axesNamed = false;
     for (const Field& field : Fields(line, delimiter)) {
         const CString key = TitleKey(field.text);
         if (key.IsEmpty()) {
             columns.push_back(-1);  // a blank column's empty title
             continue;
         }
+        int role = -1;
         const auto found = std::find(titles.begin() + 1, titles.end(), key);
-        if (found == titles.end())
-            return false;
-        // The export's first twelve columns are the import's twelve places
-        // in the same order; the others it has no use for.
-        const int type = static_cast<int>(found - titles.begin());
-        columns.push_back(type <= 12 ? type - 1 : -1);
+        if (found != titles.end()) {
+            // The export's first twelve columns are the import's twelve
+            // places in the same order; the others it has no use for.
+            const int type = static_cast<int>(found - titles.begin());
+            role = type <= 12 ? type - 1 : -1;
+        } else {
+            const auto common = std::find_if(std::begin(kCommonTitles), std::end(kCommonTitles),
+                                             [&key](const auto& t) { return key == t.title; });
+            if (common == std::end(kCommonTitles))
+                return false;
+            role = common->role;
+        }
+        planNamed = planNamed || role == 1 || role == 2;
+        axesNamed = axesNamed || role == kAxisX || role == kAxisY;
+        columns.push_back(role);
         ++named;
     }
-    return named >= 2;
+    // Northing and easting beside an X or a Y say nothing certain of
+    // either: no header.
+    return named >= 2 && !(planNamed && axesNamed);
+}
+
+bool CDlgImportXYZ::HeaderNamesAxes(const std::vector<int>& columns)
+{
+    return std::find(columns.begin(), columns.end(), kAxisX) != columns.end() ||
+           std::find(columns.begin(), columns.end(), kAxisY) != columns.end();
+}
+
+void CDlgImportXYZ::ResolveAxes(std::vector<int>& columns, bool yIsEasting)
+{
+    for (int& role : columns)
+        if (role == kAxisX || role == kAxisY)
+            role = (role == kAxisY) == yIsEasting ? 2 : 1;
+}
+
+int CDlgImportXYZ::AskAxes(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind)
+{
+    // Y before X is how geodetic grids write them (easting first).
+    const auto y = std::find(columns.begin(), columns.end(), kAxisY);
+    const auto x = std::find(columns.begin(), columns.end(), kAxisX);
+    const int likely = y != columns.end() && (x == columns.end() || y < x) ? 1 : 0;
+    CString header(kv::decode_text(bytes, kind));
+    header.Trim();
+    CString text;
+    text.Format(CLoadStr(kAxesQuestion), header.GetString());
+    CPrompt prompt{CString(CLoadStr(kSkipTitle))};
+    return prompt.AskYesNo(text, likely) == 1 ? 1 : 0;
 }
 
 bool CDlgImportXYZ::HeaderAgrees(const std::vector<int>& columns, int format, int order)
@@ -834,6 +905,11 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     auto takeHeader = [&]() {
         if (!HeaderColumns(bytes, m_delimiter, kind, header))
             return false;
+        // X and Y are the job's own axes where the job names its axes so
+        // (X the easting); otherwise the surveyor says which grid's they
+        // are: geodetic grids (Swiss, Czech) make Y the easting.
+        if (HeaderNamesAxes(header))
+            ResolveAxes(header, order == 3 ? false : AskAxes(header, bytes, kind) == 1);
         if (!HeaderAgrees(header, m_nFormat, order) && AskHeader(header, bytes, kind, order)) {
             columns = header;
             m_bHeaderUsed = 1;

@@ -94,8 +94,18 @@ public:
     // name, 1 northing, 2 easting, 3 elevation, 4 description, 5 note, 6
     // latitude, 7 longitude, 8 ellipsoid height, 9 to 11 the deviations
     // (north, east, vertical); -1 a column the import has no use for.
+    // Besides the export's titles the common ones of other programs are
+    // read (PtID, Name, N, North, E, East, Z, Elev, Code, Desc and the
+    // like); a column named X or Y is kAxisX or kAxisY until the axes are
+    // settled (ResolveAxes). A header naming northing or easting beside X
+    // or Y is none.
+    static constexpr int kAxisX = 100, kAxisY = 101;
     static bool HeaderColumns(const std::string& bytes, wchar_t delimiter, kv::TextKind kind,
                               std::vector<int>& columns);
+    static bool HeaderNamesAxes(const std::vector<int>& columns);
+    // X and Y as the northing and the easting: yIsEasting as geodetic grids
+    // name them, else X the easting.
+    static void ResolveAxes(std::vector<int>& columns, bool yIsEasting);
     // Whether the header's columns are where the layout reads them (with
     // the job's coordinate order).
     static bool HeaderAgrees(const std::vector<int>& columns, int format, int order);
@@ -173,6 +183,8 @@ private:
     // asks whether to read them as the header names them (1) or in the
     // layout's order (0).
     int AskHeader(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind, int order);
+    // Whether the header's Y is the easting (1) or its X (0).
+    int AskAxes(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind);
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
     // the project's coordinate system; false when it cannot be converted.

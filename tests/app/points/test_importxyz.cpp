@@ -652,8 +652,90 @@ TEST_F(Import, TheExportsHeaderIsPassedOverUnasked)
         asked.push_back(d.text(IDC_PROMPT_MESSAGE));
         d.click(IDOK);
     });
+    // Other programs' names for the same columns are a header too: in the
+    // layout's order it is passed over unasked; a title no program uses is
+    // a line like any other, asked about.
     EXPECT_EQ(import("Name,North,East\n30,1,2,3,A\n", 3), 1);
-    EXPECT_EQ(asked, (std::vector<CString>{field_question(1, kNotNumber, kNorthing, L"North")}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_DOUBLE_EQ(point(L"30").northing, 1.0);
+    EXPECT_EQ(import("Name,Nord,East\n31,1,2,3,A\n", 3), 1);
+    EXPECT_EQ(asked, (std::vector<CString>{field_question(1, kNotNumber, kNorthing, L"Nord")}));
+}
+
+TEST_F(Import, EveryLineEndReadsLineByLineAndATrailingDelimiterIsAnEmptyField)
+{
+    // The same points with classic-Mac, Unix, DOS and mixed line ends, the
+    // last line with and without its end.
+    const struct {
+        const char* name;
+        const char* text;
+    } files[] = {
+        {"CR", "1,100,200,10,plain,\r2,101,201,11,say \"hi\"\r3,102,202,12,kerb, face\r"},
+        {"LF", "1,100,200,10,plain,\n2,101,201,11,say \"hi\"\n3,102,202,12,kerb, face"},
+        {"CRLF", "1,100,200,10,plain,\r\n2,101,201,11,say \"hi\"\r\n3,102,202,12,kerb, face\r\n"},
+        {"mixed", "1,100,200,10,plain,\r\n\r2,101,201,11,say \"hi\"\n\n3,102,202,12,kerb, face\r"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        CDlgImportXYZ dialog;
+        dialog.m_nOverwrite = 1;
+        write_bytes(file, f.text);
+        dialog.m_strPath = W(file);
+        dialog.m_nFormat = 3;
+        EXPECT_EQ(dialog.ImportFile(), 3);
+        EXPECT_EQ(dialog.GetSkippedLines(), 0);
+        EXPECT_EQ(point(L"1").GetDesc(), L"plain");
+        EXPECT_EQ(point(L"2").GetDesc(), L"say \"hi\"");
+        EXPECT_DOUBLE_EQ(point(L"2").elevation, 11.0);
+        EXPECT_EQ(point(L"3").GetDesc(), L"kerb, face");
+        EXPECT_DOUBLE_EQ(point(L"3").easting, 202.0);
+    }
+    // No bare CR reaches the log.
+    EXPECT_EQ(read_bytes(project.dir / "Site.raw").find("\r2,"), std::string::npos);
+}
+
+TEST_F(Import, HeadersOfOtherProgramsSetTheOrderOrAskWhichAxisIsWhich)
+{
+    // Swiss LV95 and Czech S-JTSK offices write Y (the easting) first.
+    const std::string lv95 = "PtID,Y,X,Z,Code\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int order;     // the job's axes: 1 N E, 2 E N, 3 X Y
+        int answer;    // to the axes question: 1 Y is the easting, 0 X is, -1 none asked
+        int headerOk;  // to the question whether to read the columns as named: -1 none asked
+        double north, east;
+    };
+    const Case cases[] = {
+        {"Y X, geodetic", lv95 + "A1,2600123.456,1200456.789,512.3,FP\n", 1, 1, 1, 1200456.789, 2600123.456},
+        {"Y X, mathematical", lv95 + "A1,2600123.456,1200456.789,512.3,FP\n", 1, 0, -1, 2600123.456, 1200456.789},
+        {"X Y job", "Name,X,Y,Z\nA1,-742151.25,-1043869.5,287.1\n", 3, -1, -1, -1043869.5, -742151.25},
+        {"E N", "Pt,E,N,Elev,Desc\nA1,3086712.312,13728441.068,55.2,IP\n", 1, -1, 1, 13728441.068, 3086712.312},
+        {"Easting Northing in an E N job", "Point,Easting,Northing\nA1,5.5,7.5,1\n", 2, -1, -1, 7.5, 5.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.app().GetSurveyUtility()->SetCoordinateOrder(c.order);
+        std::vector<CString> asked;
+        for (int answer : {c.answer, c.headerOk})
+            if (answer >= 0)
+                project.session().on<CPrompt>([&asked, answer](WindowDriver& d) {
+                    asked.push_back(d.text(IDC_PROMPT_MESSAGE));
+                    d.click(answer ? IDOK : IDCANCEL);
+                });
+        EXPECT_EQ(import(c.text, 3, L',', 1), 1);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        EXPECT_EQ(asked.size(), static_cast<size_t>((c.answer >= 0) + (c.headerOk >= 0)));
+        if (c.answer >= 0 && !asked.empty())
+            EXPECT_GE(asked[0].Find(L"Is Y the easting"), 0) << asked[0].ToUtf8();
+        EXPECT_DOUBLE_EQ(point(L"A1").northing, c.north);
+        EXPECT_DOUBLE_EQ(point(L"A1").easting, c.east);
+    }
+    project.app().GetSurveyUtility()->SetCoordinateOrder(1);
+    // Northing beside X names nothing certain: no header, the line is asked
+    // about as any other.
+    EXPECT_FALSE(CDlgImportXYZ::IsHeaderLine("Point,Northing,Easting,Elevation,Description,x", L','));
+    EXPECT_TRUE(CDlgImportXYZ::IsHeaderLine("PtID Y X Z Code", L' '));
 }
 
 // A UTF-16 file is told as UTF-16, not as a file that is no text.
