@@ -35,6 +35,7 @@ constexpr UINT kLandXMLTitle = 22011;
 constexpr UINT kFieldBookTitle = 22013;
 constexpr UINT kQVR33Title = 22050;
 constexpr UINT kQVR33LeftOut = 29480, kQVR33LeftOutOne = 29481;
+constexpr UINT kQVR33DescriptionsLeftOut = 31444, kQVR33DescriptionsLeftOutOne = 31445;
 constexpr UINT kShapefileImportTitle = 15596;
 constexpr UINT kShapefileExportTitle = 21898;
 constexpr UINT kCogoHistoryTitle = 22024;
@@ -183,15 +184,20 @@ void CKestrovaApp::ExportQVR33()
     ReportExport(written, browse, kQVR33Title);
     // A name the format's field cannot hold is left out whole, never cut
     // into another point's name: the surveyor learns which.
-    if (written && m_pRawFile && !m_pRawFile->GetQvr33LeftOut().empty()) {
-        const std::vector<CString>& names = m_pRawFile->GetQvr33LeftOut();
+    auto tell = [&](const std::vector<CString>& names, UINT many, UINT one) {
+        if (!written || names.empty())
+            return;
         CString list;
         for (const CString& name : names)
             list += (list.IsEmpty() ? L"" : L", ") + name;
         CString text;
-        text.Format(CLoadStr::ForCount(kQVR33LeftOut, kQVR33LeftOutOne, static_cast<int>(names.size())),
-                    static_cast<int>(names.size()), list.GetString());
+        text.Format(CLoadStr::ForCount(many, one, static_cast<int>(names.size())), static_cast<int>(names.size()),
+                    list.GetString());
         ShowResult(kQVR33Title, text);
+    };
+    if (m_pRawFile) {
+        tell(m_pRawFile->GetQvr33LeftOut(), kQVR33LeftOut, kQVR33LeftOutOne);
+        tell(m_pRawFile->GetQvr33DescriptionsLeftOut(), kQVR33DescriptionsLeftOut, kQVR33DescriptionsLeftOutOne);
     }
 }
 

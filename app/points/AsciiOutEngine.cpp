@@ -31,6 +31,8 @@ namespace {
 
 // Characters of a raw line read at once; a longer line arrives in pieces.
 constexpr int kRawLineChars = 2048;
+// Points named in a refusal; the rest are counted.
+constexpr int kPointsNamed = 10;
 
 const UINT kFieldTitles[CRawRecord::kTypeCount] = {
     0,     16001, 16002, 16003, 16004, 16005, 27559, 16006, 16007, 16008, 16035, 16036, 16037,
@@ -203,6 +205,42 @@ int CAsciiOutEngine::WriteRecords(FILE* file, CRawRecordCollection* records, CAs
     return 1;
 }
 
+CString CAsciiOutEngine::BlankDelimitedRefusal(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store)
+{
+    CAsciiOutFormatCollection* formats = spec ? spec->GetFormats() : nullptr;
+    CAsciiOutFormat* format = formats ? formats->FindByName(spec->GetOutputFormat()) : nullptr;
+    if (!format || spec->GetDelimType() != 1)
+        return CString();
+    const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
+    const int fields = format->GetFieldCount();
+    CString named;
+    int count = 0;
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const CRawRecord* record = records.GetAt(i);
+        if (!record->GetFound() || (!all && !IsInRange(spec->GetPointRange(), record->GetName(), store)))
+            continue;
+        // The last column may run to the line's end: the short layouts
+        // read their description so.
+        for (int f = 0; f + 1 < fields; ++f) {
+            const CString text = record->GetFieldText(format->GetField(f), spec);
+            if (text.FindOneOf(L" \t") < 0)
+                continue;
+            if (++count <= kPointsNamed)
+                named.AppendFormat(L"%s%s \"%s\"", named.IsEmpty() ? L"" : L", ", record->GetName().GetString(),
+                                   text.GetString());
+            break;
+        }
+    }
+    if (count == 0)
+        return CString();
+    if (count > kPointsNamed)
+        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), count - kPointsNamed);
+    CString text;
+    text.Format(CString(CLoadStr::ForCount(kStrOneWordColumns, kStrOneWordColumnsOne, count)).GetString(), count,
+                named.GetString());
+    return text;
+}
+
 int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
                          CString* result, CString* error, CProgressWnd* progress)
 {
@@ -244,6 +282,13 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         AddTablePoints(records, store, spec);
         if (cancelled())
             break;
+        // Refused before anything is written: a column split at a blank
+        // reads back as another column's value.
+        if (const CString refusal = BlankDelimitedRefusal(records, spec, store); !refusal.IsEmpty()) {
+            if (error)
+                *error = refusal;
+            break;
+        }
         // The new file is written beside the old one and replaces it only
         // when complete.
         const CString temporary = outputPath + L".tmp";

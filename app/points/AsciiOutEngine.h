@@ -31,6 +31,10 @@ public:
     // One title per column, so the header lines up with the point lines.
     int WriteHeader(FILE* file, CAsciiOutSpec* spec);
     int WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store, int* count);
+    // With blanks as the delimiter each column but the last holds one word
+    // when the file is read back: the refusal naming the points whose texts
+    // hold more (empty when every point's do not).
+    CString BlankDelimitedRefusal(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store);
     int IsInRange(const CString& range, const CString& name, CSvPnts* store);
     // The column title of a field type; empty for 0 and unknown types.
     static CString GetFieldName(int type);

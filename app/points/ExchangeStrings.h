@@ -33,5 +33,6 @@ constexpr UINT kStrOutputNotCreated = 16303;
 constexpr UINT kStrRawNotOpened = 16304;
 constexpr UINT kStrExportResult = 16305;
 constexpr UINT kStrExportResultOne = 37651;
+constexpr UINT kStrOneWordColumns = 31441, kStrOneWordColumnsOne = 31442, kStrAndMorePoints = 31443;
 constexpr UINT kStrAsciiExportTitle = 16055;
 constexpr UINT kStrAsciiFileTitle = 16054;

@@ -89,12 +89,15 @@ void CFieldBookExport::WriteFieldBookPoint(FILE* file, const Pnt& pnt)
 {
     if (!file || pnt.key == 0 || !defined(pnt.northing) || !defined(pnt.easting))
         return;
-    CString text;
-    text.Format(L"NE SS %s %lf %lf %lf \"%s", pnt.GetIdTxt().GetString(), pnt.northing, pnt.easting, pnt.elevation,
-                pnt.GetDesc().GetString());
+    // The description in quotes, a quote in it doubled, as a quoted field
+    // is read: a bare one would end the text early.
+    CString desc = pnt.GetDesc();
     if (!pnt.GetNote().IsEmpty())
-        text += L" " + pnt.GetNote();
-    text += L"\"";
+        desc += L" " + pnt.GetNote();
+    desc.Replace(L"\"", L"\"\"");
+    CString text;
+    text.Format(L"NE SS %s %lf %lf %lf \"%s\"", pnt.GetIdTxt().GetString(), pnt.northing, pnt.easting,
+                pnt.elevation, desc.GetString());
     Line(file, text);
 }
 

@@ -171,6 +171,18 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         }
         return all;
     };
+    // So is a description wider than its field: a reader of the columns
+    // would take the first 16 characters for the whole of it.
+    auto fitsDesc = [this](const CString& name, const CString& desc) {
+        if (desc.GetLength() <= kDescColumns)
+            return true;
+        CString told;
+        told.Format(L"%s \"%s\"", name.GetString(), desc.GetString());
+        if (std::find(m_qvr.descriptionsLeftOut.begin(), m_qvr.descriptionsLeftOut.end(), told) ==
+            m_qvr.descriptionsLeftOut.end())
+            m_qvr.descriptionsLeftOut.push_back(told);
+        return false;
+    };
 
     if (code == L"--") {
         CString note;
@@ -274,11 +286,13 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
                 desc = now.GetDesc();
             }
         }
+        if (!fitsDesc(name, desc))
+            return 1;
         if (code == L"OC")
             record.Format(L"02NM%16s%-16.4f%-16.4f%-16.4f%16.4f%-16s", name, n, e, z, m_qvr.instrumentHeight, desc);
         else if (code == L"GS" || code == L"GK")
-            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z,
-                          desc.Left(kDescColumns).GetString(), m_qvr.precisionClass, m_qvr.solutionMode);
+            record.Format(L"18RK%16s%-16.4f%-16.4f%-16.4f%-16s%1d%1d", name, n, e, z, desc.GetString(),
+                          m_qvr.precisionClass, m_qvr.solutionMode);
         else
             record.Format(L"08NM%16s%-16.4f%-16.4f%-16.4f%-16s", name, n, e, z, desc);
         put_record(m_output, record);
@@ -304,7 +318,7 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
         // would come back from it.
         if (code == L"SS" && !point_held(foresight))
             return 1;
-        if (!fits({&station, &foresight}))
+        if (!fits({&station, &foresight}) || !fitsDesc(foresight, desc))
             return 1;
         const double vertical = ParseAngle(zenith);
         CString kind = L"SO";

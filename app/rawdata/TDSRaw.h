@@ -374,10 +374,15 @@ public:
     // writes nothing. A point goes out once, at its first record, with the
     // values the project holds for it now. A record naming a point wider
     // than the format's 16-column name field is left out (it would shift
-    // every field after it) and the name kept for GetQvr33LeftOut. 1.
+    // every field after it) and the name kept for GetQvr33LeftOut; so is one
+    // whose description is wider than its 16 columns (a reader takes the
+    // columns only), its point named for GetQvr33DescriptionsLeftOut. 1.
     int ConvertLineToQvr33(const CString& line);
     // The names the last QVR33 run left out, each once, in log order.
     const std::vector<CString>& GetQvr33LeftOut() const { return m_qvr.leftOut; }
+    // The points whose records the last run left out for their
+    // descriptions, each once with its description ("name \"text\"").
+    const std::vector<CString>& GetQvr33DescriptionsLeftOut() const { return m_qvr.descriptionsLeftOut; }
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -658,5 +663,6 @@ private:
         double east = 0.0;  // job units
         std::unordered_set<std::wstring> written;  // points already out
         std::vector<CString> leftOut;              // names too wide, in log order
+        std::vector<CString> descriptionsLeftOut;  // points whose descriptions are too wide
     } m_qvr;
 };

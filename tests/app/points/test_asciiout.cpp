@@ -10,10 +10,13 @@
 
 #include "../core/ExchangeProject.h"
 #include "Readers.h"
+#include "app/core/FileTexts.h"
 #include "app/core/SurveyUtility.h"
+#include "app/mainframe/Prompt.h"
 #include "app/points/AsciiOutEngine.h"
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
+#include "app/points/DlgImportXYZ.h"
 #include "app/points/FieldBookExport.h"
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
@@ -548,4 +551,165 @@ TEST_F(AsciiRun, AnEncipheredLogExportsAsItsPlainTwin)
     expected.Format(CLoadStr(16304), L"gone.rae");
     EXPECT_EQ(error, expected);
     EXPECT_FALSE(fs::exists(raw));
+}
+
+// ------------------------------------------------ texts read back whole
+
+namespace {
+
+// Field points as they come: a Texas South grid in US feet (northings over
+// 13 M ft), a Krovak grid with negative coordinates, names that differ in
+// letter case only, descriptions with quotes, commas and more than one
+// word.
+struct FieldPoint {
+    const wchar_t* name;
+    double n, e, z;
+    const wchar_t* desc;
+    const wchar_t* note;
+};
+const FieldPoint kField[] = {
+    {L"P1", 13728441.068, 3086712.312, 55.2, L"say \"hi\"", L""},
+    {L"p1", -1043869.5, -742151.25, 287.125, L"MANHOLE COVER", L"cast iron"},
+    {L"D1", 13728450.5, 3086720.75, 56.0, L"kerb, face", L""},
+    {L"d1", -1043870.25, -742150.5, 286.9, L"plain", L""},
+};
+
+struct ExportRoundTrip : AsciiRun {
+    void SetUp() override
+    {
+        AsciiRun::SetUp();
+        for (const FieldPoint& p : kField)
+            ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, p.desc, p.note), 1) << CString(p.name).ToUtf8();
+    }
+    const FieldPoint* keyed(const CString& name)
+    {
+        for (const FieldPoint& p : kField)
+            if (name == p.name)
+                return &p;
+        return nullptr;
+    }
+    std::string projectLog() { return (project.dir / "Site.raw").string(); }
+};
+
+}  // namespace
+
+TEST_F(ExportRoundTrip, NamesOutsideTheCodePageAreRefusedWithAWord)
+{
+    CString told;
+    project.session().on<CPrompt>([&told](kv::ui::test::WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(project.store_point(L"\u03941", 1, 2, 3), 0);
+    EXPECT_EQ(project.store()->FindPoint(L"\u03941"), nullptr);
+    EXPECT_GE(told.Find(L"\u03941"), 0) << told.ToUtf8();
+}
+
+TEST_F(ExportRoundTrip, TheFieldBookAndQvr33ReadBackWhole)
+{
+    // The field book's quoted description, a quote in it doubled, as a
+    // quoting reader takes it.
+    const fs::path book = project.dir / "Site.fbk";
+    ASSERT_EQ(ExportFieldBook(W(book), L"Site"), 1);
+    const std::string fbk = kvtest::python(
+        "csv", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=''), delimiter=' ', quotechar='\"'):\n"
+               " if r[:2] == ['NE', 'SS']: print('|'.join(r[2:]))",
+        kvtest::quoted(book.string()));
+    if (fbk.rfind("(no python", 0) != 0) {
+        EXPECT_EQ(fbk, "P1|13728441.068000|3086712.312000|55.200000|say \"hi\"\n"
+                       "p1|-1043869.500000|-742151.250000|287.125000|MANHOLE COVER cast iron\n"
+                       "D1|13728450.500000|3086720.750000|56.000000|kerb, face\n"
+                       "d1|-1043870.250000|-742150.500000|286.900000|plain\n")
+            << read_bytes(book);
+    }
+
+    // QVR33 by its columns: a description wider than its 16 is no part of
+    // the file, and said so; every other record reads back whole.
+    ASSERT_EQ(project.store_point(L"W7", 100, 200, 3, L"WATER VALVE CHAMBER"), 1);
+    CTDSRaw* log = project.app().GetRawFile();
+    const fs::path qvr = project.dir / "Site.qvr";
+    ASSERT_EQ(log->ProcessFile(CTDSRaw::kQVR33, W(qvr), 1), 1);
+    EXPECT_EQ(log->GetQvr33DescriptionsLeftOut(), std::vector<CString>{L"W7 \"WATER VALVE CHAMBER\""});
+    const std::string columns = kvtest::python(
+        "sys", "import sys\nfor l in open(sys.argv[1], encoding='cp1252'):\n"
+               " l = l.rstrip('\\n')\n"
+               " if l.startswith('08NM'): print('|'.join(l[a:a + 16].strip() for a in range(4, 84, 16)), len(l))",
+        kvtest::quoted(qvr.string()));
+    EXPECT_EQ(columns, "P1|13728441.0680|3086712.3120|55.2000|say \"hi\" 84\n"
+                       "p1|-1043869.5000|-742151.2500|287.1250|MANHOLE COVER 84\n"
+                       "D1|13728450.5000|3086720.7500|56.0000|kerb, face 84\n"
+                       "d1|-1043870.2500|-742150.5000|286.9000|plain 84\n")
+        << read_bytes(qvr);
+}
+
+TEST_F(ExportRoundTrip, ABlankDelimitedExportOfTextsOfManyWordsIsRefusedBeforeWriting)
+{
+    // The twelve-column layout split at blanks would read "MANHOLE" as the
+    // description and "COVER" as the note: nothing is written, and the
+    // points are named.
+    use(L"twelve", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1);
+    write_bytes(out, "the last export");
+    run(0);
+    EXPECT_EQ(read_bytes(out), "the last export");
+    EXPECT_GE(error.Find(L"p1 \"MANHOLE COVER\""), 0) << error.ToUtf8();
+    EXPECT_EQ(error.Find(L"d1 "), -1) << error.ToUtf8();
+    CString none;
+    none.Format(CLoadStr(16305), 0);
+    EXPECT_EQ(result, none);
+    // Description last: the line's end is the description's, and the
+    // import reads it so.
+    use(L"short", {1, 2, 3, 4, 5}, 1);
+    run();
+    EXPECT_NE(read_bytes(out).find("MANHOLE COVER\r\n"), std::string::npos);
+}
+
+// Names that differ in letter case only are two points in every export.
+TEST_F(ExportRoundTrip, TheAsciiExportReadsBackThroughItsImportAndACsvReader)
+{
+    // Every point with a text of more than one word named, a quote kept.
+    use(L"twelve", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1);
+    run(0);
+    for (const wchar_t* named : {L"P1 \"say \"hi\"\"", L"p1 \"MANHOLE COVER\"", L"D1 \"kerb, face\"", L"3 points"})
+        EXPECT_GE(error.Find(named), 0) << CString(named).ToUtf8() << " in " << error.ToUtf8();
+
+    use(L"six", {1, 2, 3, 4, 5, 6});
+    spec.SetIncludeHeader(2);
+    const std::string text = run();
+    CString written;
+    written.Format(CLoadStr(16305), 4);
+    EXPECT_EQ(result, written);
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 4) << text;
+    if (kvtest::has_python_module("csv")) {
+        EXPECT_EQ(kvtest::python("csv", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')): "
+                                        "print('|'.join(r))",
+                                 kvtest::quoted(out.string())),
+                  "P1|13728441.068|3086712.312|55.200|say \"hi\"|\n"
+                  "p1|-1043869.500|-742151.250|287.125|MANHOLE COVER|cast iron\n"
+                  "D1|13728450.500|3086720.750|56.000|kerb, face|\n"
+                  "d1|-1043870.250|-742150.500|286.900|plain|\n");
+    }
+    // Into a fresh project's table: every point back as it was.
+    for (const FieldPoint& p : kField)
+        ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(p.name), 0), 1);
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(out);
+    dialog.m_nFormat = 1;
+    dialog.m_delimiter = L',';
+    EXPECT_EQ(dialog.ImportFile(), 4);
+    for (const FieldPoint& p : kField) {
+        SCOPED_TRACE(CString(p.name).ToUtf8());
+        CgPointKV* point = project.store()->FindPoint(p.name);
+        ASSERT_NE(point, nullptr);
+        Pnt back;
+        point->getPnt(&back);
+        EXPECT_EQ(back.GetIdTxt(), p.name);
+        EXPECT_NEAR(back.northing, p.n, 0.5e-3);
+        EXPECT_NEAR(back.easting, p.e, 0.5e-3);
+        EXPECT_NEAR(back.elevation, p.z, 0.5e-3);
+        EXPECT_EQ(back.GetDesc(), p.desc);
+        EXPECT_EQ(back.GetNote(), p.note);
+    }
 }
