@@ -32,6 +32,7 @@ using roads::sy;
 using roads::utility;
 
 constexpr UINT IDS_RIGHT = 20243, IDS_LEFT = 20244, IDS_ON_LINE = 20245, IDS_TITLE = 20246;
+constexpr UINT IDS_BEYOND_DESIGN = 31450;
 constexpr UINT IDS_STAKE_TITLE = 20261, IDS_SOURCE_SECTIONS = 20262, IDS_SOURCE_TEMPLATE = 20263,
                IDS_SOURCE_SURFACE = 20264, IDS_SOURCE_PROFILE = 20272;
 constexpr int kStakeImage = 637, kSettingsImage = 589;
@@ -686,8 +687,10 @@ void CAlignStakeDlg::TakeStation(double station, int fromField, int side)
 void CAlignStakeDlg::OnOffsetChanged()
 {
     double v = 0.0;
-    if (ReadDistance(IDC_AS_OFFSET, &v))
+    if (ReadDistance(IDC_AS_OFFSET, &v)) {
         m_logic.SetOffset(v);
+        TellBeyondDesign();
+    }
     ToControls();
     DrawGuidance();
 }
@@ -695,10 +698,25 @@ void CAlignStakeDlg::OnOffsetChanged()
 void CAlignStakeDlg::OnTotalOffsetChanged()
 {
     double v = 0.0;
-    if (ReadDistance(IDC_AS_TOTAL, &v))
+    if (ReadDistance(IDC_AS_TOTAL, &v)) {
         m_logic.SetTotalOffset(v);
+        TellBeyondDesign();
+    }
     ToControls();
     DrawGuidance();
+}
+
+void CAlignStakeDlg::TellBeyondDesign()
+{
+    if (!m_logic.beyondDesign || !m_hWnd)
+        return;
+    CString text;
+    text.Format(CString(CLoadStr(IDS_BEYOND_DESIGN)).GetString(),
+                (Distance(m_logic.totalOffset) + L" " + CString(CLoadStr(m_logic.sideFactor > 0 ? IDS_RIGHT : IDS_LEFT)))
+                    .GetString(),
+                Distance(m_logic.designEdge).GetString());
+    CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
+    prompt.ShowNotice(text);
 }
 
 void CAlignStakeDlg::OnElevationChanged()
@@ -722,8 +740,10 @@ void CAlignStakeDlg::OnVerticalOffsetChanged()
 void CAlignStakeDlg::OnExtraOffsetChanged()
 {
     double v = 0.0;
-    if (ReadDistance(IDC_AS_EXTRA, &v))
+    if (ReadDistance(IDC_AS_EXTRA, &v)) {
         m_logic.SetExtraOffset(v);
+        TellBeyondDesign();
+    }
     ToControls();
     DrawGuidance();
 }

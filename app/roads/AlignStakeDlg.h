@@ -91,6 +91,8 @@ protected:
 private:
     // The values into the fields.
     void ToControls();
+    // Says so when the offset set lies past the design's last point.
+    void TellBeyondDesign();
     // A distance field's entry: 1 with value; 0 (value untouched) when the
     // field is empty or the entry does not evaluate (refused in its field).
     // side: the side letter a station ends in (StationSide.h).

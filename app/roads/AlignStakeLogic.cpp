@@ -149,6 +149,7 @@ void AlignStakeLogic::ComputeTarget()
 {
     if (!m_road)
         return;
+    beyondDesign = false;
     const bool surfaceSource = m_road->roadSurfaceFlag == 1;
     if (!surfaceSource && currentSurf) {
         const int n = currentSurf->getCount();
@@ -157,6 +158,7 @@ void AlignStakeLogic::ComputeTarget()
             // Past the ends the outermost vertex on that side stands.
             const int k = sideFactor > 0 ? n - 1 : 0;
             if (n > 0 && currentSurf->getOffsetElevAt(k, &off, &elev)) {
+                designEdge = std::fabs(off);
                 designElevation = elev;
                 stakeElevation = designElevation + verticalOffset;
             }
@@ -190,6 +192,12 @@ void AlignStakeLogic::ComputeTarget()
         if (currentSurf->getOffsetElev(totalOffset * sideFactor, &z)) {
             designElevation = z;
             stakeElevation = verticalOffset + z;
+        } else if (currentSurf->getCount() > 0) {
+            // Past the section's last point the design gives no height: the
+            // edge's would be staked as if the design ran on level.
+            designElevation = UNSET_VALUE;
+            stakeElevation = UNSET_VALUE;
+            beyondDesign = true;
         }
         if (currentSurf->getOffsetElev(designOffset * sideFactor, &z))
             designPoint.elevation = z;

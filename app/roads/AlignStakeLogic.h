@@ -97,6 +97,11 @@ public:
     double designElevation = UNSET_VALUE;
     double extraOffset = 0.0;
     double stakeElevation = UNSET_VALUE;
+    // The offset lies past the section's last point on its side: there is
+    // no design height there (designElevation and stakeElevation unset).
+    bool beyondDesign = false;
+    // The offset of the section's last point on the side staked.
+    double designEdge = 0.0;
     double stationInterval = 0.0;
     int designIncomplete = 1;
     Pnt stakePoint;

@@ -211,13 +211,19 @@ TEST_F(Road, TemplateSourceSectionWithOffsets)
         {-3.5, 0.5, 0.2, 0, 99.93, 100.13, -4.0},    // extra offset keeps the vertex's elevation
         {1.75, 0.0, 0.0, -1, 99.965, 99.965, 1.75},  // between vertices: interpolated
         {0.0, 0.0, -0.3, 1, 100.0, 99.7, 0.0},       // the centre line vertex
-        {6.0, 0.0, 0.0, -1, 99.93, 99.93, 6.0},      // beyond the edge: outermost right vertex stands
+        // Beyond the edge, even by a centimetre or by the extra offset: no
+        // design height there, and said so.
+        {6.0, 0.0, 0.0, -1, UNSET_VALUE, UNSET_VALUE, 6.0},
+        {3.51, 0.0, 0.0, -1, UNSET_VALUE, UNSET_VALUE, 3.51},
+        {-3.0, 0.6, 0.0, -1, UNSET_VALUE, UNSET_VALUE, -3.6},
+        {3.49, 0.0, 0.0, -1, 99.9302, 99.9302, 3.49},
     };
     for (const Case& c : cases) {
         logic.SetExtraOffset(c.extra);
         logic.SetVerticalOffset(c.vertical);
         logic.SetOffset(c.offset);
         EXPECT_EQ(logic.vertexIndex, c.vertex) << c.offset;
+        EXPECT_EQ(logic.beyondDesign, c.design == UNSET_VALUE) << c.offset;
         EXPECT_NEAR(logic.designElevation, c.design, kTol) << c.offset;
         EXPECT_NEAR(logic.stakeElevation, c.stake, kTol) << c.offset;
         EXPECT_NEAR(logic.stakePoint.easting, c.stakeE, kTol) << c.offset;

@@ -1936,6 +1936,36 @@ TEST_F(StakeUi, CrossSectionSourceListsItsStationsAndStepsAcrossTheSection)
         picture.view(), std::string(KV_TEST_DATA_DIR) + "/pictures/alignment_staking_sections.png"));
 }
 
+TEST_F(StakeUi, AnOffsetBeyondTheSectionsLastPointHasNoDesignHeightAndIsSaidToHaveNone)
+{
+    AddSection(1020.0);
+    road->roadCrossSectFlag = 1;
+    road->roadSectionSurfName = L"EG";
+    WindowDriver d = Open(1);
+    std::vector<CString> told;
+    const auto expectNotice = [&] {
+        session().on<CPrompt>([&told](WindowDriver& p) {
+            told.push_back(p.text(IDC_PROMPT_MESSAGE) + p.text(IDC_PROMPT_LONG_MESSAGE));
+            p.click(IDCANCEL);
+        });
+    };
+    // A centimetre past the right edge at 5 m.
+    expectNotice();
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"5.01");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GE(told[0].Find(L"5.010m " + CString(CLoadStr(20243))), 0) << CString(told[0]).ToUtf8();
+    EXPECT_GE(told[0].Find(L"at 5.000m"), 0) << told[0].ToUtf8();
+    EXPECT_TRUE(dlg.Logic().beyondDesign);
+    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_ELEVATION), CString());
+    // Inside the section again: its height, and nothing said.
+    d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"4");
+    d.click(CAlignStakeDlg::IDC_AS_EXTRA);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 48.5 - 0.3 * 4 / 5, 1e-9);
+}
+
 // A road's previews frame the whole road, undistorted, at 640 x 480 and at
 // 800 x 600, at UTM coordinates in the north: 200 m north, a quarter turn
 // right of radius 200, 200 m east. It fills a square of 400 m, so its
