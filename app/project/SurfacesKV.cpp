@@ -40,6 +40,7 @@
 namespace {
 
 constexpr UINT IDS_SURFACE_BUILD_TITLE = 28117;
+constexpr UINT IDS_SURFACES_RENAMED = 29800, IDS_SURFACE_RENAMED = 29801;
 constexpr UINT IDS_SURFACE_ADDING_POINTS = 28118;
 constexpr UINT IDS_SURFACE_ADDING_BREAKLINES = 28221;
 constexpr UINT IDS_SURFACE_HUD = 28121;
@@ -964,8 +965,40 @@ void SurfacesKV::CreateNDCSegment(const wchar_t* name)
 int SurfacesKV::LoadSurfaceFile(const CString& path)
 {
     std::vector<std::string> names;
-    if (!dmReadDmb(path.ToUtf8().c_str(), names))
+    // The library knows a surface by its name less points and blanks: a
+    // file's surface whose key another surface of the job has would take
+    // that one's place in the library. It is held under a name of its own,
+    // and the surveyor is told, as for a LandXML surface.
+    std::vector<std::pair<CString, CString>> renamed;
+    const auto holdAs = [this, &renamed](const std::string& fileName) {
+        const CString name = FromLibraryName(fileName);
+        // The set's own surface of that name (or of the name an earlier read
+        // gave it), read from a file: the file is read again and replaces it.
+        const auto earlier = m_heldAs.find(name);
+        const CString held = earlier != m_heldAs.end() ? earlier->second : name;
+        SurfaceKV* same = nullptr;
+        if (m_surfaces.Lookup(held, same) && same && same->getSourceType() == kSurfaceFromFile)
+            return held == name ? std::string() : kv::wstring_to_ansi(held.GetString());
+        const CString own = SurfaceKV::NameWithOwnKey(name, nullptr);
+        if (own == name)
+            return std::string();
+        renamed.emplace_back(name, own);
+        m_heldAs[name] = own;
+        return kv::wstring_to_ansi(own.GetString());
+    };
+    if (!dmReadDmb(path.ToUtf8().c_str(), names, holdAs))
         return 0;
+    if (!renamed.empty() && AfxGetMainWnd()) {
+        CString text = CString(CLoadStr(IDS_SURFACES_RENAMED));
+        for (const auto& [was, now] : renamed) {
+            CString line;
+            line.Format(CString(CLoadStr(IDS_SURFACE_RENAMED)).GetString(), was.GetString(), now.GetString());
+            text += L"\r\n" + line;
+        }
+        CPrompt prompt{CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)), 4};
+        prompt.ShowMessage(text);
+    }
+    m_renamed = renamed;
     for (const std::string& libraryName : names) {
         if (libraryName == "." || libraryName == "DOT")
             continue;

@@ -4,6 +4,7 @@
 // gives; and the job's collection of sets.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "model/ModelCollections.h"
@@ -143,13 +144,21 @@ public:
     // Reads the names of a surface file's surfaces into the set as surfaces
     // of kind 1 (except "." and "DOT"). 1 when the file could be read (also
     // when it held none), 0 otherwise.
+    // A surface whose key another surface of the job has is held under a
+    // name of its own and told; Renamed gives the last read's (as in the
+    // file, as held).
     int LoadSurfaceFile(const CString& path);
+    const std::vector<std::pair<CString, CString>>& Renamed() const { return m_renamed; }
 
     SurfaceCollectionKV& surfaces() { return m_surfaces; }
     const SurfaceCollectionKV& surfaces() const { return m_surfaces; }
 
 private:
     SurfaceCollectionKV m_surfaces;
+    std::vector<std::pair<CString, CString>> m_renamed;
+    // The names the set's file surfaces are held under, by their names in
+    // the file, where they differ.
+    std::map<CString, CString> m_heldAs;
 };
 
 // The job's surface sets, keyed by name. Sets made elsewhere as plain

@@ -172,7 +172,9 @@ int dmWriteDMBfile(const char* name, const char* path, const char* writeName) {
     return kv::replace_file_contents(target, data) ? 1 : 0;
 }
 
-int dmReadDmb(const char* path, std::vector<std::string>& names) {
+int dmReadDmb(const char* path, std::vector<std::string>& names) { return dmReadDmb(path, names, dmHoldAs()); }
+
+int dmReadDmb(const char* path, std::vector<std::string>& names, const dmHoldAs& holdAs) {
     names.clear();
     const std::string source = filePath(path);
     std::error_code ec;
@@ -188,6 +190,10 @@ int dmReadDmb(const char* path, std::vector<std::string>& names) {
     State& st = state();
     std::lock_guard<std::mutex> guard(st.lock);
     for (FileSurface& f : surfaces) {
+        if (holdAs) {
+            const std::string held = holdAs(f.name);
+            if (!held.empty()) f.name = held;
+        }
         const std::wstring key = libraryName(f.name.c_str());
         names.push_back(f.name);
         if (key.empty()) continue;

@@ -306,3 +306,10 @@ int dmWriteDMBfile(const char* name, const char* path, const char* writeName);
 // A file that is truncated, of another version, damaged or out of bounds is
 // refused whole (0, nothing held, names empty).
 int dmReadDmb(const char* path, std::vector<std::string>& names);
+// The same, each surface held under the name holdAs gives for its name in
+// the file (8-bit; an empty answer holds it under its own), so that one
+// whose key another surface of the program has can be held apart from it.
+// holdAs is called with the library's lock held and must not call the
+// library. names gets the names held.
+using dmHoldAs = std::function<std::string(const std::string& fileName)>;
+int dmReadDmb(const char* path, std::vector<std::string>& names, const dmHoldAs& holdAs);

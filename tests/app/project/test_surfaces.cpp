@@ -1120,4 +1120,64 @@ TEST_F(Surfaces, AVolumeRightAfterSwitchingOnComputesOrSaysWhy)
     EXPECT_EQ(dmVolFailedName(), std::string(points->getNameChar()));
 }
 
+
+// A surface file's surface whose key a LandXML surface has ("Pad2.5" and
+// "Pad 2.5" are one name to the surface library) is held under a name of
+// its own and told: each answers with its own network.
+TEST_F(Surfaces, ASurfaceFilesNameWithAnotherSurfacesKeyIsRenamedAndTold)
+{
+    auto pad = [](const char* name, double z) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer,
+                      "<Surface name=\"%s\"><Definition surfType=\"TIN\"><Pnts><P id=\"1\">5431000 612000 %.3f</P>"
+                      "<P id=\"2\">5431000 612010 %.3f</P><P id=\"3\">5431010 612010 %.3f</P><P id=\"4\">5431010 "
+                      "612000 %.3f</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface>",
+                      name, z, z, z, z);
+        return std::string(buffer);
+    };
+    const fs::path file = project.dir / "pads.xml";
+    kvtest::write_bytes(file, "<?xml version=\"1.0\"?>\n<LandXML><Surfaces>" + pad("Pad 2.5", 50.0) +
+                                  pad("Source", 52.0) + "</Surfaces></LandXML>\n");
+    SurfaceKV* design = imported(file, L"Pad 2.5");
+    SurfaceKV* source = imported(file, L"Source");
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(source, nullptr);
+    for (SurfaceKV* s : {design, source}) {
+        s->setFacesVisible();
+        ASSERT_EQ(s->RefreshTin(1, nullptr), 1);
+    }
+    const fs::path dmb = project.dir / "pad.dmb";
+    ASSERT_EQ(dmWriteDMBfile(source->getNameChar(), dmb.string().c_str(), "Pad2.5"), 1);
+
+    CString told;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+        told = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    SurfacesKV* set = TheLXDoc().surfaces().LoadSurfaceFile(W(dmb));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(told.Find(L"Pad2.5 is now Pad2.5 (2)"), -1) << told.ToUtf8();
+    ASSERT_EQ(set->Renamed().size(), 1u);
+    SurfaceKV* fromFile = nullptr;
+    ASSERT_TRUE(set->surfaces().Lookup(L"Pad2.5 (2)", fromFile));
+    // 10 m x 10 m at 50 and at 52: 5000 and 5200 cubic metres above 0.
+    const struct {
+        SurfaceKV* surface;
+        double volume, depth;
+    } cases[] = {{design, 5000.0, 50.0}, {fromFile, 5200.0, 52.0}};
+    for (const auto& c : cases) {
+        double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+        ASSERT_EQ(dmVolSurface(c.surface->getNameChar(), nullptr, 0.0, &cut, &fill, &net, &depth, &area), 1)
+            << c.surface->getName().ToUtf8();
+        EXPECT_NEAR(area, 100.0, 1e-9);
+        EXPECT_NEAR(cut, c.volume, 1e-6);
+        EXPECT_NEAR(depth, c.depth, 1e-9);
+    }
+    // Read again, the file's surface replaces its own: no new name.
+    told.Empty();
+    ASSERT_EQ(TheLXDoc().surfaces().LoadSurfaceFile(W(dmb)), set);
+    EXPECT_TRUE(set->Renamed().empty());
+}
+
 }  // namespace
