@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr UINT IDS_LANDXML_OTHER_UNITS = 31451;
+
 // Free memory a background load wants before it starts (kilobytes).
 constexpr double kLoadMemoryKb = 10240;
 
@@ -158,13 +160,16 @@ int CBackGndMgrDlg::CheckLandXmlUnits(Units& units)
         jobName = CString(CLoadStr(23595));
     else if (jobUnit == 4 || jobUnit == 5)
         jobName = CString(CLoadStr(23596));
-    CString question;
-    question.Format(L"Units do not match!\r\n\r\nLandXML file: %s\r\nCurrent project: %s\r\n\r\n"
-                    L"Would you like to continue reading the LandXML file?",
-                    units.getLinearLongDesc().GetString(), jobName.GetString());
-    m_lastMessage = question;
-    if (!AfxGetMainWnd())
-        return 1;
-    CPrompt prompt(CXGDialog::GetAppTitle(), 4);
-    return prompt.AskYesNo(question, 1) == 1 ? 1 : 0;
+    // Nothing of a LandXML file is converted as it is read: read on, its
+    // feet would be taken for metres (a basin of 7 581 m2 read as 81 600).
+    // The file is refused, and the surveyor is told why.
+    CString notice;
+    notice.Format(CString(CLoadStr(IDS_LANDXML_OTHER_UNITS)).GetString(), units.getLinearLongDesc().GetString(),
+                  jobName.GetString());
+    m_lastMessage = notice;
+    if (AfxGetMainWnd()) {
+        CPrompt prompt(CXGDialog::GetAppTitle(), 4);
+        prompt.ShowNotice(notice);
+    }
+    return 0;
 }

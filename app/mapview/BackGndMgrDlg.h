@@ -191,8 +191,8 @@ public:
     // Clears the faces, edges and lines display flags of every surface.
     void HideSurfaceFaces();
     // 1 to read on: the file names no unit system, or its length unit
-    // matches the job's; otherwise the surveyor is asked, and a refusal
-    // gives 0.
+    // matches the job's; otherwise 0, told: nothing of the file would be
+    // converted.
     int CheckLandXmlUnits(Units& units);
     // Whether a file's metres per length unit matches the job's length unit
     // code (1 metre, 2 and 3 international foot, 4 and 5 US survey foot);

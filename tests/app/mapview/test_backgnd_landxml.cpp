@@ -154,6 +154,37 @@ TEST_F(BackgroundLandXml, DecliningTheUnitQuestionKeepsTheAlignmentsThatWereTher
     EXPECT_EQ(dmGetSurfaceKind(L"OldTIN"), dmSurfaceXML);
 }
 
+// A basin surveyed in US survey feet read into a metre project: nothing of
+// a LandXML file is converted as it is read, so it is not read at all, and
+// the notice says why; read on, its 7 581 m2 would be 81 600 "m2".
+TEST_F(BackgroundLandXml, AFileInOtherUnitsIsRefusedAndTheNoticeSaysNothingIsConverted)
+{
+    std::string feet = WithSurface(Job("Basin", "Inlet"), "Basin");
+    const std::string metric = "<Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+                               "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>";
+    feet.replace(feet.find(metric), metric.size(),
+                 "<Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\" volumeUnit=\"cubicFeet\" "
+                 "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>");
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    const int before = units->GetLengthUnit(0);
+    units->SetLengthUnit(0, UNIT_METRE);
+    CString told;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE) + p.text(IDC_PROMPT_LONG_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    CBackGndMgrDlg manager;
+    manager.AddLandXmlFile(Write("basin.xml", feet), CString(), 0, 1);
+    units->SetLengthUnit(0, before);
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(told.Find(L"Nothing in a LandXML file is converted"), -1) << told.ToUtf8();
+    EXPECT_NE(told.Find(L"The file is not read"), -1) << told.ToUtf8();
+    EXPECT_FALSE(HasAlignment(L"Basin", L"Inlet"));
+    EXPECT_EQ(FileSurface(L"Basin"), nullptr);
+    EXPECT_EQ(dmGetSurfaceKind(L"Basin"), dmSurfaceNone);
+    EXPECT_TRUE(manager.GetLandXmlFile().IsEmpty());
+}
+
 // Each kind of element a file brings, in a container of its own and into
 // one the job already held: a file whose units the surveyor turns down
 // leaves none of them, nor its coordinate system or unit set; everything
