@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 
 #include "core/codepage.h"
 #include "core/files.h"
@@ -67,11 +68,18 @@ bool insidePolygon(const std::vector<XY>& polygon, double x, double y) {
     return inside;
 }
 
-// The faces' outline: the sides only one face has.
+// The faces' outline: the sides only one face has; and, at a wall, the
+// sides whose faces give their ends other elevations, so that no triangle
+// reaches across the wall from one face to the other.
 void applyFaceOutline(Surface& s) {
     if (!s.tin || !s.domain.bounded) return;
     using End = std::pair<double, double>;
-    std::map<std::pair<End, End>, std::pair<int, std::array<XYZ, 2>>> sides;
+    struct Side {
+        int count = 0;
+        bool differ = false;
+        std::array<XYZ, 2> ends;
+    };
+    std::map<std::pair<End, End>, Side> sides;
     for (const auto& f : s.domain.faces)
         for (int k = 0; k < 3; ++k) {
             XYZ a = f[static_cast<std::size_t>(k)], b = f[static_cast<std::size_t>((k + 1) % 3)];
@@ -80,12 +88,13 @@ void applyFaceOutline(Surface& s) {
                 std::swap(ea, eb);
                 std::swap(a, b);
             }
-            auto& side = sides[{ea, eb}];
-            side.first += 1;
-            side.second = {a, b};
+            Side& side = sides[{ea, eb}];
+            if (side.count > 0 && (side.ends[0].z != a.z || side.ends[1].z != b.z)) side.differ = true;
+            side.count += 1;
+            side.ends = {a, b};
         }
     for (const auto& [key, side] : sides)
-        if (side.first == 1) s.tin->addBreakLine({side.second[0], side.second[1]});
+        if (side.count == 1 || side.differ) s.tin->addBreakLine({side.ends[0], side.ends[1]});
     s.netStale = true;
 }
 
@@ -247,6 +256,46 @@ void triangulate(Surface& s) {
     s.netStale = true;
 }
 
+namespace {
+
+// Where the file's faces have two corners at one plan position with
+// different elevations (a wall), the triangulation has one vertex for
+// both: each triangle takes there the elevation of the face it lies on
+// next to that corner, as a vertex of its own, so that the top of a wall
+// and its foot are both ground.
+void takeFaceElevations(Network& net, const Domain& d) {
+    std::map<std::pair<int, double>, int> split;  // (vertex, elevation) -> vertex
+    for (auto& face : net.faces) {
+        const std::array<XYZ, 3> at = {net.vertices[static_cast<std::size_t>(face[0])],
+                                       net.vertices[static_cast<std::size_t>(face[1])],
+                                       net.vertices[static_cast<std::size_t>(face[2])]};
+        const double cx = (at[0].x + at[1].x + at[2].x) / 3, cy = (at[0].y + at[1].y + at[2].y) / 3;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const XYZ& v = at[k];
+            // Just inside the triangle from its corner: the face found there
+            // is the one this corner of the triangle lies on.
+            const double px = v.x + 1e-6 * (cx - v.x), py = v.y + 1e-6 * (cy - v.y);
+            double z = v.z;
+            bool found = false;
+            d.faceIndex.visit(Box{px, py, px, py}, [&](int i) {
+                const auto& f = d.faces[static_cast<std::size_t>(i)];
+                if (found || !onTriangle(f, px, py)) return;
+                for (const XYZ& corner : f)
+                    if (corner.x == v.x && corner.y == v.y) {
+                        z = corner.z;
+                        found = true;
+                    }
+            });
+            if (!found || z == v.z) continue;
+            const auto [it, added] = split.try_emplace({face[k], z}, static_cast<int>(net.vertices.size()));
+            if (added) net.vertices.push_back({v.x, v.y, z});
+            face[k] = it->second;
+        }
+    }
+}
+
+}  // namespace
+
 const Network& network(Surface& s) {
     if (!s.netStale || !s.tin) return s.net;
     s.maxSide = dmGetMaxside();
@@ -257,6 +306,7 @@ const Network& network(Surface& s) {
                                         // inside or outside it: its centre tells which.
                                         return s.domain.contains((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3);
                                     });
+    if (s.domain.bounded && s.domain.walls) takeFaceElevations(tin, s.domain);
     if (s.grid) {
         tin.index();
         if (!resampleToGrid(tin, dmGetGridSize(), kMaxGridNodes, s.net)) s.net = Network{};
@@ -501,6 +551,21 @@ int dmSetSurfaceFaces(const char* name, const std::vector<double>& corners) {
         }
         if (whole) d.faces.push_back(f);
     }
+    // A hash of the plan positions (0.0 and -0.0 one place).
+    struct PlanHash {
+        std::size_t operator()(const std::pair<double, double>& p) const {
+            const double x = p.first == 0 ? 0.0 : p.first, y = p.second == 0 ? 0.0 : p.second;
+            return std::hash<double>()(x) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(y);
+        }
+    };
+    std::unordered_map<std::pair<double, double>, double, PlanHash> heights;
+    heights.reserve(d.faces.size() * 2);
+    d.walls = false;
+    for (const auto& f : d.faces)
+        for (const XYZ& corner : f) {
+            const auto [it, added] = heights.try_emplace({corner.x, corner.y}, corner.z);
+            d.walls = d.walls || (!added && it->second != corner.z);
+        }
     d.index();
     applyFaceOutline(*s);
     s->netStale = true;

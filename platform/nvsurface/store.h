@@ -27,6 +27,10 @@ struct RegisteredPoint {
 // being ground again).
 struct Domain {
     bool bounded = false;  // given faces: it lies on them only
+    // Two of the faces' corners stand at one plan position with different
+    // elevations (a wall): each triangle takes the corner's elevation of
+    // the face it lies on, since the triangulation keeps one vertex there.
+    bool walls = false;
     std::vector<std::array<XYZ, 3>> faces;
     struct Boundary {
         int kind = dmBoundaryOuter;

@@ -4,6 +4,10 @@
 // leaves out. Areas and volumes are prism arithmetic over the plane
 // z = 100 + 0.01 x + 0.02 y, at grid coordinates of millions.
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "SurfaceTesting.h"
 
@@ -207,3 +211,70 @@ TEST_F(Domain, FacesGoWithTheListAndNeedTheirCorners) {
 }
 
 }  // namespace
+
+// A retaining wall: an upper terrace at 215.150 and a lower one at 211.150,
+// the wall's top and foot two points each at one plan position. The faces
+// given are the surface: each terrace keeps its own elevation up to the
+// wall, the volume is the two prisms', and a surface file keeps all eight
+// points. A triangle-free wall face (vertical, of no plan area) adds
+// nothing.
+TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
+    const double top = 215.150, foot = 211.150;
+    const std::vector<P> points = {
+        {kE0, kN0, top},           {kE0, kN0 + 10, top},       {kE0 + 10, kN0, top},       {kE0 + 10, kN0 + 10, top},
+        {kE0 + 10, kN0, foot},     {kE0 + 10, kN0 + 10, foot}, {kE0 + 20, kN0, foot},      {kE0 + 20, kN0 + 10, foot},
+    };
+    auto corners = [&](std::initializer_list<int> ids) {
+        std::vector<double> out;
+        for (int id : ids)
+            for (double v : {points[static_cast<std::size_t>(id)].x, points[static_cast<std::size_t>(id)].y,
+                             points[static_cast<std::size_t>(id)].z})
+                out.push_back(v);
+        return out;
+    };
+    // The terraces' faces, and the same with the wall's two vertical faces.
+    const std::vector<double> terraces = corners({0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5});
+    std::vector<double> withWall = terraces;
+    for (double v : corners({2, 4, 5, 2, 5, 3})) withWall.push_back(v);
+    for (const std::vector<double>* faces : {&terraces, static_cast<const std::vector<double>*>(&withWall)}) {
+        SCOPED_TRACE(faces == &terraces ? "terraces only" : "with the wall's faces");
+        for (bool footFirst : {false, true}) {
+            SCOPED_TRACE(footFirst ? "foot points given first" : "top points given first");
+            std::vector<P> order = points;
+            if (footFirst) std::swap_ranges(order.begin() + 2, order.begin() + 4, order.begin() + 4);
+            ASSERT_EQ(buildFrom("wall", order), 1);
+            ASSERT_EQ(dmSetSurfaceFaces("wall", *faces), 1);
+            const struct {
+                double x, y, z;
+            } heights[] = {{5, 5, top}, {9.99, 5, top}, {10.01, 5, foot}, {15, 2, foot}, {19, 9, foot}};
+            for (const auto& h : heights) {
+                double z = 0;
+                ASSERT_EQ(dmGetZ("wall", kE0 + h.x, kN0 + h.y, &z), 1) << h.x;
+                EXPECT_NEAR(z, h.z, 1e-9) << h.x;
+            }
+            // Above 200: 100 m2 at 15.15 and 100 m2 at 11.15.
+            double cut = 0, fill = 0, net = 0, depth = 0, area = 0;
+            ASSERT_EQ(dmVolSurface("wall", nullptr, 200.0, &cut, &fill, &net, &depth, &area), 1);
+            EXPECT_NEAR(area, 200.0, 1e-9);
+            EXPECT_NEAR(cut, 100 * (top - 200) + 100 * (foot - 200), 1e-6);
+            // Written to a surface file and read back: every point, both
+            // elevations at the wall.
+            const std::string file = (std::filesystem::temp_directory_path() /
+                                      ("nvsurface_wall_" + std::to_string(getpid()) + ".dmb"))
+                                         .string();
+            ASSERT_EQ(dmWriteDMBfile("wall", file.c_str(), "Walled"), 1);
+            std::vector<std::string> names;
+            ASSERT_EQ(dmReadDmb(file.c_str(), names), 1);
+            const Mesh mesh = meshOf("Walled");
+            EXPECT_EQ(mesh.points.size(), 8u);
+            int atWall = 0;
+            for (const auto& p : mesh.points) atWall += p.x == kE0 + 10;
+            EXPECT_EQ(atWall, 4);
+            double z = 0;
+            ASSERT_EQ(dmGetZ("Walled", kE0 + 10.01, kN0 + 5, &z), 1);
+            EXPECT_NEAR(z, foot, 1e-9);
+            dmClearSurface("Walled");
+            std::filesystem::remove(file);
+        }
+    }
+}
