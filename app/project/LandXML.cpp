@@ -588,6 +588,14 @@ void LandXML::NotTaken(const CString& what)
     m_notTaken.emplace_back(what, 1);
 }
 
+void LandXML::AttributeNotTaken(const XML_Char* element, const XML_Char* attribute)
+{
+    CString what;
+    what.Format(Str(IDS_NOT_READ_ATTRIBUTE).GetString(), CString::FromUtf8(attribute).GetString(),
+                CString::FromUtf8(element).GetString());
+    NotTaken(what);
+}
+
 bool LandXML::InDesign() const
 {
     for (int code : m_open)
@@ -605,10 +613,7 @@ void LandXML::OtherAttributes(const XML_Char* element, const XML_Char** atts, st
         // Namespace declarations belong to the file, not the element.
         if (taken || std::strncmp(p[0], "xmlns", 5) == 0)
             continue;
-        CString what;
-        what.Format(Str(IDS_NOT_READ_ATTRIBUTE).GetString(), CString::FromUtf8(p[0]).GetString(),
-                    CString::FromUtf8(element).GetString());
-        NotTaken(what);
+        AttributeNotTaken(element, p[0]);
     }
 }
 
@@ -702,10 +707,7 @@ void LandXML::ReadFaceAttributes(const XML_Char* element, const XML_Char** atts)
         } else if (AsciiNameIs(p[0], "i")) {
             continue;
         }
-        CString what;
-        what.Format(Str(IDS_NOT_READ_ATTRIBUTE).GetString(), CString::FromUtf8(p[0]).GetString(),
-                    CString::FromUtf8(element).GetString());
-        NotTaken(what);
+        AttributeNotTaken(element, p[0]);
     }
 }
 

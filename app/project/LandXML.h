@@ -140,6 +140,7 @@ private:
     // A road or surface element, or an attribute of one, the reader does
     // not take (named once, counted).
     void NotTaken(const CString& what);
+    void AttributeNotTaken(const XML_Char* element, const XML_Char* attribute);
     // Whether a road or surface holds the element being read.
     bool InDesign() const;
     // The attributes of the tag that are not in known (ASCII names, any
