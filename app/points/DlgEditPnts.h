@@ -143,9 +143,11 @@ private:
     // refused (nothing taken from it). tell false: an entry refused just
     // before is refused again without a second message.
     bool ReadCoordField(int field, bool tell);
-    // The height field applied to the shot or the GNSS occupation; quiet
-    // shows no evaluation message.
-    void ApplyHeight(bool quiet);
+    // The height typed (target height in job units, or the antenna height)
+    // into the observation or the active profile, the point's elevation
+    // following it; false, with nothing changed, when the text does not
+    // read (told in the field when tell is set).
+    bool ApplyHeight(bool tell);
     void UpdateLineworkButtons();
     void FillCodeList();
     void PlaceCodeList();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/cogo/PntEditAdvanced.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/NoteDlg.h"
@@ -289,14 +290,32 @@ void CDlgEditPnts::OnTimer(UINT_PTR nIDEvent)
     CXGDialog::OnTimer(nIDEvent);
 }
 
-void CDlgEditPnts::ApplyHeight(bool quiet)
+bool CDlgEditPnts::ApplyHeight(bool tell)
 {
     CSurveyUtility* util = Utility();
+    if (!util || (!m_pShot && !m_pStats))
+        return true;
     CString text;
     m_height.GetWindowText(text);
+    // A height that does not read leaves the one in force: "2,5" after "2"
+    // is no 0, and a GNSS profile's antenna height is never replaced by it.
+    CString error;
+    double value = 0.0;
+    if (CString(text).Trim().IsEmpty())
+        error = kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty);
+    else
+        // Typed in the job's unit, as the field shows it; the antenna height
+        // is held in metres.
+        value = util->EvalDistanceInput(text, 0, m_pShot ? 0 : UNIT_METRE, 0, &error, 0, 1);
+    if (!error.IsEmpty()) {
+        if (tell) {
+            CString title = m_strHeightLabel;
+            title.TrimRight(L": ");
+            kv::entry::Refuse(&m_height, title, error);
+        }
+        return false;
+    }
     if (m_pShot) {
-        const double value = util ? util->EvalDistanceInput(text, 0, 0, quiet ? 0 : 1, nullptr, 0, 1)
-                                  : std::wcstod(text, nullptr);
         // Only the elevation depends on the target height: the reduction
         // from the station moves it by the change of height, curvature and
         // refraction aside.
@@ -304,13 +323,11 @@ void CDlgEditPnts::ApplyHeight(bool quiet)
         m_pShot->targetHt = value;
         if (defined(m_pnt.elevation))
             m_pnt.elevation += before - value;
-        return;
+        return true;
     }
-    if (!m_pStats)
-        return;
     CGPSConfig* config = CGPSConfig::GetManagerConfig();
     if (!config)
-        return;
+        return true;
     // The measured height is the profile's own; the reduced ones follow
     // from the antenna's geometry.
     auto reduced = [&]() {
@@ -319,32 +336,33 @@ void CDlgEditPnts::ApplyHeight(bool quiet)
                                                   : config->GetAntennaHeight(kind);
     };
     const double before = reduced();
-    const double metres = util ? util->EvalDistanceInput(text, 1, 1, quiet ? 0 : 1, nullptr, 0, 1)
-                               : std::wcstod(text, nullptr);
-    config->GetActiveProfile().Antenna.Height = metres;
+    config->GetActiveProfile().Antenna.Height = value;
     config->StoreActiveProfile();
     const double shift = before - reduced();
     m_pStats->position.height += shift;
-    const double shiftJob = util ? util->ConvertLength(shift, 1, util->GetLengthUnit(0)) : shift;
+    const double shiftJob = util->ConvertLength(shift, 1, util->GetLengthUnit(0));
     m_pStats->firstCartesian[2] += shiftJob;
     if (defined(m_pnt.elevation))
         m_pnt.elevation += shiftJob;
+    return true;
 }
 
 void CDlgEditPnts::OnHeightChange()
 {
     if (!m_bInitialised || m_bWritingFields)
         return;
-    ApplyHeight(true);
-    FillFields(0);
+    // While typing, a text that does not read yet changes nothing.
+    if (ApplyHeight(false))
+        FillFields(0);
 }
 
 void CDlgEditPnts::OnHeightKillFocus()
 {
     if (!m_bInitialised)
         return;
-    ApplyHeight(false);
-    FillFields(1);
+    // A refused height stays as typed for the surveyor to correct.
+    if (ApplyHeight(true))
+        FillFields(1);
 }
 
 void CDlgEditPnts::OnPickCode()
