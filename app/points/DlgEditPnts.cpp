@@ -373,6 +373,7 @@ BOOL CDlgEditPnts::OnInitDialog()
 
     FillCodeList();
     m_codeList.ShowWindow(SW_HIDE);
+    m_heightInForce = CurrentHeight();
     ApplyFieldStates();
     FillFields(1);
     UpdateLineworkButtons();

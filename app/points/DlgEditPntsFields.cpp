@@ -290,6 +290,48 @@ void CDlgEditPnts::OnTimer(UINT_PTR nIDEvent)
     CXGDialog::OnTimer(nIDEvent);
 }
 
+double CDlgEditPnts::CurrentHeight() const
+{
+    if (m_pShot)
+        return defined(m_pShot->targetHt) ? m_pShot->targetHt : 0.0;
+    CGPSConfig* config = m_pStats ? CGPSConfig::GetManagerConfig() : nullptr;
+    return config ? config->GetActiveProfile().Antenna.Height : 0.0;
+}
+
+void CDlgEditPnts::SetHeight(double value)
+{
+    CSurveyUtility* util = Utility();
+    if (m_pShot) {
+        // Only the elevation depends on the target height: the reduction
+        // from the station moves it by the change of height, curvature and
+        // refraction aside.
+        const double before = defined(m_pShot->targetHt) ? m_pShot->targetHt : 0.0;
+        m_pShot->targetHt = value;
+        if (defined(m_pnt.elevation))
+            m_pnt.elevation += before - value;
+        return;
+    }
+    CGPSConfig* config = m_pStats ? CGPSConfig::GetManagerConfig() : nullptr;
+    if (!config)
+        return;
+    // The measured height is the profile's own; the reduced ones follow
+    // from the antenna's geometry.
+    auto reduced = [&]() {
+        const int kind = m_pStats->antennaHeightKind;
+        return kind == CGPSConfig::HeightMeasured ? config->GetActiveProfile().Antenna.Height
+                                                  : config->GetAntennaHeight(kind);
+    };
+    const double before = reduced();
+    config->GetActiveProfile().Antenna.Height = value;
+    config->StoreActiveProfile();
+    const double shift = before - reduced();
+    m_pStats->position.height += shift;
+    const double shiftJob = util ? util->ConvertLength(shift, 1, util->GetLengthUnit(0)) : shift;
+    m_pStats->firstCartesian[2] += shiftJob;
+    if (defined(m_pnt.elevation))
+        m_pnt.elevation += shiftJob;
+}
+
 bool CDlgEditPnts::ApplyHeight(bool tell)
 {
     CSurveyUtility* util = Utility();
@@ -307,44 +349,22 @@ bool CDlgEditPnts::ApplyHeight(bool tell)
         // Typed in the job's unit, as the field shows it; the antenna height
         // is held in metres.
         value = util->EvalDistanceInput(text, 0, m_pShot ? 0 : UNIT_METRE, 0, &error, 0, 1);
-    if (!error.IsEmpty()) {
-        if (tell) {
-            CString title = m_strHeightLabel;
-            title.TrimRight(L": ");
-            kv::entry::Refuse(&m_height, title, error);
-        }
-        return false;
-    }
-    if (m_pShot) {
-        // Only the elevation depends on the target height: the reduction
-        // from the station moves it by the change of height, curvature and
-        // refraction aside.
-        const double before = defined(m_pShot->targetHt) ? m_pShot->targetHt : 0.0;
-        m_pShot->targetHt = value;
-        if (defined(m_pnt.elevation))
-            m_pnt.elevation += before - value;
+    if (error.IsEmpty()) {
+        SetHeight(value);
+        // Left with it (or stored): it is the height in force.
+        if (tell)
+            m_heightInForce = value;
         return true;
     }
-    CGPSConfig* config = CGPSConfig::GetManagerConfig();
-    if (!config)
-        return true;
-    // The measured height is the profile's own; the reduced ones follow
-    // from the antenna's geometry.
-    auto reduced = [&]() {
-        const int kind = m_pStats->antennaHeightKind;
-        return kind == CGPSConfig::HeightMeasured ? config->GetActiveProfile().Antenna.Height
-                                                  : config->GetAntennaHeight(kind);
-    };
-    const double before = reduced();
-    config->GetActiveProfile().Antenna.Height = value;
-    config->StoreActiveProfile();
-    const double shift = before - reduced();
-    m_pStats->position.height += shift;
-    const double shiftJob = util->ConvertLength(shift, 1, util->GetLengthUnit(0));
-    m_pStats->firstCartesian[2] += shiftJob;
-    if (defined(m_pnt.elevation))
-        m_pnt.elevation += shiftJob;
-    return true;
+    if (tell) {
+        // While typing, a start of the text that read ("12" of "12abc")
+        // moved the point: the height in force comes back.
+        SetHeight(m_heightInForce);
+        CString title = m_strHeightLabel;
+        title.TrimRight(L": ");
+        kv::entry::Refuse(&m_height, title, error);
+    }
+    return false;
 }
 
 void CDlgEditPnts::OnHeightChange()
@@ -360,9 +380,9 @@ void CDlgEditPnts::OnHeightKillFocus()
 {
     if (!m_bInitialised)
         return;
-    // A refused height stays as typed for the surveyor to correct.
-    if (ApplyHeight(true))
-        FillFields(1);
+    // A refused height stays as typed for the surveyor to correct; the
+    // coordinates show the height in force.
+    FillFields(ApplyHeight(true) ? 1 : 0);
 }
 
 void CDlgEditPnts::OnPickCode()
