@@ -21,38 +21,37 @@ G2* Manager()
 
 using Choices = std::vector<std::pair<CString, int>>;
 
-// A frequency in MHz or a channel number, read whole: "438,125" is no
-// 438.000 MHz sent to the radio. False with the reason (the row's label
-// first) when the text does not read.
-bool ReadFrequency(const COptionTreeItem* row, double* megahertz, CString* why)
+// A frequency in MHz or a channel number, read whole by its rules: "438,125"
+// is no 438.000 MHz sent to the radio. False with the reason (the row's
+// label first) when the text does not read.
+template <typename T, typename Read>
+bool ReadRow(const COptionTreeItem* row, T* value, const kv::entry::NumberRules& rules, CString* why, Read read)
 {
     const auto* e = dynamic_cast<const COptionTreeItemEdit*>(row);
     if (!e)
         return false;
-    kv::entry::NumberRules rules;
-    rules.form.exponent = false;
-    rules.required = true;
-    rules.positive = true;
     CString reason;
-    if (kv::entry::ReadNumberText(e->GetText(), megahertz, rules, &reason))
+    if (read(e->GetText(), value, rules, &reason))
         return true;
     *why = e->GetLabelText() + L"\n" + reason;
     return false;
 }
 
+bool ReadFrequency(const COptionTreeItem* row, double* megahertz, CString* why)
+{
+    kv::entry::NumberRules rules;
+    rules.form.exponent = false;
+    rules.required = true;
+    rules.positive = true;
+    return ReadRow(row, megahertz, rules, why, kv::entry::ReadNumberText);
+}
+
 bool ReadChannel(const COptionTreeItem* row, int* number, CString* why)
 {
-    const auto* e = dynamic_cast<const COptionTreeItemEdit*>(row);
-    if (!e)
-        return false;
     kv::entry::NumberRules rules;
     rules.form.negative = false;
     rules.required = true;
-    CString reason;
-    if (kv::entry::ReadWholeText(e->GetText(), number, rules, &reason))
-        return true;
-    *why = e->GetLabelText() + L"\n" + reason;
-    return false;
+    return ReadRow(row, number, rules, why, kv::entry::ReadWholeText);
 }
 
 }  // namespace
