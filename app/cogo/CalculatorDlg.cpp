@@ -834,6 +834,44 @@ void CCalculatorDlg::DoDataExchange(CDataExchange* pDX)
         DDX_Text(pDX, IDC_CALC_ENTRY, m_strEntry);
 }
 
+double CCalculatorDlg::InitialValue(const CString& field)
+{
+    CString text = field;
+    text.Trim();
+    kv::number::Form plain;
+    plain.exponent = false;
+    double value = 0.0;
+    if (text.Find(L'\u00B0') >= 0) {
+        // A bearing or angle with the degree sign becomes a packed angle:
+        // its quadrant letters (at its ends) go, its marks give the packed
+        // digits, and what is left reads whole or not at all.
+        text.MakeLower();
+        if (!text.IsEmpty() && wcschr(L"nsew", text[0]))
+            text.Delete(0);
+        if (!text.IsEmpty() && wcschr(L"nsew", text[text.GetLength() - 1]))
+            text.Delete(text.GetLength() - 1);
+        text.Trim();
+        for (const wchar_t* mark : {L".", L"'", L"\""})
+            text.Remove(mark[0]);
+        text.Replace(L"\u00B0", L".");
+        return CSurveyUtility::ParseNumber(text, &value, plain) ? value : std::nan("");
+    }
+    if (CSurveyUtility::ParseNumber(text, &value, plain))
+        return value;
+    // A station as the job writes it, then a length with its unit or in feet
+    // and inches, each read whole.
+    CSurveyUtility* u = Utility();
+    if (!u)
+        return std::nan("");
+    for (int operators : {0, 1}) {
+        CString error;
+        value = u->EvalDistanceInput(text, 0, 0, 0, &error, 0, operators);
+        if (error.IsEmpty())
+            return value;
+    }
+    return std::nan("");
+}
+
 BOOL CCalculatorDlg::OnInitDialog()
 {
     if (!m_font.GetSafeHandle()) {
@@ -866,30 +904,17 @@ BOOL CCalculatorDlg::OnInitDialog()
     SetShift(0);
 
     if (!m_strInitial.IsEmpty()) {
-        CString text = m_strInitial;
-        double value = 0.0;
-        if (text.Find(L'\u00B0') >= 0) {
-            // A bearing with the degree sign becomes a packed angle.
-            for (const wchar_t* mark : {L".", L"'", L"\""})
-                text.Remove(mark[0]);
-            text.Replace(L"\u00B0", L".");
-            text.MakeLower();
-            for (const wchar_t* letter : {L"n", L"s", L"e", L"w"})
-                text.Remove(letter[0]);
-            value = tatof(text.GetString());
-        } else if (text.Find(L'\'') < 0 || text.Find(L'"') < 0) {
-            text.Remove(L'+');
-            value = tatof(text.GetString());
-        } else if (CSurveyUtility* u = Utility()) {
-            value = u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1);
-        }
+        const double value = InitialValue(m_strInitial);
         m_strInitial.Empty();
-        const CString entry = FormatValue(value);
-        SetEntryMode(1);
-        WriteEntry(entry, entry.GetLength());
-        if (auto* edit = static_cast<CEdit*>(GetDlgItem(IDC_CALC_ENTRY)))
-            edit->SetSel(0, -1);
-        Enter(1, 1);
+        // A field's text that reads as no number is not pushed as one.
+        if (!std::isnan(value)) {
+            const CString entry = FormatValue(value);
+            SetEntryMode(1);
+            WriteEntry(entry, entry.GetLength());
+            if (auto* edit = static_cast<CEdit*>(GetDlgItem(IDC_CALC_ENTRY)))
+                edit->SetSel(0, -1);
+            Enter(1, 1);
+        }
     }
 
     for (CWnd* w : {static_cast<CWnd*>(&m_btnDone), static_cast<CWnd*>(&m_btnShift), GetDlgItem(IDC_CALC_ENTRY),

@@ -85,6 +85,9 @@ public:
 
     // A text the next opening reads as a number and pushes.
     void SetInput(const CString& text) { m_strInitial = text; }
+    // What the field's text pushes on opening (job units, or a packed angle
+    // for a text with the degree sign); NaN when it reads as no number.
+    static double InitialValue(const CString& field);
     // on 1: the stack is kept in "CalcStack.bin" of folder.
     void SetStackFile(int on, const CString& folder);
     CString GetStackFilePath() const;

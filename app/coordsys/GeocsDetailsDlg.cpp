@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "app/coordsys/GeoCoordSys.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -99,13 +100,16 @@ CString CGeocsField::Format() const
     return out;
 }
 
-int CGeocsField::SetFromText(const CString& text)
+int CGeocsField::SetFromText(const CString& text, CString* refusal)
 {
-    if (text == Format())
+    if (text == Format()) {
+        m_refused.Empty();
         return 1;
+    }
     CString t = text;
     t.Trim();
     if (t.IsEmpty()) {
+        m_refused.Empty();
         m_value = 0.0;
         m_set = 0;
         if (m_linkRole && m_linked)
@@ -114,46 +118,70 @@ int CGeocsField::SetFromText(const CString& text)
     }
     if (m_kind < 0 || m_kind > 7)
         return 0;
+    // Every kind reads its whole text or nothing: a rotation of "1,5" is no
+    // 1", a scale of "2ft" no 0.6096, and what does not read leaves the
+    // value in force with the reason told.
     CSurveyUtility* u = Utility();
     double value = 0.0;
+    CString why;
     switch (m_kind) {
     case 0:
-        value = u ? u->EvalDirectionInput(t, UNIT_DMS, UNIT_RADIAN, 1, nullptr, 0, 0, 1) : 0.0;
-        break;
     case 3:
     case 4: {
-        // A hemisphere letter names the sign: south and west are negative.
-        CString lower = t;
-        lower.MakeLower();
-        const bool negative = lower.Find(L's') >= 0 || lower.Find(L'w') >= 0;
-        CString bare;
-        for (int i = 0; i < t.GetLength(); ++i)
-            if (!wcschr(L"nNsSeEwW", t[i]))
-                bare += t[i];
-        bare.Trim();
-        value = u ? u->EvalDirectionInput(bare, UNIT_DMS, UNIT_RADIAN, 1, nullptr, 0, 0, 1) : 0.0;
-        if (negative)
-            value = -std::fabs(value);
+        // A longitude or latitude takes its hemisphere letter, in front or
+        // behind: S and W are negative.
+        const int unit = m_kind == 3 ? UNIT_LONGITUDE : m_kind == 4 ? UNIT_LATITUDE : UNIT_DMS;
+        if (u)
+            value = u->EvalDirectionInput(t, unit, UNIT_RADIAN, 0, &why, 0, 0, 1);
+        else
+            kv::entry::ReadNumberText(t, &value, {}, &why);
         break;
     }
     case 1:
+        // A length in metres, or with its unit.
+        if (u)
+            value = u->EvalDistanceInput(t, UNIT_METRE, UNIT_METRE, 0, &why, 0, 1);
+        else
+            kv::entry::ReadNumberText(t, &value, {}, &why);
+        break;
     case 2:
-    case 6:
-        value = u ? u->EvalDistanceInput(t, UNIT_METRE, UNIT_METRE, 1, nullptr, 0, 1) : 0.0;
-        if (m_kind == 6)
-            value = value != 0.0 ? 1.0 / value : 0.0;
+    case 6: {
+        // A factor or an inverse flattening is a plain number, with no unit.
+        kv::entry::NumberRules rules;
+        rules.positive = m_kind == 6;
+        kv::entry::ReadNumberText(t, &value, rules, &why);
+        if (why.IsEmpty() && m_kind == 6)
+            value = 1.0 / value;
         break;
-    case 5:
-        value = static_cast<double>(std::wcstol(t, nullptr, 10));
+    }
+    case 5: {
+        int whole = 0;
+        if (kv::entry::ReadWholeText(t, &whole, {}, &why))
+            value = whole;
         break;
-    case 7:
-        value = std::wcstod(t, nullptr);
+    }
+    case 7: {
+        // Arc seconds, as shown: the seconds sign may end the number.
+        CString bare = t;
+        if (bare.Right(1) == L"\"")
+            bare = bare.Left(bare.GetLength() - 1);
+        kv::entry::ReadNumberText(bare, &value, {}, &why);
+        if (why.IsEmpty() && bare.Trim().IsEmpty())
+            why = kv::entry::NumberRefusalText(t, kv::number::Refusal::NotANumber);
         break;
+    }
     default:
         break;
     }
-    if (!std::isfinite(value))
-        value = 0.0;
+    if (why.IsEmpty() && !std::isfinite(value))
+        why = kv::entry::NumberRefusalText(t, kv::number::Refusal::OutOfRange);
+    if (!why.IsEmpty()) {
+        m_refused = text;
+        if (refusal)
+            *refusal = why;
+        return -1;
+    }
+    m_refused.Empty();
     SetValue(value);
     if ((m_linkRole == 1 || m_linkRole == 2) && m_linked) {
         m_linked->UpdateFromAxis(m_linkRole, m_value);
@@ -309,10 +337,23 @@ void CGeocsDetailsDlg::BuildFields()
     SetProjection(m_projection);
 }
 
-int CGeocsDetailsDlg::ApplyText(CGeocsField& field, const CString& text) { return field.SetFromText(text); }
+int CGeocsDetailsDlg::ApplyText(CGeocsField& field, const CString& text, CString* refusal)
+{
+    return field.SetFromText(text, refusal);
+}
 
 int CGeocsDetailsDlg::CheckFields(CString& text, int& code)
 {
+    // A field still holding a refused entry stops the store on it: the
+    // value it stands for is not the one typed.
+    for (Fields* fields : {&m_projectionFields, &m_datumFields, &m_ellipsoidFields})
+        for (auto& f : *fields)
+            if (!f->GetRefusedText().IsEmpty()) {
+                f->SetFromText(f->GetRefusedText(), &text);
+                text = f->GetLabel() + L"\n" + text;
+                code = f->GetId();
+                return 0;
+            }
     if (m_projection == -1) {
         text = CLoadStr(IDS_NO_PROJECTION);
         code = 17;
@@ -585,9 +626,17 @@ void CGeocsDetailsDlg::OnTreeNotify(NMHDR* pNMHDR, LRESULT* pResult)
     for (Fields* fields : {&m_projectionFields, &m_datumFields, &m_ellipsoidFields})
         for (auto& f : *fields)
             if (f->GetItem() == edit) {
-                if (ApplyText(*f, edit->GetText()) == 1)
+                CString refusal;
+                const int taken = ApplyText(*f, edit->GetText(), &refusal);
+                if (taken == 1)
                     edit->SetWindowText(f->Format());
                 m_tree.UpdateTree();
+                if (taken == -1) {
+                    // The entry stays as typed for the surveyor to correct;
+                    // the value in force is the one before it.
+                    CPrompt told(GetAppTitle(), 4);
+                    told.ShowMessage(f->GetLabel() + L"\n" + refusal);
+                }
                 return;
             }
 }

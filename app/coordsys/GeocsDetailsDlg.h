@@ -31,10 +31,15 @@ public:
     // role 1 equatorial, 2 polar radius feeding the flattening field.
     void SetLink(int role, CGeocsField* flattening);
     CString Format() const;
-    // Typed text by kind: 1 handled, 0 for a kind this does not know. An
-    // empty text clears the value; longitudes and latitudes take a
+    // Typed text by kind: 1 handled, 0 for a kind this does not know, -1
+    // refused (the whole text does not read as the kind: *refusal says why,
+    // the value in force stays and the text is kept as the refused entry).
+    // An empty text clears the value; longitudes and latitudes take a
     // hemisphere letter, "S" and "W" making them negative.
-    int SetFromText(const CString& text);
+    int SetFromText(const CString& text, CString* refusal = nullptr);
+    // The text last refused and not yet replaced by one that reads (empty
+    // when none).
+    const CString& GetRefusedText() const { return m_refused; }
     // On the flattening field: a radius changed.
     void UpdateFromAxis(int role, double radius);
 
@@ -50,6 +55,7 @@ private:
     int m_set = 0;
     int m_linkRole = 0;
     CGeocsField* m_linked = nullptr;
+    CString m_refused;
     double m_equatorial = 0.0;
     double m_polar = 0.0;
     int m_equatorialPresent = 0;
@@ -89,8 +95,9 @@ public:
     int GetDatumTechnique() const { return m_datumTechnique; }
     Fields& GetFields(Section section);
     CGeocsField* FindField(int id);
-    // A typed text into a field as the tree hands it over: 1 taken.
-    static int ApplyText(CGeocsField& field, const CString& text);
+    // A typed text into a field as the tree hands it over: 1 taken, -1
+    // refused with *refusal saying why (see CGeocsField::SetFromText).
+    static int ApplyText(CGeocsField& field, const CString& text, CString* refusal = nullptr);
     // The ellipsoid, datum and projection fields of the source (or empty).
     void BuildFields();
     // The first problem of the entries (text, the id of its field), or 1.

@@ -22,6 +22,10 @@ constexpr double kUnset = -99999999.0;
 constexpr int kMaxWords = 7;
 // The message of a direction or angle field that does not read.
 constexpr UINT kNotADirection = 37160;
+// What a refusal beyond the text's form is told besides: a station not as
+// the job writes it (with the job's own example), inches of 12 or more, a
+// quadrant bearing beyond 90 degrees, a value too large to hold.
+constexpr UINT kStationForm = 29230, kInchesBelow12 = 29231, kQuadrantTo90 = 29232, kTooLarge = 29233;
 // What a text with a comma is told besides.
 constexpr UINT kUseAPoint = 29200;
 
@@ -101,6 +105,17 @@ bool CarriesUnit(const CParseWord& word) {
             return true;
     }
     return false;
+}
+
+// The digits a station text has between its plus and its point: those the
+// station format writes (1+000.00: three, 1+00.00: two); a format without a
+// plus takes either grouping, each of which reads one way.
+bool StationDigitsFit(int format, int digits) {
+    if (format == 0)
+        return digits == 2;
+    if (format == 1)
+        return digits == 3;
+    return digits == 2 || digits == 3;
 }
 
 bool HasCoordinates(const CgPoint* p) {
@@ -340,6 +355,7 @@ bool CParseEngine::ApplyAlternatives(size_t chain, int index, const std::vector<
 int CParseEngine::Evaluate(int type, const CString& text, double* value, CString* error, int pointPairs,
                            int operators) {
     m_chains.clear();
+    m_told = 0;
     bool refused = text.GetLength() > kMaxTextLength;
     if (!refused) {
         auto first = std::make_unique<CParseChain>();
@@ -348,7 +364,11 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
 
         // The whole text is read first, before any splitting.
         const std::vector<CParseWord> readings = Readings(type, text, m_chains[0]->HasSeparatorFlag());
-        if (!readings.empty()) {
+        // Feet and inches with inches of 12 or more are a slip in that form:
+        // "10/13" in a feet job is no ten divided by thirteen.
+        if (readings.empty() && (m_told & kToldInches))
+            refused = true;
+        if (!refused && !readings.empty()) {
             std::vector<std::vector<CParseWord>> alternatives;
             for (const CParseWord& reading : readings)
                 alternatives.push_back({reading});
@@ -387,7 +407,11 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
                 if (!chain->IsComplete() || !chain->HasAcceptedShape())
                     continue;
                 double result = 0.0;
-                if (chain->Evaluate(type, *this, &result)) {
+                const bool length = type == kTypeDistance || type == kTypeStation;
+                const bool evaluated = chain->Evaluate(type, *this, &result);
+                if (evaluated && length && std::fabs(result) >= kLargestValue) {
+                    m_told |= kToldTooLarge;
+                } else if (evaluated) {
                     m_chains.clear();
                     if (value)
                         *value = result;
@@ -419,9 +443,36 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
     // A decimal comma is asked for as a point, whatever else the text holds.
     if (text.Find(L',') >= 0)
         message += CString(L"\n") + CString(CLoadStr(kUseAPoint));
+    message += ToldText(type, text);
     if (error)
         *error = message;
     return 0;
+}
+
+CString CParseEngine::ToldText(int type, const CString& text) const {
+    // The resource texts are formats of one text argument, filled by hand
+    // as the bearing message is.
+    auto fill = [](UINT id, const CString& argument) {
+        const CString format = CLoadStr(id);
+        const int at = format.Find(L"%s");
+        return CString(L"\n") + (at >= 0 ? format.Left(at) + argument + format.Mid(at + 2) : format);
+    };
+    CString told;
+    // A station field always shows the form the job writes.
+    if ((m_told & kToldStationForm) || type == kTypeStation) {
+        CString example;
+        CSurveyUtility::DistanceOptions station;
+        station.mode = 1;
+        m_util.FormatDistance(example, 1234.5, station);
+        told += fill(kStationForm, example);
+    }
+    if (m_told & kToldInches)
+        told += fill(kInchesBelow12, text);
+    if (m_told & kToldQuadrant)
+        told += fill(kQuadrantTo90, text);
+    if (m_told & kToldTooLarge)
+        told += fill(kTooLarge, text);
+    return told;
 }
 
 std::vector<std::vector<CParseWord>> CParseEngine::Splits(const CString& text, int pointPairs, int operators) const {
@@ -484,12 +535,23 @@ std::vector<CParseWord> CParseEngine::Readings(int type, const CString& text, bo
         t.Trim();
         // A distance's sign is read by the distance reader: one, in front.
         if (type == kTypeStation) {
-            const int plus = t.Find(L'+');
+            const int sign = !t.IsEmpty() && (t[0] == L'+' || t[0] == L'-') ? 1 : 0;
+            const int plus = t.Find(L'+', sign);
             if (plus >= 0) {
                 const int dot = t.Find(L'.');
-                if (t.Find(L'+', plus + 1) >= 0 || plus == t.GetLength() - 1 || (dot >= 0 && dot < plus))
+                if (plus == sign || t.Find(L'+', plus + 1) >= 0 || plus == t.GetLength() - 1 ||
+                    (dot >= 0 && dot < plus))
                     break;
-                t.Remove(L'+');
+                // The plus stands where the job's station format writes it:
+                // "1+5" is no station 15 (nor 1+005), "1+2345" no 12345.
+                int digits = 0;
+                while (plus + 1 + digits < t.GetLength() && IsDigit(t[plus + 1 + digits]))
+                    ++digits;
+                if (!StationDigitsFit(m_util.GetStationFormat(), digits)) {
+                    m_told |= kToldStationForm;
+                    break;
+                }
+                t.Delete(plus);
             }
         }
         if (ParseDistanceToken(t, &v))
@@ -527,6 +589,8 @@ bool CParseEngine::ReadBearing(const CString& text, CParseWord* word) const {
         return false;
     // The quadrant turns in degrees, whatever unit the caller wants back.
     const double b = m_util.ConvertAngle(v, m_outputUnit, UNIT_DEG_DECIMAL);
+    if (!QuadrantAngle(b))
+        return false;
     double azimuth = 0.0;
     switch (t[0]) {
     case L'1':
@@ -547,6 +611,15 @@ bool CParseEngine::ReadBearing(const CString& text, CParseWord* word) const {
     *word = CParseWord(text, CParseWord::kQuadrant, nullptr,
                        m_util.ConvertAngle(azimuth, UNIT_DEG_DECIMAL, m_outputUnit));
     return true;
+}
+
+bool CParseEngine::QuadrantAngle(double degrees) const {
+    // A bearing turns from north or south by at most a right angle: N95E is
+    // a slip, not 95 degrees east of north.
+    if (degrees >= 0.0 && degrees <= 90.0)
+        return true;
+    m_told |= kToldQuadrant;
+    return false;
 }
 
 bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
@@ -571,15 +644,21 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
     if (m_inputUnit == UNIT_LATITUDE || m_inputUnit == UNIT_LONGITUDE) {
         // One hemisphere letter, before the number or after it: a letter
         // between digits is no hemisphere, and nothing is dropped around it.
+        // A latitude's letter is N or S, a longitude's E or W: the other
+        // axis's letter is a slip, and a sign beside a letter says the
+        // hemisphere twice.
+        const wchar_t* letters = m_inputUnit == UNIT_LATITUDE ? L"ns" : L"ew";
         wchar_t hemisphere = 0;
-        if (!t.IsEmpty() && wcschr(L"nsew", t[0])) {
+        if (!t.IsEmpty() && wcschr(letters, t[0])) {
             hemisphere = t[0];
             t.Delete(0);
-        } else if (!t.IsEmpty() && wcschr(L"nsew", t[t.GetLength() - 1])) {
+        } else if (!t.IsEmpty() && wcschr(letters, t[t.GetLength() - 1])) {
             hemisphere = t[t.GetLength() - 1];
             t.Delete(t.GetLength() - 1);
         }
         t.Trim();
+        if (hemisphere && !t.IsEmpty() && (t[0] == L'-' || t[0] == L'+'))
+            return false;
         if ((m_inputUnit == UNIT_LATITUDE && hemisphere == L's') || (m_inputUnit == UNIT_LONGITUDE && hemisphere == L'w'))
             sign = -1.0;
         unit = UNIT_DMS;
@@ -630,9 +709,13 @@ bool CParseEngine::ParseAngleToken(const CString& text, double* value) const {
     if (v == kUnset || !std::isfinite(v))
         return false;
     v *= sign;
+    if (m_inputUnit == UNIT_LATITUDE && std::fabs(v) > 90.0)
+        return false;
 
     if (quadrant != 0) {
         double degrees = m_util.ConvertAngle(v, unit, UNIT_DEG_DECIMAL);
+        if (!QuadrantAngle(degrees))
+            return false;
         if (quadrant == 2)
             degrees = 180.0 - degrees;
         else if (quadrant == 3)
@@ -745,7 +828,8 @@ Mark MarkOf(const CString& run) {
 
 struct Pieces {
     std::vector<double> numbers;
-    std::vector<Mark> marks;  // marks[i] follows numbers[i]
+    std::vector<int> wholeDigits;  // digits before the point of numbers[i]
+    std::vector<Mark> marks;       // marks[i] follows numbers[i]
 };
 
 // False for a character other than a digit, a point or a mark, a mark
@@ -772,7 +856,9 @@ bool SplitPieces(const CString& text, size_t limit, Pieces* out) {
         const Mark mark = MarkOf(text.Mid(markStart, i - markStart));
         if (mark == Mark::Bad)
             return false;
+        const int point = text.Mid(start, markStart - start).Find(L'.');
         out->numbers.push_back(v);
+        out->wholeDigits.push_back(point >= 0 ? point : markStart - start);
         out->marks.push_back(mark);
         if (out->numbers.size() > limit)
             return false;
@@ -782,8 +868,11 @@ bool SplitPieces(const CString& text, size_t limit, Pieces* out) {
 
 // Feet, feet and inches, feet and an inch fraction, feet, inches and an
 // inch fraction (5, 5'6, 10/4, 5 3/4, 5'6 1/2"); the fraction bar only
-// between the last two numbers, so that no fraction is split wrongly.
-bool FeetAndInches(const CString& text, double* value) {
+// between the last two numbers, so that no fraction is split wrongly. The
+// inches count below 12 and are written with at most two digits before
+// their point: "5'13" is a slip, and "1'234.5" or "742 512.345" a number
+// with a thousands mark, never feet. *inchesOff tells such a refusal.
+bool FeetAndInches(const CString& text, double* value, bool* inchesOff) {
     Pieces p;
     if (!SplitPieces(text, 4, &p))
         return false;
@@ -791,6 +880,12 @@ bool FeetAndInches(const CString& text, double* value) {
     const Mark last = p.marks[n - 1];
     const bool firstMark = n < 2 || p.marks[0] == Mark::Blank || p.marks[0] == Mark::Foot;
     const double* w = p.numbers.data();
+    auto inches = [&](double in, size_t whole) {
+        if (in < 12.0 && (whole >= n || p.wholeDigits[whole] <= 2))
+            return true;
+        *inchesOff = true;
+        return false;
+    };
     switch (n) {
     case 1:
         if (last != Mark::None && last != Mark::Foot)
@@ -801,16 +896,23 @@ bool FeetAndInches(const CString& text, double* value) {
         // 10/4 is ten feet four inches, as the feet-and-inch keypad writes it.
         if (!(firstMark || p.marks[0] == Mark::Slash) || (last != Mark::None && last != Mark::Inch))
             return false;
+        if (!inches(w[1], 1))
+            return false;
         *value = w[0] + w[1] / 12.0;
         return true;
     case 3:
         if (!firstMark || p.marks[1] != Mark::Slash || (last != Mark::None && last != Mark::Inch) || w[2] == 0.0)
             return false;
+        if (!inches(w[1] / w[2], n))
+            return false;
         *value = w[0] + (w[1] / w[2]) / 12.0;
         return true;
     case 4:
+        // The fraction is of an inch: below one.
         if (!firstMark || p.marks[1] != Mark::Blank || p.marks[2] != Mark::Slash ||
-            (last != Mark::None && last != Mark::Inch) || w[3] == 0.0)
+            (last != Mark::None && last != Mark::Inch) || w[3] == 0.0 || w[2] >= w[3])
+            return false;
+        if (!inches(w[1] + w[2] / w[3], 1))
             return false;
         *value = w[0] + (w[1] + w[2] / w[3]) / 12.0;
         return true;
@@ -906,8 +1008,12 @@ bool CParseEngine::ParseDistanceToken(const CString& text, double* value) const 
         if (!Inches(t, &v))
             return false;
     } else if (unit >= UNIT_FOOT && unit <= UNIT_US_FOOT_INCH && !suffixed) {
-        if (!FeetAndInches(t, &v))
+        bool inchesOff = false;
+        if (!FeetAndInches(t, &v, &inchesOff)) {
+            if (inchesOff)
+                m_told |= kToldInches;
             return false;
+        }
     } else if (!PlainNumber(t, &v, false)) {
         // A number with a unit, or in the input unit, is one number: "10/4"
         // in metres is no distance (ten divided by four is read as such),

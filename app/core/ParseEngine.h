@@ -100,6 +100,10 @@ public:
     // Readings beyond this many are refused: only texts with dozens of ".."
     // come near it.
     static constexpr int kMaxChains = 1024;
+    // A distance or station of this size or more is refused: the point table
+    // and the files written from it hold less (and the model takes it for
+    // the unset value).
+    static constexpr double kLargestValue = 99999999.0;
 
     // util: the units object whose current units, direction reference and
     // point store apply; it outlives the engine.
@@ -136,6 +140,8 @@ public:
 private:
     std::vector<CParseWord> Readings(int type, const CString& text, bool separatorFlag) const;
     bool ReadBearing(const CString& text, CParseWord* word) const;
+    // True for a quadrant bearing's angle (degrees) of 0 to 90.
+    bool QuadrantAngle(double degrees) const;
     bool ReadDms(CString text, int* unit, double* value) const;
     std::vector<std::vector<CParseWord>> Splits(const CString& text, int pointPairs, int operators) const;
     // Puts readings in place of the word at index of chain: the first in
@@ -145,7 +151,18 @@ private:
     bool AppendChain(std::unique_ptr<CParseChain> chain);
 
     const CSurveyUtility& m_util;
+    // Why a reading was refused beyond its form, told with the evaluation's
+    // error text: each is a slip a surveyor makes, and the word names it.
+    enum Told : unsigned {
+        kToldStationForm = 1,   // a station not as the job's format writes it
+        kToldInches = 2,        // inches of 12 or more, or a thousands mark read as feet
+        kToldQuadrant = 4,      // a quadrant bearing beyond 90 degrees
+        kToldTooLarge = 8,      // a value the point table and its files cannot hold
+    };
+    CString ToldText(int type, const CString& text) const;
+
     std::vector<std::unique_ptr<CParseChain>> m_chains;
+    mutable unsigned m_told = 0;
     ISurveyUtilityHost* m_store = nullptr;
     int m_inputUnit = 0;
     int m_outputUnit = 0;

@@ -1,9 +1,10 @@
 #include "app/gnssui/GPSDlgRadio.h"
 
 #include <algorithm>
-#include <cwchar>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
+#include "app/mainframe/Prompt.h"
 #include "app/gnss/G2.h"
 
 IMPLEMENT_DYNAMIC(CGPSDlgRadio, CXGDialog)
@@ -20,20 +21,37 @@ G2* Manager()
 
 using Choices = std::vector<std::pair<CString, int>>;
 
-// "%lf" and "%d" from the start of the text; 0 when it does not begin with
-// a number.
-double LeadingDouble(const CString& text)
+// A frequency in MHz or a channel number, read whole by its rules: "438,125"
+// is no 438.000 MHz sent to the radio. False with the reason (the row's
+// label first) when the text does not read.
+template <typename T, typename Read>
+bool ReadRow(const COptionTreeItem* row, T* value, const kv::entry::NumberRules& rules, CString* why, Read read)
 {
-    const std::string s = text.ToUtf8();
-    double value = 0.0;
-    return std::sscanf(s.c_str(), "%lf", &value) == 1 ? value : 0.0;
+    const auto* e = dynamic_cast<const COptionTreeItemEdit*>(row);
+    if (!e)
+        return false;
+    CString reason;
+    if (read(e->GetText(), value, rules, &reason))
+        return true;
+    *why = e->GetLabelText() + L"\n" + reason;
+    return false;
 }
 
-int LeadingInt(const CString& text)
+bool ReadFrequency(const COptionTreeItem* row, double* megahertz, CString* why)
 {
-    const std::string s = text.ToUtf8();
-    int value = 0;
-    return std::sscanf(s.c_str(), "%d", &value) == 1 ? value : 0;
+    kv::entry::NumberRules rules;
+    rules.form.exponent = false;
+    rules.required = true;
+    rules.positive = true;
+    return ReadRow(row, megahertz, rules, why, kv::entry::ReadNumberText);
+}
+
+bool ReadChannel(const COptionTreeItem* row, int* number, CString* why)
+{
+    kv::entry::NumberRules rules;
+    rules.form.negative = false;
+    rules.required = true;
+    return ReadRow(row, number, rules, why, kv::entry::ReadWholeText);
 }
 
 }  // namespace
@@ -330,11 +348,29 @@ void CGPSDlgRadio::UpdateFecRow()
     m_rows[Fec]->SetHidden(code == 12 || code == 13 ? FALSE : TRUE);
 }
 
-void CGPSDlgRadio::ReadTree()
+bool CGPSDlgRadio::ReadTree(CString* refusal)
 {
     if (!m_radio)
-        return;
+        return true;
     G2DataRadioConfig& r = *m_radio;
+    // The typed rows first, each read whole: one that does not read changes
+    // nothing of the radio's settings. A row shown read-only is the radio's
+    // own text, not an entry.
+    auto typed = [this](int row) { return m_rows[row] && !m_rows[row]->IsReadOnly(); };
+    CString why;
+    int channelNumber = 0;
+    double frequency = 0.0;
+    double channels[8] = {};
+    bool read = !typed(ChannelNumber) || ReadChannel(m_rows[ChannelNumber], &channelNumber, &why);
+    read = read && (!typed(Frequency) || ReadFrequency(m_rows[Frequency], &frequency, &why));
+    for (int n = 0; n < 8 && read; ++n)
+        if (typed(Channel1 + n) && n < r.GetChannelCount())
+            read = ReadFrequency(m_rows[Channel1 + n], &channels[n], &why);
+    if (!read) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    }
     auto selected = [this](int row, int& out) {
         auto* c = dynamic_cast<COptionTreeItemComboBox*>(m_rows[row]);
         if (!c || c->GetCurSel() < 0)
@@ -342,22 +378,21 @@ void CGPSDlgRadio::ReadTree()
         out = static_cast<int>(c->GetSelectedData());
         return true;
     };
-    auto text = [this](int row) {
-        auto* e = dynamic_cast<COptionTreeItemEdit*>(m_rows[row]);
-        return e ? e->GetText() : CString();
-    };
     int value = 0;
     if (selected(ChannelList, value))
         r.SelectChannel(value);
-    if (m_rows[ChannelNumber])
+    if (typed(ChannelNumber))
         if (G2DataRadioChannelConfig* ch = r.GetChannel(0))
-            ch->number = LeadingInt(text(ChannelNumber));
-    if (m_rows[Frequency])
-        r.frequency = LeadingDouble(text(Frequency)) * 1e6;
+            ch->number = channelNumber;
+    if (typed(Frequency))
+        r.frequency = frequency * 1e6;
+    else if (m_rows[Frequency] && r.GetChannelCount() == 1)
+        // The one channel's frequency, shown beside its number.
+        r.frequency = r.GetChannel(0)->frequency;
     for (int n = 0; n < 8; ++n)
-        if (m_rows[Channel1 + n])
+        if (typed(Channel1 + n))
             if (G2DataRadioChannelConfig* ch = n < r.GetChannelCount() ? r.GetChannel(n) : nullptr)
-                ch->frequency = LeadingDouble(text(Channel1 + n)) * 1e6;
+                ch->frequency = channels[n] * 1e6;
     if (selected(Spacing, value))
         r.SelectBandwidth(value);
     if (selected(Protocol, value))
@@ -382,11 +417,18 @@ void CGPSDlgRadio::ReadTree()
         r.squelch = value;
     if (selected(Repeater, value))
         r.repeater = value;
+    return true;
 }
 
 void CGPSDlgRadio::OnOK()
 {
-    ReadTree();
+    // Nothing is sent to the radio while a row holds what does not read.
+    CString why;
+    if (!ReadTree(&why)) {
+        CPrompt told(GetAppTitle(), 4);
+        told.ShowMessage(why);
+        return;
+    }
     if (RunRadioTask(4, GetAppTitle()) == 1)
         CXGDialog::OnOK();
 }
@@ -398,13 +440,31 @@ void CGPSDlgRadio::OnTreeItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
     const auto* n = reinterpret_cast<const NMOPTIONTREE*>(pNMHDR);
     if (!n || !n->otiItem)
         return;
+    // A frequency or channel typed is told at once when it does not read;
+    // it stays in its row for the surveyor to correct.
+    for (int row = 0; row < RowCount; ++row) {
+        const bool typed = row == ChannelNumber || row == Frequency || (row >= Channel1 && row < Channel1 + 8);
+        if (!typed || !m_rows[row] || n->otiItem != m_rows[row])
+            continue;
+        CString why;
+        double frequency = 0.0;
+        int channel = 0;
+        const bool read = row == ChannelNumber ? ReadChannel(m_rows[row], &channel, &why)
+                                               : ReadFrequency(m_rows[row], &frequency, &why);
+        if (!read) {
+            CPrompt told(GetAppTitle(), 4);
+            told.ShowMessage(why);
+        }
+        return;
+    }
     if ((m_model == 2048 || m_model == 8192) && n->otiItem == m_rows[Protocol]) {
         UpdateFecRow();
         m_tree.PostMessage(COptionTree::UpdateMessage(), 0, 0);
     } else if (m_model == 0x8000000 && n->otiItem == m_rows[Model]) {
         // Another device has other settings: choose it on the radio, then
         // read what it has.
-        ReadTree();
+        if (!ReadTree())
+            return;
         RunRadioTask(4, GetAppTitle());
         RunRadioTask(3, m_radio ? m_radio->title : CString());
         PostMessage(WM_G2_MESSAGE, 0, 0);

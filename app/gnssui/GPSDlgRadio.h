@@ -28,8 +28,10 @@ public:
     // Null when the layout has no such row.
     COptionTreeItem* GetRow(int row) const { return row >= 0 && row < RowCount ? m_rows[row] : nullptr; }
     void FillTree();
-    // Every row of the layout into the driver's radio configuration.
-    void ReadTree();
+    // Every row of the layout into the driver's radio configuration; false,
+    // with nothing changed and *refusal telling the row and why, when a
+    // typed frequency or channel does not read whole.
+    bool ReadTree(CString* refusal = nullptr);
 
 protected:
     BOOL OnInitDialog() override;

@@ -210,7 +210,7 @@ bool CGPSDlgSeed::OnValueChanged(int entry)
     CString error;
     double value = 0.0;
     if (!u)
-        value = CSurveyUtility::ParseNumber(text);
+        kv::entry::ReadNumberText(text, &value, {}, &error);
     else if (m_mode == 0 && entry <= 2)
         value = u->EvalDirectionInput(text, entry == 1 ? UNIT_LATITUDE : UNIT_LONGITUDE, UNIT_DEG_DECIMAL, 0, &error,
                                       0, 0, 1);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
@@ -428,16 +429,15 @@ int CPageGPSCfgMod::ReadPort(Item which, unsigned short& port)
     auto* edit = dynamic_cast<COptionTreeItemEdit*>(m_items[which]);
     if (!edit)
         return 1;
-    const CString text = edit->GetText();
-    std::string digits;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (text[i] && wcschr(L"0123456789.-+", text[i]))
-            digits += static_cast<char>(text[i]);
-    const double value = digits.empty() ? 0.0 : std::atof(digits.c_str());
+    // The whole text is the port: "2101,5" is no port 21015, and nothing is
+    // dropped to make a number of the rest. An empty entry is no port (0).
     // The stored port has 16 bits: a larger number would wrap into another
-    // port, so it is refused and the port in force kept.
-    if (value < 0.0 || value > 65535.0) {
-        edit->SetWindowText(PortText(port));
+    // port. What does not read stays in its row, refused, and the port in
+    // force is kept.
+    kv::entry::NumberRules rules;
+    rules.form.negative = false;
+    int value = 0;
+    if (!kv::entry::ReadWholeText(edit->GetText(), &value, rules) || value > 65535) {
         m_refusedPort = which;
         return 0;
     }

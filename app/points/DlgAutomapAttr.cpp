@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/MapColours.h"
 #include "app/project/AutomapCollectionKV.h"
@@ -24,6 +25,8 @@ constexpr UINT IDS_PICK_SYMBOL = 29155;
 constexpr UINT IDS_PICK_MARKER_COLOUR = 29156;
 constexpr UINT IDS_PICK_LINE_COLOUR = 29157;
 constexpr int kMaxText = 256;
+// The largest marker size the list holds.
+constexpr double kLargestSize = 9.99;
 constexpr int kTitleStrip = 15;
 constexpr int kPickerTop = 25;
 constexpr int kSymbolSpacing = 40;
@@ -79,7 +82,7 @@ ON_BN_CLICKED(CDlgAutomapAttr::IDC_AA_LINE_COLOUR, OnLineColour)
 ON_BN_CLICKED(CDlgAutomapAttr::IDC_AA_LINEWORK, OnLinework)
 ON_BN_CLICKED(CDlgAutomapAttr::IDC_AA_SURFACE, OnSurface)
 ON_NOTIFY(NM_CLICK, CDlgAutomapAttr::IDC_AA_PICKER, OnPickerClick)
-ON_EN_KILLFOCUS(CDlgAutomapAttr::IDC_AA_SIZE, OnFieldKillFocus)
+ON_EN_KILLFOCUS(CDlgAutomapAttr::IDC_AA_SIZE, OnSizeKillFocus)
 ON_EN_KILLFOCUS(CDlgAutomapAttr::IDC_AA_DESC, OnFieldKillFocus)
 ON_CBN_KILLFOCUS(CDlgAutomapAttr::IDC_AA_LAYER, OnFieldKillFocus)
 END_MESSAGE_MAP()
@@ -105,7 +108,7 @@ void CDlgAutomapAttr::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_AA_SIZE, m_editSize);
     DDX_Control(pDX, IDC_AA_DESC, m_editDescription);
     DDX_Control(pDX, IDC_AA_LAYER, m_comboLayer);
-    DDX_Text(pDX, IDC_AA_SIZE, m_strSize);
+    kv::entry::DDX_Entry(pDX, IDC_AA_SIZE, m_strSize);
     DDX_Text(pDX, IDC_AA_DESC, m_strDescription);
     DDX_Text(pDX, IDC_AA_LAYER, m_strLayer);
     DDX_Check(pDX, IDC_AA_LINEWORK, m_bLinework);
@@ -280,19 +283,52 @@ void CDlgAutomapAttr::OnSurface()
 
 void CDlgAutomapAttr::OnFieldKillFocus() { UpdateData(TRUE); }
 
+bool CDlgAutomapAttr::ReadSize(double* size)
+{
+    // Read whole and within (0, 9.99]: "1,5" or "12" is told in its field,
+    // never dropped in silence while the old size stays.
+    CWnd* field = GetDlgItem(IDC_AA_SIZE);
+    if (!field || !field->IsWindowVisible() || !field->IsWindowEnabled())
+        return true;
+    kv::entry::NumberRules rules;
+    rules.required = true;
+    rules.positive = true;
+    rules.form.exponent = false;
+    CString title;
+    if (CWnd* label = GetDlgItem(IDC_AA_SIZE_LABEL))
+        label->GetWindowText(title);
+    title.Remove(L':');
+    if (!kv::entry::ReadNumber(field, title, size, rules))
+        return false;
+    if (*size > kLargestSize) {
+        kv::entry::RefuseOutOfRange(field, title, L"0.01", L"9.99");
+        return false;
+    }
+    return true;
+}
+
+void CDlgAutomapAttr::OnSizeKillFocus()
+{
+    UpdateData(TRUE);
+    double size = 0.0;
+    ReadSize(&size);
+}
+
 void CDlgAutomapAttr::OnOK()
 {
     UpdateData(TRUE);
+    double size = 0.0;
+    const bool sized = m_entry && m_entry->getFeature() && GetDlgItem(IDC_AA_SIZE) &&
+                       GetDlgItem(IDC_AA_SIZE)->IsWindowVisible();
+    if (sized && !ReadSize(&size))
+        return;
     if (m_entry) {
         // The fields OK takes are one change: the list is written once.
         AutomapCollectionKV* list = m_entry->GetOwner();
         if (list)
             list->BeginChange();
         m_entry->ChangeDescription(m_strDescription);
-        // A size that is no number, or outside (0, 9.99], leaves the old one.
-        wchar_t* end = nullptr;
-        const double size = std::wcstod(m_strSize.GetString(), &end);
-        if (end && end != m_strSize.GetString() && *end == L'\0')
+        if (sized)
             m_entry->ChangeLineWeight(size);
         m_entry->ChangeLayer(m_strLayer);
         if (list)

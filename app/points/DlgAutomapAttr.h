@@ -63,9 +63,12 @@ protected:
     afx_msg void OnLinework();
     afx_msg void OnSurface();
     afx_msg void OnFieldKillFocus();
+    afx_msg void OnSizeKillFocus();
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The size field read whole into *size; false when refused in it.
+    bool ReadSize(double* size);
     void Refresh();
     void ShowPicker(int mode, UINT title);
     void HidePicker();

@@ -179,7 +179,7 @@ void CDlgEditPnts::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_EP_ID, m_strId);
     // While the surveyor types a height the field keeps what is typed.
     if (pDX->m_bSaveAndValidate || !m_bKeepHeightText)
-        DDX_Text(pDX, IDC_EP_HEIGHT, m_strHeight);
+        kv::entry::DDX_Entry(pDX, IDC_EP_HEIGHT, m_strHeight);
     DDX_Text(pDX, IDC_EP_HEIGHT_LABEL, m_strHeightLabel);
     DDX_Text(pDX, IDC_EP_LABEL0, m_strLabel[0]);
     DDX_Text(pDX, IDC_EP_LABEL1, m_strLabel[1]);
@@ -373,6 +373,7 @@ BOOL CDlgEditPnts::OnInitDialog()
 
     FillCodeList();
     m_codeList.ShowWindow(SW_HIDE);
+    m_heightInForce = CurrentHeight();
     ApplyFieldStates();
     FillFields(1);
     UpdateLineworkButtons();
@@ -603,6 +604,10 @@ void CDlgEditPnts::OnOK()
     for (int field = 0; field < 3; ++field)
         if (!ReadCoordField(field, false))
             return;
+    // So is a height being typed, or one refused and still in its field:
+    // the point is never stored with a height the surveyor did not give.
+    if (!kv::entry::ReadPendingEntries(this, {int(IDC_EP_HEIGHT)}, [this](int) { return ApplyHeight(true); }))
+        return;
     if (!UpdateData(TRUE))
         return;
     m_pnt.SetIdTxt(m_strId);

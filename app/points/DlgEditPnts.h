@@ -143,9 +143,16 @@ private:
     // refused (nothing taken from it). tell false: an entry refused just
     // before is refused again without a second message.
     bool ReadCoordField(int field, bool tell);
-    // The height field applied to the shot or the GNSS occupation; quiet
-    // shows no evaluation message.
-    void ApplyHeight(bool quiet);
+    // The height typed (target height in job units, or the antenna height)
+    // into the observation or the active profile, the point's elevation
+    // following it; false, with nothing changed, when the text does not
+    // read (told in the field when tell is set).
+    bool ApplyHeight(bool tell);
+    // The shot's target height (job units) or the active profile's antenna
+    // height (metres).
+    double CurrentHeight() const;
+    // That height set, the point's elevation (and the occupation) following.
+    void SetHeight(double value);
     void UpdateLineworkButtons();
     void FillCodeList();
     void PlaceCodeList();
@@ -190,6 +197,8 @@ private:
     // Guards the change handlers against the dialog's own writes.
     int m_bWritingFields = 0;
     int m_bKeepHeightText = 0;
+    // The height last left in the field (or the one the dialog opened with).
+    double m_heightInForce = 0.0;
     CString m_strIdBefore;
     CString m_strNoteCaption;
 };

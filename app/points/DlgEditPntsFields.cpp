@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/cogo/PntEditAdvanced.h"
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/NoteDlg.h"
@@ -289,14 +290,18 @@ void CDlgEditPnts::OnTimer(UINT_PTR nIDEvent)
     CXGDialog::OnTimer(nIDEvent);
 }
 
-void CDlgEditPnts::ApplyHeight(bool quiet)
+double CDlgEditPnts::CurrentHeight() const
+{
+    if (m_pShot)
+        return defined(m_pShot->targetHt) ? m_pShot->targetHt : 0.0;
+    CGPSConfig* config = m_pStats ? CGPSConfig::GetManagerConfig() : nullptr;
+    return config ? config->GetActiveProfile().Antenna.Height : 0.0;
+}
+
+void CDlgEditPnts::SetHeight(double value)
 {
     CSurveyUtility* util = Utility();
-    CString text;
-    m_height.GetWindowText(text);
     if (m_pShot) {
-        const double value = util ? util->EvalDistanceInput(text, 0, 0, quiet ? 0 : 1, nullptr, 0, 1)
-                                  : std::wcstod(text, nullptr);
         // Only the elevation depends on the target height: the reduction
         // from the station moves it by the change of height, curvature and
         // refraction aside.
@@ -306,9 +311,7 @@ void CDlgEditPnts::ApplyHeight(bool quiet)
             m_pnt.elevation += before - value;
         return;
     }
-    if (!m_pStats)
-        return;
-    CGPSConfig* config = CGPSConfig::GetManagerConfig();
+    CGPSConfig* config = m_pStats ? CGPSConfig::GetManagerConfig() : nullptr;
     if (!config)
         return;
     // The measured height is the profile's own; the reduced ones follow
@@ -319,9 +322,7 @@ void CDlgEditPnts::ApplyHeight(bool quiet)
                                                   : config->GetAntennaHeight(kind);
     };
     const double before = reduced();
-    const double metres = util ? util->EvalDistanceInput(text, 1, 1, quiet ? 0 : 1, nullptr, 0, 1)
-                               : std::wcstod(text, nullptr);
-    config->GetActiveProfile().Antenna.Height = metres;
+    config->GetActiveProfile().Antenna.Height = value;
     config->StoreActiveProfile();
     const double shift = before - reduced();
     m_pStats->position.height += shift;
@@ -331,20 +332,57 @@ void CDlgEditPnts::ApplyHeight(bool quiet)
         m_pnt.elevation += shiftJob;
 }
 
+bool CDlgEditPnts::ApplyHeight(bool tell)
+{
+    CSurveyUtility* util = Utility();
+    if (!util || (!m_pShot && !m_pStats))
+        return true;
+    CString text;
+    m_height.GetWindowText(text);
+    // A height that does not read leaves the one in force: "2,5" after "2"
+    // is no 0, and a GNSS profile's antenna height is never replaced by it.
+    CString error;
+    double value = 0.0;
+    if (CString(text).Trim().IsEmpty())
+        error = kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty);
+    else
+        // Typed in the job's unit, as the field shows it; the antenna height
+        // is held in metres.
+        value = util->EvalDistanceInput(text, 0, m_pShot ? 0 : UNIT_METRE, 0, &error, 0, 1);
+    if (error.IsEmpty()) {
+        SetHeight(value);
+        // Left with it (or stored): it is the height in force.
+        if (tell)
+            m_heightInForce = value;
+        return true;
+    }
+    if (tell) {
+        // While typing, a start of the text that read ("12" of "12abc")
+        // moved the point: the height in force comes back.
+        SetHeight(m_heightInForce);
+        CString title = m_strHeightLabel;
+        title.TrimRight(L": ");
+        kv::entry::Refuse(&m_height, title, error);
+    }
+    return false;
+}
+
 void CDlgEditPnts::OnHeightChange()
 {
     if (!m_bInitialised || m_bWritingFields)
         return;
-    ApplyHeight(true);
-    FillFields(0);
+    // While typing, a text that does not read yet changes nothing.
+    if (ApplyHeight(false))
+        FillFields(0);
 }
 
 void CDlgEditPnts::OnHeightKillFocus()
 {
     if (!m_bInitialised)
         return;
-    ApplyHeight(false);
-    FillFields(1);
+    // A refused height stays as typed for the surveyor to correct; the
+    // coordinates show the height in force.
+    FillFields(ApplyHeight(true) ? 1 : 0);
 }
 
 void CDlgEditPnts::OnPickCode()

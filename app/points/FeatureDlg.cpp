@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/mainframe/Prompt.h"
+#include "compute/number_text.h"
 #include "kits/GridImageStrip.h"
 #include "draw/Png.h"
 #include "framework/DDX.h"
@@ -47,16 +48,12 @@ CString Number(double value, int decimals)
     return text;
 }
 
-// The cell's number: false when the text holds anything but one number.
+// The cell's number: false when the text holds anything but one number
+// ("0x1A", "inf" and "1,5" included).
 bool ReadNumber(const CString& text, double& value)
 {
-    CString t = text;
-    t.Trim();
-    if (t.IsEmpty())
-        return false;
-    wchar_t* end = nullptr;
-    value = std::wcstod(t.GetString(), &end);
-    return end && *end == 0 && std::isfinite(value);
+    return kv::number::Read(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), &value) ==
+           kv::number::Refusal::Ok;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "app/roads/RoadDialogAids.h"
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "compute/Pnt.h"
 #include "framework/CDC.h"
 #include "framework/DDX.h"
@@ -19,6 +21,8 @@ BEGIN_MESSAGE_MAP(CSurfaceSettingDlg, CXGDialog)
 ON_WM_PAINT()
 ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_GRID, OnGrid)
 ON_BN_CLICKED(CSurfaceSettingDlg::IDC_SS_LIMIT, OnLimit)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION, CSurfaceSettingDlg::IDC_SS_MAX_SIDE,
+                 OnEntryKillFocus)
 END_MESSAGE_MAP()
 
 CSurfaceSettingDlg::CSurfaceSettingDlg(CWnd* parent) : CXGDialog(OrientedTemplate(IDD, IDD_LANDSCAPE), parent) {}
@@ -28,10 +32,10 @@ CSurfaceSettingDlg::~CSurfaceSettingDlg() = default;
 void CSurfaceSettingDlg::DoDataExchange(CDataExchange* pDX)
 {
     CXGDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_SS_CONTOUR, m_contourText);
-    DDX_Text(pDX, IDC_SS_MIN_ELEVATION, m_minElevationText);
-    DDX_Text(pDX, IDC_SS_GRID_SIZE, m_gridSizeText);
-    DDX_Text(pDX, IDC_SS_MAX_SIDE, m_maxSideText);
+    kv::entry::DDX_Entry(pDX, IDC_SS_CONTOUR, m_contourText);
+    kv::entry::DDX_Entry(pDX, IDC_SS_MIN_ELEVATION, m_minElevationText);
+    kv::entry::DDX_Entry(pDX, IDC_SS_GRID_SIZE, m_gridSizeText);
+    kv::entry::DDX_Entry(pDX, IDC_SS_MAX_SIDE, m_maxSideText);
     DDX_Check(pDX, IDC_SS_COLOURS, m_colours);
     DDX_Check(pDX, IDC_SS_GRID, m_grid);
     DDX_Check(pDX, IDC_SS_PRESERVE, m_preserve);
@@ -87,29 +91,69 @@ void CSurfaceSettingDlg::OnLimit()
     EnableEntries();
 }
 
+bool CSurfaceSettingDlg::ReadEntry(int id, bool optional, bool positive, double* value)
+{
+    CWnd* field = GetDlgItem(id);
+    if (!field || !field->IsWindowEnabled())
+        return true;
+    CString text;
+    field->GetWindowText(text);
+    const CString title = CLoadStr(IDS_TITLE);
+    if (text.Trim().IsEmpty()) {
+        if (optional) {
+            *value = UNSET_VALUE;
+            return true;
+        }
+        kv::entry::Refuse(field, title, kv::entry::NumberRefusalText(text, kv::number::Refusal::Empty));
+        return false;
+    }
+    CSurveyUtility* u = roads::app_object() ? roads::app_object()->GetSurveyUtility() : nullptr;
+    if (!u)
+        return kv::entry::ReadNumber(field, title, value, {});
+    double read = 0.0;
+    if (!kv::entry::ReadDistance(*u, field, title, &read))
+        return false;
+    if (positive && !(read > 0.0)) {
+        kv::entry::Refuse(field, title, kv::entry::NotAboveZeroText(text));
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+void CSurfaceSettingDlg::OnEntryKillFocus(UINT id)
+{
+    // Each entry is read as it is left, so a slip is told in its field.
+    double value = 0.0;
+    if (id == IDC_SS_CONTOUR || id == IDC_SS_GRID_SIZE || id == IDC_SS_MAX_SIDE)
+        ReadEntry(static_cast<int>(id), false, true, &value);
+    else if (id == IDC_SS_MIN_ELEVATION)
+        ReadEntry(static_cast<int>(id), true, false, &value);
+}
+
 void CSurfaceSettingDlg::OnOK()
 {
     UpdateData(TRUE);
+    // Every entry is read whole before any setting changes: one that does
+    // not read (or an interval, grid or side of 0) is refused in its field,
+    // and the settings in force stay as they are.
     CKestrovaApp* app = roads::app_object();
-    double value = 0.0;
-    auto read = [&value](const CString& text) { return roads::ReadLength(text, 0, &value) && value != UNSET_VALUE; };
-    if (read(m_contourText))
-        app ? app->SetContourInterval(value) : dmSetContourInterval(value);
-    // An empty entry is no lowest elevation: every point that has one is
-    // taken.
-    if (CString(m_minElevationText).Trim().IsEmpty())
-        app ? app->SetMinZ(dmUnsetElevation) : dmSetMinZ(dmUnsetElevation);
-    else if (read(m_minElevationText))
-        app ? app->SetMinZ(value) : dmSetMinZ(value);
-    if (read(m_gridSizeText))
-        app ? app->SetGridSize(value) : dmSetGridSize(value);
+    double contour = app ? app->GetContourInterval() : dmGetContourInterval();
+    double minZ = app ? app->GetMinZ() : dmGetMinZ();
+    double grid = app ? app->GetGridSize() : dmGetGridSize();
+    double side = app ? app->GetMaxside() : dmGetMaxside();
+    // An empty lowest elevation is none: every point that has one is taken.
+    if (!ReadEntry(IDC_SS_CONTOUR, false, true, &contour) || !ReadEntry(IDC_SS_MIN_ELEVATION, true, false, &minZ) ||
+        !ReadEntry(IDC_SS_GRID_SIZE, false, true, &grid) || !ReadEntry(IDC_SS_MAX_SIDE, false, true, &side))
+        return;
+    if (minZ == UNSET_VALUE)
+        minZ = dmUnsetElevation;
     // Without the limit box the sides are free, whatever the entry holds.
-    double side = 0.0;
-    if (m_limit) {
-        side = app ? app->GetMaxside() : dmGetMaxside();
-        if (read(m_maxSideText))
-            side = value;
-    }
+    if (!m_limit)
+        side = 0.0;
+    app ? app->SetContourInterval(contour) : dmSetContourInterval(contour);
+    app ? app->SetMinZ(minZ) : dmSetMinZ(minZ);
+    app ? app->SetGridSize(grid) : dmSetGridSize(grid);
     app ? app->SetMaxside(side) : dmSetMaxside(side);
     app ? static_cast<void>(app->SetTinOrTgrid(m_grid ? 1 : 0)) : static_cast<void>(dmSetTinOrTgrid(m_grid ? 1 : 0));
     if (app) {

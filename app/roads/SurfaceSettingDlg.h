@@ -27,7 +27,8 @@ public:
 
     BOOL OnInitDialog() override;
     // The settings to the library and the program; the settings file
-    // written. An entry the evaluator refuses leaves its setting as it was.
+    // written. An entry that does not read whole is refused in its field
+    // and nothing changes.
     void OnOK() override;
 
 protected:
@@ -35,10 +36,15 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnGrid();
     afx_msg void OnLimit();
+    afx_msg void OnEntryKillFocus(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
     void EnableEntries();
+    // The length typed in the field into *value (job units); a disabled
+    // field is not read, an empty optional one is unset. False when refused
+    // in the field.
+    bool ReadEntry(int id, bool optional, bool positive, double* value);
 
     CEditEx m_minElevation, m_contour, m_gridSize, m_maxSide;
     CString m_contourText, m_minElevationText, m_gridSizeText, m_maxSideText;

@@ -263,8 +263,8 @@ void CReferenceLineDlg::ReadDistance(int id, double* value)
         // Told where it was typed; the text stays for the surveyor to correct.
         if (!error.IsEmpty())
             kv::entry::Refuse(GetDlgItem(id), GetTitle(), error);
-    } else {
-        *value = wcstod(text->GetString(), nullptr);
+    } else if (!kv::entry::ReadNumberText(*text, value)) {
+        *value = UNSET_VALUE;
     }
     Refresh();
 }

@@ -305,7 +305,10 @@ int CScanManualDlg::SaveToParameters()
     for (int i = 0; i < kFields; ++i) {
         CString error;
         const CString& text = m_texts[static_cast<size_t>(i)];
-        v[i] = util ? util->EvalDirectionInput(text, 0, 0, 0, &error, 0, 1, 1) : std::wcstod(text, nullptr);
+        if (util)
+            v[i] = util->EvalDirectionInput(text, 0, 0, 0, &error, 0, 1, 1);
+        else
+            kv::entry::ReadNumberText(text, &v[i], {}, &error);
         // A field that does not evaluate keeps the direction it had rather
         // than turning into 0 degrees, and is refused where it was typed.
         if (!error.IsEmpty() || text.IsEmpty() || !std::isfinite(v[i])) {

@@ -64,7 +64,11 @@ bool EvalDistance(const CString& text, double* value, CString* error)
 {
     CString why;
     CSurveyUtility* u = Util();
-    const double v = u ? u->EvalDistanceInput(text, 0, 0, 0, &why, 0, 1) : std::wcstod(static_cast<LPCTSTR>(text), nullptr);
+    double v = 0.0;
+    if (u)
+        v = u->EvalDistanceInput(text, 0, 0, 0, &why, 0, 1);
+    else
+        kv::entry::ReadNumberText(text, &v, {}, &why);
     if (!why.IsEmpty() || text.IsEmpty() || !std::isfinite(v)) {
         if (error)
             *error = why;
@@ -78,7 +82,11 @@ bool EvalAngle(const CString& text, double* degrees, CString* error = nullptr)
 {
     CString why;
     CSurveyUtility* u = Util();
-    const double v = u ? u->EvalDirectionInput(text, 0, 0, 0, &why, 0, 1, 1) : std::wcstod(static_cast<LPCTSTR>(text), nullptr);
+    double v = 0.0;
+    if (u)
+        v = u->EvalDirectionInput(text, 0, 0, 0, &why, 0, 1, 1);
+    else
+        kv::entry::ReadNumberText(text, &v, {}, &why);
     if (!why.IsEmpty() || text.IsEmpty() || !std::isfinite(v)) {
         if (error)
             *error = why;

@@ -55,8 +55,11 @@ bool EvalHeight(const CString& text, double* metres, CString* error)
 {
     CString why;
     CSurveyUtility* u = Utility();
-    const double v = u ? u->EvalDistanceInput(text, 0, kMetres, 0, &why, 0, 1)
-                       : std::wcstod(static_cast<LPCTSTR>(text), nullptr);
+    double v = 0.0;
+    if (u)
+        v = u->EvalDistanceInput(text, 0, kMetres, 0, &why, 0, 1);
+    else
+        kv::entry::ReadNumberText(text, &v, {}, &why);
     if (!why.IsEmpty() || !std::isfinite(v)) {
         if (error)
             *error = why.IsEmpty() ? CString(L"?") : why;

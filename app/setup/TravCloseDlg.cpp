@@ -28,11 +28,15 @@ CString Distance(double value)
     return out;
 }
 
+// direction 1: a grid azimuth (degrees), shown in the job's direction
+// reference (a south azimuth half a turn on, a bearing by its quadrant).
 CString Angle(double degrees, int direction)
 {
     CString out;
-    if (CKestrovaApp* app = App(); app && app->GetSurveyUtility())
-        return app->GetSurveyUtility()->FormatAngle(out, degrees, direction, 0, 0, -1);
+    if (CKestrovaApp* app = App(); app && app->GetSurveyUtility()) {
+        const CSurveyUtility& u = *app->GetSurveyUtility();
+        return u.FormatAngle(out, direction == 1 ? u.ToDisplayDirection(degrees) : degrees, direction, 0, 0, -1);
+    }
     CString packed;
     d2dms(degrees, 1, &packed);
     return packed;
@@ -109,13 +113,21 @@ void CTravCloseDlg::ComputeClosure()
     // observed, so a second computation gives the same list. Only closing
     // kinds are taken off: a list that has no leg yet keeps its start.
     CTravDefineDlg& list = *m_records;
-    if (list.GetRecordCount() > 1 && list.GetRecord(list.GetRecordCount() - 1)->type >= kTravLast) {
+    auto last = [&list]() { return list.GetRecord(list.GetRecordCount() - 1); };
+    if (list.GetRecordCount() > 1 && last()->type >= kTravLast) {
         list.RemoveLastRecord();
-        list.GetRecord(list.GetRecordCount() - 1)->type = kTravStation;
+        // The last station goes back to a station; the start stays the start.
+        if (last()->type == kTravLast)
+            last()->type = kTravStation;
     }
-    if (list.GetRecordCount() > 0 && list.GetRecord(list.GetRecordCount() - 1)->type == kTravStation) {
+    // A traverse shot straight from the start onto the closing point is a
+    // traverse of one leg: its closing sight leaves from the start.
+    const bool fromStart = list.GetRecordCount() > 0 && last()->type == kTravStart && trav.pnt5.key != 0 &&
+                           trav.pnt5.key != last()->pnt.key;
+    if (list.GetRecordCount() > 0 && (last()->type == kTravStation || fromStart)) {
         if (m_hasAngularCheck) {
-            list.GetRecord(list.GetRecordCount() - 1)->type = kTravLast;
+            if (!fromStart)
+                last()->type = kTravLast;
             list.AddRecord(trav.pnt5, nullptr, trav.closureKind == 4 ? kTravClose4 : kTravClose5);
         } else {
             list.AddRecord(trav.pnt5, nullptr, kTravLast);
@@ -268,7 +280,8 @@ std::vector<Pnt> CTravCloseDlg::AngularAdjustment()
         return out;
     }
     const int n = m_records->GetRecordCount();
-    if (n - 2 <= 0) {
+    const int angles = CountObservedAngles();
+    if (angles <= 0) {
         Refuse(kTooFewRecords);
         return out;
     }
@@ -286,7 +299,9 @@ std::vector<Pnt> CTravCloseDlg::AngularAdjustment()
                 previous = rec;
         }
     }
-    const double d = m_angularMisclosure / (n - 2);
+    // Shared equally by the angles observed, so that the closing sight
+    // takes the whole misclosure back.
+    const double d = m_angularMisclosure / angles;
     double running = 0.0;
     Pnt moved;
     bool haveStart = false;
@@ -309,6 +324,15 @@ std::vector<Pnt> CTravCloseDlg::AngularAdjustment()
             moved = p;
     }
     return out;
+}
+
+int CTravCloseDlg::CountObservedAngles() const
+{
+    int angles = 0;
+    for (int i = 0; m_records && i < m_records->GetRecordCount(); ++i)
+        if (m_records->GetRecord(i)->type >= kTravStation)
+            ++angles;
+    return angles;
 }
 
 std::vector<Pnt> CTravCloseDlg::VerticalAdjustment()
@@ -354,11 +378,11 @@ std::vector<Pnt> CTravCloseDlg::VerticalAdjustment()
     return out;
 }
 
-int CTravCloseDlg::RunAdjustment(unsigned question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)())
+int CTravCloseDlg::RunAdjustment(const CString& question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)())
 {
     CPrompt prompt(CLoadStr(25880));
     prompt.SetHelpFile(L"traverse_adjustment.htm");
-    if (prompt.AskYesNo(CLoadStr(question), 0) != 1)
+    if (prompt.AskYesNo(question, 0) != 1)
         return 0;
     CKestrovaApp* app = App();
     CTDSRaw* raw = app ? app->GetRawFile() : nullptr;
@@ -390,9 +414,28 @@ int CTravCloseDlg::RunAdjustment(unsigned question, unsigned note, std::vector<P
     return 1;
 }
 
-int CTravCloseDlg::OnCompassAdjust() { return RunAdjustment(25881, 25882, &CTravCloseDlg::CompassAdjustment); }
-int CTravCloseDlg::OnAngularAdjust() { return RunAdjustment(25884, 25885, &CTravCloseDlg::AngularAdjustment); }
-int CTravCloseDlg::OnVerticalAdjust() { return RunAdjustment(25887, 25888, &CTravCloseDlg::VerticalAdjustment); }
+int CTravCloseDlg::OnCompassAdjust()
+{
+    return RunAdjustment(CString(CLoadStr(25881)), 25882, &CTravCloseDlg::CompassAdjustment);
+}
+
+int CTravCloseDlg::OnAngularAdjust()
+{
+    // A misclosure beyond the limit is more likely a blunder than the spread
+    // of the angles observed: the question says so, with the limit.
+    if (std::fabs(m_angularMisclosure) > m_angularLimit) {
+        CString question;
+        question.Format(CLoadStr(kBeyondLimit).GetString(), Angle(m_angularMisclosure, 0).GetString(),
+                        Angle(m_angularLimit, 0).GetString(), CountObservedAngles());
+        return RunAdjustment(question, 25885, &CTravCloseDlg::AngularAdjustment);
+    }
+    return RunAdjustment(CString(CLoadStr(25884)), 25885, &CTravCloseDlg::AngularAdjustment);
+}
+
+int CTravCloseDlg::OnVerticalAdjust()
+{
+    return RunAdjustment(CString(CLoadStr(25887)), 25888, &CTravCloseDlg::VerticalAdjustment);
+}
 
 void CTravCloseDlg::DoDataExchange(CDataExchange* pDX)
 {

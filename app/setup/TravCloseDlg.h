@@ -35,7 +35,12 @@ public:
         kNoLength = 25889,       // compass and vertical adjustment over a zero length
         kTooFewRecords = 25890,  // angular adjustment without a leg to share it
         kNoElevation = 25891,    // vertical adjustment without both elevations
+        kBeyondLimit = 25883,    // angular misclosure beyond the limit: spread all the same?
     };
+    // The angular misclosure the adjustment spreads without asking (degrees):
+    // a few minutes of arc; beyond it a blunder is more likely than the
+    // spread of observed angles.
+    static constexpr double kDefaultAngularLimit = 5.0 / 60.0;
 
     // The closure of definition's records against status (null: the
     // application's); neither is owned.
@@ -67,6 +72,15 @@ public:
     int OnAngularAdjust();
     int OnVerticalAdjust();
 
+    // The limit the angular adjustment asks beyond (degrees), shown in its
+    // question.
+    void SetAngularLimit(double degrees) { m_angularLimit = degrees; }
+    double GetAngularLimit() const { return m_angularLimit; }
+    // The angles the traverse observed, over which the angular misclosure
+    // is spread: one at each station a leg or the closing sight leaves
+    // from, the start's included whether or not it had a backsight point.
+    int CountObservedAngles() const;
+
     const CString& GetText(Text which) const { return m_texts[which]; }
     const CString& GetError() const { return m_error; }
     unsigned GetErrorId() const { return m_errorId; }
@@ -91,7 +105,7 @@ protected:
 private:
     void ShowResults();
     bool Refuse(unsigned id);
-    int RunAdjustment(unsigned question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)());
+    int RunAdjustment(const CString& question, unsigned note, std::vector<Pnt> (CTravCloseDlg::*adjust)());
 
     CTravDefineDlg* m_records = nullptr;
     TscStat* m_status = nullptr;
@@ -103,4 +117,5 @@ private:
     CBtn m_compassButton, m_verticalButton, m_angularButton;
     CString m_error;
     unsigned m_errorId = 0;
+    double m_angularLimit = kDefaultAngularLimit;
 };

@@ -48,6 +48,16 @@ Pnt Nearest(const Pnt& target, double radius)
     return result;
 }
 
+// The closing azimuth (a grid azimuth, degrees) as the job shows
+// directions: a south azimuth half a turn on, a bearing by its quadrant.
+CString AzimuthText(const CSurveyUtility& util, double azimuth)
+{
+    CString text;
+    if (azimuth != UNSET_VALUE)
+        util.FormatAngle(text, util.ToDisplayDirection(azimuth), 1, 0, 0, -1);
+    return text;
+}
+
 // The stored point of that identifier into pnt; 0 when there is none.
 int Lookup(const CString& id, Pnt* pnt)
 {
@@ -140,9 +150,7 @@ BOOL CTravDefineDlg::OnInitDialog()
         trav.pnt6 = Nearest(trav.pnt4, radius);
     m_referenceId = trav.pnt7.GetIdTxt();
     m_stationId = trav.pnt6.GetIdTxt();
-    m_azimuthText.Empty();
-    if (util && trav.closingAzimuth != UNSET_VALUE)
-        util->FormatAngle(m_azimuthText, trav.closingAzimuth, 1, 0, 0, -1);
+    m_azimuthText = util ? AzimuthText(*util, trav.closingAzimuth) : CString();
     UpdateData(FALSE);
     SetMode(m_mode);
     return TRUE;
@@ -193,9 +201,7 @@ void CTravDefineDlg::UpdateControls()
         trav.closingAzimuth = trav.pnt6.key != 0 && trav.pnt7.key != 0 ? azm(&trav.pnt6, &trav.pnt7) : UNSET_VALUE;
     CKestrovaApp* app = App();
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
-    m_azimuthText.Empty();
-    if (util && trav.closingAzimuth != UNSET_VALUE)
-        util->FormatAngle(m_azimuthText, trav.closingAzimuth, 1, 0, 0, -1);
+    m_azimuthText = util ? AzimuthText(*util, trav.closingAzimuth) : CString();
     if (m_hWnd)
         UpdateData(FALSE);
 }
@@ -245,21 +251,25 @@ bool CTravDefineDlg::ReadAzimuth()
     if (!util || !field || !m_status)
         return true;
     double& azimuth = m_status->trav.closingAzimuth;
-    CString text, written;
+    CString text;
     field->GetWindowText(text);
     // The text written for the azimuth held stands for it, to its last
     // decimal.
-    if (azimuth != UNSET_VALUE)
-        util->FormatAngle(written, azimuth, 1, 0, 0, -1);
-    if (text == written)
+    if (text == AzimuthText(*util, azimuth))
         return true;
     if (text.Trim().IsEmpty()) {
         azimuth = UNSET_VALUE;
         return true;
     }
     // An azimuth that does not read is refused in its field: the traverse is
-    // never closed on an azimuth the surveyor did not give.
-    return kv::entry::ReadDirection(*util, field, GetTitle(), &azimuth);
+    // never closed on an azimuth the surveyor did not give. It is typed as
+    // the job shows directions (a south azimuth in a south-azimuth job) and
+    // held as a grid azimuth: half a turn back is the same turn again.
+    double typed = 0.0;
+    if (!kv::entry::ReadDirection(*util, field, GetTitle(), &typed))
+        return false;
+    azimuth = util->ToDisplayDirection(typed);
+    return true;
 }
 
 void CTravDefineDlg::OnAzimuthChanged()

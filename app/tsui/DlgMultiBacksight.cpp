@@ -1,8 +1,8 @@
 #include "app/tsui/DlgMultiBacksight.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -108,7 +108,7 @@ void CDlgMultiBacksight::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_MEAN, m_editMean);
     DDX_Control(pDX, IDC_SIGMA, m_editSigma);
     DDX_Text(pDX, IDC_STATION, m_strStation);
-    DDX_Text(pDX, IDC_HEIGHT, m_strHeight);
+    kv::entry::DDX_Entry(pDX, IDC_HEIGHT, m_strHeight);
     DDX_Text(pDX, IDC_MEAN, m_strMean);
     DDX_Text(pDX, IDC_SIGMA, m_strSigma);
 }
@@ -272,10 +272,16 @@ void CDlgMultiBacksight::GetAdjustedPrimaryShot(Shot& out)
         }
 }
 
-double CDlgMultiBacksight::GetInstrumentHeight() const
+double CDlgMultiBacksight::GetInstrumentHeight() const { return m_height; }
+
+bool CDlgMultiBacksight::ReadHeight()
 {
-    const std::string text = m_strHeight.ToUtf8();
-    return std::strtod(text.c_str(), nullptr);
+    CSurveyUtility* util = Util();
+    if (!util || !m_editHeight.m_hWnd)
+        return true;
+    // The height reads whole, as the one-backsight setup reads it: "1,55" or
+    // "4.9ft5" is refused in the field and the height in force stays.
+    return kv::entry::ReadDistance(*util, &m_editHeight, Text(IDS_TITLE), &m_height);
 }
 
 int CDlgMultiBacksight::StoreObservation(const Shot& shot)
@@ -405,8 +411,12 @@ void CDlgMultiBacksight::OnGridClick(NMHDR*, LRESULT* pResult)
 
 void CDlgMultiBacksight::OnHeightKillFocus()
 {
+    CString typed;
+    m_editHeight.GetWindowText(typed);
+    if (typed.Trim().IsEmpty() || !ReadHeight())
+        return;
     UpdateData(TRUE);
-    m_strHeight = Length(GetInstrumentHeight());
+    m_strHeight = Length(m_height);
     UpdateData(FALSE);
 }
 
@@ -430,6 +440,11 @@ void CDlgMultiBacksight::OnReobservePoint()
 
 void CDlgMultiBacksight::OnOK()
 {
+    // A height still being typed, or one refused and still in its field,
+    // is read first; one that does not read stops here.
+    if (m_displayMode != 1 &&
+        !kv::entry::ReadPendingEntries(this, {int(IDC_HEIGHT)}, [this](int) { return ReadHeight(); }))
+        return;
     UpdateData(TRUE);
     CSetupManager* setup = Setup();
     if (m_displayMode == 1) {

@@ -45,7 +45,7 @@ public:
     // The primary backsight's observation with its reading carrying the
     // mean orientation (not normalised); every value unset without one.
     void GetAdjustedPrimaryShot(Shot& out);
-    // Job units, as typed.
+    // Job units: the last height typed that read (0 until one is).
     double GetInstrumentHeight() const;
     int GetPointCount() const { return static_cast<int>(m_sets.points.size()); }
     CString GetPointId(int index) const;
@@ -84,9 +84,13 @@ private:
     void Compute();
     int SelectedRow() const;
     void Notice(UINT title, UINT text);
+    // Reads the height field into the height in force; false when refused
+    // there (the height in force stays).
+    bool ReadHeight();
 
     CString m_strStation;
     CString m_strHeight = L"0.0";
+    double m_height = 0.0;
     CString m_strMean;
     CString m_strSigma;
     double m_mean = 0.0;

@@ -56,27 +56,29 @@ int CNewTargetDlg::LinkType()
 
 int CNewTargetDlg::ParseConstant(const CString& text, double* value)
 {
-    CString lower = text;
-    lower.MakeLower();
-    const int length = lower.GetLength();
-    int dots = 0, ms = 0;
-    for (int i = 0; i < length; ++i) {
-        const wchar_t c = lower[i];
-        if (!wcschr(L"0123456789.+-m", c) || c == 0)
-            return 0;
-        if (c == L'.')
-            ++dots;
-        if ((c == L'+' || c == L'-') && i != 0)
-            return 0;
-        if (c == L'm')
-            ++ms;
-    }
-    if (dots > 1)
+    // Millimetres, read whole: a number, "mm" only at its end and right
+    // after it; "mm" alone, a lone sign or "1,5" is no constant of 0.
+    CString number = text;
+    number.MakeLower();
+    const bool unit = number.GetLength() >= 2 && number.Right(2) == L"mm";
+    if (unit)
+        number = number.Left(number.GetLength() - 2);
+    if (number.FindOneOf(L" \t") >= 0)
         return 0;
-    if (ms != 0 && (ms != 2 || length < 2 || lower.Right(2) != L"mm"))
+    if (number.IsEmpty()) {
+        if (unit)
+            return 0;
+        if (value)
+            *value = 0.0;
+        return 1;
+    }
+    kv::number::Form form;
+    form.exponent = false;
+    double read = 0.0;
+    if (!CSurveyUtility::ParseNumber(number, &read, form))
         return 0;
     if (value)
-        *value = CSurveyUtility::ParseNumber(lower);
+        *value = read;
     return 1;
 }
 

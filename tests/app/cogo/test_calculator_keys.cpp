@@ -286,6 +286,34 @@ TEST_F(Calculator, WhatTheCallerGetsBack)
     EXPECT_EQ(Run(L"5", 0, [](WindowDriver&) {}), CString());
 }
 
+// A field's text is pushed only when it reads whole, as the field would read
+// it: "12abc" is no 12, "5'6" no 5, and "10+3" no 103.
+TEST_F(Calculator, TheFieldsTextIsPushedOnlyWhenItReadsWhole)
+{
+    const double nan = std::nan("");
+    const struct {
+        const wchar_t* text;
+        double value;  // NaN: nothing pushed
+    } cases[] = {
+        {L"12.5", 12.5},           {L"-742512.345", -742512.345}, {L"1+234.5", 1234.5},
+        {L"N45\u00B030'15\"E", 45.3015}, {L"45\u00B030'15\"", 45.3015}, {L"2m", 2.0},
+        {L"5'6", 5.5 * 0.3048},    {L"10+3", 13.0},
+        {L"12abc", nan},           {L"1,5", nan},               {L"5m5", nan},
+        {L"1'234.5", nan},         {L"2+5", 7.0},               {L"N4x\u00B030'E", nan},
+        {L"45\u00B030'15\"N5", nan}, {L"1e3", nan},
+    };
+    for (const auto& c : cases) {
+        const double got = CCalculatorDlg::InitialValue(c.text);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(got)) << CString(c.text).ToUtf8() << " gave " << got;
+        else
+            EXPECT_NEAR(got, c.value, 1e-9) << CString(c.text).ToUtf8();
+    }
+    // Nothing pushed: the stack stays as it was.
+    EXPECT_EQ(Run(L"7", 1, [](WindowDriver&) {}), CString(L"7"));
+    EXPECT_EQ(Run(L"12abc", 1, [](WindowDriver&) {}), CString(L"7"));
+}
+
 namespace {
 
 // The calculator on the screens the program runs on: the layout centres the

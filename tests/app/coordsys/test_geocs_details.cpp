@@ -16,6 +16,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
 #include "draw/Canvas.h"
+#include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
 
@@ -58,10 +59,11 @@ TEST_F(Details, EachKindIsShownAndReadAsTyped)
         {4, L"s33\u00B030'00\"", -33.5 * kRad, L"S33\u00B030'00.00000\""},
         {5, L"11", 11.0, L"11"},
         {6, L"298.257223563", 1.0 / 298.257223563, L"298.257224"},
-        // A trailing letter of a length or a count is no hemisphere: the
-        // value keeps its sign.
-        {7, L"1.5s", 1.5, L"1.500000\""},
-        {7, L"-0.25w", -0.25, L"-0.250000\""},
+        // Arc seconds as shown, with or without the seconds sign.
+        {7, L"1.5\"", 1.5, L"1.500000\""},
+        {7, L"-0.25", -0.25, L"-0.250000\""},
+        {1, L"20ft", 6.096, L"6.096"},
+        {5, L"-1", -1.0, L"-1"},
     };
     for (const auto& c : cases) {
         CGeocsField f;
@@ -83,6 +85,95 @@ TEST_F(Details, EachKindIsShownAndReadAsTyped)
     CGeocsField unknown;
     unknown.Init(1, L"x", 9);
     EXPECT_EQ(unknown.SetFromText(L"1"), 0);
+}
+
+// What a surveyor mistypes in a user system's values is refused whole: the
+// text stays as the refused entry, the value in force is the one before it,
+// and the reason is told. A 0.5" rotation moves a point about 15 m, a
+// factor of "2ft" is no 0.6096.
+TEST_F(Details, MistypedValuesAreRefusedAndTheValueInForceKept)
+{
+    const struct {
+        int kind;
+        const wchar_t* good;  // read first: the value in force
+        const wchar_t* typed;
+    } cases[] = {
+        {7, L"0.25", L"1,5"},          {7, L"0.25", L"12abc"},     {7, L"0.25", L"5m5"},
+        {7, L"0.25", L"1.5s"},         {7, L"0.25", L"-0.25w"},    {7, L"0.25", L"1'234.5"},
+        {1, L"6378137", L"6378137,5"}, {1, L"6378137", L"12abc"},  {1, L"6378137", L"1'234.5"},
+        {1, L"6378137", L"5m5"},       {1, L"-120.5", L"100000000"},
+        {2, L"0.9996", L"2ft"},        {2, L"0.9996", L"0,9996"},  {2, L"0.9996", L"1.2.3"},
+        {2, L"-1.5", L"5m5"},
+        {5, L"11", L"1,5"},            {5, L"11", L"12abc"},       {5, L"11", L"11.5"},
+        {5, L"11", L"N"},
+        {0, L"0\u00B030'00\"", L"1,5"}, {0, L"0\u00B030'00\"", L"45 60"},
+        {3, L"W117\u00B015'00\"", L"N117"}, {3, L"W117\u00B015'00\"", L"117w5"},
+        {3, L"W117\u00B015'00\"", L"-117 W"},
+        {4, L"S33\u00B030'00\"", L"E33"}, {4, L"S33\u00B030'00\"", L"N95"},
+        {4, L"S33\u00B030'00\"", L"33,5S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        CGeocsField f;
+        f.Init(109, L"Rotation X", c.kind);
+        ASSERT_EQ(CGeocsDetailsDlg::ApplyText(f, c.good), 1);
+        const double kept = f.GetValue();
+        const CString shown = f.Format();
+        CString why;
+        EXPECT_EQ(CGeocsDetailsDlg::ApplyText(f, c.typed, &why), -1);
+        EXPECT_FALSE(why.IsEmpty());
+        EXPECT_EQ(f.GetValue(), kept);
+        EXPECT_EQ(f.IsSet(), 1);
+        EXPECT_EQ(f.Format(), shown);
+        EXPECT_EQ(f.GetRefusedText(), CString(c.typed));
+        // A text that reads replaces the refused one.
+        EXPECT_EQ(CGeocsDetailsDlg::ApplyText(f, c.good), 1);
+        EXPECT_TRUE(f.GetRefusedText().IsEmpty());
+    }
+}
+
+// Through the dialog: a rotation typed "1,5" is told, stays in its row as
+// typed, and OK stores nothing while it is there.
+TEST_F(Details, ARefusedRotationStaysInItsRowAndStopsTheStore)
+{
+    session().on<CGeocsDetailsDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeocsDetailsDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        dlg->SetDatumTechnique(3);
+        d.wnd()->SendMessage(WM_USER + 2003, 0, 0);
+        session().pump();
+        CGeocsField* rotation = dlg->FindField(109);
+        ASSERT_NE(rotation, nullptr);
+        ASSERT_NE(rotation->GetItem(), nullptr);
+        kv::kits::test::edit_item(session(), dlg->GetTree(), rotation->GetItem(), L"0.5");
+        EXPECT_EQ(rotation->GetValue(), 0.5);
+        CString said;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            said = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        kv::kits::test::edit_item(session(), dlg->GetTree(), rotation->GetItem(), L"1,5");
+        EXPECT_NE(said.Find(L"1,5"), -1) << said.ToUtf8();
+        EXPECT_NE(said.Find(rotation->GetLabel()), -1) << said.ToUtf8();
+        auto* item = dynamic_cast<COptionTreeItemEdit*>(rotation->GetItem());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetText(), CString(L"1,5"));
+        EXPECT_EQ(rotation->GetValue(), 0.5);
+        // OK tells the refused row again and stores nothing.
+        d.type(CGeocsDetailsDlg::IDC_KEY, L"SITE:ROT");
+        said.Empty();
+        session().on<CPrompt>([&](WindowDriver& p) {
+            said = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        d.click(IDOK);
+        EXPECT_NE(said.Find(L"1,5"), -1) << said.ToUtf8();
+        EXPECT_EQ(dlg->IsStored(), 0);
+        d.click(IDCANCEL);
+    });
+    CGeocsDetailsDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }
 
 TEST_F(Details, RadiiTypedGiveTheFlattening)

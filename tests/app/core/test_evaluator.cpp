@@ -45,6 +45,8 @@ protected:
             {15591, L"Not a bearing: %s."}, {15592, L"Not a station: "}, {15593, L"Not a value: "},
             {15594, L"Distance"},           {15595, L"Direction"},          {37160, L"Not a direction: "},
             {29200, L"Type a decimal point."},
+            {29230, L"Type it as %s."},         {29231, L"Inches below 12: %s."},
+            {29232, L"Bearing to 90: %s."},     {29233, L"Too large: %s."},
         };
         CLoadStr::SetStringTables(&english, &english);
         kv::msgbox::clear();
@@ -175,7 +177,7 @@ TEST_F(Evaluator, DigitsAroundAUnitOrASecondSignAreRefused) {
     for (const Case& c : cases)
         Check(c, Dist(c.text, c.in, c.out));
     // Stations keep their plus and nothing else.
-    EXPECT_NEAR(Dist(L"12+34.56", 0, 0, 1, 0), 1234.56, 1e-9);
+    EXPECT_NEAR(Dist(L"1+234.56", 0, 0, 1, 0), 1234.56, 1e-9);
     EXPECT_TRUE(std::isnan(Dist(L"12+3m4", 0, 0, 1, 0)));
 }
 
@@ -206,6 +208,16 @@ TEST_F(Evaluator, PackedMinutesAndUnitLettersAreReadWholeOrRefused) {
         {L"4n5e", 0, 0, kRefused},     {L"N45E", 0, 0, 45.0},
         {L"3s3 30", 9, 0, kRefused},   {L"33 30 S", 9, 0, -33.5},
         {L"S33 30", 9, 0, -33.5},      {L"151 1w5", 10, 0, kRefused},
+        // A quadrant bearing turns 90 degrees at most.
+        {L"N95E", 0, 0, kRefused},     {L"S90W", 0, 0, 270.0},
+        {L"N90.0001W", 6, 0, kRefused}, {L"N100gE", 0, 0, 90.0},
+        {L"S100.5gE", 0, 0, kRefused}, {L"N-45E", 0, 0, kRefused},
+        // A latitude's letter is N or S, a longitude's E or W, with no sign
+        // beside it; a latitude is 90 degrees at most.
+        {L"E12 30", 9, 0, kRefused},   {L"12 30 N", 10, 0, kRefused},
+        {L"-33 30 S", 9, 0, kRefused}, {L"-117 15 W", 10, 0, kRefused},
+        {L"N90 00 01", 9, 0, kRefused}, {L"W117 15", 10, 0, -117.25},
+        {L"-33 30", 9, 0, -33.5},
     };
     for (const Case& c : cases)
         Check(c, Dir(c.text, c.in, c.out));
@@ -243,18 +255,99 @@ TEST_F(Evaluator, OneOperator) {
     EXPECT_TRUE(std::isnan(Dist(L"10-3", 0, 0, 1, 0)));
 }
 
-TEST_F(Evaluator, Stations) {
-    const Case cases[] = {
-        {L"12+34.56", 0, 0, 1234.56}, {L"1+234.56", 0, 0, 1234.56}, {L"1234.5", 0, 0, 1234.5},
-        {L"12.3+45", 0, 0, kRefused}, {L"12+34+56", 0, 0, kRefused}, {L"12+", 0, 0, kRefused},
+// A station reads as the job's station format writes it (1+000.00 in
+// format 1, 1+00.00 in format 0, 1000.00 in format 2); a plus anywhere else
+// is a slip, never deleted to make a number of the rest.
+TEST_F(Evaluator, StationsReadAsTheJobWritesThem) {
+    const struct {
+        int format;
+        const wchar_t* text;
+        double value;  // NaN: refused
+    } cases[] = {
+        // Thousands: a metric road.
+        {1, L"1+234.56", 1234.56},  {1, L"2+005", 2005.0},       {1, L"0+050", 50.0},
+        {1, L"1234.5", 1234.5},     {1, L"-0+025.5", -25.5},     {1, L"+1+005", 1005.0},
+        {1, L"12+34.56", kRefused}, {1, L"1+5", kRefused},       {1, L"1+23", kRefused},
+        {1, L"1+2345", kRefused},   {1, L"2+5", kRefused},       {1, L"1+05.5", kRefused},
+        // Hundreds: a road in feet.
+        {0, L"12+34.56", 1234.56},  {0, L"2+05", 205.0},         {0, L"5+06.7", 506.7},
+        {0, L"2+5", kRefused},      {0, L"5+6.7", kRefused},     {0, L"1+234.56", kRefused},
+        // A plain format takes either grouping, each of which reads one way.
+        {2, L"12+34.56", 1234.56},  {2, L"1+234.56", 1234.56},   {2, L"1+5", kRefused},
+        {2, L"1+2345", kRefused},
+        // Whatever the format.
+        {1, L"12.3+45", kRefused},  {1, L"12+345+678", kRefused}, {1, L"12+", kRefused},
+        {1, L"+", kRefused},        {1, L"++005", kRefused},
     };
-    for (const Case& c : cases)
-        Check(c, Dist(c.text, c.in, c.out, 1, 0));
+    for (const auto& c : cases) {
+        u.SetStationFormat(c.format);
+        Check({c.text, 0, 0, c.value}, Dist(c.text, 0, 0, 1, 0));
+    }
     // The same text in a distance field is a sum.
     EXPECT_NEAR(Dist(L"12+34.56"), 46.56, 1e-12);
+    // The refusal shows the form the job writes, with the job's own
+    // example.
+    u.SetStationFormat(1);
     CString error;
+    u.EvalDistanceInput(L"2+5", 0, 0, 0, &error, 1, 0);
+    CString example;
+    CSurveyUtility::DistanceOptions station;
+    station.mode = 1;
+    u.FormatDistance(example, 1234.5, station);
+    EXPECT_EQ(example.Find(L"1+234.5"), 0) << example.ToUtf8();
+    EXPECT_EQ(error, CString(L"Not a station: 2+5\nType it as ") + example + L".");
+    u.SetStationFormat(0);
+    error.Empty();
     u.EvalDistanceInput(L"12.3+45", 0, 0, 0, &error, 1, 0);
-    EXPECT_EQ(error, CString(L"Not a station: 12.3+45"));
+    u.FormatDistance(example, 1234.5, station);
+    EXPECT_EQ(example.Find(L"12+34.5"), 0) << example.ToUtf8();
+    EXPECT_EQ(error, CString(L"Not a station: 12.3+45\nType it as ") + example + L".");
+}
+
+// Inches count below 12, written with at most two digits: a thousands mark
+// (Swiss, Czech) or a blank between thousands is no foot mark, in any job.
+TEST_F(Evaluator, InchesBelowTwelveAndNoThousandsMarkAsFeet) {
+    const Case cases[] = {
+        // A metre job.
+        {L"-742'512.345", 0, 0, kRefused}, {L"1'234.5", 0, 0, kRefused},  {L"1'55", 0, 0, kRefused},
+        {L"5'13\"", 0, 0, kRefused},       {L"12'000", 0, 0, kRefused},   {L"742 512.345", 0, 0, kRefused},
+        {L"5 000", 0, 0, kRefused},        {L"5'12", 0, 0, kRefused},     {L"5'6 13/1", 0, 0, kRefused},
+        {L"5 6 5/4", 0, 0, kRefused},      {L"5 15/1", 0, 0, kRefused},
+        {L"5'11.5\"", 0, 0, (5 + 11.5 / 12) * kFt}, {L"1'5", 0, 0, (1 + 5 / 12.0) * kFt},
+        {L"5'06", 0, 0, 5.5 * kFt},        {L"5 3/4", 0, 0, (5 + 0.75 / 12) * kFt},
+        {L"5'11 15/16\"", 0, 0, (5 + (11 + 15 / 16.0) / 12) * kFt},
+        // A feet-and-inches job and its keypad's form.
+        {L"10/4", 3, 3, 10 + 4 / 12.0},    {L"10/13", 3, 3, kRefused},    {L"10/12", 2, 2, kRefused},
+        {L"5 13", 3, 3, kRefused},         {L"1'234", 5, 5, kRefused},    {L"5'11", 5, 5, 5 + 11 / 12.0},
+        // Inches alone count on.
+        {L"15\"", 0, 0, 15 * kIn},         {L"27 1/2\"", 0, 0, 27.5 * kIn},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+    CString error;
+    u.EvalDistanceInput(L"1'234.5", 0, 0, 0, &error, 1, 1);
+    EXPECT_EQ(error, CString(L"Not a value: 1'234.5\nInches below 12: 1'234.5."));
+}
+
+// What the point table and its files hold (and what the model does not
+// take for unset) is below 99 999 999 either way; a longer slip is refused
+// where it is typed, with what it is.
+TEST_F(Evaluator, ValuesTooLargeToHoldAreRefused) {
+    const Case cases[] = {
+        {L"99999998.999", 0, 0, 99999998.999}, {L"-99999998.5", 0, 0, -99999998.5},
+        {L"99999999", 0, 0, kRefused},         {L"-99999999", 0, 0, kRefused},
+        {L"100000000", 0, 0, kRefused},        {L"1234567890123", 0, 0, kRefused},
+        {L"5427520125", 0, 0, kRefused},       {L"-742512345.5", 0, 0, kRefused},
+        {L"99999990+10", 0, 0, kRefused},      {L"50000000*2", 0, 0, kRefused},
+        {L"99999998ft", 0, 2, 99999998.0},     {L"99999999ft", 2, 2, kRefused},
+        {L"1000+000", 0, 0, 1000.0 + 0.0},
+    };
+    for (const Case& c : cases)
+        Check(c, Dist(c.text, c.in, c.out));
+    Check({L"100000+000", 0, 0, kRefused}, Dist(L"100000+000", 0, 0, 1, 0));
+    CString error;
+    u.EvalDistanceInput(L"5427520125", 0, 0, 0, &error, 1, 1);
+    EXPECT_EQ(error, CString(L"Not a value: 5427520125\nToo large: 5427520125."));
 }
 
 TEST_F(Evaluator, DistancesFromPoints) {
@@ -385,6 +478,12 @@ TEST_F(Evaluator, BearingMode) {
         {L"2", 0, 0, kRefused},
         {L"2.", 0, 0, kRefused},
         {L"1..2", 0, 0, 90.0},  // one-digit names are points
+        // A bearing turns 90 degrees at most from north or south.
+        {L"190", 0, 0, 90.0},
+        {L"195", 0, 0, kRefused},
+        {L"290.0001", 0, 0, kRefused},
+        {L"N95E", 0, 0, kRefused},
+        {L"S90W", 0, 0, 270.0},
     };
     for (const Case& c : cases)
         Check(c, Dir(c.text, c.in, c.out));
@@ -424,7 +523,9 @@ TEST_F(Evaluator, FailuresTellTheUserAndTheCaller) {
 TEST_F(Evaluator, HostileTextsAreRefusedInBoundedWork) {
     CString longNumber(L'1', CParseEngine::kMaxTextLength + 1);
     EXPECT_TRUE(std::isnan(Dist(longNumber)));
-    EXPECT_NEAR(Dist(CString(L'1', 20)), 11111111111111111111.0, 1e5);
+    // Twenty digits are more than a value holds.
+    EXPECT_TRUE(std::isnan(Dist(CString(L'1', 20))));
+    EXPECT_NEAR(Dist(CString(L'1', 8)), 11111111.0, 1e-6);
     // Many separators: the readings multiply until the cap refuses them.
     CString pairs;
     for (int i = 0; i < 80; ++i)

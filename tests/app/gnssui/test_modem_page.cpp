@@ -127,7 +127,7 @@ TEST(ModemModes, PerLinkAndProfileMode)
     }
 }
 
-TEST_F(ModemPage, EntriesFollowTheConnectionModeAndPortsAreReadAsDigits)
+TEST_F(ModemPage, EntriesFollowTheConnectionModeAndPortsAreReadWhole)
 {
     active().Mobile.Mode = 1;  // not offered: the first mode takes its place
     active().Mobile.ModelSubType = 9;
@@ -151,7 +151,17 @@ TEST_F(ModemPage, EntriesFollowTheConnectionModeAndPortsAreReadAsDigits)
         Choose(d, Page::ConnectionMode, CString(CLoadStr(15294)));
         EXPECT_TRUE(Shown(d, Page::PppAddress));
         Edit(d, Page::PppAddress, L"10.0.0.7");
+        // Digits among other characters are no port: refused, not 123.
         Edit(d, Page::PppPort, L"1 2a3");
+        int told = 0;
+        session().on<CPrompt>([&](WindowDriver& m) {
+            ++told;
+            m.click(IDCANCEL);
+        });
+        d.click(IDCANCEL);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(d.exists());
+        Edit(d, Page::PppPort, L"123");
         d.click(IDCANCEL);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -161,24 +171,30 @@ TEST_F(ModemPage, EntriesFollowTheConnectionModeAndPortsAreReadAsDigits)
     EXPECT_EQ(active().PPP.Port, 123);
 }
 
+// A port is its whole text: one beyond sixteen bits, with a comma, a letter
+// or a point is refused, stays in its row as typed, and the port in force is
+// kept; an empty one is none.
 TEST_F(ModemPage, PortBeyondSixteenBitsIsRefusedAndAnEmptyOneIsNone)
 {
     active().Mobile.Mode = 32;
     active().PPP.Port = 2101;
     SetChars(active().PPP.IPAddress, "10.0.0.7");
     session().on<Page>([&](WindowDriver& d) {
-        Edit(d, Page::PppPort, L"70000");
-        CString shown;
-        session().on<CPrompt>([&](WindowDriver& m) {
-            shown = m.text(2626);
-            m.click(IDCANCEL);
-        });
-        d.click(IDCANCEL);
-        EXPECT_EQ(shown, CString(L"The port must be a number from 1 to 65535."));
-        EXPECT_TRUE(d.exists());
-        EXPECT_EQ(active().PPP.Port, 2101);
-        EXPECT_EQ(Of(d).GetItem(Page::PppPort)->GetDisplayText(), CString(L"2101"));
-        EXPECT_EQ(Of(d).GetTree().GetFocusedItem(), Of(d).GetItem(Page::PppPort));
+        for (const wchar_t* typed : {L"70000", L"2101,5", L"21O1", L"2101.5", L"-2101", L"2e3", L"12abc"}) {
+            SCOPED_TRACE(CString(typed).ToUtf8());
+            Edit(d, Page::PppPort, typed);
+            CString shown;
+            session().on<CPrompt>([&](WindowDriver& m) {
+                shown = m.text(2626);
+                m.click(IDCANCEL);
+            });
+            d.click(IDCANCEL);
+            EXPECT_EQ(shown, CString(L"The port must be a number from 1 to 65535."));
+            EXPECT_TRUE(d.exists());
+            EXPECT_EQ(active().PPP.Port, 2101);
+            EXPECT_EQ(Of(d).GetItem(Page::PppPort)->GetDisplayText(), CString(typed));
+            EXPECT_EQ(Of(d).GetTree().GetFocusedItem(), Of(d).GetItem(Page::PppPort));
+        }
         Edit(d, Page::PppPort, L"\b");
         d.click(IDCANCEL);
     });

@@ -9,6 +9,7 @@
 #include "../gnss/DemoDriverHost.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRadio.h"
+#include "app/mainframe/Prompt.h"
 #include "draw/Canvas.h"
 #include "kits/KitsDriver.h"
 #include "screen/WindowSurfaces.h"
@@ -252,4 +253,84 @@ TEST_F(RadioDialog, ChoosingAnotherDeviceRereadsTheRadio)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(fake.roles, (std::vector<int>{3, 4, 3}));
+}
+
+// A frequency or channel mistyped is told in its row, stays there as typed,
+// and nothing is sent to the radio until it reads whole: "438,125" is no
+// 438.000 MHz, "12abc" no channel 12.
+TEST_F(RadioDialog, MistypedFrequenciesAndChannelsAreNeverSent)
+{
+    const struct {
+        int model;
+        int row;
+        const wchar_t* typed;
+    } cases[] = {
+        {8, Dlg::Frequency, L"438,125"},     {8, Dlg::Frequency, L"12abc"},   {8, Dlg::Frequency, L"5m5"},
+        {8, Dlg::Frequency, L"1'234.5"},     {8, Dlg::Frequency, L"438.1.25"}, {8, Dlg::Frequency, L"-438.125"},
+        {8, Dlg::Frequency, L"0"},           {8, Dlg::Frequency, L"4.38e2"},
+        {0x800000, Dlg::Frequency, L"438,125"},
+        {128, Dlg::ChannelNumber, L"1,5"},   {128, Dlg::ChannelNumber, L"12abc"},
+        {128, Dlg::ChannelNumber, L"7.5"},   {128, Dlg::ChannelNumber, L"-3"},
+        {0x80000, Dlg::Channel1 + 1, L"450,5"}, {0x80000, Dlg::Channel1 + 1, L"450 MHz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        FakeRadio& fake = Connect(c.model);
+        fake.onRead = [&](G2DataRadioConfig& r) {
+            r.Clear();
+            r.frequency = 450.5e6;
+            r.tuningKind = 1;
+            if (c.model != 8 && c.model != 0x800000) {
+                r.AddChannel(3, L"3", 450.125e6, 1);
+                r.AddChannel(4, L"4", 451.125e6, 0);
+            }
+            Choices(r);
+        };
+        session().on<Dlg>([&](WindowDriver& d) {
+            Dlg& dlg = Of(d);
+            COptionTreeItem* row = dlg.GetRow(c.row);
+            ASSERT_NE(row, nullptr);
+            std::vector<CString> told;
+            auto tell = [&](WindowDriver& p) {
+                told.push_back(p.text(IDC_PROMPT_MESSAGE));
+                p.click(IDCANCEL);
+            };
+            session().on<CPrompt>(tell);
+            kt::edit_item(session(), dlg.GetTree(), row, c.typed);
+            EXPECT_EQ(row->GetDisplayText(), CString(c.typed));
+            session().on<CPrompt>(tell);
+            d.click(IDOK);
+            EXPECT_TRUE(d.exists());
+            ASSERT_EQ(told.size(), 2u);
+            for (const CString& t : told) {
+                EXPECT_NE(t.Find(row->GetLabelText()), -1) << t.ToUtf8();
+                EXPECT_NE(t.Find(c.typed), -1) << t.ToUtf8();
+            }
+            d.click(IDCANCEL);
+        });
+        Dlg dlg(&config());
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(fake.written.empty());
+        G2DataRadioConfig& r = fake.GetRadioConfig();
+        EXPECT_EQ(r.frequency, 450.5e6);
+        if (r.GetChannelCount() > 1) {
+            EXPECT_EQ(r.GetChannel(0)->number, 3);
+            EXPECT_EQ(r.GetChannel(1)->frequency, 451.125e6);
+        }
+    }
+    // Typed whole, the same rows are sent.
+    FakeRadio& fake = Connect(8);
+    fake.onRead = [](G2DataRadioConfig& r) {
+        r.Clear();
+        r.frequency = 450.5e6;
+    };
+    session().on<Dlg>([&](WindowDriver& d) {
+        kt::edit_item(session(), Of(d).GetTree(), Of(d).GetRow(Dlg::Frequency), L"438.125");
+        d.click(IDOK);
+    });
+    Dlg dlg(&config());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(fake.written.size(), 1u);
+    EXPECT_NEAR(fake.written[0].frequency, 438125000.0, 1e-3);
+    EXPECT_EQ(session().pending_handlers(), 0u);
 }

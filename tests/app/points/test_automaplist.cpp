@@ -6,6 +6,7 @@
 
 #include "../core/ExchangeProject.h"
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "PictureProject.h"
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgAutomapAttr.h"
@@ -256,13 +257,16 @@ TEST_F(AutomapList, AttributesPickedAndTypedReachTheFile)
         EXPECT_EQ(grid(d).GetItemText(2, 1), CString(L"Station mark"));
         EXPECT_EQ(grid(d).GetItemText(2, 2), CString(L"SURVEY"));
 
-        // A size outside (0, 9.99] is ignored; the pickers' changes stay
-        // after Cancel.
+        // A size outside (0, 9.99], or one that does not read whole, is
+        // refused in its field and the size in force kept; the pickers'
+        // changes stay after Cancel.
         click_cell(project.session(), grid(d), 2, 0);
         project.session().on<A>([&](WindowDriver& a) {
             EXPECT_EQ(a.text(A::IDC_AA_SIZE), L"1.25");
-            a.type(A::IDC_AA_SIZE, L"12");
-            a.click(IDOK);
+            for (const wchar_t* typed : {L"12", L"1,5", L"12abc", L"5m5", L"0", L"-1", L"1e0"})
+                kvtest::ExpectRefusedEveryWay(project.session(), a, A::IDC_AA_SIZE, typed, A::IDC_AA_DESC, IDOK,
+                                              [&] { EXPECT_FLOAT_EQ(record->b.markerSize, 1.25f); });
+            a.click(IDCANCEL);
         });
         d.click(CDlgAutomapList::IDC_AL_EDIT);
         d.click(IDCANCEL);

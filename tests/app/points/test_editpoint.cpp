@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
 #include "PictureProject.h"
 #include "app/cogo/PntEditAdvanced.h"
@@ -23,6 +24,7 @@
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/LXDocKV.h"
+#include "compute/Shot.h"
 #include "compute/crds.h"
 #include "framework/MessageBoxDialog.h"
 #include "model/CgPoint.h"
@@ -295,6 +297,102 @@ TEST_F(EditPointDialog, ARefusedElevationIsNeitherReplacedNorStoredHoweverTheFie
         EXPECT_NEAR(stored->getNorthing(), 6250123.456, 1e-6);
         EXPECT_NEAR(stored->getEasting(), 334567.891, 1e-6);
     }
+}
+
+// Key-In with what surveyors mistype in coordinates of real size: a Swiss or
+// Czech thousands mark, a unit between digits, a decimal comma, a value the
+// point table cannot hold. Each is refused however the field is left, the
+// text stays, the coordinate in force is the one stored, and the box says
+// why.
+TEST_F(EditPointDialog, MistypedCoordinatesAreRefusedAndTheValuesInForceStored)
+{
+    const struct {
+        int field;
+        const wchar_t* typed;
+        const wchar_t* word;  // in the box
+    } cases[] = {
+        {CDlgEditPnts::IDC_EP_COORD1, L"-742'512.345", L"thousands mark"},
+        {CDlgEditPnts::IDC_EP_COORD2, L"1'234.5", L"thousands mark"},
+        {CDlgEditPnts::IDC_EP_COORD2, L"5'13\"", L"below 12"},
+        {CDlgEditPnts::IDC_EP_COORD0, L"6250123,456", L"point"},
+        {CDlgEditPnts::IDC_EP_COORD0, L"62501x23", L"62501x23"},
+        {CDlgEditPnts::IDC_EP_COORD0, L"5m5", L"5m5"},
+        {CDlgEditPnts::IDC_EP_COORD0, L"6250123456", L"99999999"},
+        {CDlgEditPnts::IDC_EP_COORD2, L"4125000000000", L"99999999"},
+        {CDlgEditPnts::IDC_EP_COORD1, L"-100000000", L"99999999"},
+    };
+    Pnt pnt = MakePnt(L"920", 6250123.456, 334567.891, 41.25);
+    CDlgEditPnts dlg;
+    EXPECT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                  [&](WindowDriver& d) {
+                      for (const auto& c : cases) {
+                          SCOPED_TRACE(CString(c.typed).ToUtf8());
+                          const CString kept = d.text(c.field == CDlgEditPnts::IDC_EP_COORD0
+                                                          ? CDlgEditPnts::IDC_EP_COORD1
+                                                          : CDlgEditPnts::IDC_EP_COORD0);
+                          kvtest::ExpectRefusedEveryWay(
+                              project.session(), d, c.field, c.typed, CDlgEditPnts::IDC_EP_DESC, IDOK, [&] {
+                                  EXPECT_EQ(project.store()->FindPoint(L"920"), nullptr);
+                                  const auto& boxes = project.session().message_boxes();
+                                  ASSERT_FALSE(boxes.empty());
+                                  EXPECT_NE(boxes.back().Find(c.word), -1) << boxes.back().ToUtf8();
+                              });
+                          EXPECT_EQ(d.text(c.field == CDlgEditPnts::IDC_EP_COORD0 ? CDlgEditPnts::IDC_EP_COORD1
+                                                                                  : CDlgEditPnts::IDC_EP_COORD0),
+                                    kept);
+                          // The field takes back the value in force.
+                          d.type(c.field, c.field == CDlgEditPnts::IDC_EP_COORD0   ? L"6250123.456"
+                                          : c.field == CDlgEditPnts::IDC_EP_COORD1 ? L"334567.891"
+                                                                                   : L"41.25");
+                          d.press(VK_TAB);
+                      }
+                      d.click(IDOK);
+                  }),
+              1);
+    CgPoint* stored = project.store()->FindPoint(L"920");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getNorthing(), 6250123.456, 1e-6);
+    EXPECT_NEAR(stored->getEasting(), 334567.891, 1e-6);
+    EXPECT_NEAR(stored->getElevation(), 41.25, 1e-9);
+}
+
+// A target height mistyped after a good one is refused in its field: the
+// text stays, the shot keeps the height in force and the point its
+// elevation; the sideshot stores the point with them, never with a height
+// of 0 (an elevation 2 m too high).
+TEST_F(EditPointDialog, ARefusedTargetHeightKeepsTheHeightInForce)
+{
+    Shot shot;
+    shot.hz = 45.0;
+    shot.zenith = 90.0;
+    shot.slopeDist = 100.0;
+    shot.targetHt = 1.5;
+    Pnt pnt = MakePnt(L"930", 6250123.456, 334567.891, 100.0);
+    pnt.key = 0;
+    CDlgEditPnts dlg;
+    project.session().on<CDlgEditPnts>([&](WindowDriver& d) {
+        const int height = CDlgEditPnts::IDC_EP_HEIGHT;
+        ASSERT_TRUE(d.is_visible(height));
+        d.type(height, L"2");
+        d.press(VK_TAB);
+        EXPECT_DOUBLE_EQ(shot.targetHt, 2.0);
+        const CString elevation = d.text(CDlgEditPnts::IDC_EP_COORD2);
+        for (const wchar_t* typed : {L"2,5", L"12abc", L"5m5", L"1'55", L"5'13\"", L"100000000"})
+            kvtest::ExpectRefusedEveryWay(project.session(), d, height, typed, CDlgEditPnts::IDC_EP_DESC, IDOK, [&] {
+                EXPECT_DOUBLE_EQ(shot.targetHt, 2.0);
+                EXPECT_EQ(d.text(CDlgEditPnts::IDC_EP_COORD2), elevation);
+                EXPECT_EQ(project.store()->FindPoint(L"930"), nullptr);
+            });
+        d.type(height, L"2");
+        d.click(IDOK);
+    });
+    ASSERT_EQ(dlg.EditPoint(&pnt, EDITPNT_ROLE_MEASURED | EDITPNT_KEEP_ID | EDITPNT_PLAIN_BUTTONS, &shot, nullptr,
+                            CString()),
+              1);
+    EXPECT_DOUBLE_EQ(shot.targetHt, 2.0);
+    CgPoint* stored = project.store()->FindPoint(L"930");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->getElevation(), 99.5, 1e-9);
 }
 
 TEST_F(EditPointDialog, IdentifierChecks)
@@ -781,6 +879,15 @@ TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)
         // The same height again changes nothing.
         d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
         d.click(CDlgEditPnts::IDC_EP_ID);
+        // One that does not read is refused and never replaces the
+        // profile's antenna height.
+        for (const wchar_t* typed : {L"2,5", L"1'55", L"abc"})
+            kvtest::ExpectRefusedEveryWay(project.session(), d, CDlgEditPnts::IDC_EP_HEIGHT, typed,
+                                          CDlgEditPnts::IDC_EP_ID, IDOK, [&] {
+                                              EXPECT_DOUBLE_EQ(config->GetActiveProfile().Antenna.Height, 2.0);
+                                              EXPECT_NEAR(stats.position.height, 49.8, 1e-9);
+                                          });
+        d.type(CDlgEditPnts::IDC_EP_HEIGHT, L"2.000");
         d.click(IDOK);
     });
     ASSERT_EQ(dlg.EditPoint(&pnt, EDITPNT_ROLE_MEASURED | EDITPNT_KEEP_ID | EDITPNT_NO_STORE, nullptr, &stats,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../support/PictureReference.h"
+#include "../../support/RefusedEntry.h"
 #include "../core/StartedApp.h"
 #include "../mainframe/ProjectFrame.h"
 #include "app/core/KestrovaDoc.h"
@@ -940,6 +941,34 @@ TEST_F(SurfaceUi, SettingsGoToTheLibraryAndTheProgram)
         EXPECT_FALSE(s.is_checked(CSurfaceSettingDlg::IDC_SS_LIMIT));
         EXPECT_FALSE(s.is_enabled(CSurfaceSettingDlg::IDC_SS_MAX_SIDE));
         Picture(*s.wnd(), "surface_settings");
+        // What does not read whole, and an interval, grid or side of 0, is
+        // refused in its field however it is left, and nothing changes.
+        using S = CSurfaceSettingDlg;
+        const auto unchanged = [&] {
+            EXPECT_NEAR(dmGetContourInterval(), 2.0, 1e-12);
+            EXPECT_EQ(dmGetMinZ(), dmUnsetElevation);
+        };
+        for (const wchar_t* typed : {L"1,5", L"12abc", L"5m5", L"1'234.5", L"0", L"-2", L"100000000"})
+            kvtest::ExpectRefusedEveryWay(session(), s, S::IDC_SS_CONTOUR, typed, S::IDC_SS_MIN_ELEVATION, IDOK,
+                                          unchanged);
+        s.type(S::IDC_SS_CONTOUR, L"2");
+        for (const wchar_t* typed : {L"1,5", L"-742'512.345", L"1'234.5", L"5427520125", L"12abc"})
+            kvtest::ExpectRefusedEveryWay(session(), s, S::IDC_SS_MIN_ELEVATION, typed, S::IDC_SS_CONTOUR, IDOK,
+                                          unchanged);
+        s.type(S::IDC_SS_MIN_ELEVATION, L"");
+        s.press(VK_BACK);
+        s.click(S::IDC_SS_GRID);
+        for (const wchar_t* typed : {L"2,5", L"0"})
+            kvtest::ExpectRefusedEveryWay(session(), s, S::IDC_SS_GRID_SIZE, typed, S::IDC_SS_CONTOUR, IDOK,
+                                          unchanged);
+        s.type(S::IDC_SS_GRID_SIZE, L"5");
+        s.click(S::IDC_SS_GRID);
+        s.click(S::IDC_SS_LIMIT);
+        for (const wchar_t* typed : {L"40,5", L"0", L"4O"})
+            kvtest::ExpectRefusedEveryWay(session(), s, S::IDC_SS_MAX_SIDE, typed, S::IDC_SS_CONTOUR, IDOK,
+                                          unchanged);
+        s.type(S::IDC_SS_MAX_SIDE, L"40");
+        s.click(S::IDC_SS_LIMIT);
         s.type(CSurfaceSettingDlg::IDC_SS_CONTOUR, L"0.5");
         s.type(CSurfaceSettingDlg::IDC_SS_MIN_ELEVATION, L"12");
         s.click(CSurfaceSettingDlg::IDC_SS_LIMIT);

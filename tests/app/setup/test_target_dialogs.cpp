@@ -116,6 +116,9 @@ TEST(NewTargetConstant, ParseTable)
         {L"", 1, 0.0},        {L"12.5 mm", 0, 0},  {L"1,5", 0, 0},       {L"1.2.3", 0, 0},     {L"5-", 0, 0},
         {L"5m", 0, 0},        {L"5mmm", 0, 0},     {L"m5", 0, 0},        {L"5mm5", 0, 0},      {L"1e3", 0, 0},
         {L"+-1", 0, 0},
+        // Nothing but a unit, a sign or a point is no constant of 0.
+        {L"mm", 0, 0},        {L"-", 0, 0},        {L".", 0, 0},         {L"-mm", 0, 0},       {L"12abc", 0, 0},
+        {L"1'234.5", 0, 0},   {L"5m5", 0, 0},      {L" 12", 0, 0},       {L"-.5mm", 1, -0.5},
     };
     for (const auto& c : cases) {
         double value = -1.0;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -61,10 +63,15 @@ struct TraverseRun : ::testing::Test {
     // each) and from 5 a foresight to 6, 30 m east. The known closing
     // station K5 lies 0.04 north and 0.03 west of where 5 came out; K6
     // beside 6 when withReference.
-    void LogTraverse(bool withReference)
+    // n0, e0: where the grid puts the site (the points above are offsets
+    // from it).
+    void LogTraverse(bool withReference, double n0 = 0.0, double e0 = 0.0)
     {
         CTDSRaw* raw = app().GetRawFile();
         ASSERT_NE(raw, nullptr);
+        const auto Field = [n0, e0](const wchar_t* id, double n, double e, double z) {
+            return ::Field(id, n == 0 ? 0 : n0 + n, e == 0 ? 0 : e0 + e, z);
+        };
         const Pnt p1 = Field(L"1", 5000.0, 1000.0, 100.0), p2 = Field(L"2", 5100.0, 1000.0, 100.0);
         const Pnt k6 = withReference ? Field(L"K6", 4900.04, 1029.97, 100.0) : Field(L"K6", 4950.0, 1100.0, 100.0);
         for (const Pnt& p : {p1, p2, Field(L"K5", 4900.04, 999.97, 100.0), k6})
@@ -83,7 +90,85 @@ struct TraverseRun : ::testing::Test {
         raw->WriteTraverseShot(p5, Field(L"6", 0, 0, 0), Observation(90.0, 30.0), 1);
         ASSERT_EQ(raw->ProcessFile(CTDSRaw::kStoreOverwrite, CString(), 1), 1);
         ASSERT_NE(Point(L"5"), nullptr);
-        EXPECT_NEAR(Point(L"5")->getNorthing(), 4900.0, 1e-6);
+        EXPECT_NEAR(Point(L"5")->getNorthing(), n0 + 4900.0, 1e-6);
+    }
+
+    // The traverse at grid size (7.65 million north) closed on K5 with a
+    // closing azimuth typed as the job shows directions (reference 0 north
+    // azimuths, 1 south azimuths): 15" more than the 90 degrees observed
+    // from 5 to 6. Typed half a turn off, the angular adjustment asks, with
+    // its limit, before it spreads anything.
+    void ClosingAzimuthTypedAsTheJobShowsIt(int reference, int lengthUnit)
+    {
+        CSurveyUtility* units = app().GetSurveyUtility();
+        units->SetDirection(0, reference);
+        units->SetLengthUnit(0, lengthUnit);
+        // The job's units as its log holds them, read back by every
+        // re-processing.
+        app().GetRawFile()->WriteModeRecord(reference, lengthUnit, units->GetAngleUnit(0), 1.0, 0);
+        LogTraverse(true, 7650000.0, 512000.0);
+        ASSERT_EQ(units->GetDirection(0), reference);
+        ASSERT_EQ(units->GetLengthUnit(0), lengthUnit);
+        CSetupManager* setup = app().GetSetupManager();
+        TravStat& trav = app().GetState()->trav;
+        const CString shown = reference == 1 ? L"270\u00B000'15\"" : L"90\u00B000'15\"";
+        const CString halfTurn = reference == 1 ? L"90\u00B000'15\"" : L"270\u00B000'15\"";
+        const double known = 90.0 + 15.0 / 3600.0;  // the grid azimuth meant
+        const std::string log = "Site.raw";
+        auto close = [&](const CString& typed, double misclosure, const std::function<void(WindowDriver&)>& work) {
+            session().on<CTravDefineDlg>([&](WindowDriver& d) {
+                d.click(CTravDefineDlg::IDC_MODE_AZIMUTH);
+                d.type(CTravDefineDlg::IDC_AZIMUTH, typed);
+                d.press(VK_TAB);
+                session().on<CTravCloseDlg>([&](WindowDriver& c) {
+                    auto* closure = dynamic_cast<CTravCloseDlg*>(c.wnd());
+                    ASSERT_NE(closure, nullptr);
+                    EXPECT_NEAR(closure->m_angularMisclosure, misclosure, 1e-9);
+                    work(c);
+                    c.click(IDCANCEL);
+                });
+                d.click(IDOK);
+                d.click(IDCANCEL);
+            });
+            setup->RunTraverseDefinition();
+        };
+        // As the job shows it: read back to the grid azimuth, shown again as
+        // typed, a misclosure of -15".
+        close(shown, -15.0 / 3600.0, [&](WindowDriver&) {
+            EXPECT_NEAR(trav.closingAzimuth, known, 1e-9);
+        });
+        session().on<CTravDefineDlg>([&](WindowDriver& d) {
+            EXPECT_EQ(d.text(CTravDefineDlg::IDC_AZIMUTH).Find(shown), 0) << d.text(CTravDefineDlg::IDC_AZIMUTH).ToUtf8();
+            d.click(IDCANCEL);
+        });
+        setup->RunTraverseDefinition();
+        // Half a turn off: the question says how far off and the limit; No
+        // spreads nothing.
+        close(halfTurn, 180.0 - 15.0 / 3600.0, [&](WindowDriver& c) {
+            CString asked;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                asked = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+            c.click(CTravCloseDlg::IDC_ANGULAR);
+            EXPECT_NE(asked.Find(L"0\u00B005'00\""), -1) << asked.ToUtf8();
+            EXPECT_NE(asked.Find(L"179\u00B059'45\""), -1) << asked.ToUtf8();
+        });
+        EXPECT_EQ(kvtest::read_bytes(project.dir / log).find("AP,"), std::string::npos);
+        // As the job shows it, the usual question: spread, and closed.
+        close(shown, -15.0 / 3600.0, [&](WindowDriver& c) {
+            CString asked;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                asked = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDOK);
+            });
+            c.click(CTravCloseDlg::IDC_ANGULAR);
+            EXPECT_EQ(asked, CString(CLoadStr(25884)));
+            auto* closure = dynamic_cast<CTravCloseDlg*>(c.wnd());
+            EXPECT_EQ(closure->m_angularMisclosure, 0.0);
+        });
+        EXPECT_NE(kvtest::read_bytes(project.dir / log).find("AP,PN5,"), std::string::npos);
+        EXPECT_EQ(session().pending_handlers(), 0u);
     }
 
     kvtest::ExchangeProject project{"Site"};
@@ -126,6 +211,12 @@ TEST_F(TraverseRun, ClosesAndAdjustsThroughTheLog)
     EXPECT_NE(log.find("AP,PN5,"), std::string::npos);
     EXPECT_NE(log.find("--Traverse Closure"), std::string::npos);
 }
+
+TEST_F(TraverseRun, ClosingAzimuthInANorthAzimuthJobInMetres) { ClosingAzimuthTypedAsTheJobShowsIt(0, 1); }
+
+TEST_F(TraverseRun, ClosingAzimuthInASouthAzimuthJobInMetres) { ClosingAzimuthTypedAsTheJobShowsIt(1, 1); }
+
+TEST_F(TraverseRun, ClosingAzimuthInASouthAzimuthJobInUsFeet) { ClosingAzimuthTypedAsTheJobShowsIt(1, 4); }
 
 TEST_F(TraverseRun, DefinitionModesAndNearestPoints)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/RefusedEntry.h"
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
 #include "../core/FakePort.h"
@@ -597,6 +598,20 @@ TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
     session().pump();
     WindowDriver d = session().window(multi);
     Look(d, "tsui_multi_backsight_list");
+    // The instrument height reads whole, as the one-backsight setup reads
+    // it: a unit with it is taken, a slip refused in its field with the
+    // height in force kept, and nothing is measured from it.
+    d.type(CDlgMultiBacksight::IDC_HEIGHT, L"4.9ft");
+    d.press(VK_TAB);
+    EXPECT_NEAR(multi->GetInstrumentHeight(), 4.9 * 0.3048, 1e-12);
+    d.type(CDlgMultiBacksight::IDC_STATION, L"1");
+    const int mode = bar()->GetCurrentMode();
+    for (const wchar_t* typed : {L"1,55", L"4.9ft5", L"abc", L"1'55", L"5m5", L"100000000"})
+        kvtest::ExpectRefusedEveryWay(session(), d, CDlgMultiBacksight::IDC_HEIGHT, typed,
+                                      CDlgMultiBacksight::IDC_STATION, IDOK, [&] {
+                                          EXPECT_NEAR(multi->GetInstrumentHeight(), 4.9 * 0.3048, 1e-12);
+                                          EXPECT_EQ(bar()->GetCurrentMode(), mode);
+                                      });
     d.type(CDlgMultiBacksight::IDC_HEIGHT, L"1.55");
     d.type(CDlgMultiBacksight::IDC_STATION, L"1");
     d.click(IDOK);

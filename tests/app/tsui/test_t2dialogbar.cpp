@@ -583,8 +583,9 @@ TEST_F(Bar, AFailedMeasurementShowsTheDriversTextAndClearsTheError)
     Connect();
     Orient();
     bar()->SetMeasurementMode(0);
-    // Beyond the reach of any distance meter.
-    Type(L"0", L"90", L"99999999");
+    // No distance measured (one beyond what a point holds is refused where
+    // it is typed).
+    Type(L"0", L"90", L"0");
     CString shown;
     session().on<CPrompt>([&](WindowDriver& d) {
         shown = dynamic_cast<CPrompt*>(d.wnd())->GetMessage();
