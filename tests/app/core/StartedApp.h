@@ -87,10 +87,17 @@ inline CString running_status()
 
 // Messages the last program left behind, its WM_QUIT included, so that the
 // next program started on this thread is not ended by them.
+// A window a failed case left with a region to paint gives a message at
+// every peek: after a bound the drain stops and says which, so that the
+// failure shows as a failure and not as a program that never ends.
 inline void drain_messages()
 {
     MSG m;
-    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    for (int n = 0; ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (n == 100000) {
+            ADD_FAILURE() << "messages keep coming after the program ended (message " << m.message << ")";
+            return;
+        }
     }
 }
 

@@ -26,14 +26,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // A surface file the surface library can read: a small plane.
+// Each file's surface is named after the file: surfaces of one name would be
+// renamed with a notice when the second is opened.
 void write_dmb(const fs::path& path)
 {
-    dmAddListStart("s");
+    const std::string surface = path.stem().string();
+    dmAddListStart(surface.c_str());
     for (double x : {0.0, 10.0})
         for (double y : {0.0, 10.0})
             dmAddListPnt(x, y, 1.0);
     dmAddListEnd();
-    ASSERT_EQ(dmWriteDMBfile("s", path.string().c_str(), "s"), 1);
+    ASSERT_EQ(dmWriteDMBfile(surface.c_str(), path.string().c_str(), surface.c_str()), 1);
 }
 
 }  // namespace
