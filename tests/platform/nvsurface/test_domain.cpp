@@ -278,3 +278,79 @@ TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
         }
     }
 }
+
+// Points that share a plan position are said, with the point the surface
+// keeps there: without faces every point after the first at a place; on
+// faces only a point whose elevation another already gives there or no
+// face gives there at all. The network's points and the merged ones add up
+// to the points given, and a face never takes the elevation of a point it
+// does not use.
+TEST_F(Domain, PointsAtOnePlaceAreMergedAndSaidWithThePointKept) {
+    const double top = 215.150, foot = 211.150;
+    // 0-3 the upper terrace, 4-7 the lower; 1/4 and 3/5 the wall's top and
+    // foot at one place; 8 repeats point 7 exactly.
+    const std::vector<P> points = {
+        {kE0, kN0, top},       {kE0 + 10, kN0, top},       {kE0, kN0 + 10, top},       {kE0 + 10, kN0 + 10, top},
+        {kE0 + 10, kN0, foot}, {kE0 + 10, kN0 + 10, foot}, {kE0 + 20, kN0, foot},      {kE0 + 20, kN0 + 10, foot},
+        {kE0 + 20, kN0 + 10, foot},
+    };
+    auto faces = [&](std::initializer_list<int> ids) {
+        std::vector<double> out;
+        for (int id : ids)
+            for (double v : {points[static_cast<std::size_t>(id)].x, points[static_cast<std::size_t>(id)].y,
+                             points[static_cast<std::size_t>(id)].z})
+                out.push_back(v);
+        return out;
+    };
+    const std::vector<double> both = faces({0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5});
+    const std::vector<double> lower = faces({4, 6, 7, 4, 7, 5});
+    struct Merge {
+        int point, kept;
+    };
+    const struct Case {
+        const char* what;
+        const std::vector<double>* faces;  // null: points alone
+        std::vector<Merge> merged;
+        std::size_t networkPoints;
+        double atWallFoot;  // the elevation just on the lower side of the wall
+    } cases[] = {
+        {"points alone", nullptr, {{4, 1}, {5, 3}, {8, 7}}, 6, top - (top - foot) * 0.01 / 10},
+        {"both terraces' faces", &both, {{8, 7}}, 8, foot},
+        // The upper terrace's points at the wall are used by no face: the
+        // foot stands there, and the lower terrace is level.
+        {"the lower terrace's faces only", &lower, {{1, 4}, {3, 5}, {8, 7}}, 4, foot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(buildFrom("wall", points), 1);
+        if (c.faces) ASSERT_EQ(dmSetSurfaceFaces("wall", *c.faces), 1);
+        std::vector<dmCoincidentPoint> merged;
+        ASSERT_EQ(dmGetCoincidentPoints("wall", merged), static_cast<int>(c.merged.size()));
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            const Merge& m = c.merged[i];
+            EXPECT_EQ(merged[i].point, m.point) << i;
+            EXPECT_EQ(merged[i].kept, m.kept) << i;
+            EXPECT_EQ(merged[i].elevation, points[static_cast<std::size_t>(m.point)].z) << i;
+            EXPECT_EQ(merged[i].keptElevation, points[static_cast<std::size_t>(m.kept)].z) << i;
+        }
+        const Mesh mesh = meshOf("wall");
+        EXPECT_EQ(mesh.points.size(), c.networkPoints);
+        if (!c.faces) EXPECT_EQ(mesh.points.size() + merged.size(), points.size());
+        double z = 0;
+        ASSERT_EQ(dmGetZ("wall", kE0 + 10.01, kN0 + 5, &z), 1);
+        EXPECT_NEAR(z, c.atWallFoot, 1e-9);
+    }
+    // A point added afterwards at a place held is merged too, and the
+    // surface keeps the first point's elevation there.
+    ASSERT_EQ(buildFrom("wall", points), 1);
+    ASSERT_EQ(dmAddPntToSurface("wall", kE0, kN0, 200.0), 1);
+    std::vector<dmCoincidentPoint> merged;
+    ASSERT_EQ(dmGetCoincidentPoints("wall", merged), 4);
+    EXPECT_EQ(merged.back().point, 9);
+    EXPECT_EQ(merged.back().kept, 0);
+    double z = 0;
+    ASSERT_EQ(dmGetZ("wall", kE0, kN0, &z), 1);
+    EXPECT_EQ(z, top);
+    EXPECT_EQ(dmGetCoincidentPoints("no such surface", merged), -1);
+    EXPECT_TRUE(merged.empty());
+}
