@@ -245,6 +245,18 @@ CString Formatted(UINT id, T value)
     return text;
 }
 
+// An elevation as the job shows distances.
+CString Height(double z)
+{
+    CString out;
+    CKestrovaApp* app = App();
+    if (CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr)
+        utility->FormatDistance(out, z, CSurveyUtility::DistanceOptions{});
+    else
+        out.Format(L"%.3f", z);
+    return out;
+}
+
 CString FromLibraryName(const std::string& name) { return CString(kv::ansi_to_wstring(name).c_str()); }
 
 // The one object clicks of the surface grid go on to.
@@ -879,13 +891,7 @@ void SurfaceKV::TellLeftOut()
     m_toldLeftOut = count;
     if (count == 0 || !AfxGetMainWnd())
         return;
-    CKestrovaApp* app = App();
-    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
-    CString lowest;
-    if (utility)
-        utility->FormatDistance(lowest, dmGetMinZ(), CSurveyUtility::DistanceOptions{});
-    else
-        lowest.Format(L"%.3f", dmGetMinZ());
+    const CString lowest = Height(dmGetMinZ());
     CString text;
     if (count == 1)
         text.Format(CString(CLoadStr(IDS_SURFACE_LEFT_OUT_ONE)).GetString(), getName().GetString(), lowest.GetString());
@@ -911,22 +917,12 @@ void SurfaceKV::TellMerged()
     m_toldMerged = m_merged;
     if (m_merged.empty() || !AfxGetMainWnd())
         return;
-    CKestrovaApp* app = App();
-    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
-    auto height = [utility](double z) {
-        CString out;
-        if (utility)
-            utility->FormatDistance(out, z, CSurveyUtility::DistanceOptions{});
-        else
-            out.Format(L"%.3f", z);
-        return out;
-    };
     CString text = Formatted(IDS_SURFACE_MERGED, getName().GetString());
     for (std::size_t i = 0; i < m_merged.size() && i < kMergedNamed; ++i) {
         const MergedPoint& m = m_merged[i];
         CString line;
         line.Format(CString(CLoadStr(IDS_SURFACE_MERGED_POINT)).GetString(), m.name.GetString(),
-                    height(m.elevation).GetString(), m.keptName.GetString(), height(m.keptElevation).GetString());
+                    Height(m.elevation).GetString(), m.keptName.GetString(), Height(m.keptElevation).GetString());
         text += L"\r\n" + line;
     }
     if (m_merged.size() > kMergedNamed)

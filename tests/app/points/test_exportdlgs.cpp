@@ -427,18 +427,8 @@ TEST_F(ExportDialogs, DxfKeepsNamesThatDifferByCaseAndWholeDescriptions)
 {
     if (!kvtest::has_python_module("ezdxf"))
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    const struct {
-        const wchar_t* name;
-        double n, e, z;
-        const wchar_t* desc;
-    } points[] = {
-        {L"P1", 5431000.125, 612000.250, 215.150, L"MANHOLE COVER"},
-        {L"p1", 5431010.500, 612020.750, 211.150, L"manhole cover"},
-        {L"D1", 5430990.000, 611990.000, 209.000, L"DROP INLET TYPE C"},
-        {L"d1", 5430980.000, 611980.000, 208.500, L"drop  inlet, grate"},
-    };
     std::string expected;
-    for (const auto& p : points) {
+    for (const auto& p : kvtest::kCasedPoints) {
         ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, p.desc), 1) << CString(p.name).ToUtf8();
         char line[200];
         std::snprintf(line, sizeof line, "POINT %.3f %.3f %.3f\nTEXT NAMES %s\nTEXT DESCS %s\n", p.e, p.n, p.z,

@@ -212,6 +212,32 @@ TEST_F(Domain, FacesGoWithTheListAndNeedTheirCorners) {
 
 }  // namespace
 
+namespace {
+
+// A retaining wall: an upper terrace at 215.150 (points 0-3) and a lower
+// one at 211.150 (4-7), ten metres square each; points 2 and 4, 3 and 5
+// are the wall's top and foot at one plan position.
+constexpr double kTop = 215.150, kFoot = 211.150;
+std::vector<P> wallPoints() {
+    return {
+        {kE0, kN0, kTop},       {kE0, kN0 + 10, kTop},       {kE0 + 10, kN0, kTop},  {kE0 + 10, kN0 + 10, kTop},
+        {kE0 + 10, kN0, kFoot}, {kE0 + 10, kN0 + 10, kFoot}, {kE0 + 20, kN0, kFoot}, {kE0 + 20, kN0 + 10, kFoot},
+    };
+}
+
+// The faces through the points of those indices, three a face, as nine
+// numbers a face.
+std::vector<double> cornersOf(const std::vector<P>& points, std::initializer_list<int> ids) {
+    std::vector<double> out;
+    for (int id : ids) {
+        const P& p = points[static_cast<std::size_t>(id)];
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
+}  // namespace
+
 // A retaining wall: an upper terrace at 215.150 and a lower one at 211.150,
 // the wall's top and foot two points each at one plan position. The faces
 // given are the surface: each terrace keeps its own elevation up to the
@@ -219,19 +245,9 @@ TEST_F(Domain, FacesGoWithTheListAndNeedTheirCorners) {
 // points. A triangle-free wall face (vertical, of no plan area) adds
 // nothing.
 TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
-    const double top = 215.150, foot = 211.150;
-    const std::vector<P> points = {
-        {kE0, kN0, top},           {kE0, kN0 + 10, top},       {kE0 + 10, kN0, top},       {kE0 + 10, kN0 + 10, top},
-        {kE0 + 10, kN0, foot},     {kE0 + 10, kN0 + 10, foot}, {kE0 + 20, kN0, foot},      {kE0 + 20, kN0 + 10, foot},
-    };
-    auto corners = [&](std::initializer_list<int> ids) {
-        std::vector<double> out;
-        for (int id : ids)
-            for (double v : {points[static_cast<std::size_t>(id)].x, points[static_cast<std::size_t>(id)].y,
-                             points[static_cast<std::size_t>(id)].z})
-                out.push_back(v);
-        return out;
-    };
+    const double top = kTop, foot = kFoot;
+    const std::vector<P> points = wallPoints();
+    auto corners = [&](std::initializer_list<int> ids) { return cornersOf(points, ids); };
     // The terraces' faces, and the same with the wall's two vertical faces.
     const std::vector<double> terraces = corners({0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5});
     std::vector<double> withWall = terraces;
@@ -286,24 +302,12 @@ TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
 // to the points given, and a face never takes the elevation of a point it
 // does not use.
 TEST_F(Domain, PointsAtOnePlaceAreMergedAndSaidWithThePointKept) {
-    const double top = 215.150, foot = 211.150;
-    // 0-3 the upper terrace, 4-7 the lower; 1/4 and 3/5 the wall's top and
-    // foot at one place; 8 repeats point 7 exactly.
-    const std::vector<P> points = {
-        {kE0, kN0, top},       {kE0 + 10, kN0, top},       {kE0, kN0 + 10, top},       {kE0 + 10, kN0 + 10, top},
-        {kE0 + 10, kN0, foot}, {kE0 + 10, kN0 + 10, foot}, {kE0 + 20, kN0, foot},      {kE0 + 20, kN0 + 10, foot},
-        {kE0 + 20, kN0 + 10, foot},
-    };
-    auto faces = [&](std::initializer_list<int> ids) {
-        std::vector<double> out;
-        for (int id : ids)
-            for (double v : {points[static_cast<std::size_t>(id)].x, points[static_cast<std::size_t>(id)].y,
-                             points[static_cast<std::size_t>(id)].z})
-                out.push_back(v);
-        return out;
-    };
-    const std::vector<double> both = faces({0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5});
-    const std::vector<double> lower = faces({4, 6, 7, 4, 7, 5});
+    // Point 8 repeats point 7 exactly.
+    std::vector<P> points = wallPoints();
+    points.push_back(points[7]);
+    const double top = kTop;
+    const std::vector<double> both = cornersOf(points, {0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5});
+    const std::vector<double> lower = cornersOf(points, {4, 6, 7, 4, 7, 5});
     struct Merge {
         int point, kept;
     };
@@ -314,11 +318,11 @@ TEST_F(Domain, PointsAtOnePlaceAreMergedAndSaidWithThePointKept) {
         std::size_t networkPoints;
         double atWallFoot;  // the elevation just on the lower side of the wall
     } cases[] = {
-        {"points alone", nullptr, {{4, 1}, {5, 3}, {8, 7}}, 6, top - (top - foot) * 0.01 / 10},
-        {"both terraces' faces", &both, {{8, 7}}, 8, foot},
+        {"points alone", nullptr, {{4, 2}, {5, 3}, {8, 7}}, 6, top - (top - kFoot) * 0.01 / 10},
+        {"both terraces' faces", &both, {{8, 7}}, 8, kFoot},
         // The upper terrace's points at the wall are used by no face: the
         // foot stands there, and the lower terrace is level.
-        {"the lower terrace's faces only", &lower, {{1, 4}, {3, 5}, {8, 7}}, 4, foot},
+        {"the lower terrace's faces only", &lower, {{2, 4}, {3, 5}, {8, 7}}, 4, kFoot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
