@@ -1,5 +1,6 @@
 #include "app/project/LandXML.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -108,6 +109,66 @@ const wchar_t* const kNames[LandXML::kElementCount + 1] = {
     L"Boundaries", L"Breaklines", L"DataPoints", L"PointFiles", L"DXFObject", L"Figures", L"Figure", L"Automap",
     L"MapView", L"CoordgeomCollection", L"PelorinLandXML", L"Point", L"Grid", L"PointCode", L"StaEquation", nullptr};
 static_assert(kNone == LandXML::kElementCount);
+
+// What the reader takes of each element of a road or a surface it reads:
+// the attributes it reads, and those that carry no design (name, desc,
+// state, oID, a note, a survey's time and standard errors). Any other
+// attribute of one of them is named after the read. A face's attributes are
+// read with their values (LandXML::ReadFaceAttributes).
+struct AttributesTaken {
+    Code code;
+    std::array<const char*, 20> names;  // the first null ends them
+};
+// The points of an alignment's geometry (start, end, centre, PI) read alike.
+constexpr std::array<const char*, 20> kPointAttributes = {
+    "name", "desc", "code", "state", "pntRef", "timeStamp", "DTMAttribute", "pointGeometry", "role",
+    "determinedTimeStamp", "northingStdError", "eastingStdError", "elevationStdError"};
+const AttributesTaken kAttributesTaken[] = {
+    {kAlignments, {"name", "desc", "state"}},
+    {kAlignment, {"name", "desc", "state", "oID", "staStart", "length"}},
+    {kCoordGeom, {"name", "desc", "state", "oID"}},
+    {kLine, {"name", "desc", "state", "oID", "note", "dir", "length", "staStart"}},
+    {kCurve,
+     {"name", "desc", "state", "oID", "note", "rot", "chord", "crvType", "delta", "dirEnd", "dirStart", "external",
+      "length", "midOrd", "radius", "staStart", "tangent"}},
+    {kSpiral,
+     {"name", "desc", "state", "oID", "length", "radiusEnd", "radiusStart", "rot", "spiType", "chord", "constant",
+      "dirEnd", "dirStart", "theta", "totalY", "totalX", "staStart", "tanLong", "tanShort"}},
+    {kStart, kPointAttributes},
+    {kEnd, kPointAttributes},
+    {kCenter, kPointAttributes},
+    {kPI, kPointAttributes},
+    {kStaEquation, {"desc", "staAhead", "staBack", "staInternal", "staIncrement"}},
+    {kCrossSects, {"name", "desc", "state"}},
+    {kCrossSect,
+     {"name", "desc", "sta", "angleSkew", "areaCut", "areaFill", "centroidCut", "centroidFill", "volumeCut",
+      "volumeFill"}},
+    {kCrossSectSurf, {"name", "desc", "state"}},
+    {kProfile, {"name", "desc", "state", "staStart"}},
+    {kProfAlign, {"name", "desc", "state"}},
+    {kPVI, {"desc"}},
+    {kParaCurve, {"desc", "length"}},
+    {kUnsymParaCurve, {"desc", "lengthIn", "lengthOut"}},
+    {kCircCurve, {"desc", "length", "radius"}},
+    {kSurfaces, {"name", "desc", "state"}},
+    {kSurface, {"name", "desc", "state", "OID"}},
+    {kDefinition, {"surfType", "area2DSurf", "area3DSurf", "elevMax", "elevMin"}},
+    {kFaces, {"name", "desc", "state"}},
+    {kP, {"id"}},
+};
+
+// The entry of an element kind; null for one whose attributes are not
+// checked.
+const AttributesTaken* AttributesTakenBy(int code)
+{
+    static const auto byCode = [] {
+        std::array<const AttributesTaken*, kNone + 1> out{};
+        for (const AttributesTaken& entry : kAttributesTaken)
+            out[static_cast<std::size_t>(entry.code)] = &entry;
+        return out;
+    }();
+    return code >= 0 && code <= kNone ? byCode[static_cast<std::size_t>(code)] : nullptr;
+}
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
@@ -604,12 +665,15 @@ bool LandXML::InDesign() const
     return false;
 }
 
-void LandXML::OtherAttributes(const XML_Char* element, const XML_Char** atts, std::initializer_list<const char*> known)
+void LandXML::OtherAttributes(const XML_Char* element, const XML_Char** atts)
 {
+    const AttributesTaken* known = AttributesTakenBy(m_code);
+    if (!known || !InDesign())
+        return;
     for (const XML_Char** p = atts; p && p[0] && p[1]; p += 2) {
         bool taken = false;
-        for (const char* name : known)
-            taken = taken || AsciiNameIs(p[0], name);
+        for (const char* name : known->names)
+            taken = taken || (name && AsciiNameIs(p[0], name));
         // Namespace declarations belong to the file, not the element.
         if (taken || std::strncmp(p[0], "xmlns", 5) == 0)
             continue;
@@ -1000,6 +1064,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         if (created)
             doc.alignments().setCache();
         m_alignments->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     }
     case kAlignment: {
@@ -1017,6 +1082,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             map.setCache();
         }
         m_alignment->OnStartElement(atts);
+        OtherAttributes(name, atts);
         // Staking starts on the job's first alignment; a background layer's
         // alignments are not the job's and would dangle once it is removed.
         if (m_doc == &TheLXDoc())
@@ -1036,7 +1102,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_definition->setLoadFlag(m_definition->loadAny() | Object::kLoadCache);
             m_surface->setDefinition(m_definition);
             m_definition->OnStartElement(atts);
-            OtherAttributes(name, atts, {"surfType", "area2DSurf", "area3DSurf", "elevMax", "elevMin"});
+            OtherAttributes(name, atts);
         }
         break;
     case kF:
@@ -1069,7 +1135,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
                 break;
         }
         if (atts[0] && atts[2])
-            OtherAttributes(name, atts, {"id"});
+            OtherAttributes(name, atts);
         auto* point = new LXP;
         point->setId(number);
         LXP* held = nullptr;
@@ -1090,7 +1156,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
                                                          [] { return new Faces; });
         if (created)
             m_faces->setName(key);
-        OtherAttributes(name, atts, {"name"});
+        OtherAttributes(name, atts);
         break;
     }
     case kCgPoint:
@@ -1127,6 +1193,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         }
         if (m_surfaces) {
             m_surfaces->OnStartElement(atts);
+            OtherAttributes(name, atts);
             // The surface manager lists the set by its name: one the file
             // gives none is known by its key.
             if (!m_surfaces->hasValue_Name() || m_surfaces->getName().IsEmpty())
@@ -1148,7 +1215,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_surface->setName(held);
             break;
         }
-        OtherAttributes(name, atts, {"name", "desc", "state"});
+        OtherAttributes(name, atts);
         // The surface library knows a surface by its name less points and
         // blanks: one whose key another surface has would answer with that
         // one's network. It takes a name of its own, and the surveyor is told.
@@ -1220,6 +1287,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         }
         m_start = start;
         m_start->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     }
     case kEnd: {
@@ -1231,6 +1299,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         m_end = new End;
         ReplacePoint<CoordGeomType, End>(owner, m_end, &CoordGeomType::getEnd, &CoordGeomType::setEnd);
         m_end->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     }
     case kCenter:
@@ -1244,6 +1313,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             break;
         }
         m_center->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     case kPI:
         if (m_spiral) {
@@ -1256,12 +1326,14 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             break;
         }
         m_pi->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     case kSpiral:
         if (IsOpen(m_coordGeom)) {
             m_spiral = new SpiralKV(m_coordGeom);
             m_spiral->OnStartElement(atts);
             m_coordGeom->GeomList().AddTail(m_spiral);
+            OtherAttributes(name, atts);
         }
         break;
     case kCurve:
@@ -1269,6 +1341,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_curve = new CurveKV(m_coordGeom);
             m_curve->OnStartElement(atts);
             m_coordGeom->GeomList().AddTail(m_curve);
+            OtherAttributes(name, atts);
         }
         break;
     case kLine:
@@ -1276,11 +1349,14 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_line = new LineKV(m_coordGeom);
             m_line->OnStartElement(atts);
             m_coordGeom->GeomList().AddTail(m_line);
+            OtherAttributes(name, atts);
         }
         break;
     case kStaEquation:
-        if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment))
+        if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment)) {
             AddStaEquation(*m_alignment, atts);
+            OtherAttributes(name, atts);
+        }
         break;
     case kCoordGeom:
         if (m_alignment && m_alignment->loadAny() != 0 && IsOpen(m_alignment)) {
@@ -1303,6 +1379,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             break;
         }
         m_coordGeom->OnStartElement(atts);
+        OtherAttributes(name, atts);
         break;
     case kGradeModel:
         ProgressText(IDS_READING_GRADE_MODELS);
@@ -1426,7 +1503,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         if (created)
             profiles.setCache();
         m_profile->OnStartElement(atts);
-        OtherAttributes(name, atts, {"name", "desc", "staStart", "state"});
+        OtherAttributes(name, atts);
         break;
     }
     case kProfAlign: {
@@ -1444,7 +1521,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_profAlign->setName(key);
             m_profAlign->OnStartElement(atts);
             map.SetAt(key, m_profAlign);
-            OtherAttributes(name, atts, {"name", "desc", "state"});
+            OtherAttributes(name, atts);
         }
         break;
     }
@@ -1469,7 +1546,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_pvi = new PVIKV(m_profAlign);
             m_pvi->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_pvi);
-            OtherAttributes(name, atts, {"desc"});
+            OtherAttributes(name, atts);
         }
         break;
     case kParaCurve:
@@ -1477,7 +1554,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_paraCurve = new ParaCurve(m_profAlign);
             m_paraCurve->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_paraCurve);
-            OtherAttributes(name, atts, {"length", "desc"});
+            OtherAttributes(name, atts);
         }
         break;
     case kUnsymParaCurve:
@@ -1485,7 +1562,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_unsymParaCurve = new UnsymParaCurve(m_profAlign);
             m_unsymParaCurve->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_unsymParaCurve);
-            OtherAttributes(name, atts, {"lengthIn", "lengthOut", "desc"});
+            OtherAttributes(name, atts);
         }
         break;
     case kCircCurve:
@@ -1493,13 +1570,14 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_circCurve = new CircCurve(m_profAlign);
             m_circCurve->OnStartElement(atts);
             m_profAlign->PVIElements().AddTail(m_circCurve);
-            OtherAttributes(name, atts, {"length", "radius", "desc"});
+            OtherAttributes(name, atts);
         }
         break;
     case kCrossSects:
         if (IsOpen(m_alignment)) {
             m_crossSects = &m_alignment->getCrossSects();
             m_crossSects->OnStartElement(atts);
+            OtherAttributes(name, atts);
         }
         break;
     case kCrossSect:
@@ -1508,6 +1586,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_crossSect = new CrossSectKV(sections);
             sections->getSections().AddTail(m_crossSect);
             m_crossSect->OnStartElement(atts);
+            OtherAttributes(name, atts);
         }
         break;
     case kCrossSectSurf:
@@ -1515,6 +1594,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
             m_crossSectSurf = new CrossSectSurfKV(m_crossSect);
             m_crossSect->getSurfaces().AddTail(m_crossSectSurf);
             m_crossSectSurf->OnStartElement(atts);
+            OtherAttributes(name, atts);
         }
         break;
     case kParcels: {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,9 +142,11 @@ private:
     void AttributeNotTaken(const XML_Char* element, const XML_Char* attribute);
     // Whether a road or surface holds the element being read.
     bool InDesign() const;
-    // The attributes of the tag that are not in known (ASCII names, any
-    // letter case), each named as not taken.
-    void OtherAttributes(const XML_Char* element, const XML_Char** atts, std::initializer_list<const char*> known);
+    // Names as not taken each attribute of the tag being read that its
+    // element kind does not take (the reader's table of what each road and
+    // surface element takes; names in any letter case). Nothing outside a
+    // road or surface, or for a kind the table does not hold.
+    void OtherAttributes(const XML_Char* element, const XML_Char** atts);
     // A grade line just read whole: refused (taken out of its profile and
     // named) when an element of it has no place or a circular curve cannot
     // be a curve; true when it stays.

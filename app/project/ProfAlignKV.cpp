@@ -93,9 +93,16 @@ std::vector<ProfAlignKV::Vertex> ProfAlignKV::Vertices() const
         }
         out.push_back(v);
     }
+    // At either end of the grade line there is no second grade for a curve
+    // to turn to: the line ends at the element's own station and elevation,
+    // whatever its kind.
+    for (Vertex* end : {out.empty() ? nullptr : &out.front(), out.empty() ? nullptr : &out.back()})
+        if (end) {
+            end->type = kLandXMLElemPVI;
+            end->in = end->out = end->radius = 0.0;
+        }
     // A circular curve reaches as far along each grade as its radius and
-    // the turn between the grades take it; at either end of the grade line
-    // there is no second grade to turn to.
+    // the turn between the grades take it.
     for (std::size_t k = 1; k + 1 < out.size(); ++k) {
         Vertex& v = out[k];
         if (v.type != kLandXMLElemCircCurve || v.radius <= 0.0)
@@ -225,6 +232,23 @@ int ProfAlignKV::GetVerticalCurveAt(double* elevation, double x) const
         return 1;
     }
     return 0;
+}
+
+int ProfAlignKV::GetElevationHeldPastEnds(double* elevation, double distance) const
+{
+    const std::vector<Vertex> v = Vertices();
+    if (v.empty())
+        return 0;
+    if (v.size() == 1 || distance < v.front().distance || distance > v.back().distance) {
+        const Vertex& end = distance < v.front().distance ? v.front() : v.back();
+        // Within the look-up's tolerance the grade runs on to the end.
+        if (v.size() == 1 || std::fabs(distance - end.distance) > 0.01) {
+            if (elevation)
+                *elevation = end.elevation;
+            return 1;
+        }
+    }
+    return GetVerticalCurveAt(elevation, distance);
 }
 
 int ProfAlignKV::PointAtDistance(double distance, Pnt* out) const

@@ -49,9 +49,15 @@ public:
     // are within 0.00001.
     double GradeBetween(const Object* a, const Object* b) const;
     // 1 and the design elevation at distance; 0 outside the PVIs (0.01
-    // allowed), where a curve needs a missing neighbour, or with unset
-    // grades or a zero curve length.
+    // allowed), or with unset grades or a zero curve length. A curve of
+    // any kind at either end of the line, having no second grade to turn
+    // to, is the line's end point.
     int GetVerticalCurveAt(double* elevation, double distance) const;
+    // As GetVerticalCurveAt; before the first element or past the last one
+    // the elevation of that end, held level beyond it (a lone element's
+    // everywhere). 0 without a placed element, or where the line between
+    // its ends gives none.
+    int GetElevationHeldPastEnds(double* elevation, double distance) const;
     // The alignment point at distance (offset 0) with the design elevation.
     int PointAtDistance(double distance, Pnt* out) const;
     // The next end point, high or low point of the grade line from the

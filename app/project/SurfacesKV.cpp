@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ constexpr UINT IDS_SURFACE_ADDING_EDGE = 15568;
 constexpr UINT IDS_SURFACE_STATS_FIRST = 15115;
 constexpr UINT IDS_SURFACE_MODEL_NETWORK = 15133, IDS_SURFACE_MODEL_GRID = 15134;
 constexpr UINT IDS_SURFACE_LEFT_OUT_ONE = 29802, IDS_SURFACE_LEFT_OUT = 29803, IDS_SURFACE_STATS_LEFT_OUT = 29804;
+constexpr UINT IDS_SURFACE_MERGED = 29813, IDS_SURFACE_MERGED_POINT = 29814, IDS_SURFACE_MERGED_MORE = 29815,
+               IDS_SURFACE_STATS_MERGED = 29816;
+// The merged points a notice names; the rest are counted.
+constexpr std::size_t kMergedNamed = 20;
 
 // The library's count argument of break lines, passed as it expects it.
 constexpr int kBreakListCount = 1000;
@@ -240,6 +245,18 @@ CString Formatted(UINT id, T value)
     return text;
 }
 
+// An elevation as the job shows distances.
+CString Height(double z)
+{
+    CString out;
+    CKestrovaApp* app = App();
+    if (CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr)
+        utility->FormatDistance(out, z, CSurveyUtility::DistanceOptions{});
+    else
+        out.Format(L"%.3f", z);
+    return out;
+}
+
 CString FromLibraryName(const std::string& name) { return CString(kv::ansi_to_wstring(name).c_str()); }
 
 // The one object clicks of the surface grid go on to.
@@ -389,6 +406,7 @@ int SurfaceKV::MakeCurrent(CWnd* parent, int draw)
         if (draw) {
             BuildDisplay();
             TellLeftOut();
+            TellMerged();
         }
         return 1;
     }
@@ -500,6 +518,7 @@ int SurfaceKV::RefreshTin(int force, CWnd* parent)
         }
         setSurfaceLoaded(true);
         TellLeftOut();
+        TellMerged();
     }
     if (shown == 0 && getSurfaceLoaded() && knownKind) {
         // A surface file's surface cannot be made again, so the library
@@ -633,7 +652,10 @@ int SurfaceKV::BuildFromPoints(CWnd* parent)
         progress.SetText(CString(CLoadStr(IDS_SURFACE_ADDING_POINTS)).GetString());
         progress.SetRange(0, (count + 99) / 100, 1);
     }
+    // The group's order of each point the list took, to name the merged.
+    std::vector<int> handed;
     if (group) {
+        handed.reserve(static_cast<std::size_t>(count));
         int seen = 0;
         for (const auto& [key, point] : group->GetPointCollection()) {
             if (++seen % 100 == 0) {
@@ -659,10 +681,24 @@ int SurfaceKV::BuildFromPoints(CWnd* parent)
             // A point without a plan position or an elevation is no ground.
             if (p.Is2d() || p.easting == kUnset || p.northing == kUnset)
                 continue;
-            dmAddListPnt(p.easting, p.northing, p.elevation);
+            if (dmAddListPnt(p.easting, p.northing, p.elevation))
+                handed.push_back(seen);
         }
     }
     dmAddListEnd();
+    std::vector<dmCoincidentPoint> merged;
+    dmGetCoincidentPoints(name, merged);
+    std::map<int, CString> names;  // by the group's order
+    for (const dmCoincidentPoint& m : merged)
+        for (int i : {m.point, m.kept})
+            names[handed[static_cast<std::size_t>(i)]];
+    if (!names.empty()) {
+        int seen = 0;
+        for (const auto& [key, point] : group->GetPointCollection())
+            if (auto it = names.find(++seen); it != names.end())
+                it->second = key;
+    }
+    TakeMerged(merged, [&](int i) { return names[handed[static_cast<std::size_t>(i)]]; });
     if (count > 0) {
         progress.StepIt();
         if (!Going(progress))
@@ -747,6 +783,8 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
     if (preserveTin)
         logic = std::make_unique<CSurfaceXmlLogic>();
     int added = 0;
+    std::vector<int> handed;  // the id of each point the list took
+    handed.reserve(static_cast<std::size_t>(n));
     if (pnts->PListStart()) {
         int id = 0;
         double northing = 0, easting = 0, elevation = kUnset;
@@ -758,7 +796,8 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
                     return 0;
                 }
             }
-            dmAddListPnt(easting, northing, elevation);
+            if (dmAddListPnt(easting, northing, elevation))
+                handed.push_back(id);
             if (logic)
                 logic->AddPoint(id, easting, northing, elevation);
             ++added;
@@ -766,6 +805,13 @@ int SurfaceKV::BuildFromDefinition(CWnd* parent, int preserveTin)
     }
     dmAddListEnd();
     HandFaces(*definition, *pnts, name);
+    std::vector<dmCoincidentPoint> merged;
+    dmGetCoincidentPoints(name, merged);
+    TakeMerged(merged, [&handed](int i) {
+        CString id;
+        id.Format(L"%d", handed[static_cast<std::size_t>(i)]);
+        return id;
+    });
     // The boundaries cut the network last, once every edge the file's faces
     // force is in: a vertex where a boundary crosses an edge then takes the
     // elevation of the surface there.
@@ -845,19 +891,42 @@ void SurfaceKV::TellLeftOut()
     m_toldLeftOut = count;
     if (count == 0 || !AfxGetMainWnd())
         return;
-    CKestrovaApp* app = App();
-    CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
-    CString lowest;
-    if (utility)
-        utility->FormatDistance(lowest, dmGetMinZ(), CSurveyUtility::DistanceOptions{});
-    else
-        lowest.Format(L"%.3f", dmGetMinZ());
+    const CString lowest = Height(dmGetMinZ());
     CString text;
     if (count == 1)
         text.Format(CString(CLoadStr(IDS_SURFACE_LEFT_OUT_ONE)).GetString(), getName().GetString(), lowest.GetString());
     else
         text.Format(CString(CLoadStr(IDS_SURFACE_LEFT_OUT)).GetString(), count, getName().GetString(),
                     lowest.GetString());
+    CPrompt prompt{CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)), 4};
+    prompt.ShowMessage(text);
+}
+
+void SurfaceKV::TakeMerged(const std::vector<dmCoincidentPoint>& merged, const std::function<CString(int)>& nameOf)
+{
+    m_merged.clear();
+    m_merged.reserve(merged.size());
+    for (const dmCoincidentPoint& m : merged)
+        m_merged.push_back({nameOf(m.point), nameOf(m.kept), m.elevation, m.keptElevation});
+}
+
+void SurfaceKV::TellMerged()
+{
+    if (m_merged == m_toldMerged)
+        return;
+    m_toldMerged = m_merged;
+    if (m_merged.empty() || !AfxGetMainWnd())
+        return;
+    CString text = Formatted(IDS_SURFACE_MERGED, getName().GetString());
+    for (std::size_t i = 0; i < m_merged.size() && i < kMergedNamed; ++i) {
+        const MergedPoint& m = m_merged[i];
+        CString line;
+        line.Format(CString(CLoadStr(IDS_SURFACE_MERGED_POINT)).GetString(), m.name.GetString(),
+                    Height(m.elevation).GetString(), m.keptName.GetString(), Height(m.keptElevation).GetString());
+        text += L"\r\n" + line;
+    }
+    if (m_merged.size() > kMergedNamed)
+        text += L"\r\n" + Formatted(IDS_SURFACE_MERGED_MORE, static_cast<int>(m_merged.size() - kMergedNamed));
     CPrompt prompt{CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)), 4};
     prompt.ShowMessage(text);
 }
@@ -914,6 +983,9 @@ void SurfaceKV::GetStatisticsText(CString& text)
     line(Formatted(id, CString(CLoadStr(mode == 0 ? IDS_SURFACE_MODEL_NETWORK : IDS_SURFACE_MODEL_GRID)).GetString()));
     if (const int leftOut = PointsLeftOut(); leftOut > 0)
         line(Formatted(IDS_SURFACE_STATS_LEFT_OUT, leftOut));
+    std::vector<dmCoincidentPoint> merged;
+    if (const int count = dmGetCoincidentPoints(getNameChar(), merged); count > 0)
+        line(Formatted(IDS_SURFACE_STATS_MERGED, count));
 }
 
 // --------------------------------------------------------------- SurfacesKV

@@ -4,12 +4,14 @@
 // gives; and the job's collection of sets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "model/ModelCollections.h"
 #include "model/Surface.h"
 #include "model/Surfaces.h"
+#include "nvsurface/nvsurface.h"
 
 class CGridCtrl;
 class CWnd;
@@ -106,10 +108,27 @@ public:
     // last built; 0 when it is not built.
     int PointsLeftOut();
 
+    // A point the last build handed over that the network has no vertex of
+    // its own for, standing at another's plan position: the surface there
+    // has the kept point's elevation (job units). Names as the surface's
+    // source gives them (a project point's name, a LandXML point's id).
+    struct MergedPoint {
+        CString name, keptName;
+        double elevation = 0, keptElevation = 0;
+        bool operator==(const MergedPoint&) const = default;
+    };
+    const std::vector<MergedPoint>& MergedPoints() const { return m_merged; }
+
 private:
     // Tells the surveyor, after a build, how many points the lowest
     // elevation taken left out, once for each new count.
     void TellLeftOut();
+    // The library's merged points of the build (by where the list took
+    // them), named through nameOf.
+    void TakeMerged(const std::vector<dmCoincidentPoint>& merged, const std::function<CString(int)>& nameOf);
+    // Tells the surveyor, after a build, which points were merged, once
+    // for each new list.
+    void TellMerged();
     // Removes the shell and contours from the model; 1 when one went.
     int DeleteDisplay();
     // After a build that failed or was cancelled: nothing half-built stays
@@ -127,6 +146,7 @@ private:
     Object* m_sourceData = nullptr;
     std::vector<Boundary> m_boundaries;
     int m_toldLeftOut = 0;
+    std::vector<MergedPoint> m_merged, m_toldMerged;
     Sources m_built, m_drawn;
 };
 

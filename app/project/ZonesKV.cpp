@@ -35,16 +35,11 @@ int ZonesKV::ZonePoint(AlignmentKV& alignment, StaInternal station, double offse
     if (d < 0.0 || d > alignment.getLength() + 0.001)
         return 0;
     double elevation = 0.0;
-    if (ProfAlignKV* line = GradeLineOf(alignment)) {
-        if (!line->GetVerticalCurveAt(&elevation, d)) {
-            elevation = 0.0;
-            const PVIElementCollection& list = line->PVIElements();
-            const Object* last = list.IsEmpty() ? nullptr : list.GetTail();
-            if (last && (last->getType() == kLandXMLElemPVI || last->getType() == kLandXMLElemParaCurve ||
-                         last->getType() == kLandXMLElemUnsymParaCurve))
-                elevation = line->GetElev(last);
-        }
-    }
+    // Past the grade line's ends the template is held at the end's height;
+    // where the line gives none between its ends (a grade it cannot work
+    // out) there is no point rather than another element's height.
+    if (ProfAlignKV* line = GradeLineOf(alignment); line && !line->GetElevationHeldPastEnds(&elevation, d))
+        return 0;
     if (!alignment.PointAtDistance(out, d, offset, 0))
         return 0;
     out->elevation = elevation;

@@ -140,6 +140,22 @@ int dmAddListPnt(double easting, double northing, double elevation);
 // added to it since) left out for lying below the lowest elevation taken;
 // -1 when there is no such surface.
 int dmGetPointsBelowMinZ(const char* name);
+// A point of a surface's list that shares its plan position with another,
+// so that the network has no vertex of its own for it: the surface there
+// has the kept point's elevation. Points are counted as the list took them
+// (the dmAddListPnt and dmAddPntToSurface calls that returned 1), from 0.
+struct dmCoincidentPoint {
+    int point;             // the point merged
+    int kept;              // the point the surface keeps at that place
+    double elevation;      // the merged point's (job units)
+    double keptElevation;  // the kept point's (job units)
+};
+// The surface's merged points, in the order taken: without faces, every
+// point after the first at a place; on faces, every point whose elevation
+// another point there already gives or no face's corner gives there (a
+// wall's top and foot both stand). The count; -1 when there is no such
+// surface. A surface read from a surface file has none.
+int dmGetCoincidentPoints(const char* name, std::vector<dmCoincidentPoint>& out);
 // Closes the list and triangulates it: a constrained Delaunay triangulation
 // in plan. The network made from it leaves out triangles with a side longer
 // than the maximum side and is resampled to the grid in grid mode, with the

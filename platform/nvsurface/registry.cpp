@@ -259,19 +259,23 @@ void triangulate(Surface& s) {
 namespace {
 
 // Where the file's faces have two corners at one plan position with
-// different elevations (a wall), the triangulation has one vertex for
-// both: each triangle takes there the elevation of the face it lies on
-// next to that corner, as a vertex of its own, so that the top of a wall
-// and its foot are both ground.
-void takeFaceElevations(Network& net, const Domain& d) {
+// different elevations (a wall), or a point the faces do not use met
+// another at its place, the triangulation has one vertex for both: each
+// triangle takes there the elevation of the face it lies on next to that
+// corner, as a vertex of its own, so that the top of a wall and its foot
+// are both ground and no other point's elevation stands for a face's.
+// Only the vertices at those places are looked up.
+void takeFaceElevations(Network& net, const Domain& d, const Places& at) {
     std::map<std::pair<int, double>, int> split;  // (vertex, elevation) -> vertex
     for (auto& face : net.faces) {
-        const std::array<XYZ, 3> at = {net.vertices[static_cast<std::size_t>(face[0])],
-                                       net.vertices[static_cast<std::size_t>(face[1])],
-                                       net.vertices[static_cast<std::size_t>(face[2])]};
-        const double cx = (at[0].x + at[1].x + at[2].x) / 3, cy = (at[0].y + at[1].y + at[2].y) / 3;
+        const std::array<XYZ, 3> corners = {net.vertices[static_cast<std::size_t>(face[0])],
+                                            net.vertices[static_cast<std::size_t>(face[1])],
+                                            net.vertices[static_cast<std::size_t>(face[2])]};
+        const double cx = (corners[0].x + corners[1].x + corners[2].x) / 3,
+                     cy = (corners[0].y + corners[1].y + corners[2].y) / 3;
         for (std::size_t k = 0; k < 3; ++k) {
-            const XYZ& v = at[k];
+            const XYZ& v = corners[k];
+            if (at.count(placeOf(v.x, v.y)) == 0) continue;
             // Just inside the triangle from its corner: the face found there
             // is the one this corner of the triangle lies on.
             const double px = v.x + 1e-6 * (cx - v.x), py = v.y + 1e-6 * (cy - v.y);
@@ -292,6 +296,23 @@ void takeFaceElevations(Network& net, const Domain& d) {
             face[k] = it->second;
         }
     }
+    if (split.empty()) return;
+    // A vertex whose every triangle took a face's elevation is used no more
+    // (a point the faces do not use): the network holds only its ground.
+    std::vector<int> kept(net.vertices.size(), -1);
+    for (const auto& face : net.faces)
+        for (int k : face) kept[static_cast<std::size_t>(k)] = 0;
+    std::vector<XYZ> used;
+    used.reserve(net.vertices.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] == 0) {
+            kept[i] = static_cast<int>(used.size());
+            used.push_back(net.vertices[i]);
+        }
+    if (used.size() == net.vertices.size()) return;
+    for (auto& face : net.faces)
+        for (int& k : face) k = kept[static_cast<std::size_t>(k)];
+    net.vertices = std::move(used);
 }
 
 }  // namespace
@@ -306,7 +327,12 @@ const Network& network(Surface& s) {
                                         // inside or outside it: its centre tells which.
                                         return s.domain.contains((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3);
                                     });
-    if (s.domain.bounded && s.domain.walls) takeFaceElevations(tin, s.domain);
+    if (s.domain.bounded) {
+        Places at = s.domain.walls;
+        for (const auto& [point, first] : s.tin->merged())
+            at.insert(placeOf(s.list[static_cast<std::size_t>(first)].x, s.list[static_cast<std::size_t>(first)].y));
+        if (!at.empty()) takeFaceElevations(tin, s.domain, at);
+    }
     if (s.grid) {
         tin.index();
         if (!resampleToGrid(tin, dmGetGridSize(), kMaxGridNodes, s.net)) s.net = Network{};
@@ -527,6 +553,73 @@ int dmAddListPnt(double easting, double northing, double elevation) {
     return 1;
 }
 
+namespace nvsurface {
+namespace {
+
+// The points of the surface's list the network has no vertex of their own
+// for. Without faces, a point that met an earlier one at its place in plan
+// is merged into it. On faces, the network holds at a place every
+// elevation the faces' corners give there (where the faces give none, the
+// first point's): the first point of each of those elevations stands, and
+// every other point there is merged, into the point of its elevation or,
+// when the faces give its elevation nowhere, into the first that stands.
+std::vector<dmCoincidentPoint> coincidentPoints(const Surface& s) {
+    std::vector<dmCoincidentPoint> out;
+    if (!s.tin || s.tin->merged().empty()) return out;
+    std::map<int, std::vector<int>> groups;  // first point -> every point at its place, in order
+    for (const auto& [point, first] : s.tin->merged()) {
+        std::vector<int>& group = groups[first];
+        if (group.empty()) group.push_back(first);
+        group.push_back(point);
+    }
+    auto at = [&s](int i) -> const XYZ& { return s.list[static_cast<std::size_t>(i)]; };
+    std::unordered_map<Place, std::vector<double>, PlaceHash> faceElevations;
+    if (s.domain.bounded) {
+        for (const auto& [first, group] : groups) faceElevations[placeOf(at(first).x, at(first).y)];
+        for (const auto& f : s.domain.faces)
+            for (const XYZ& corner : f)
+                if (auto it = faceElevations.find(placeOf(corner.x, corner.y)); it != faceElevations.end())
+                    it->second.push_back(corner.z);
+    }
+    for (const auto& [first, group] : groups) {
+        std::vector<double> held = {at(first).z};
+        if (auto it = faceElevations.find(placeOf(at(first).x, at(first).y));
+            it != faceElevations.end() && !it->second.empty())
+            held = it->second;
+        std::map<double, int> stands;  // elevation -> the point that stands with it
+        for (int i : group)
+            if (std::find(held.begin(), held.end(), at(i).z) != held.end()) stands.try_emplace(at(i).z, i);
+        int fallback = first;
+        for (int i : group)
+            if (const auto it = stands.find(at(i).z); it != stands.end()) {
+                fallback = it->second;
+                break;
+            }
+        for (int i : group) {
+            const auto own = stands.find(at(i).z);
+            if (own != stands.end() && own->second == i) continue;
+            const int kept = own != stands.end() ? own->second : fallback;
+            out.push_back({i, kept, at(i).z, at(kept).z});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const dmCoincidentPoint& a, const dmCoincidentPoint& b) {
+        return a.point < b.point;
+    });
+    return out;
+}
+
+}  // namespace
+}  // namespace nvsurface
+
+int dmGetCoincidentPoints(const char* name, std::vector<dmCoincidentPoint>& out) {
+    out.clear();
+    std::lock_guard<std::mutex> guard(state().lock);
+    const Surface* s = find(libraryName(name));
+    if (!s) return -1;
+    out = coincidentPoints(*s);
+    return static_cast<int>(out.size());
+}
+
 int dmGetPointsBelowMinZ(const char* name) {
     std::lock_guard<std::mutex> guard(state().lock);
     const Surface* s = find(libraryName(name));
@@ -551,20 +644,13 @@ int dmSetSurfaceFaces(const char* name, const std::vector<double>& corners) {
         }
         if (whole) d.faces.push_back(f);
     }
-    // A hash of the plan positions (0.0 and -0.0 one place).
-    struct PlanHash {
-        std::size_t operator()(const std::pair<double, double>& p) const {
-            const double x = p.first == 0 ? 0.0 : p.first, y = p.second == 0 ? 0.0 : p.second;
-            return std::hash<double>()(x) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(y);
-        }
-    };
-    std::unordered_map<std::pair<double, double>, double, PlanHash> heights;
+    std::unordered_map<Place, double, PlaceHash> heights;
     heights.reserve(d.faces.size() * 2);
-    d.walls = false;
+    d.walls.clear();
     for (const auto& f : d.faces)
         for (const XYZ& corner : f) {
-            const auto [it, added] = heights.try_emplace({corner.x, corner.y}, corner.z);
-            d.walls = d.walls || (!added && it->second != corner.z);
+            const auto [it, added] = heights.try_emplace(placeOf(corner.x, corner.y), corner.z);
+            if (!added && it->second != corner.z) d.walls.insert(it->first);
         }
     d.index();
     applyFaceOutline(*s);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "nvsurface/network.h"
@@ -22,15 +23,29 @@ struct RegisteredPoint {
     double elevation;
 };
 
+// A place in plan as a key: the same doubles, 0.0 and -0.0 one place.
+struct Place {
+    double x, y;
+    bool operator==(const Place&) const = default;
+};
+struct PlaceHash {
+    std::size_t operator()(const Place& p) const {
+        return std::hash<double>()(p.x) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.y);
+    }
+};
+inline Place placeOf(double x, double y) { return {x == 0 ? 0.0 : x, y == 0 ? 0.0 : y}; }
+using Places = std::unordered_set<Place, PlaceHash>;
+
 // Where a surface lies: on the faces it was given (when it was given any),
 // inside its outer boundaries and out of its voids (islands in a void
 // being ground again).
 struct Domain {
     bool bounded = false;  // given faces: it lies on them only
-    // Two of the faces' corners stand at one plan position with different
-    // elevations (a wall): each triangle takes the corner's elevation of
-    // the face it lies on, since the triangulation keeps one vertex there.
-    bool walls = false;
+    // Where two of the faces' corners stand at one plan position with
+    // different elevations (a wall): each triangle takes there the corner's
+    // elevation of the face it lies on, since the triangulation keeps one
+    // vertex at a place.
+    Places walls;
     std::vector<std::array<XYZ, 3>> faces;
     struct Boundary {
         int kind = dmBoundaryOuter;

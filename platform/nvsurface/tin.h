@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "nvsurface/network.h"
@@ -24,6 +25,10 @@ public:
     void build(const std::vector<XYZ>& points);
     // Adds the point that follows the ones given so far.
     void addPoint(const XYZ& point);
+    // Each point given that met the vertex of an earlier one at its place
+    // in plan, as (its index, the index of the first point there), in the
+    // order given.
+    const std::vector<std::pair<int, int>>& merged() const;
     // Makes every piece of the line an edge.
     void addBreakLine(const std::vector<XYZ>& line);
     // Makes every side of the closed polygon an edge. The vertices this

@@ -57,6 +57,7 @@ PlanKey planKey(double x, double y) { return {x == 0 ? 0.0 : x, y == 0 ? 0.0 : y
 struct Tin::Impl {
     CDT cdt;
     std::vector<Vertex> inputVertex;  // the vertex of each point given
+    std::vector<std::pair<int, int>> merged;
 
     bool kept(const Face& f, double maxSide) const {
         if (cdt.is_infinite(f)) return false;
@@ -77,8 +78,11 @@ Tin::~Tin() = default;
 
 std::size_t Tin::vertexCount() const { return m->cdt.number_of_vertices(); }
 
+const std::vector<std::pair<int, int>>& Tin::merged() const { return m->merged; }
+
 void Tin::build(const std::vector<XYZ>& points) {
     m->cdt.clear();
+    m->merged.clear();
     m->inputVertex.assign(points.size(), Vertex());
     std::vector<std::pair<Point, VertexInfo>> items;
     items.reserve(points.size());
@@ -104,6 +108,8 @@ void Tin::build(const std::vector<XYZ>& points) {
         if (v->info().input < 0) {
             v->info().input = static_cast<int>(i);
             v->set_point(Point(points[i].x, points[i].y, points[i].z));
+        } else {
+            m->merged.emplace_back(static_cast<int>(i), v->info().input);
         }
     }
 }
@@ -114,6 +120,8 @@ void Tin::addPoint(const XYZ& point) {
     if (v->info().input < 0) {
         v->info().input = static_cast<int>(m->inputVertex.size());
         v->set_point(Point(point.x, point.y, point.z));
+    } else {
+        m->merged.emplace_back(static_cast<int>(m->inputVertex.size()), v->info().input);
     }
     m->inputVertex.push_back(v);
 }

@@ -163,4 +163,19 @@ inline std::string compare_table_with_log(const std::map<std::string, StoredXYZ>
     return out;
 }
 
+// Points whose names differ only by case, with descriptions of several
+// words (one with a doubled blank and a comma), at grid coordinates in
+// metres ten apart.
+struct CasedPoint {
+    const wchar_t* name;
+    double n, e, z;
+    const wchar_t* desc;
+};
+inline constexpr CasedPoint kCasedPoints[] = {
+    {L"P1", 5431000.125, 612000.250, 215.150, L"MANHOLE COVER"},
+    {L"p1", 5431010.500, 612020.750, 211.150, L"manhole cover"},
+    {L"D1", 5430990.000, 611990.000, 209.000, L"DROP INLET TYPE C"},
+    {L"d1", 5430980.000, 611980.000, 208.500, L"drop  inlet, grate"},
+};
+
 }  // namespace kvtest

@@ -418,3 +418,53 @@ TEST(ResultsViewer, LongTextShowsItsEndAfterTheMarker)
     longer.DoModal();
     EXPECT_EQ(shown, CString(CLoadStr(21656)) + CString(std::wstring(64512, L'y').c_str()));
 }
+
+// Names that differ only by case are two points, and a description of
+// several words is one text: the drawing read by an independent library has
+// every point at its own place, its name and its whole description beside
+// it, however the table spells them.
+TEST_F(ExportDialogs, DxfKeepsNamesThatDifferByCaseAndWholeDescriptions)
+{
+    if (!kvtest::has_python_module("ezdxf"))
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    std::string expected;
+    for (const auto& p : kvtest::kCasedPoints) {
+        ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, p.desc), 1) << CString(p.name).ToUtf8();
+        char line[200];
+        std::snprintf(line, sizeof line, "POINT %.3f %.3f %.3f\nTEXT NAMES %s\nTEXT DESCS %s\n", p.e, p.n, p.z,
+                      CString(p.name).ToUtf8().c_str(), CString(p.desc).ToUtf8().c_str());
+        expected += line;
+    }
+    using D = CDlgExportDXF;
+    project.session().on<CDlgExportDXF>([&](WindowDriver& d) {
+        for (const auto& [check, on] : {std::pair{D::IDC_DX_ID, true}, {D::IDC_DX_DESC, true}})
+            if (d.is_checked(check) != on)
+                d.click(check);
+        d.type(D::IDC_DX_ID_LAYER, L"NAMES");
+        d.type(D::IDC_DX_DESC_LAYER, L"DESCS");
+        project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.type(IDC_FB_NAME, L"cased");
+            b.click(IDOK);
+        });
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(IDOK);
+    });
+    project.app().ExportDXF();
+    // Each point followed by its labels, each within a metre of it (the
+    // points lie ten apart).
+    const char* script = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print('errors', len(doc.audit().errors))
+at = None
+for e in doc.modelspace():
+    if e.dxftype() == 'POINT':
+        at = e.dxf.location
+        print('POINT %.3f %.3f %.3f' % tuple(at))
+    elif e.dxftype() == 'TEXT':
+        near = at is not None and abs(e.dxf.insert[0] - at[0]) < 1 and abs(e.dxf.insert[1] - at[1]) < 1
+        print('TEXT', e.dxf.layer, e.dxf.text + ('' if near else ' away'))
+)";
+    const std::string read =
+        kvtest::python("ezdxf", script, kvtest::quoted((project.dir / "cased.dxf").string()));
+    EXPECT_EQ(read, "errors 0\n" + expected);
+}

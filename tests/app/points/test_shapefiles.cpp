@@ -406,3 +406,31 @@ TEST_F(Shapefiles, TheProjectsOwnTablesAreNeverWrittenOver)
         EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".shx"))) << c.file;
     }
 }
+
+// Names that differ only by case are two rows and two shapes, and a
+// description of several words is one field: the point layer read by
+// independent readers pairs each row with its own point.
+TEST_F(Shapefiles, NamesThatDifferByCaseAndWholeDescriptionsGoRowForRow)
+{
+    if (!kvtest::has_python_module("shapefile") || !kvtest::has_python_module("dbfread"))
+        GTEST_SKIP() << "python3-pyshp or python3-dbfread is not installed";
+    std::string expected;
+    for (const auto& p : kvtest::kCasedPoints) {
+        ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, p.desc), 1) << CString(p.name).ToUtf8();
+        char line[200];
+        std::snprintf(line, sizeof line, "%s|%s|%.3f %.3f %.3f\n", CString(p.name).ToUtf8().c_str(),
+                      CString(p.desc).ToUtf8().c_str(), p.e, p.n, p.z);
+        expected += line;
+    }
+    run();
+    // The table by one reader, the shapes by another, paired by position.
+    const char* script = R"(import sys, shapefile, dbfread
+rows = list(dbfread.DBF(sys.argv[1] + '.dbf'))
+shapes = shapefile.Reader(sys.argv[1]).shapes()
+assert len(rows) == len(shapes), (len(rows), len(shapes))
+for row, s in zip(rows, shapes):
+    x, y = s.points[0]
+    print('%s|%s|%.3f %.3f %.3f' % (row['NAME'], row['DESC'], x, y, s.z[0]))
+)";
+    EXPECT_EQ(kvtest::python("shapefile", script, kvtest::quoted((project.data / "Site").string())), expected);
+}

@@ -968,3 +968,64 @@ TEST_F(LandXMLFile, SavedToAnotherFileKeepsTheCoordinateSystemAndFacesWhole)
         Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path("saved.xml") + "' 2>&1");
     EXPECT_NE(out.find("validates"), std::string::npos) << out;
 }
+
+// An alignment's elements name only what they do not take: every attribute
+// the program reads, or that carries no design (name, desc, state, oID, a
+// note, a survey's time and errors), passes without a word; a geographic
+// position of a point, the volume factors of the cross-sections, a
+// section's kind and an attribute no element has are named, counted, in the
+// one notice of the file. Outside roads and surfaces (a parcel) nothing is.
+TEST_F(LandXMLFile, AnAlignmentsElementsNameOnlyWhatTheyDoNotTake)
+{
+    const std::string point = " name=\"P\" desc=\"d\" code=\"c\" state=\"existing\" pntRef=\"1\" "
+                              "timeStamp=\"2026-01-01T10:00:00\" DTMAttribute=\"spot\" pointGeometry=\"point\" "
+                              "role=\"topo\" determinedTimeStamp=\"2026-01-01T10:00:00\" northingStdError=\"0.01\" "
+                              "eastingStdError=\"0.01\" elevationStdError=\"0.02\"";
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<LandXML>\n"
+        " <Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
+        "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>\n"
+        " <Alignments name=\"R\" desc=\"d\" state=\"proposed\">\n"
+        "  <Alignment name=\"CL\" desc=\"d\" state=\"proposed\" oID=\"a1\" length=\"260\" staStart=\"1000\">\n"
+        "   <CoordGeom name=\"g\" desc=\"d\" state=\"proposed\" oID=\"g1\">\n"
+        "    <Line name=\"L\" desc=\"d\" state=\"proposed\" oID=\"l1\" note=\"n\" dir=\"90\" length=\"100\" "
+        "staStart=\"1000\"><Start" + point + ">5000 2000</Start><End" + point + ">5000 2100</End></Line>\n"
+        "    <Spiral name=\"S\" desc=\"d\" state=\"proposed\" oID=\"s1\" length=\"40\" radiusStart=\"INF\" "
+        "radiusEnd=\"300\" rot=\"cw\" spiType=\"clothoid\" chord=\"39.9\" constant=\"109.5\" dirStart=\"90\" "
+        "dirEnd=\"86.2\" theta=\"3.8\" totalX=\"39.98\" totalY=\"0.89\" staStart=\"1100\" tanLong=\"26.7\" "
+        "tanShort=\"13.3\"><Start>5000 2100</Start><PI" + point + ">5000 2126.7</PI><End>4999.11 2139.98</End>"
+        "</Spiral>\n"
+        "    <Curve name=\"C\" desc=\"d\" state=\"proposed\" oID=\"c1\" note=\"n\" rot=\"cw\" chord=\"118\" "
+        "crvType=\"arc\" delta=\"22.9\" dirStart=\"86.2\" dirEnd=\"63.3\" external=\"6.2\" length=\"120\" "
+        "midOrd=\"6\" radius=\"300\" staStart=\"1140\" tangent=\"60.8\" latitude=\"46.9\"><Start>4999.11 2139.98"
+        "</Start><Center latitude=\"46.9\" longitude=\"7.4\">4699.11 2119.98</Center><End>4950 2250</End></Curve>\n"
+        "   </CoordGeom>\n"
+        "   <StaEquation desc=\"d\" staAhead=\"1200\" staBack=\"1195\" staInternal=\"1195\" staIncrement=\"increasing\" "
+        "ext=\"1\"/>\n"
+        "   <StaEquation staAhead=\"1300\" staBack=\"1290\" staInternal=\"1285\" ext=\"2\"/>\n"
+        "   <CrossSects name=\"X\" desc=\"d\" state=\"proposed\" calcMethod=\"averageEndArea\" swellFactor=\"1.1\">\n"
+        "    <CrossSect name=\"x\" desc=\"d\" sta=\"1050\" angleSkew=\"0\" areaCut=\"1\" areaFill=\"2\" centroidCut=\"3\" "
+        "centroidFill=\"4\" volumeCut=\"5\" volumeFill=\"6\" sectType=\"design\"><CrossSectSurf name=\"s\" desc=\"d\" "
+        "state=\"proposed\"><PntList2D>-5 99 0 100 5 99</PntList2D></CrossSectSurf></CrossSect>\n"
+        "   </CrossSects>\n"
+        "  </Alignment>\n"
+        " </Alignments>\n"
+        " <Parcels><Parcel name=\"A\"><CoordGeom><Line foo=\"1\"><Start>0 0</Start><End>0 10</End></Line></CoordGeom>"
+        "</Parcel></Parcels>\n"
+        "</LandXML>\n";
+    TempDir::write(dir.path("road.xml"), xml);
+    LXDocKV doc;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(dir.wpath("road.xml"), &doc, nullptr), 1);
+    ASSERT_NE(doc.FindAlignment(L"CL"), nullptr);
+    std::vector<std::string> told;
+    for (const CString& line : reader.NotRead())
+        told.push_back(line.ToUtf8());
+    const std::vector<std::string> expected = {
+        "the attribute latitude of Curve",         "the attribute latitude of Center",
+        "the attribute longitude of Center",       "the attribute ext of StaEquation (2 times)",
+        "the attribute calcMethod of CrossSects",  "the attribute swellFactor of CrossSects",
+        "the attribute sectType of CrossSect",
+    };
+    EXPECT_EQ(told, expected);
+}

@@ -184,12 +184,15 @@ TEST_F(ProfileGrades, UnsymmetricCurveAgainstTheClosedForm)
     EXPECT_NEAR(e, -49.01, 1e-9);
 }
 
-TEST_F(ProfileGrades, CurvesNeedTheirNeighboursAndACircleOfNoRadiusIsASharpBreak)
+TEST_F(ProfileGrades, ACurveAtAnEndIsItsPointAndACircleOfNoRadiusIsASharpBreak)
 {
+    // A curve at an end has no second grade to turn to: the grade runs
+    // straight from its PVI.
     ProfAlignKV first(nullptr);
     Fill(first, {{0, 100, 41, 40}, {100, 102, 40}});
     double e = 0;
-    EXPECT_EQ(first.GetVerticalCurveAt(&e, 10.0), 0);
+    ASSERT_EQ(first.GetVerticalCurveAt(&e, 10.0), 1);
+    EXPECT_NEAR(e, 100.2, 1e-12);
     ASSERT_EQ(first.GetVerticalCurveAt(&e, 20.0), 1);  // L/2 from the PVI: on the tangent
     EXPECT_NEAR(e, 100.4, 1e-12);
 
@@ -389,4 +392,52 @@ TEST_F(ProfileGrades, DrapedOnItsAlignment)
     EXPECT_EQ(line->PointAtDistance(-1.0, &p), 0);
     EXPECT_EQ(line->PointAtDistance(250.0, &p), 0);  // beyond the grade line
     EXPECT_EQ(line->PointAtDistance(300.5, &p), 0);  // beyond the alignment
+}
+
+// A grade line that begins or ends with a curve has no second grade there to
+// turn to: whatever the end element's kind, the line runs straight on its
+// one grade to the element's own station and elevation, and past either end
+// the held height is that end's. Grades +2.5 % and -5 % meet at 1+040.
+TEST_F(ProfileGrades, EndsOfEveryKindGiveTheirOwnHeight)
+{
+    const struct Kind {
+        const char* name;
+        int kind;
+        double l1, l2;
+    } kinds[] = {{"PVI", 40, 0, 0}, {"ParaCurve", 41, 20, 0}, {"UnsymParaCurve", 42, 8, 12}, {"CircCurve", 43, 500, 0}};
+    const double g1 = 1.0 / 40.0, g2 = -2.0 / 40.0;
+    const struct At {
+        double station;
+        int onLine;  // GetVerticalCurveAt's answer
+        double elevation;
+    } at[] = {
+        {990.0, 0, 245.0},                      // before the start: the start's height held
+        {1000.0, 1, 245.0},                     // the start
+        {1005.0, 1, 245.0 + 5 * g1},            // within the first element's length
+        {1075.0, 1, 244.0 - 5 * g2},            // within the last element's length
+        {1080.0, 1, 244.0},                     // the end
+        {1080.005, 1, 244.0 + 0.005 * g2},      // within the look-up's tolerance
+        {1100.0, 0, 244.0},                     // past the end: the end's height held
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ProfAlignKV line(nullptr);
+        Fill(line, {{1000, 245.0, k.kind, k.l1, k.l2}, {1040, 246.0, 40}, {1080, 244.0, k.kind, k.l1, k.l2}});
+        for (const At& a : at) {
+            SCOPED_TRACE(a.station);
+            double z = 0;
+            ASSERT_EQ(line.GetVerticalCurveAt(&z, a.station), a.onLine);
+            if (a.onLine)
+                EXPECT_NEAR(z, a.elevation, 1e-9);
+            z = 0;
+            ASSERT_EQ(line.GetElevationHeldPastEnds(&z, a.station), 1);
+            EXPECT_NEAR(z, a.elevation, 1e-9);
+        }
+    }
+    // A grade the line cannot work out (two elements at one station) gives
+    // no height between its ends, held or not.
+    ProfAlignKV broken(nullptr);
+    Fill(broken, {{1000, 245.0, 40}, {1000, 246.0, 40}, {1080, 244.0, 40}});
+    double z = 0;
+    EXPECT_EQ(broken.GetElevationHeldPastEnds(&z, 1000.0), 0);
 }

@@ -11,6 +11,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ZonesKV.h"
+#include "model/CircCurve.h"
 #include "model/PntList2D.h"
 #include "model/Zone.h"
 
@@ -191,6 +192,26 @@ TEST_F(Templates, ZonePointsFollowTheGradeLine)
             EXPECT_NEAR(p.easting, c.offset, 1e-9);
             EXPECT_DOUBLE_EQ(p.elevation, c.elevation);
         }
+    }
+    // Whatever kind of element ends the grade line, the template past it is
+    // held at that element's height, 1.5 m below the start; before the
+    // grade line's start, at the start's.
+    grade->PVIElements().DeleteAll();
+    auto* start = new PVIKV(grade);
+    start->setStation(10.0);
+    start->setElevation(100.0);
+    grade->PVIElements().AddTail(start);
+    for (auto [station, elevation] : {std::pair{40.0, 99.5}, {80.0, 98.5}}) {
+        auto* curve = new CircCurve(grade);
+        curve->setStation(station);
+        curve->setElevation(elevation);
+        curve->setRadius(2000.0);
+        grade->PVIElements().AddTail(curve);
+    }
+    for (auto [station, elevation] : {std::pair{5.0, 100.0}, {80.0, 98.5}, {90.0, 98.5}, {100.0, 98.5}}) {
+        Pnt p;
+        ASSERT_EQ(ZonesKV::ZonePoint(*alignment, StaInternal(station), 1.0, &p), 1) << station;
+        EXPECT_NEAR(p.elevation, elevation, 1e-9) << station;
     }
     // Without a grade line the template lies at 0.
     alignment->getProfiles().DeleteAll();

@@ -1181,3 +1181,77 @@ TEST_F(Surfaces, ASurfaceFilesNameWithAnotherSurfacesKeyIsRenamedAndTold)
 }
 
 }  // namespace
+
+namespace {
+
+// A retaining wall shot as two points at each of its ends (top 215.150,
+// foot 211.150, one plan position each), in the project or in a LandXML
+// surface of points alone: the surface has one elevation at each place, and
+// the surveyor is told which points were merged into which and the
+// elevation kept, once; the statistics count them, and the network's
+// points and the merged add up to the points handed over.
+TEST_F(Surfaces, PointsAtOnePlanPositionAreToldWithTheElevationKept)
+{
+    const double n = 5431000.0, e = 612000.0, top = 215.150, foot = 211.150;
+    // name, northing, easting, elevation: the top first at both ends.
+    const struct {
+        const wchar_t* name;
+        int id;
+        double n, e, z;
+    } points[] = {
+        {L"T1", 1, n, e + 10, top},        {L"T2", 2, n + 10, e + 10, top}, {L"U1", 3, n, e, top},
+        {L"U2", 4, n + 10, e, top},        {L"t1", 5, n, e + 10, foot},     {L"t2", 6, n + 10, e + 10, foot},
+        {L"L1", 7, n, e + 20, foot},       {L"L2", 8, n + 10, e + 20, foot},
+    };
+    const struct Case {
+        const char* what;
+        bool project;
+        const wchar_t* told[2];  // the merged points' lines
+    } cases[] = {
+        {"project points", true, {L"t1 (211.150m) merged into T1, 215.150m kept", L"t2 (211.150m) merged into T2, 215.150m kept"}},
+        {"LandXML points alone", false, {L"5 (211.150m) merged into 1, 215.150m kept", L"6 (211.150m) merged into 2, 215.150m kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SurfaceKV* surface = nullptr;
+        if (c.project) {
+            for (const auto& p : points)
+                ASSERT_NE(stored(p.name, p.n, p.e, p.z), nullptr);
+            surface = points_surface(L"Wall");
+        } else {
+            std::vector<std::array<double, 4>> pnts;
+            for (const auto& p : points)
+                pnts.push_back({static_cast<double>(p.id), p.n, p.e, p.z});
+            const fs::path file = project.dir / "wall.xml";
+            kvtest::write_bytes(file, SurfaceXml("Wall XML", pnts, {}));
+            surface = imported(file, L"Wall XML");
+        }
+        ASSERT_NE(surface, nullptr);
+        surface->setFacesVisible();
+        CString told;
+        project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& d) {
+            told = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+        EXPECT_EQ(project.session().pending_handlers(), 0u) << "the merged points are told";
+        EXPECT_NE(told.Find(surface->getName()), -1) << told.ToUtf8();
+        for (const wchar_t* line : c.told)
+            EXPECT_NE(told.Find(line), -1) << told.ToUtf8();
+        ASSERT_EQ(surface->MergedPoints().size(), 2u);
+        const Network net = ReadNetwork(surface->getNameChar());
+        EXPECT_EQ(net.points.size() + surface->MergedPoints().size(), std::size(points));
+        // The wall's top stands where the merged foot was.
+        double z = 0;
+        ASSERT_EQ(dmGetZ(surface->getNameChar(), e + 10, n + 5, &z), 1);
+        EXPECT_NEAR(z, top, 1e-9);
+        CString stats;
+        surface->GetStatisticsText(stats);
+        EXPECT_NE(stats.Find(L"Merged at another point's plan position: 2"), -1) << stats.ToUtf8();
+        // Built again from the same points: not told twice.
+        ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+        EXPECT_EQ(surface->MergedPoints().size(), 2u);
+    }
+}
+
+}  // namespace

@@ -212,6 +212,32 @@ TEST_F(Domain, FacesGoWithTheListAndNeedTheirCorners) {
 
 }  // namespace
 
+namespace {
+
+// A retaining wall: an upper terrace at 215.150 (points 0-3) and a lower
+// one at 211.150 (4-7), ten metres square each; points 2 and 4, 3 and 5
+// are the wall's top and foot at one plan position.
+constexpr double kTop = 215.150, kFoot = 211.150;
+std::vector<P> wallPoints() {
+    return {
+        {kE0, kN0, kTop},       {kE0, kN0 + 10, kTop},       {kE0 + 10, kN0, kTop},  {kE0 + 10, kN0 + 10, kTop},
+        {kE0 + 10, kN0, kFoot}, {kE0 + 10, kN0 + 10, kFoot}, {kE0 + 20, kN0, kFoot}, {kE0 + 20, kN0 + 10, kFoot},
+    };
+}
+
+// The faces through the points of those indices, three a face, as nine
+// numbers a face.
+std::vector<double> cornersOf(const std::vector<P>& points, std::initializer_list<int> ids) {
+    std::vector<double> out;
+    for (int id : ids) {
+        const P& p = points[static_cast<std::size_t>(id)];
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
+}  // namespace
+
 // A retaining wall: an upper terrace at 215.150 and a lower one at 211.150,
 // the wall's top and foot two points each at one plan position. The faces
 // given are the surface: each terrace keeps its own elevation up to the
@@ -219,19 +245,9 @@ TEST_F(Domain, FacesGoWithTheListAndNeedTheirCorners) {
 // points. A triangle-free wall face (vertical, of no plan area) adds
 // nothing.
 TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
-    const double top = 215.150, foot = 211.150;
-    const std::vector<P> points = {
-        {kE0, kN0, top},           {kE0, kN0 + 10, top},       {kE0 + 10, kN0, top},       {kE0 + 10, kN0 + 10, top},
-        {kE0 + 10, kN0, foot},     {kE0 + 10, kN0 + 10, foot}, {kE0 + 20, kN0, foot},      {kE0 + 20, kN0 + 10, foot},
-    };
-    auto corners = [&](std::initializer_list<int> ids) {
-        std::vector<double> out;
-        for (int id : ids)
-            for (double v : {points[static_cast<std::size_t>(id)].x, points[static_cast<std::size_t>(id)].y,
-                             points[static_cast<std::size_t>(id)].z})
-                out.push_back(v);
-        return out;
-    };
+    const double top = kTop, foot = kFoot;
+    const std::vector<P> points = wallPoints();
+    auto corners = [&](std::initializer_list<int> ids) { return cornersOf(points, ids); };
     // The terraces' faces, and the same with the wall's two vertical faces.
     const std::vector<double> terraces = corners({0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5});
     std::vector<double> withWall = terraces;
@@ -277,4 +293,68 @@ TEST_F(Domain, AWallKeepsItsTopAndItsFootWhereTheFacesPutThem) {
             std::filesystem::remove(file);
         }
     }
+}
+
+// Points that share a plan position are said, with the point the surface
+// keeps there: without faces every point after the first at a place; on
+// faces only a point whose elevation another already gives there or no
+// face gives there at all. The network's points and the merged ones add up
+// to the points given, and a face never takes the elevation of a point it
+// does not use.
+TEST_F(Domain, PointsAtOnePlaceAreMergedAndSaidWithThePointKept) {
+    // Point 8 repeats point 7 exactly.
+    std::vector<P> points = wallPoints();
+    points.push_back(points[7]);
+    const double top = kTop;
+    const std::vector<double> both = cornersOf(points, {0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5});
+    const std::vector<double> lower = cornersOf(points, {4, 6, 7, 4, 7, 5});
+    struct Merge {
+        int point, kept;
+    };
+    const struct Case {
+        const char* what;
+        const std::vector<double>* faces;  // null: points alone
+        std::vector<Merge> merged;
+        std::size_t networkPoints;
+        double atWallFoot;  // the elevation just on the lower side of the wall
+    } cases[] = {
+        {"points alone", nullptr, {{4, 2}, {5, 3}, {8, 7}}, 6, top - (top - kFoot) * 0.01 / 10},
+        {"both terraces' faces", &both, {{8, 7}}, 8, kFoot},
+        // The upper terrace's points at the wall are used by no face: the
+        // foot stands there, and the lower terrace is level.
+        {"the lower terrace's faces only", &lower, {{2, 4}, {3, 5}, {8, 7}}, 4, kFoot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(buildFrom("wall", points), 1);
+        if (c.faces) ASSERT_EQ(dmSetSurfaceFaces("wall", *c.faces), 1);
+        std::vector<dmCoincidentPoint> merged;
+        ASSERT_EQ(dmGetCoincidentPoints("wall", merged), static_cast<int>(c.merged.size()));
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            const Merge& m = c.merged[i];
+            EXPECT_EQ(merged[i].point, m.point) << i;
+            EXPECT_EQ(merged[i].kept, m.kept) << i;
+            EXPECT_EQ(merged[i].elevation, points[static_cast<std::size_t>(m.point)].z) << i;
+            EXPECT_EQ(merged[i].keptElevation, points[static_cast<std::size_t>(m.kept)].z) << i;
+        }
+        const Mesh mesh = meshOf("wall");
+        EXPECT_EQ(mesh.points.size(), c.networkPoints);
+        if (!c.faces) EXPECT_EQ(mesh.points.size() + merged.size(), points.size());
+        double z = 0;
+        ASSERT_EQ(dmGetZ("wall", kE0 + 10.01, kN0 + 5, &z), 1);
+        EXPECT_NEAR(z, c.atWallFoot, 1e-9);
+    }
+    // A point added afterwards at a place held is merged too, and the
+    // surface keeps the first point's elevation there.
+    ASSERT_EQ(buildFrom("wall", points), 1);
+    ASSERT_EQ(dmAddPntToSurface("wall", kE0, kN0, 200.0), 1);
+    std::vector<dmCoincidentPoint> merged;
+    ASSERT_EQ(dmGetCoincidentPoints("wall", merged), 4);
+    EXPECT_EQ(merged.back().point, 9);
+    EXPECT_EQ(merged.back().kept, 0);
+    double z = 0;
+    ASSERT_EQ(dmGetZ("wall", kE0, kN0, &z), 1);
+    EXPECT_EQ(z, top);
+    EXPECT_EQ(dmGetCoincidentPoints("no such surface", merged), -1);
+    EXPECT_TRUE(merged.empty());
 }
