@@ -440,6 +440,10 @@ class Relate4set : public Relate4 {
   long rowCount() const { return static_cast<long>(rows_.size()); }
   // The row (from 0) of a record as the view stands, -1 when not in it.
   long rowOf(long rec) const;
+  // The record of a row (from 0) as the view stands, 0 past its end.
+  long recordAt(long row) const {
+    return row >= 0 && row < static_cast<long>(rows_.size()) ? rows_[static_cast<size_t>(row)] : 0;
+  }
 
  private:
   friend class Relate4iterator;
