@@ -63,6 +63,8 @@ std::string pathOf(const CString& path) { return path.ToUtf8(); }
 
 }  // namespace
 
+long CCgPointDB::s_relateSlice = 50000;
+
 CCgPointDB::CCgPointDB() = default;
 
 CCgPointDB::~CCgPointDB() = default;
@@ -340,7 +342,7 @@ int CCgPointDB::RelateCreate() {
     m_relate.skipEnable(1);
     // A million rows are read and sorted a slice at a time: what shows the
     // view fills as it reads, and never stands still for the whole table.
-    m_relate.buildInSteps(1);
+    m_relate.buildInSteps(1, s_relateSlice);
     RelateFirst();
     return 1;
 }

@@ -157,6 +157,9 @@ public:
     // The view is built a slice at a time (the first when it is made or
     // sorted): one more slice, 1 while more remain, 0 once it is whole.
     int RelateStep();
+    // Records the view reads in one slice: what a screen can take between
+    // two looks at its input (a test makes it small).
+    static long s_relateSlice;
     int RelateBuilding() const { return m_relate.building(); }
     // Rows of the view, brought up to date with the table's changes.
     long RelateRowCount();
