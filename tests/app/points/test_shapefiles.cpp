@@ -406,3 +406,37 @@ TEST_F(Shapefiles, TheProjectsOwnTablesAreNeverWrittenOver)
         EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".shx"))) << c.file;
     }
 }
+
+// Names that differ only in letter case are two rows and two shapes, each
+// with its own place, as pyshp and dbfread read the layer; the rows are the
+// points the table holds.
+TEST_F(Shapefiles, NamesDifferingOnlyInCaseKeepTheirOwnRowsAndShapes)
+{
+    if (!kvtest::has_python_module("shapefile") || !kvtest::has_python_module("dbfread"))
+        GTEST_SKIP() << "pyshp or dbfread is not installed";
+    const struct {
+        const wchar_t* name;
+        double n, e, z;
+    } points[] = {{L"P1", 5000.5, 1000.25, 10.0}, {L"p1", 5001.5, 1001.25, 11.0}, {L"D1", 5002.5, 1002.25, 12.0},
+                  {L"d1", 5003.5, 1003.25, 13.0}};
+    std::string expected;
+    for (const auto& p : points) {
+        ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, L"CASE"), 1);
+        char line[120];
+        std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f\n", CString(p.name).ToUtf8().c_str(), p.e, p.n, p.z);
+        expected += line;
+    }
+    run();
+    const std::string base = (project.data / "Site").string();
+    EXPECT_EQ(kvtest::python("shapefile",
+                             "import sys, shapefile\nr = shapefile.Reader(sys.argv[1])\n"
+                             "for s, rec in zip(r.shapes(), r.records()):\n"
+                             "    print(rec[0], \"%.3f %.3f %.3f\" % (s.points[0][0], s.points[0][1], s.z[0]))",
+                             kvtest::quoted(base)),
+              expected);
+    EXPECT_EQ(kvtest::python("dbfread",
+                             "import sys, dbfread\nprint(\" \".join(r[\"NAME\"] for r in dbfread.DBF(sys.argv[1])))",
+                             kvtest::quoted(base + ".dbf")),
+              "P1 p1 D1 d1\n");
+    EXPECT_FALSE(fs::exists(project.data / "Site.part.dbf"));
+}
