@@ -168,7 +168,7 @@ int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* stor
 {
     // The log still holds points the surveyor deleted or renamed since; only
     // a row the table's walk reached is a point the project holds now.
-    std::unordered_set<const CRawRecord*> held;
+    std::vector<char> held(static_cast<size_t>(records.GetSize()), 0);
     CgPointsKV* group = store ? store->GetPoints() : nullptr;
     CCgPointDBKV* table = group ? group->GetTable() : nullptr;
     const long count = table && table->GetData().isValid() ? table->GetData().recCount() : 0;
@@ -176,22 +176,24 @@ int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* stor
     ForEachTablePoint(store, false, [&](CgPointKV* point) {
         if (++walked % kLinesPerLook == 0 && !GoOn(progress, Share(walked, count, kReadEnd, kMergeEnd)))
             return false;
-        if (CRawRecord* record = records.FindByName(point->getName())) {
+        int index = -1;
+        if (CRawRecord* record = records.FindByName(point->getNameRef(), &index)) {
             record->UpdateFromPoint(point);
-            held.insert(record);
+            held[static_cast<size_t>(index)] = 1;
             return true;
         }
         auto* record = new CRawRecord;
         if (record->UpdateFromPoint(point)) {
             record->SetFound(1);
             records.Add(record);
-            held.insert(record);
+            held.push_back(1);
         } else {
             delete record;
         }
         return true;
     });
-    records.KeepOnly([&held](const CRawRecord& record) { return held.count(&record) > 0; });
+    size_t at = 0;
+    records.KeepOnly([&held, &at](const CRawRecord&) { return held[at++] != 0; });
     return 1;
 }
 

@@ -380,7 +380,10 @@ int CRawRecord::FormatLine(const CAsciiOutSpec* spec, CString& line) const
 
 namespace {
 
-std::wstring NameKey(const CString& name) { return std::wstring(name.GetString(), static_cast<size_t>(name.GetLength())); }
+std::wstring_view NameKey(const CString& name)
+{
+    return std::wstring_view(name.GetString(), static_cast<size_t>(name.GetLength()));
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,8 +102,8 @@ public:
     CRawRecord* FindByName(const CString& name, int* index = nullptr) const;
     // Deletes the record at index: 0 when there is none there.
     int RemoveAt(int index);
-    // Deletes every record the test refuses, in one pass; the others keep
-    // their order.
+    // Deletes every record the test refuses, in one pass, the records tested
+    // in their order; the others keep it.
     void KeepOnly(const std::function<bool(const CRawRecord&)>& keep);
     void DeleteAll();
 
@@ -111,8 +112,9 @@ private:
     void Settle() const;
 
     mutable std::vector<std::unique_ptr<CRawRecord>> m_records;
-    // Position of the first record of each name; right once settled.
-    mutable std::unordered_map<std::wstring, size_t> m_byName;
+    // Position of the first record of each name, keyed by the record's own
+    // name text; right once settled.
+    mutable std::unordered_map<std::wstring_view, size_t> m_byName;
     mutable size_t m_gaps = 0;
     mutable bool m_indexStale = false;
 };

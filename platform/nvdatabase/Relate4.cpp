@@ -213,6 +213,13 @@ bool Relate4set::followChanges() {
     }
     places.emplace_back(low, std::move(key));
   }
+  // One record (a store, an edit) goes in where it belongs; more in one
+  // pass over the rows.
+  if (places.size() == 1) {
+    rows_.insert(rows_.begin() + static_cast<long>(places.front().first), places.front().second.rec);
+    builtVersion_ = d->version;
+    return true;
+  }
   std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : before(a.second, b.second);
   });
