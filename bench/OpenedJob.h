@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,5 +83,35 @@ struct Paired {
         state.counters["median_ratio"] = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
     }
 };
+
+// Both sides of one piece of work in turn in every iteration, after one
+// warm-up of each, so that a machine whose load changes moves both alike; a
+// side answers false when it did not do its work.
+template <typename Subject, typename Bare, typename Program>
+void RunPaired(benchmark::State& state, Subject& subject, Bare bare, Program program, const char* programName)
+{
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    if (!bare(subject) || !program(subject)) {
+        state.SkipWithError("a side did not do its work");
+        return;
+    }
+    Paired paired;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool b = bare(subject);
+        const double bareSeconds = since(t0);
+        const auto t1 = Clock::now();
+        const bool p = program(subject);
+        const double programSeconds = since(t1);
+        if (!b || !p) {
+            state.SkipWithError("a side did not do its work");
+            break;
+        }
+        paired.Add(bareSeconds, programSeconds);
+        state.SetIterationTime(bareSeconds + programSeconds);
+    }
+    paired.Report(state, "bare_s", programName);
+}
 
 }  // namespace bench

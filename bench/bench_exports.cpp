@@ -34,10 +34,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
 struct Record {
     std::string name, desc;
     double n, e, z;
@@ -179,26 +175,7 @@ void Paired(benchmark::State& state, Bare bare, Program program)
         state.SkipWithError("the job could not be made and opened");
         return;
     }
-    if (!bare(job) || !program(job)) {
-        state.SkipWithError("a side did not write its file");
-        return;
-    }
-    bench::Paired paired;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool b = bare(job);
-        const double bareSeconds = Seconds(t0);
-        const auto t1 = Clock::now();
-        const bool p = program(job);
-        const double programSeconds = Seconds(t1);
-        if (!b || !p) {
-            state.SkipWithError("a side did not write its file");
-            break;
-        }
-        paired.Add(bareSeconds, programSeconds);
-        state.SetIterationTime(bareSeconds + programSeconds);
-    }
-    paired.Report(state, "bare_s", "export_s");
+    bench::RunPaired(state, job, bare, program, "export_s");
 }
 
 void BM_AsciiOverBare(benchmark::State& state)

@@ -25,10 +25,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
 // Rows a grid shows at once.
 constexpr long kScreenRows = 20;
 
@@ -92,8 +88,6 @@ Db& TheDb()
     return db;
 }
 
-// The bare side and the browser's side of one operation, alternately, after
-// one warm-up of each.
 template <typename Bare, typename Program>
 void Paired(benchmark::State& state, Bare bare, Program program)
 {
@@ -102,24 +96,7 @@ void Paired(benchmark::State& state, Bare bare, Program program)
         state.SkipWithError("the job could not be made, opened and viewed");
         return;
     }
-    bare(db);
-    program(db);
-    bench::Paired paired;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool b = bare(db);
-        const double bareSeconds = Seconds(t0);
-        const auto t1 = Clock::now();
-        const bool p = program(db);
-        const double programSeconds = Seconds(t1);
-        if (!b || !p) {
-            state.SkipWithError("a side did not do its work");
-            break;
-        }
-        paired.Add(bareSeconds, programSeconds);
-        state.SetIterationTime(bareSeconds + programSeconds);
-    }
-    paired.Report(state, "bare_s", "browser_s");
+    bench::RunPaired(state, db, bare, program, "browser_s");
 }
 
 void BM_StoreOverBare(benchmark::State& state)
