@@ -1,12 +1,16 @@
 // The find dialog.
 #include "app/cogo/FindDlg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -15,9 +19,11 @@
 #include "framework/CWinApp.h"
 #include "framework/DDX.h"
 #include "kits/CGridCtrl.h"
+#include "kits/CProgressWnd.h"
 #include "model/CgPoint.h"
 #include "ui/CHiDpi.h"
 #include "ui/CKVBaseApp.h"
+#include "ui/CSvPnts_KVBase.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -346,37 +352,110 @@ int CFindDlg::MatchPoint(CgPoint* point, CString& error)
     return result;
 }
 
+namespace {
+
+// Tables this large are walked under a progress window.
+constexpr long kWalkWithProgress = 100000;
+
+// Text the table's name order (right-aligned bytes) puts in the order the
+// list's ranges are tested in: plain characters only.
+bool Plain(const wchar_t* text)
+{
+    for (; text && *text; ++text)
+        if (static_cast<unsigned>(*text) >= 0x80u)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool CFindDlg::ListFindsByIndex(const CCgPointDBKV& table) const
+{
+    if (!m_bByList || m_strList.IsEmpty())
+        return false;
+    // A range is a run of the name index only when the list's names are
+    // ordered as the index orders them.
+    CSvPnts_KVBase* store = KVGetApp() ? KVGetApp()->GetPointsBase() : nullptr;
+    const int width = store ? store->GetPntNames().GetMaxNameLen() : 32;
+    for (int i = 0; i < parse_listCount(); ++i) {
+        const wchar_t *first = nullptr, *second = nullptr;
+        parse_listItem(i, &first, &second);
+        const bool single = CString(first) == CString(second);
+        if (!single && (width != table.NameWidth() || !Plain(first) || !Plain(second)))
+            return false;
+    }
+    return true;
+}
+
 int CFindDlg::SearchGrid(CString& error)
 {
     CgPointsKV* group = ActiveGroup();
     CCgPointDBKV* table = group ? group->GetTable() : nullptr;
     if (!m_pGrid || !table)
         return 0;
-    int count = 0, first = -1;
-    const int columns = m_pGrid->GetColumnCount();
     // The selection becomes the matching rows alone: the range the surveyor
     // dragged goes too.
     m_pGrid->ResetSelectedRange();
-    for (int row = 1; row < m_pGrid->GetRowCount() && error.IsEmpty(); ++row) {
-        CgPoint* point = nullptr;
-        if (table->RelateGoto(row))
-            point = group->FindPoint(table->ReadName());
-        const int match = point && MatchPoint(point, error);
-        if (!error.IsEmpty())
-            break;
-        for (int col = 1; col < columns; ++col) {
-            const UINT state = m_pGrid->GetItemState(row, col);
-            m_pGrid->SetItemState(row, col, match ? (state | GVIS_SELECTED) : (state & ~GVIS_SELECTED));
+    std::vector<long> records;
+    // The point of the table's current record, tested.
+    auto take = [&](long record) {
+        CgPoint* point = group->FindPoint(table->ReadName());
+        if (point && MatchPoint(point, error))
+            records.push_back(record);
+        return error.IsEmpty();
+    };
+    if (ListFindsByIndex(*table)) {
+        // The names and ranges listed, through the name index: a name is
+        // found as the table finds it, exactly.
+        for (int i = 0; i < parse_listCount() && error.IsEmpty(); ++i) {
+            const wchar_t *first = nullptr, *second = nullptr;
+            parse_listItem(i, &first, &second);
+            table->RecInNameRange(first, second, take);
         }
-        if (match) {
-            ++count;
-            if (first < 0) {
-                first = row;
-                m_pGrid->EnsureVisible(row, 0);
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+    } else {
+        // Coordinates, a code or a distance: every record once, in the
+        // table's order, under a progress window when there are many.
+        const long count = table->GetData().isValid() ? table->GetData().recCount() : 0;
+        std::unique_ptr<CProgressWnd> progress;
+        if (count >= kWalkWithProgress) {
+            CKestrovaApp* app = App();
+            progress = std::make_unique<CProgressWnd>(app ? app->m_pMainWnd : nullptr, CString(CLoadStr(IDS_TITLE)),
+                                                      FALSE, TRUE);
+            progress->SetRange(0, 100, 1);
+            progress->PeekAndPump(FALSE);
+        }
+        for (long record = 1; record <= count && error.IsEmpty(); ++record) {
+            if (!table->RecGoto(record))
+                break;
+            if (!table->GetData().deleted())
+                take(record);
+            if (progress && record % 1024 == 0) {
+                progress->SetPos(static_cast<int>(record * 100 / count));
+                if (!progress->KeepAlive()) {
+                    records.clear();
+                    break;
+                }
             }
         }
     }
-    return count;
+    if (!error.IsEmpty())
+        return 0;
+    std::vector<long> rows = table->RelateRowsOf(records);
+    rows.erase(std::remove(rows.begin(), rows.end(), -1L), rows.end());
+    std::sort(rows.begin(), rows.end());
+    const int columns = m_pGrid->GetColumnCount();
+    for (long row : rows) {
+        if (row >= m_pGrid->GetRowCount())
+            continue;
+        for (int col = 1; col < columns; ++col)
+            m_pGrid->SetItemState(static_cast<int>(row), col,
+                                  m_pGrid->GetItemState(static_cast<int>(row), col) | GVIS_SELECTED);
+    }
+    if (!rows.empty())
+        m_pGrid->EnsureVisible(static_cast<int>(rows.front()), 0);
+    return static_cast<int>(rows.size());
 }
 
 int CFindDlg::SearchStakeList(CString& error)

@@ -9,6 +9,7 @@
 #include "ui/CBtn.h"
 #include "ui/CEditEx.h"
 
+class CCgPointDBKV;
 class CGridCtrl;
 class CgPoint;
 
@@ -94,8 +95,13 @@ protected:
 
 private:
     void ShowPage();
-    // The matching rows of the grid selected: the count.
+    // The matching rows of the grid selected: the count. Names and ranges
+    // listed are found through the table's name index, other criteria by
+    // one walk of the table.
     int SearchGrid(CString& error);
+    // True when the list alone picks the candidates and the name index can
+    // find them (its ranges ordered as the index orders names).
+    bool ListFindsByIndex(const CCgPointDBKV& table) const;
     // The matching points without a stake order added to the list: the count.
     int SearchStakeList(CString& error);
 

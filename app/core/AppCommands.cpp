@@ -153,10 +153,11 @@ void CKestrovaApp::ExportLandXML()
     if (!AskForFile(browse, kLandXMLTitle, L"LandXML_Export.htm", kFlagsSave, L"LandXML (*.xml)|*.xml||", L"*.xml",
                     GetProjectPath()))
         return;
-    // The job document is rebuilt from the log so that nothing logged since
-    // the project opened is missing from the file.
+    // The job's points are the table's as they stand; only the survey block
+    // is made from the log, and the log is read again only when that can
+    // change it.
     if (m_pRawFile)
-        m_pRawFile->Reprocess();
+        m_pRawFile->RefreshSurvey();
     if (TheLXDoc().ExportLandXML(browse.GetPathName(), 0, 1, 1, 0, 0, 0) == 1)
         browse.ShowPathMessage();
 }

@@ -1,7 +1,9 @@
 // One ASCII export run.
 #include "app/points/AsciiOutEngine.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,9 +43,44 @@ const UINT kFieldTitles[CRawRecord::kTypeCount] = {
 
 bool IsEnciphered(const CString& path) { return path.GetLength() >= 4 && path.Right(4).CompareNoCase(L".rae") == 0; }
 
+// Lines between two looks at the progress window.
+constexpr long kLinesPerLook = 64;
+
+// The bar's share of each step of a run: reading the log, merging the
+// table, writing the file.
+constexpr int kReadEnd = 40, kMergeEnd = 70, kWriteEnd = 100;
+
+int Share(long long done, long long all, int from, int to)
+{
+    if (all <= 0)
+        return from;
+    return from + static_cast<int>(static_cast<double>(std::min(done, all)) / static_cast<double>(all) * (to - from));
+}
+
+// The window shows how far the run is and answers its Cancel: false once
+// the surveyor (or the end of the session) stopped the run.
+bool GoOn(CProgressWnd* progress, int percent)
+{
+    if (!progress)
+        return true;
+    progress->SetPos(percent);
+    return progress->KeepAlive() != FALSE;
+}
+
+// A new step's text, shown at once.
+void Announce(CProgressWnd* progress, UINT text)
+{
+    if (!progress)
+        return;
+    progress->SetText(CLoadStr(text));
+    progress->PeekAndPump(FALSE);
+}
+
+bool Stopped(const CProgressWnd* progress) { return progress && progress->Cancelled(); }
+
 // Reads the log line by line into the current record; a completed point
-// row replaces an earlier row of its name and the next row starts with the
-// values that carry over.
+// row replaces an earlier row of exactly its name and the next row starts
+// with the values that carry over.
 class RawRows {
 public:
     explicit RawRows(CRawRecordCollection& records) : m_records(records), m_current(new CRawRecord) {}
@@ -53,11 +90,8 @@ public:
         m_current->ParseLine(line);
         if (!m_current->GetFound())
             return;
-        int index = -1;
-        if (!m_current->GetName().IsEmpty() && m_records.FindByName(m_current->GetName(), &index))
-            m_records.RemoveAt(index);
         CRawRecord* done = m_current;
-        m_records.Add(done);
+        m_records.AddReplacing(done);
         m_current = new CRawRecord;
         m_current->CopyCarriedFields(*done);
     }
@@ -79,7 +113,7 @@ CString CAsciiOutEngine::GetFieldName(int type)
 }
 
 int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/, CRawRecordCollection& records,
-                                 CString* error)
+                                 CString* error, CProgressWnd* progress)
 {
     auto refused = [&]() {
         if (error) {
@@ -103,46 +137,65 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
         log.SetEnciphered(1);
         if (!log.Open(1) || !log.Rewind())
             return refused();
+        std::error_code ec;
+        const long size = static_cast<long>(std::filesystem::file_size(rawPath.ToUtf8(), ec));
         CString line;
-        while (log.ReadLine(line, nullptr))
+        long position = 0;
+        for (long n = 1; log.ReadLine(line, &position); ++n) {
             rows.Take(line);
+            if (n % kLinesPerLook == 0 && !GoOn(progress, Share(position, size, 0, kReadEnd)))
+                break;
+        }
         log.Close();
         return 1;
     }
     FILE* file = _wfopen(rawPath, L"rt");
     if (!file)
         return refused();
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
     char buffer[kRawLineChars];
-    while (std::fgets(buffer, sizeof(buffer), file))
+    for (long n = 1; std::fgets(buffer, sizeof(buffer), file); ++n) {
         rows.Take(CString(kv::ansi_to_wstring(buffer).c_str()));
+        if (n % kLinesPerLook == 0 && !GoOn(progress, Share(std::ftell(file), size, 0, kReadEnd)))
+            break;
+    }
     std::fclose(file);
     return 1;
 }
 
-int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* /*spec*/)
+int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* /*spec*/,
+                                    CProgressWnd* progress)
 {
     // The log still holds points the surveyor deleted or renamed since; only
     // a row the table's walk reached is a point the project holds now.
-    std::unordered_set<const CRawRecord*> held;
-    ForEachTablePoint(store, false, [&records, &held](CgPointKV* point) {
-        if (CRawRecord* record = records.FindByName(point->getName())) {
+    std::vector<char> held(static_cast<size_t>(records.GetSize()), 0);
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+    const long count = table && table->GetData().isValid() ? table->GetData().recCount() : 0;
+    long walked = 0;
+    ForEachTablePoint(store, false, [&](CgPointKV* point) {
+        if (++walked % kLinesPerLook == 0 && !GoOn(progress, Share(walked, count, kReadEnd, kMergeEnd)))
+            return false;
+        int index = -1;
+        if (CRawRecord* record = records.FindByName(point->getNameRef(), &index)) {
             record->UpdateFromPoint(point);
-            held.insert(record);
-            return;
+            held[static_cast<size_t>(index)] = 1;
+            return true;
         }
         auto* record = new CRawRecord;
         if (record->UpdateFromPoint(point)) {
             record->SetFound(1);
             records.Add(record);
-            held.insert(record);
+            held.push_back(1);
         } else {
             delete record;
         }
+        return true;
     });
-    for (int i = records.GetSize() - 1; i >= 0; --i) {
-        if (!held.count(records.GetAt(i)))
-            records.RemoveAt(i);
-    }
+    size_t at = 0;
+    records.KeepOnly([&held, &at](const CRawRecord&) { return held[at++] != 0; });
     return 1;
 }
 
@@ -183,12 +236,15 @@ int CAsciiOutEngine::IsInRange(const CString& range, const CString& name, CSvPnt
 }
 
 int CAsciiOutEngine::WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store,
-                                  int* count)
+                                  int* count, CProgressWnd* progress)
 {
     if (!file || !records || !spec)
         return 0;
     const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
-    for (int i = 0; i < records->GetSize(); ++i) {
+    const int size = records->GetSize();
+    for (int i = 0; i < size; ++i) {
+        if ((i + 1) % kLinesPerLook == 0 && !GoOn(progress, Share(i, size, kMergeEnd, kWriteEnd)))
+            break;
         const CRawRecord* record = records->GetAt(i);
         if (!record->GetFound())
             continue;
@@ -255,31 +311,31 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         CSurveyUtility* utility = app ? app->GetSurveyUtility() : nullptr;
         format->ApplyCoordinateOrder(utility ? utility->GetCoordinateOrder() : 1);
     }
+    // Stopped by its Cancel (or the end of the session) after any record:
+    // nothing is written then, and a file of an earlier export stays whole.
     auto cancelled = [&]() {
-        if (!progress)
-            return false;
-        progress->StepIt();
-        progress->PeekAndPump();
-        if (!progress->Cancelled())
+        if (!Stopped(progress))
             return false;
         if (error)
             *error = CLoadStr(kStrExportCancelled);
         return true;
     };
+    if (progress)
+        progress->SetRange(0, kWriteEnd, 1);
     int ok = 0;
     int count = 0;
     FILE* file = nullptr;
     CRawRecordCollection records;
     do {
-        if (progress)
-            progress->SetText(CLoadStr(kStrReadingRaw));
-        if (!ReadRawFile(rawPath, spec, records, error))
+        Announce(progress, kStrReadingRaw);
+        if (cancelled())
+            break;
+        if (!ReadRawFile(rawPath, spec, records, error, progress))
             break;
         if (cancelled())
             break;
-        if (progress)
-            progress->SetText(CLoadStr(kStrCollectingPoints));
-        AddTablePoints(records, store, spec);
+        Announce(progress, kStrCollectingPoints);
+        AddTablePoints(records, store, spec, progress);
         if (cancelled())
             break;
         // Refused before anything is written: a column split at a blank
@@ -303,14 +359,18 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
                              : CString(CLoadStr(kStrOutputNotCreated));
             break;
         }
-        if (progress)
-            progress->SetText(CLoadStr(kStrWritingFile));
+        Announce(progress, kStrWritingFile);
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(file, spec);
-        ok = WriteRecords(file, &records, spec, store, &count);
+        ok = WriteRecords(file, &records, spec, store, &count, progress);
         const bool written = std::fflush(file) == 0 && !std::ferror(file);
         std::fclose(file);
         file = nullptr;
+        if (cancelled()) {
+            _wremove(temporary);
+            ok = 0;
+            break;
+        }
         if (!ok || !written) {
             _wremove(temporary);
             ok = 0;

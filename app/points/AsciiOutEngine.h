@@ -17,20 +17,27 @@ public:
     virtual ~CAsciiOutEngine() = default;
 
     // Writes the file; 1 on success. result gets the message with the
-    // number of lines written, error the reason of a failure.
+    // number of lines written, error the reason of a failure. The progress
+    // window follows every record, and its Cancel stops the run after any
+    // of them: then no file is written (an earlier one stays as it was).
     int Run(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
             CString* result, CString* error, CProgressWnd* progress);
 
     // Fills records from the raw-data log; an enciphered log (".rae") is
     // read through the log's own deciphering reader. 0 when it cannot be
     // opened.
-    int ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, CRawRecordCollection& records, CString* error);
+    // The reading stops early once the progress window is cancelled.
+    int ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, CRawRecordCollection& records, CString* error,
+                    CProgressWnd* progress = nullptr);
     // Refreshes the log's rows from the table and adds the table's other
-    // points; a row whose point the project no longer holds is dropped.
-    int AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* spec);
+    // points, each row found by its point's exact name; a row whose point
+    // the project no longer holds is dropped. One pass over the table.
+    int AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* spec,
+                       CProgressWnd* progress = nullptr);
     // One title per column, so the header lines up with the point lines.
     int WriteHeader(FILE* file, CAsciiOutSpec* spec);
-    int WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store, int* count);
+    int WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store, int* count,
+                     CProgressWnd* progress = nullptr);
     // With blanks as the delimiter each column but the last holds one word
     // when the file is read back: the refusal naming the points whose texts
     // hold more (empty when every point's do not).

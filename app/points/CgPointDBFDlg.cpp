@@ -32,6 +32,10 @@ constexpr int kImageNext = 2653;
 constexpr int kMarkerImage = 594;
 // Command 2589 brings the menu the browser was opened from back.
 constexpr UINT kShowMenuAgain = 2589;
+// The timer that reads the rest of a large table into the grid, a slice a
+// tick, with the screen's own work between the slices.
+constexpr UINT_PTR kFillTimer = 1;
+constexpr UINT kFillMs = 1;
 
 // The command buttons: control, page (-1: every page), column of the bottom
 // row, caption and the shorter caption of the portrait layout (0: the same),
@@ -99,6 +103,7 @@ ON_BN_CLICKED(CCgPointDBFDlg::IDC_DBF_SUMMARY, OnSummary)
 ON_BN_CLICKED(CCgPointDBFDlg::IDC_DBF_SHOW, OnShowOnMap)
 ON_BN_CLICKED(CCgPointDBFDlg::IDC_DBF_AVERAGE, OnAverage)
 ON_BN_CLICKED(CCgPointDBFDlg::IDC_DBF_NEXT, OnNextPage)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CCgPointDBFDlg::CCgPointDBFDlg(CWnd* parent) : CXGDialog(IDD_CGPOINT_DBF, parent) {}
@@ -170,6 +175,7 @@ void CCgPointDBFDlg::SetMode(int mode)
     m_bLayoutDirty = 1;
     if (CgPointsKV* group = Group())
         group->AttachGrid(&m_grid, 0);
+    KeepFilling();
     m_grid.SetHeaderSort(FALSE);
     m_grid.ResetSelectedRange();
     SetTitle(CString(CLoadStr(IDS_TITLE)));
@@ -263,6 +269,27 @@ void CCgPointDBFDlg::OnGridClick(NMHDR* pNMHDR, LRESULT* pResult)
     if (view && view->iRow == 0 && view->iColumn >= 0)
         if (CgPointsKV* group = Group())
             group->SortByColumn(&m_grid, 0, view->iColumn);
+    KeepFilling();
+    UpdateButtonStates();
+}
+
+void CCgPointDBFDlg::KeepFilling()
+{
+    CgPointsKV* group = Group();
+    CCgPointDBKV* table = group && group->IsTableOpen() ? group->GetTable() : nullptr;
+    if (GetSafeHwnd() && table && table->RelateBuilding())
+        SetTimer(kFillTimer, kFillMs, nullptr);
+}
+
+void CCgPointDBFDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kFillTimer) {
+        CXGDialog::OnTimer(id);
+        return;
+    }
+    CgPointsKV* group = Group();
+    if (!group || !group->FillGrid(&m_grid))
+        KillTimer(kFillTimer);
     UpdateButtonStates();
 }
 
@@ -305,6 +332,7 @@ void CCgPointDBFDlg::Reload()
 {
     if (CgPointsKV* group = Group())
         group->AttachGrid(&m_grid, 0);
+    KeepFilling();
     m_grid.ResetSelectedRange();
     m_grid.Refresh();
     UpdateButtonStates();
@@ -316,7 +344,6 @@ void CCgPointDBFDlg::OnEdit()
         return;
     if (CgPointsKV* group = Group())
         group->EditSelected(&m_grid);
-    m_grid.Refresh();
     UpdateButtonStates();
 }
 
@@ -329,7 +356,6 @@ void CCgPointDBFDlg::OnDelete()
         return;
     if (CgPointsKV* group = Group())
         group->DeleteSelected(&m_grid);
-    m_grid.Refresh();
     UpdateButtonStates();
 }
 
@@ -380,7 +406,8 @@ void CCgPointDBFDlg::OnLocalise()
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     if (CSvPnts* store = doc ? doc->GetPointStore() : nullptr)
         store->LocaliseSelectedPoints(names);
-    m_grid.Refresh();
+    if (CgPointsKV* group = Group())
+        group->FollowTable(&m_grid);
     UpdateButtonStates();
 }
 

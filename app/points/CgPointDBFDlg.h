@@ -83,6 +83,7 @@ protected:
     afx_msg void OnShowOnMap();
     afx_msg void OnAverage();
     afx_msg void OnNextPage();
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -92,6 +93,8 @@ private:
     std::vector<CString> SelectedNames();
     // The grid shows the table again (rows added or removed).
     void Reload();
+    // While the grid's view is still read and sorted, a timer reads on.
+    void KeepFilling();
 
     std::array<CBtn, kButtonCount> m_buttons;
     int m_modal = 0;

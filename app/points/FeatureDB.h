@@ -4,6 +4,8 @@
 // the shapefile export of the points, the figures and the point features.
 #pragma once
 
+#include <string>
+
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,9 @@ struct structFEAT {
 
     int AttributeCount() const { return attributes ? static_cast<int>(attributes->size()) : 0; }
 };
+
+class CProgressWnd;
+class CSvPnts;
 
 class CFeatureDB {
 public:
@@ -151,7 +156,16 @@ public:
     // "<name>_<label>" beside it, and names the layers written and not
     // written in one message. Every table written is the export's own; a
     // name that would reach one of the project's tables is refused.
+    // A progress window with Cancel follows every record; a cancelled export
+    // (or one the end of the session stopped) leaves no half-written layer.
     void ExportShapefiles(const CString& pointFile);
+    // The points' layer alone: a row and a PointZ shape per point of the
+    // store, in the point table's record order, in one pass, written as
+    // base ".dbf", ".shp", ".shx" (and ".prj" with the system's wkt). Each
+    // file appears only whole; the answer is why it was not written (empty
+    // when it was). *count gets the rows written.
+    CString WritePointLayer(const CString& base, CSvPnts* store, const std::string& wkt, CProgressWnd* progress,
+                            long* count = nullptr);
     // Why an export under that main file's name is refused (one of its
     // tables would be one of the project's own); empty when it may be
     // used.

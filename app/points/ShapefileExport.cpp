@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/figures/Figures.h"
 #include "app/mainframe/Prompt.h"
+#include "app/points/ExchangeStrings.h"
 #include "app/points/FeatureDB.h"
 #include "app/points/PointTableWalk.h"
 #include "app/project/CCgPointDBKV.h"
@@ -28,6 +30,7 @@
 #include "app/rawdata/ProjectFiles.h"
 #include "app/rawdata/SvPnts.h"
 #include "compute/FeatureControl.h"
+#include "kits/CProgressWnd.h"
 #include "compute/Pnt.h"
 #include "core/wcrt.h"
 #include "nvdatabase/nvdatabase.h"
@@ -56,6 +59,8 @@ constexpr UINT kNoFeaturePoints = 29496;
 constexpr unsigned short kNameWidth = 32;
 // Characters of the point layer's description column.
 constexpr unsigned short kDescWidth = 64;
+// Rows between two looks at the progress window.
+constexpr long kRowsPerLook = 256;
 
 void PutBig32(std::string& b, std::int32_t v)
 {
@@ -389,6 +394,16 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
         return;
     }
 
+    // Shown at once: a million points take seconds.
+    std::unique_ptr<CProgressWnd> progress;
+    if (app && app->m_pMainWnd) {
+        progress = std::make_unique<CProgressWnd>(app->m_pMainWnd, CString(CLoadStr(kTitle)), FALSE, TRUE);
+        progress->SetRange(0, 100, 1);
+        progress->SetText(CLoadStr(kStrWritingFile));
+        progress->PeekAndPump(FALSE);
+    }
+    auto stopped = [&progress]() { return progress && progress->Cancelled(); };
+
     CString systemKey;
     if (app)
         app->GetCoordSysName(systemKey);
@@ -397,6 +412,10 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
     // The point features of the definition file: each layer's table is a
     // copy of the feature's table, row for row with the shapes.
     for (structFEAT& feature : m_features) {
+        if (stopped()) {
+            report(feature.name, word(kStrExportCancelled));
+            continue;
+        }
         if (feature.shapeType != structFEAT::kPoint) {
             // Lines and areas have no shapes of their own yet.
             report(feature.name, word(kNotPointFeature));
@@ -414,6 +433,8 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
         const long count = name ? d4recCount(data) : 0;
         Layer layer(11);
         for (long record = 1; record <= count && d4go(data, record) == 0; ++record) {
+            if (record % kRowsPerLook == 0 && progress && !progress->KeepAlive())
+                break;
             Pnt pnt;
             // A row whose point cannot be read keeps its place with a null
             // shape: its values are the surveyor's and stay in the table.
@@ -423,7 +444,9 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
                 layer.AddNull();
         }
         CString why;
-        if (!name || count <= 0)
+        if (stopped())
+            why = word(kStrExportCancelled);
+        else if (!name || count <= 0)
             why = word(kNoFeaturePoints);
         else if (d4flush(data) != 0)
             why = word(kTableNotOpened, TablePath(feature));
@@ -443,53 +466,7 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
 
     // "CgPoints": a row and a shape per point of the project, in the point
     // table's record order.
-    {
-        CString why;
-        const FIELD4INFO fields[] = {{"NAME", 'C', kNameWidth, 0, 0},
-                                     {"DESC", 'C', kDescWidth, 0, 0},
-                                     {nullptr, 0, 0, 0, 0}};
-        std::vector<Pnt> points;
-        ForEachTablePoint(store, false, [&points](CgPointKV* point) {
-            Pnt pnt;
-            point->getPnt(&pnt);
-            points.push_back(pnt);
-        });
-        errno = 0;
-        DATA4* data = points.empty() ? nullptr : CreateExportTable(base + L".dbf", fields);
-        if (points.empty())
-            why = word(kNoPoints);
-        else if (!data)
-            why = WriteFailure(base + L".dbf", errno ? errno : EIO);
-        if (data) {
-            FIELD4* nameField = d4field(data, "NAME");
-            FIELD4* descField = d4field(data, "DESC");
-            Layer layer(11);
-            bool ok = nameField && descField;
-            for (const Pnt& pnt : points) {
-                const CString name = pnt.GetIdTxt().Left(kNameWidth);
-                const CString desc = pnt.GetDesc().Left(kDescWidth);
-                ok = ok && d4appendStart(data, 0) == 0;
-                if (!ok)
-                    break;
-                f4assign(nameField, NarrowText(name));
-                f4assign(descField, NarrowText(desc));
-                ok = d4append(data) == 0;
-                // A point without plan coordinates keeps its row with a
-                // null shape.
-                if (Placed(pnt))
-                    AddPoint(layer, pnt);
-                else
-                    layer.AddNull();
-            }
-            ok = ok && d4flush(data) == 0;
-            if (!ok)
-                why = word(kTableNotWritten, base + L".dbf");
-            else
-                WriteLayer(base, layer, wkt, &why);
-            d4close(data);
-        }
-        report(L"CgPoints", why);
-    }
+    report(L"CgPoints", stopped() ? word(kStrExportCancelled) : WritePointLayer(base, store, wkt, progress.get()));
 
     // "Figures": the table "_PolyLine.dbf" made anew, a row per figure.
     {
@@ -507,6 +484,8 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
             Layer layer(13);
             bool ok = field != nullptr;
             for (const FigInfo* figure = first; ok && figure; figure = figure->next) {
+                if (progress && !progress->KeepAlive())
+                    break;
                 if (!figure->first)
                     continue;
                 CString code = figure->fc ? figure->fc->code : CString();
@@ -552,13 +531,17 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
                 layer.box.Take(box);
                 layer.Add(content);
             }
-            if (ok && layer.number == 0)
+            if (stopped())
+                why = word(kStrExportCancelled);
+            else if (ok && layer.number == 0)
                 why = word(kNoFigures);
             else if (!ok || d4flush(data) != 0)
                 why = word(kTableNotWritten, figureBase + L".dbf");
             else
                 WriteLayer(figureBase, layer, wkt, &why);
             d4close(data);
+            if (stopped())
+                _wremove(figureBase + L".dbf");
         }
         report(L"Figures", why);
     }
@@ -576,7 +559,103 @@ void CFeatureDB::ExportShapefiles(const CString& pointFile)
             why.Format(CLoadStr(kNoDefinition), systemKey.GetString());
         text += L"\r\n" + why;
     }
+    progress.reset();
     CPrompt prompt(CString(CLoadStr(kTitle)), 4);
     prompt.SetHelpFile(L"shape_file_export.htm");
     prompt.ShowMessage(text);
+}
+
+CString CFeatureDB::WritePointLayer(const CString& base, CSvPnts* store, const std::string& wkt,
+                                    CProgressWnd* progress, long* count)
+{
+    auto word = [](UINT id, const CString& text = CString()) {
+        CString out;
+        out.Format(CLoadStr(id), text.GetString());
+        return out;
+    };
+    if (count)
+        *count = 0;
+    const FIELD4INFO fields[] = {
+        {"NAME", 'C', kNameWidth, 0, 0}, {"DESC", 'C', kDescWidth, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    // The table is written beside its name and takes it once whole, with
+    // the shapes: a stopped or failed export leaves no half table.
+    const CString table = base + L".dbf", partial = base + L".part.dbf";
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    CCgPointDBKV* points = group ? group->GetTable() : nullptr;
+    const long records = points && points->GetData().isValid() ? points->GetData().recCount() : 0;
+    DATA4* data = nullptr;
+    FIELD4* nameField = nullptr;
+    FIELD4* descField = nullptr;
+    Layer layer(11);
+    layer.records.reserve(static_cast<size_t>(records) * 44);
+    layer.index.reserve(static_cast<size_t>(records) * 8);
+    bool ok = true, stopped = false;
+    int error = 0;
+    long walked = 0, rows = 0;
+    ForEachTablePoint(store, false, [&](CgPointKV* point) {
+        if (++walked % kRowsPerLook == 0 && progress) {
+            progress->SetPos(static_cast<int>(static_cast<double>(walked) / static_cast<double>(records) * 100.0));
+            if (!progress->KeepAlive()) {
+                stopped = true;
+                return false;
+            }
+        }
+        if (!data) {
+            errno = 0;
+            _wremove(partial);
+            data = CreateExportTable(partial, fields);
+            error = errno ? errno : EIO;
+            if (!data) {
+                ok = false;
+                return false;
+            }
+            // The rows go to the file in blocks, not one write each.
+            Data4(data).writeBehind(1);
+            nameField = d4field(data, "NAME");
+            descField = d4field(data, "DESC");
+            ok = nameField && descField;
+        }
+        Pnt pnt;
+        point->getPnt(&pnt);
+        ok = ok && d4appendStart(data, 0) == 0;
+        if (!ok)
+            return false;
+        f4assign(nameField, NarrowText(pnt.GetIdTxt().Left(kNameWidth)));
+        f4assign(descField, NarrowText(pnt.GetDesc().Left(kDescWidth)));
+        ok = d4append(data) == 0;
+        ++rows;
+        // A point without plan coordinates keeps its row with a null
+        // shape.
+        if (Placed(pnt))
+            AddPoint(layer, pnt);
+        else
+            layer.AddNull();
+        return ok;
+    });
+    CString why;
+    if (stopped)
+        why = word(kStrExportCancelled);
+    else if (!data && ok)
+        why = word(kNoPoints);
+    else if (!data)
+        why = WriteFailure(table, error);
+    if (data) {
+        ok = ok && !stopped && Data4(data).writeBehind(0) == 0 && d4flush(data) == 0;
+        ok = d4close(data) == 0 && ok;
+        if (!stopped && !ok)
+            why = word(kTableNotWritten, table);
+        std::error_code ec;
+        if (ok && why.IsEmpty()) {
+            std::filesystem::rename(FsPath(partial), FsPath(table), ec);
+            if (ec)
+                why = WriteFailure(table, ec.value());
+        }
+        if (why.IsEmpty())
+            WriteLayer(base, layer, wkt, &why);
+        else
+            _wremove(partial);
+    }
+    if (count && why.IsEmpty())
+        *count = rows;
+    return why;
 }

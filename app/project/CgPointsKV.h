@@ -243,8 +243,16 @@ public:
 
     // Makes this group the one the grid shows and sets the grid up in
     // virtual mode, sorted by name; option 0 or 1 makes the grid editable or
-    // not (other values leave it).
+    // not (other values leave it). A large table fills the grid a slice at
+    // a time (FillGrid); the view of an earlier showing is kept and brought
+    // up to date with the table's changes.
     void AttachGrid(CGridCtrl* grid, int option);
+    // One more slice of the grid's rows read and sorted in: 1 while more
+    // remain, 0 once the grid shows the whole table.
+    int FillGrid(CGridCtrl* grid);
+    // The grid's rows follow the table again (a point stored, edited or
+    // deleted): its row count, its cells repainted.
+    void FollowTable(CGridCtrl* grid);
     // The grid's cell callback: the text and look of a cell from the record
     // under it. Always 1.
     static BOOL OnGridCell(GV_DISPINFO* info, LPARAM param);

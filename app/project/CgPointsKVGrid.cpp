@@ -115,7 +115,7 @@ void CgPointsKV::AttachGrid(CGridCtrl* grid, int option)
         return;
     m_table->RelateCreate();
     m_table->RelateSort(1);
-    m_recordCount = m_table->RecCount();
+    m_recordCount = m_table->RelateRowCount();
     m_fieldCount = m_table->RelateFieldCount();
     m_gridReady = 1;
 
@@ -153,6 +153,27 @@ void CgPointsKV::AttachGrid(CGridCtrl* grid, int option)
     grid->Refresh();
     if (option == 0 || option == 1)
         grid->SetEditable(option == 1 ? TRUE : FALSE);
+}
+
+int CgPointsKV::FillGrid(CGridCtrl* grid)
+{
+    if (!m_tableOpen)
+        return 0;
+    const int more = m_table->RelateStep();
+    FollowTable(grid);
+    return more;
+}
+
+void CgPointsKV::FollowTable(CGridCtrl* grid)
+{
+    if (!m_tableOpen)
+        return;
+    m_recordCount = m_table->RelateRowCount();
+    if (grid && grid->GetSafeHwnd()) {
+        if (grid->GetRowCount() != static_cast<int>(m_recordCount) + 1)
+            grid->SetRowCount(static_cast<int>(m_recordCount) + 1);
+        grid->Refresh();
+    }
 }
 
 BOOL CgPointsKV::OnGridCell(GV_DISPINFO* info, LPARAM)
@@ -204,10 +225,9 @@ void CgPointsKV::SortByColumn(CGridCtrl* grid, int flag, int column)
         return;
     m_sortField = static_cast<short>(std::abs(m_sortField) == field ? -m_sortField : field);
     m_table->RelateSort(m_sortField);
-    if (grid) {
+    if (grid)
         grid->ResetSelectedRange();
-        grid->Refresh();
-    }
+    FollowTable(grid);
 }
 
 CgPointKV* CgPointsKV::GetSelectedPoint(CGridCtrl* grid)
@@ -238,8 +258,7 @@ void CgPointsKV::EditSelected(CGridCtrl* grid)
     CKestrovaApp* app = App();
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
         view->UpdateDisplay(0);
-    if (grid)
-        grid->Refresh();
+    FollowTable(grid);
 }
 
 void CgPointsKV::DeleteSelected(CGridCtrl* grid)
@@ -278,9 +297,7 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
     }
     progress.Hide();
     grid->ResetSelectedRange();
-    m_recordCount = m_table->RecCount();
-    setCount(static_cast<int>(m_recordCount));
-    grid->SetRowCount(static_cast<int>(m_recordCount) + 1);
+    setCount(static_cast<int>(m_table->RecCount()));
     m_gridReady = 1;
-    grid->Refresh();
+    FollowTable(grid);
 }

@@ -202,9 +202,14 @@ void CgPointsKV::toXml(FStream& out)
     if (hasValue_Name())
         xmlattr::text(out, L"name", getName());
     out.write(L">");
-    for (const auto& [name, point] : m_points)
+    // A stream that stopped (a failed write, a Cancel) takes nothing more:
+    // a million points are not formatted for nothing.
+    for (const auto& [name, point] : m_points) {
+        if (!out.good())
+            break;
         if (point)
             point->toXml(out);
+    }
     Feature().toXml(out);
     out.write(L"</CgPoints>");
 }

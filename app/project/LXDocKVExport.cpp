@@ -47,36 +47,45 @@ const wchar_t* const kMakerURL = L"http://www.norvane.com";
 
 CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
-// The progress window exists only under the program's main window.
+// The progress window exists only under the program's main window. It
+// stays alive while the stream writes, and its Cancel (or the end of the
+// session) stops the stream: nothing of the file is kept.
 class ExportProgress {
 public:
-    ExportProgress()
+    explicit ExportProgress(FStream& out)
     {
         CKestrovaApp* app = App();
         if (app && app->m_pMainWnd) {
-            m_window = new CProgressWnd(app->m_pMainWnd, CString(CLoadStr(IDS_EXPORT_TITLE)), FALSE, FALSE);
+            m_window = new CProgressWnd(app->m_pMainWnd, CString(CLoadStr(IDS_EXPORT_TITLE)), FALSE, TRUE);
             m_window->SetRange(0, 14, 1);
             m_window->StepIt();
+            m_window->PeekAndPump(FALSE);
+            out.SetGoOn([this] { return m_window && m_window->KeepAlive() != FALSE; });
+            m_out = &out;
         }
     }
-    ~ExportProgress() { delete m_window; }
+    ~ExportProgress() { Close(); }
     ExportProgress(const ExportProgress&) = delete;
     ExportProgress& operator=(const ExportProgress&) = delete;
     void Step()
     {
         if (m_window) {
             m_window->StepIt();
-            m_window->PeekAndPump(FALSE);
+            m_window->KeepAlive();
         }
     }
     void Close()
     {
+        if (m_out)
+            m_out->SetGoOn(nullptr);
+        m_out = nullptr;
         delete m_window;
         m_window = nullptr;
     }
 
 private:
     CProgressWnd* m_window = nullptr;
+    FStream* m_out = nullptr;
 };
 
 int AskForSaveFile(CString& path)
@@ -115,7 +124,7 @@ void RecordLayerFile(const CString& file)
 
 void LXDocKV::toXml(FStream& out)
 {
-    ExportProgress progress;
+    ExportProgress progress(out);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -307,6 +316,9 @@ int LXDocKV::WriteFile(const CString& path)
         toXml(out);
     if (out.close())
         return 1;
+    // Stopped by its Cancel: nothing was written, as the surveyor asked.
+    if (out.stopped())
+        return 0;
     CString text;
     if (refused == EACCES || refused == EROFS || refused == EPERM) {
         // A folder that takes no writing is named as such.

@@ -448,6 +448,10 @@ int CTDSRaw::InterpretLine(const CString& line, TscStat* status)
 
 int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, bool check)
 {
+    // The survey block is made from these: a log without one needs no
+    // reading again before a LandXML export.
+    if (code == L"SC")
+        m_scansLogged = true;
     if (code == L"--" && !m_recompute && !m_cutSheet)
         InterpretSetupInstrument(line);
     if (m_surveyRebuild && !check) {

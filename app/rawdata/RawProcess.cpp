@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/coordsys/GPSPosition.h"
@@ -505,6 +506,10 @@ bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     // point it reached.
     if (whole)
         SetNextPointName(NameToFollow(PointStore(), m_lastPointName));
+    // Every record of the log went through its handling: whether it holds
+    // a scan is known from now on.
+    if (whole && !m_editorMode && !m_qvrMode)
+        m_scansKnownPath = m_path;
     if (progress)
         progress->Hide();
     if (focus && ::IsWindow(focus))
@@ -792,7 +797,25 @@ int CTDSRaw::Reprocess()
     if (focus && ::IsWindow(focus))
         ::SetFocus(focus);
     m_surveyRebuild = 0;
+    m_scansKnownPath = m_path;
+    m_surveyLogSize = size;
     if (openedHere)
         Close();
     return 1;
+}
+
+int CTDSRaw::RefreshSurvey()
+{
+    const bool known = !m_path.IsEmpty() && m_scansKnownPath == m_path;
+    if (known && !m_scansLogged) {
+        // The block the log makes is empty; one a job file brought goes, as
+        // a reading of the log would drop it.
+        TheLXDoc().NewPelSurvey();
+        return 1;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(m_path.ToUtf8(), ec);
+    if (known && m_surveyLogSize >= 0 && !ec && static_cast<long>(size) == m_surveyLogSize)
+        return 1;
+    return Reprocess();
 }

@@ -378,29 +378,99 @@ int CRawRecord::FormatLine(const CAsciiOutSpec* spec, CString& line) const
 
 // ---------------------------------------------------------------- collection
 
+namespace {
+
+std::wstring_view NameKey(const CString& name)
+{
+    return std::wstring_view(name.GetString(), static_cast<size_t>(name.GetLength()));
+}
+
+}  // namespace
+
 void CRawRecordCollection::Add(CRawRecord* record)
 {
-    if (record)
-        m_records.emplace_back(record);
+    if (!record)
+        return;
+    m_records.emplace_back(record);
+    if (!m_indexStale && !m_gaps)
+        m_byName.emplace(NameKey(record->GetName()), m_records.size() - 1);
+    else
+        m_indexStale = true;
+}
+
+void CRawRecordCollection::AddReplacing(CRawRecord* record)
+{
+    if (!record)
+        return;
+    if (record->GetName().IsEmpty()) {
+        Add(record);
+        return;
+    }
+    if (m_indexStale)
+        Settle();
+    // The earlier record leaves a gap, closed once the rows are read: taking
+    // it out at once would move every later row for each re-stored point.
+    auto [it, added] = m_byName.try_emplace(NameKey(record->GetName()), m_records.size());
+    if (!added) {
+        m_records[it->second].reset();
+        ++m_gaps;
+        it->second = m_records.size();
+    }
+    m_records.emplace_back(record);
+}
+
+void CRawRecordCollection::Settle() const
+{
+    if (m_gaps) {
+        size_t to = 0;
+        for (size_t from = 0; from < m_records.size(); ++from)
+            if (m_records[from])
+                m_records[to++] = std::move(m_records[from]);
+        m_records.resize(to);
+        m_gaps = 0;
+        m_indexStale = true;
+    }
+    if (!m_indexStale)
+        return;
+    m_byName.clear();
+    m_byName.reserve(m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i)
+        m_byName.emplace(NameKey(m_records[i]->GetName()), i);
+    m_indexStale = false;
+}
+
+int CRawRecordCollection::GetSize() const
+{
+    if (m_gaps)
+        Settle();
+    return static_cast<int>(m_records.size());
 }
 
 CRawRecord* CRawRecordCollection::GetAt(int index) const
 {
+    if (m_gaps)
+        Settle();
     return index >= 0 && index < GetSize() ? m_records[static_cast<size_t>(index)].get() : nullptr;
 }
 
 CRawRecord* CRawRecordCollection::FindByName(const CString& name, int* index) const
 {
-    for (int i = 0; i < GetSize(); ++i) {
-        if (m_records[static_cast<size_t>(i)]->GetName().CompareNoCase(name) == 0) {
-            if (index)
-                *index = i;
-            return m_records[static_cast<size_t>(i)].get();
-        }
+    Settle();
+    auto it = m_byName.find(NameKey(name));
+    // A record renamed behind the index is found again by a new filing.
+    if (it != m_byName.end() && m_records[it->second]->GetName() != name) {
+        m_indexStale = true;
+        Settle();
+        it = m_byName.find(NameKey(name));
+    }
+    if (it == m_byName.end()) {
+        if (index)
+            *index = -1;
+        return nullptr;
     }
     if (index)
-        *index = -1;
-    return nullptr;
+        *index = static_cast<int>(it->second);
+    return m_records[it->second].get();
 }
 
 int CRawRecordCollection::RemoveAt(int index)
@@ -408,7 +478,27 @@ int CRawRecordCollection::RemoveAt(int index)
     if (index < 0 || index >= GetSize())
         return 0;
     m_records.erase(m_records.begin() + index);
+    m_indexStale = true;
     return 1;
 }
 
-void CRawRecordCollection::DeleteAll() { m_records.clear(); }
+void CRawRecordCollection::KeepOnly(const std::function<bool(const CRawRecord&)>& keep)
+{
+    Settle();
+    size_t to = 0;
+    for (size_t from = 0; from < m_records.size(); ++from)
+        if (keep(*m_records[from]))
+            m_records[to++] = std::move(m_records[from]);
+    if (to != m_records.size()) {
+        m_records.resize(to);
+        m_indexStale = true;
+    }
+}
+
+void CRawRecordCollection::DeleteAll()
+{
+    m_records.clear();
+    m_byName.clear();
+    m_gaps = 0;
+    m_indexStale = false;
+}

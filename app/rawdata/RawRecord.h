@@ -4,7 +4,11 @@
 // rows of one export run.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/CString.h"
@@ -73,7 +77,9 @@ private:
     CString m_text[kTypeCount];
 };
 
-// The rows of one export run, owned.
+// The rows of one export run, owned, with an index of their names: a
+// project of a million points is gathered in one pass, never by a search
+// through the rows for each point.
 class CRawRecordCollection {
 public:
     CRawRecordCollection() = default;
@@ -83,15 +89,32 @@ public:
 
     // Takes ownership of a record that is not null.
     void Add(CRawRecord* record);
-    int GetSize() const { return static_cast<int>(m_records.size()); }
+    // Add, after dropping the earlier record of the record's name (the log's
+    // later record of a point stands for it); a record without a name is
+    // only added.
+    void AddReplacing(CRawRecord* record);
+    int GetSize() const;
     // Null past the end.
     CRawRecord* GetAt(int index) const;
-    // The first record of that name, compared without case; null when none.
+    // The first record of exactly that name (letter case included, as the
+    // point table tells its names apart); null when none. A record's name
+    // is not to change while the collection holds it.
     CRawRecord* FindByName(const CString& name, int* index = nullptr) const;
     // Deletes the record at index: 0 when there is none there.
     int RemoveAt(int index);
+    // Deletes every record the test refuses, in one pass, the records tested
+    // in their order; the others keep it.
+    void KeepOnly(const std::function<bool(const CRawRecord&)>& keep);
     void DeleteAll();
 
 private:
-    std::vector<std::unique_ptr<CRawRecord>> m_records;
+    // Closes the gaps that replaced records left, and files the names again.
+    void Settle() const;
+
+    mutable std::vector<std::unique_ptr<CRawRecord>> m_records;
+    // Position of the first record of each name, keyed by the record's own
+    // name text; right once settled.
+    mutable std::unordered_map<std::wstring_view, size_t> m_byName;
+    mutable size_t m_gaps = 0;
+    mutable bool m_indexStale = false;
 };

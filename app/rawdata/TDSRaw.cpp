@@ -195,6 +195,9 @@ void CTDSRaw::Reset()
     m_epochPrecision = 1;
     m_lastPointName.Empty();
     m_missingPoints.clear();
+    m_scansKnownPath.Empty();
+    m_scansLogged = false;
+    m_surveyLogSize = -1;
     // The setup manager's record is looked up when it is needed: the manager
     // comes and goes with the program's start and exit.
     m_currentSetup = nullptr;
@@ -575,6 +578,8 @@ int CTDSRaw::WriteLine(const CString& text)
     if (m_path.IsEmpty())
         return 0;
     ++m_issuedRecords;
+    if (text.GetLength() >= 3 && text.Left(3) == L"SC,")
+        m_scansLogged = true;
     const bool openedHere = !m_file;
     // A bulk run's records gather and reach the file a block at a time: one
     // write for a thousand records instead of a write and three seeks each.

@@ -333,6 +333,13 @@ public:
     // Reads the log through to restore the state it records, storing no
     // point, as before a LandXML export. false when it cannot be opened.
     int Reprocess();
+    // The job's survey block (setups and scans, made from the log) brought
+    // up to the log before a LandXML export, reading the log again only
+    // when that can change it: a log read whole since the project opened
+    // that holds no scan gives an empty block at once, and a log with
+    // scans unchanged since the last reading keeps its block. 1, or what
+    // Reprocess answers.
+    int RefreshSurvey();
     // Lets one record line act on the project through the status record;
     // status null checks the line only (the project is left alone but for
     // the current orientation and heights). 1 when every field the record's
@@ -583,6 +590,12 @@ private:
     int m_secondPass = 0;
     int m_warningWritten = 0;
     int m_surveyRebuild = 0;
+    // What RefreshSurvey knows of the log: that it was read whole (path),
+    // whether a scan record was read from it or written to it since, and
+    // its size when the survey block was last made from it (-1: never).
+    CString m_scansKnownPath;
+    bool m_scansLogged = false;
+    long m_surveyLogSize = -1;
     int m_reportKind = 1;
     int m_passes = 0;
     long m_stoppedAtLine = 0;

@@ -78,6 +78,22 @@ int parse_nameIsInList(const wchar_t* name) {
     return 0;
 }
 
+int parse_listCount() { return static_cast<int>(g_list.size()); }
+
+bool parse_listItem(int index, const wchar_t** first, const wchar_t** second) {
+    if (index < 0 || static_cast<size_t>(index) >= g_list.size()) {
+        return false;
+    }
+    const Item& item = g_list[static_cast<size_t>(index)];
+    if (first != nullptr) {
+        *first = item.first.GetString();
+    }
+    if (second != nullptr) {
+        *second = item.second.GetString();
+    }
+    return true;
+}
+
 int parse_idIsInList(long key) {
     if (g_list.empty()) {
         return 0;

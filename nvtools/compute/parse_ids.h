@@ -17,5 +17,10 @@ int parse_nameIsInList(const wchar_t* name);
 // without a stored point is tested as an empty name.
 int parse_idIsInList(long key);
 
+// Items of the current list, and the bounds of one (a single name has
+// both bounds equal); false past the end.
+int parse_listCount();
+bool parse_listItem(int index, const wchar_t** first, const wchar_t** second);
+
 // Discards the current list.
 void parse_freeMem();

@@ -63,6 +63,8 @@ std::string pathOf(const CString& path) { return path.ToUtf8(); }
 
 }  // namespace
 
+long CCgPointDB::s_relateSlice = 50000;
+
 CCgPointDB::CCgPointDB() = default;
 
 CCgPointDB::~CCgPointDB() = default;
@@ -338,8 +340,67 @@ int CCgPointDB::RecGoto(long recNo) {
 int CCgPointDB::RelateCreate() {
     if (!m_data.isValid() || m_relate.init(m_data) != 0 || !m_relate.isValid()) return 0;
     m_relate.skipEnable(1);
+    // A million rows are read and sorted a slice at a time: what shows the
+    // view fills as it reads, and never stands still for the whole table.
+    m_relate.buildInSteps(1, s_relateSlice);
     RelateFirst();
     return 1;
+}
+
+int CCgPointDB::RelateStep() {
+    if (!m_relate.isValid()) return 0;
+    m_relateRow = -1;
+    return m_relate.step();
+}
+
+long CCgPointDB::RelateRowCount() {
+    if (!m_relate.isValid()) return 0;
+    RelateFirst();
+    return m_relate.rowCount();
+}
+
+std::vector<long> CCgPointDB::RelateRowsOf(const std::vector<long>& records) {
+    std::vector<long> rows(records.size(), -1);
+    if (!m_relate.isValid() || records.empty()) return rows;
+    RelateFirst();
+    const long count = m_relate.rowCount();
+    if (records.size() <= 16) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const long row = m_relate.rowOf(records[i]);
+            rows[i] = row < 0 ? -1 : row + 1;
+        }
+        return rows;
+    }
+    // Many records: each row's record is looked up once.
+    std::vector<long> rowOfRecord(static_cast<size_t>(m_data.isValid() ? m_data.recCount() : 0) + 1, -1);
+    for (long row = 0; row < count; ++row) {
+        const long rec = m_relate.recordAt(row);
+        if (rec >= 1 && static_cast<size_t>(rec) < rowOfRecord.size()) rowOfRecord[static_cast<size_t>(rec)] = row + 1;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i] >= 1 && static_cast<size_t>(records[i]) < rowOfRecord.size())
+            rows[i] = rowOfRecord[static_cast<size_t>(records[i])];
+    return rows;
+}
+
+void CCgPointDB::RecInNameRange(const CString& low, const CString& high, const std::function<bool(long)>& visit) {
+    m_relateRow = -1;
+    if (!m_data.isValid() || !visit) return;
+    std::string from, to;
+    const bool fromFits = PaddedKey(low, from), toFits = PaddedKey(high, to);
+    // A bound wider than the field sorts after every name of its width.
+    if (!fromFits) from.assign(static_cast<size_t>(NameWidth()) + 1, '\xff');
+    if (!toFits) to.assign(static_cast<size_t>(NameWidth()) + 1, '\xff');
+    if (to < from) std::swap(from, to);
+    const Field4& name = m_fields[fNAME];
+    if (!name.isValid()) return;
+    for (int rc = m_data.seek(from.data(), static_cast<int>(from.size())); rc == 0 || rc == r4after;
+         rc = m_data.skip(1)) {
+        if (m_data.eof()) break;
+        const std::string_view key(name.ptr(), name.len());
+        if (key > std::string_view(to)) break;
+        if (!visit(m_data.recNo())) break;
+    }
 }
 
 int CCgPointDB::RelateFirst() {

@@ -8,7 +8,9 @@
 // the fields of the current record (RecAssign).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/CString.h"
 #include "nvdatabase/nvdatabase.h"
@@ -152,6 +154,24 @@ public:
     // negative descending. Then goes to the first row:
     // 1, or 0 when the view has no row or the column is not in the view.
     int RelateSort(short column);
+    // The view is built a slice at a time (the first when it is made or
+    // sorted): one more slice, 1 while more remain, 0 once it is whole.
+    int RelateStep();
+    // Records the view reads in one slice: what a screen can take between
+    // two looks at its input (a test makes it small).
+    static long s_relateSlice;
+    int RelateBuilding() const { return m_relate.building(); }
+    // Rows of the view, brought up to date with the table's changes.
+    long RelateRowCount();
+    // The rows (from 1) of these records, in the order given; -1 for a
+    // record the view does not show.
+    std::vector<long> RelateRowsOf(const std::vector<long>& records);
+
+    // The records whose names lie from low to high in the index's order
+    // (names right-aligned, as the table keys them; either bound first),
+    // each handed to visit in that order: the index's own walk, never the
+    // table's. visit answers false to end the walk.
+    void RecInNameRange(const CString& low, const CString& high, const std::function<bool(long)>& visit);
 
     // The name right-aligned to the width of the name field.
     virtual CString CreatePaddedName(const CString& name);

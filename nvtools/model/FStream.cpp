@@ -99,6 +99,10 @@ FStream::~FStream() {
 
 void FStream::write(const wchar_t* text) {
     if (!text || m_failed || m_closed) return;
+    if (m_goOn && ++m_writes % 256 == 0 && !m_goOn()) {
+        m_stopped = m_failed = true;
+        return;
+    }
     m_buffer += kv::wstring_to_utf8(text);
     if (m_buffer.size() >= kFlushSize) Flush();
 }

@@ -19,6 +19,7 @@
 // xmlEscape (the value writers do that).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/CString.h"
@@ -48,6 +49,13 @@ public:
     // removed) otherwise. Later calls return the first answer.
     bool close();
 
+    // Asked every few hundred writes whether to go on (a progress window
+    // kept alive, its Cancel read): false stops the stream as a failed
+    // write does, and close() then keeps nothing.
+    void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    // True once the go-on question answered false.
+    bool stopped() const { return m_stopped; }
+
     // The temporary file being written; empty once closed (for tests).
     const std::string& tempPath() const { return m_temp; }
 
@@ -64,6 +72,9 @@ private:
     bool m_closed = false;
     bool m_saved = false;
     int m_uncaught = 0;     // exceptions in flight at construction
+    std::function<bool()> m_goOn;
+    unsigned m_writes = 0;
+    bool m_stopped = false;
 };
 
 // The text with the characters that XML reserves written as entities (&amp;

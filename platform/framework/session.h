@@ -4,6 +4,7 @@
 // an orderly end writes it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace kv::ui {
@@ -20,7 +21,41 @@ void set_session_end_handler(SessionEndHandler handler);
 // once with IDCANCEL (its Escape); then runs the handler. true when
 // everything was kept.
 bool end_session(bool onScreenThread);
-// True once end_session has begun.
+// True once end_session has begun, or an end waits for an operation to stop
+// (defer_session_end).
 bool session_ending();
+
+// An operation on the screen's thread that the surveyor can stop (a progress
+// window with its Cancel): an end of the session asked for while one runs
+// stops it through its own Cancel first, so that it leaves nothing half made
+// (an export's file removed, a reading left whole), and comes as soon as the
+// last of them is over. Made and ended on the screen's thread.
+bool defer_session_end(std::function<void()> end);
+
+class StoppableOperation {
+public:
+    // stop: what the operation's Cancel does; it is called at most once.
+    explicit StoppableOperation(std::function<void()> stop);
+    // The last operation over with an end waiting: the end runs here.
+    ~StoppableOperation();
+    StoppableOperation(const StoppableOperation&) = delete;
+    StoppableOperation& operator=(const StoppableOperation&) = delete;
+
+private:
+    friend bool defer_session_end(std::function<void()> end);
+    std::function<void()> m_stop;
+};
+
+// How long an end waits for the operations it stopped.
+constexpr std::chrono::milliseconds kStopGrace{5000};
+
+// The end of the session is asked for (SIGTERM): while a stoppable operation
+// runs, every one is stopped, the end is kept to run when the last is over,
+// and the answer is true; false when none runs (the caller ends now). A
+// second ask while one waits changes nothing (true).
+bool defer_session_end(std::function<void()> end);
+// True when an end has waited longer than kStopGrace for operations that
+// did not stop: the caller ends now.
+bool session_end_overdue();
 
 }  // namespace kv::ui

@@ -51,6 +51,7 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
     NoteFocus();
     // Made hidden, so that the windows beneath are held before it shows.
     if (!CreateEx(0, nullptr, m_strTitle, WS_POPUP, x, y, kWidth, kHeight, hParent, 0)) return FALSE;
+    m_bCanCancel = bCancelButton;
     if (bCancelButton) {
         const CRect rc(kWidth / 2 - 60, kHeight - 44, kWidth / 2 + 60, kHeight - 8);
         m_wndCancel.Create(L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rc, this, IDCANCEL);
@@ -58,6 +59,7 @@ BOOL CProgressWnd::Create(CWnd* pParent, LPCTSTR pszTitle, BOOL bSmooth, BOOL bC
     HoldOthers();
     ShowWindow(SW_SHOW);
     UpdateWindow();
+    BeginStoppable();
     return TRUE;
 }
 
@@ -65,7 +67,16 @@ void CProgressWnd::CloseWindow() {
     ReleaseOthers();
     RestoreFocus();
     if (m_hWnd) DestroyWindow();
+    EndStoppable();
 }
+
+void CProgressWnd::BeginStoppable() {
+    if (!m_bCanCancel || m_stoppable) return;
+    m_stoppable = std::make_unique<kv::ui::StoppableOperation>([this] { m_bEnding = TRUE; });
+}
+
+// Last, for the end of the session may come here and not return.
+void CProgressWnd::EndStoppable() { m_stoppable.reset(); }
 
 // The window that started the operation is seldom the parent given (a
 // dialog over the main window, a dialog over that dialog): every shown
@@ -203,6 +214,7 @@ void CProgressWnd::Show() {
         HoldOthers();
         ShowWindow(SW_SHOW);
         UpdateWindow();
+        BeginStoppable();
     }
 }
 
@@ -211,6 +223,7 @@ void CProgressWnd::Hide() {
     ShowWindow(SW_HIDE);
     ReleaseOthers();
     RestoreFocus();
+    EndStoppable();
 }
 
 BOOL CProgressWnd::PeekAndPump(BOOL bCancelOnESCkey) {
@@ -230,14 +243,14 @@ BOOL CProgressWnd::PeekAndPump(BOOL bCancelOnESCkey) {
             ::DispatchMessage(&msg);
         }
     }
-    return !m_bCancelled;
+    return !Cancelled();
 }
 
 BOOL CProgressWnd::KeepAlive() {
     const auto now = static_cast<unsigned long long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
-    if (now - m_lastKeepAlive < kKeepAliveMs) return !m_bCancelled;
+    if (now - m_lastKeepAlive < kKeepAliveMs) return !Cancelled();
     m_lastKeepAlive = now;
     MSG msg;
     // Windows the operation uncovered or changed show as they are now.
@@ -254,7 +267,7 @@ BOOL CProgressWnd::KeepAlive() {
             ::DispatchMessage(&msg);
         }
     }
-    return !m_bCancelled;
+    return !Cancelled();
 }
 
 void CProgressWnd::OnCancel() { m_bCancelled = TRUE; }

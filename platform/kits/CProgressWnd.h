@@ -2,14 +2,20 @@
 // an optional cancel button whose press the operation polls. While it shows,
 // the program's other windows take no input, as under a modal box: the
 // operation runs on the user-interface thread, and a tap beneath the window
-// while it pumps messages must not start the same work again.
+// while it pumps messages must not start the same work again. A window with
+// a cancel button is a stoppable operation while it shows: an end of the
+// session asked for meanwhile (SIGTERM) is its Cancel, and the end comes once
+// the window hides or closes, after the operation put away what it had half
+// made.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/CString.h"
 #include "framework/CWnd.h"
 #include "framework/controls.h"
+#include "framework/session.h"
 
 class CProgressWnd : public CWnd {
     DECLARE_DYNAMIC(CProgressWnd)
@@ -38,7 +44,7 @@ public:
     int OffsetPos(int nPos);
     int SetStep(int nStep);
     int StepIt();
-    // Back to the lower end, cancel forgotten.
+    // Back to the lower end, cancel forgotten (not an end of the session).
     void Clear();
     // Shown, it holds the other windows disabled; hidden, it lets them go.
     void Show();
@@ -48,7 +54,7 @@ public:
     // flood of posts cannot hold the operation); with bCancelOnESCkey an
     // Escape press cancels. Returns FALSE once the user has cancelled.
     BOOL PeekAndPump(BOOL bCancelOnESCkey = TRUE);
-    BOOL Cancelled() const { return m_bCancelled; }
+    BOOL Cancelled() const { return m_bCancelled || m_bEnding; }
     // Keeps the window alive on the screen while the operation that owns it
     // runs on this thread; cheap enough to call after every record. At most
     // once every kKeepAliveMs it paints the windows waiting for it and runs
@@ -85,6 +91,10 @@ protected:
     // thread that take input now), remembering which; lets them go again.
     void HoldOthers();
     void ReleaseOthers();
+    // Begins the stoppable operation when the window shows with a cancel
+    // button; ends it (and so maybe the session) when it hides or closes.
+    void BeginStoppable();
+    void EndStoppable();
 
     CString m_strTitle;
     CString m_strText;
@@ -99,6 +109,10 @@ protected:
     // back when this one hides or closes, as after a modal dialog.
     HWND m_hWndFocusBefore = nullptr;
     CButton m_wndCancel;
+    BOOL m_bCanCancel = FALSE;
+    // The session's end stopped the operation: it stays stopped.
+    BOOL m_bEnding = FALSE;
+    std::unique_ptr<kv::ui::StoppableOperation> m_stoppable;
     unsigned long long m_lastKeepAlive = 0;  // steady-clock milliseconds
 
     DECLARE_MESSAGE_MAP()

@@ -556,6 +556,7 @@ int DATA4::writeCurrent() {
   changed = false;
   headerDirty = true;
   ++version;
+  noteChange(recNo, false);
   return 0;
 }
 
@@ -956,6 +957,7 @@ int Data4::append() {
   d->changed = false;
   d->eofFlag = d->bofFlag = false;
   ++d->version;
+  d->noteChange(n, true);
   return 0;
 }
 

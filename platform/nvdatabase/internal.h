@@ -255,6 +255,23 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   std::unique_ptr<INDEX4> index;
   TAG4* selected = nullptr;
   unsigned long version = 1;  // grows with every change of the records or tags
+  // The record each of the latest version steps wrote (a record rewritten
+  // or appended), oldest first: a view of the table takes just those in
+  // place of building itself again. A step that is not one record's (a
+  // pack, a reindex, a tag made or dropped) leaves a hole in the versions,
+  // and a view that meets one builds itself whole. Kept to its last
+  // kJournalSteps steps.
+  struct Change {
+    unsigned long version;
+    long rec;
+    bool appended;
+  };
+  static constexpr size_t kJournalSteps = 1 << 16;
+  std::vector<Change> journal;
+  void noteChange(long n, bool appended) {
+    if (journal.size() >= kJournalSteps) journal.erase(journal.begin(), journal.begin() + kJournalSteps / 2);
+    journal.push_back(Change{version, n, appended});
+  }
 
   ~DATA4();
 

@@ -404,37 +404,87 @@ class Relate4 {
 
 // A relation view over a table: its records as the selected tag orders them,
 // optionally filtered by a query and ordered by a sort expression such as
-// "ASCEND(Alias->NORTH)" or "DESCEND(Alias->NORTH)".
+// "ASCEND(Alias->NORTH)" or "DESCEND(Alias->NORTH)". It follows the table's
+// changes in place (a record written moves to its row), and can be built a
+// slice at a time (buildInSteps), its rows meanwhile those read so far, in
+// order.
 class Relate4set : public Relate4 {
  public:
-  Relate4set() = default;
-  explicit Relate4set(Data4& master) { init(master); }
+  Relate4set();
+  explicit Relate4set(Data4& master);
+  Relate4set(const Relate4set& other);
+  Relate4set& operator=(const Relate4set& other);
+  ~Relate4set();
+  // A view of another table starts empty; of the same table it stays as
+  // built, brought up to date at its next use.
   int init(Data4& master);
   void free();
   int isValid() const { return Relate4::isValid(); }
   // 1 allows skipping backwards.
   int skipEnable(int enable = 1);
+  // 1: a view that must be built is built a slice of `slice` records at a
+  // time, the first at once and each further one by step().
+  int buildInSteps(int enable = 1, long slice = 50000);
+  // One more slice of a build in steps: 1 while more remain, 0 once the
+  // view is whole.
+  int step();
+  int building() const { return building_ ? 1 : 0; }
   // null clears; otherwise a logical expression. 0 or an expression error.
   int querySet(const char* expression = nullptr);
   int sortSet(const char* expression = nullptr);
-  // Builds the view and goes to its first row: 0, or r4eof when it has none.
+  // Builds the view (or brings it up to date) and goes to its first row: 0,
+  // or r4eof when it has none.
   int top();
   // 0; r4eof past the last row; r4bof before the first (left on the first).
   int skip(long count = 1);
   long rowCount() const { return static_cast<long>(rows_.size()); }
+  // The row (from 0) of a record as the view stands, -1 when not in it.
+  long rowOf(long rec) const;
+  // The record of a row (from 0) as the view stands, 0 past its end.
+  long recordAt(long row) const {
+    return row >= 0 && row < static_cast<long>(rows_.size()) ? rows_[static_cast<size_t>(row)] : 0;
+  }
 
  private:
   friend class Relate4iterator;
+  // What a view is built from: the tag and the two expressions.
+  struct Shape {
+    const void* tag = nullptr;
+    std::string query, sort;
+    bool operator==(const Shape&) const = default;
+  };
+  // A row's place: its sort key, then the tag's key, then its record.
+  struct RowKey {
+    std::string sort, tie;
+    long rec = 0;
+  };
+  // A build under way and the expressions parsed for the view.
+  struct Build;
+  static bool before(const RowKey& a, const RowKey& b);
+  Shape shape() const;
+  int parseShape();
+  // The key of a record; false when the view leaves it out.
+  bool keyOf(long rec, const char* record, RowKey& out) const;
+  bool keyOfRow(long rec, RowKey& out) const;
+  // Puts the records written since the view was built in their rows; false
+  // when the table changed in a way the view must be built again for.
+  bool followChanges();
+  int startBuild();
+  int buildStep(long records);
   int rebuild();
   bool skipEnabled_ = false;
+  bool inSteps_ = false;
+  long slice_ = 50000;
   std::string query_;
   std::string sort_;
   std::vector<long> rows_;
   long pos_ = -1;
   unsigned long builtVersion_ = 0;
-  const void* builtTag_ = nullptr;
-  std::string builtQuery_, builtSort_;
+  Shape builtShape_;
   bool built_ = false;
+  bool building_ = false;
+  std::unique_ptr<Build> build_;
+  mutable std::vector<char> scratch_;
 };
 
 // Walks the tables of a relation view, the master first.

@@ -361,7 +361,12 @@ bool Presenter::pump() {
     for (int n = 0; n < 256 && SDL_PollEvent(&e); ++n) {
         switch (e.type) {
         case SDL_QUIT:
-            end_session(EndReason::Terminated, true);
+            // An export or reading the surveyor could stop is stopped first,
+            // so that it leaves no half-written file; the end follows as soon
+            // as it has put its work away.
+            if (!kv::ui::defer_session_end([] { end_session(EndReason::Terminated, true); }))
+                end_session(EndReason::Terminated, true);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -417,6 +422,7 @@ bool Presenter::pump() {
         }
     }
     if (g_closeAsked) deliver_close();
+    if (kv::ui::session_end_overdue()) end_session(EndReason::Terminated, true);
     if (x_window_lost()) end_session(EndReason::DisplayLost, true);
     if (m_surfaces.generation() != m_shown) present();
     return open;

@@ -2,6 +2,8 @@
 // runs them from the menu of an open project.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -14,6 +16,11 @@
 #include "app/points/AsciiOutSpecDlg.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/points/DlgResults.h"
+#include "app/project/CgPointKV.h"
+#include "app/project/CgPointsKV.h"
+#include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
+#include "app/project/PointCollectionsKV.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -328,6 +335,80 @@ TEST_F(Commands, LandXMLExportTakesTheLoggedPointsAndTellsWhere)
     EXPECT_NE(text.find(">100.50000000 200.25000000 3.00000000</CgPoint>"), std::string::npos) << text;
     EXPECT_NE(text.find("<Application name=\"Kestrova\""), std::string::npos) << text;
     EXPECT_NE(shown.Find(L"job.xml"), -1);
+}
+
+// Names that differ only in letter case are two points in the job file, as
+// in the table: the file holds each with its own values, an edit made after
+// the point was logged, and not a point deleted since; read back by
+// xmllint and by the job reader, it is the four points and no more.
+TEST_F(Commands, LandXMLExportHoldsTheTableAsItStandsCaseByCase)
+{
+    const struct {
+        const wchar_t* name;
+        double n, e, z;
+    } points[] = {{L"P1", 5000.5, 1000.25, 10.0}, {L"p1", 5001.5, 1001.25, 11.0}, {L"D1", 5002.5, 1002.25, 12.0},
+                  {L"d1", 5003.5, 1003.25, 13.0}};
+    for (const auto& p : points)
+        ASSERT_EQ(project.store_point(p.name, p.n - 7, p.e, p.z, L"CASE"), 1);
+    ASSERT_EQ(project.store_point(L"gone", 1, 2, 3), 1);
+    ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"gone"), 1), 1);
+    // Every point moved by the edit after its record was logged.
+    for (const auto& p : points)
+        ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, L"CASE"), 1);
+    save_as(L"cased");
+    CString shown;
+    read_prompt(shown);
+    project.app().ExportLandXML();
+    const fs::path file = project.dir / "cased.xml";
+    ASSERT_TRUE(fs::exists(file));
+
+    std::string expected;
+    for (const auto& p : points) {
+        char line[120];
+        std::snprintf(line, sizeof line, "%s %.8f %.8f %.8f\n", CString(p.name).ToUtf8().c_str(), p.n, p.e, p.z);
+        expected += line;
+    }
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        std::string listed;
+        for (const auto& p : points) {
+            const std::string query = "xmllint --xpath \"string(//*[local-name()='CgPoint'][@name='" +
+                                      CString(p.name).ToUtf8() + "'])\" '" + file.string() + "' 2>&1";
+            FILE* pipe = ::popen(query.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char buffer[256] = {};
+            const size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+            ::pclose(pipe);
+            std::string value(buffer, got);
+            while (!value.empty() && value.back() == '\n')
+                value.pop_back();
+            listed += CString(p.name).ToUtf8() + " " + value + "\n";
+        }
+        EXPECT_EQ(listed, expected);
+        FILE* pipe = ::popen(("xmllint --xpath \"count(//*[local-name()='CgPoint'])\" '" + file.string() + "'").c_str(), "r");
+        char count[32] = {};
+        std::fread(count, 1, sizeof count - 1, pipe);
+        ::pclose(pipe);
+        EXPECT_STREQ(count, "4\n");
+    }
+    LXDocKV doc;
+    LandXML reader;
+    ASSERT_EQ(reader.Import(kvtest::W(file), &doc, nullptr), 1);
+    std::string read;
+    for (POSITION pos = doc.cgPoints().GetStartPosition(); pos;) {
+        CString key;
+        CgPointsKV* group = nullptr;
+        doc.cgPoints().GetNextAssoc(pos, key, group);
+        for (const auto& p : points) {
+            CgPointKV* point = group->FindPoint(p.name);
+            ASSERT_NE(point, nullptr) << CString(p.name).ToUtf8();
+            char line[120];
+            std::snprintf(line, sizeof line, "%s %.8f %.8f %.8f\n", CString(p.name).ToUtf8().c_str(),
+                          point->getNorthing(), point->getEasting(), point->getElevation());
+            read += line;
+        }
+        EXPECT_EQ(group->GetPointCount(), 4);
+    }
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(Commands, ShapefileImportReportsAnUnreadableFile)

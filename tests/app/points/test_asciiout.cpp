@@ -2,7 +2,12 @@
 // export engine's merge of raw data and point table into lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -21,6 +26,7 @@
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/TDSRaw.h"
+#include "framework/session.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -712,4 +718,90 @@ TEST_F(ExportRoundTrip, TheAsciiExportReadsBackThroughItsImportAndACsvReader)
         EXPECT_EQ(back.GetDesc(), p.desc);
         EXPECT_EQ(back.GetNote(), p.note);
     }
+
+// ------------------------------------------------ stopping a long export
+
+namespace {
+
+// A progress window that acts when it paints its bar part way through the
+// writing of the file: then the file is begun and not finished.
+class WatchedProgress : public CProgressWnd {
+public:
+    explicit WatchedProgress(std::function<void(WatchedProgress&)> act) : m_act(std::move(act))
+    {
+        Create(nullptr, L"Export", FALSE, TRUE);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT && !m_acted && GetText() == CLoadStr(16301) && GetPos() > 75) {
+            m_acted = true;
+            m_act(*this);
+        }
+        return CProgressWnd::WindowProc(message, wParam, lParam);
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    std::function<void(WatchedProgress&)> m_act;
+    bool m_acted = false;
+};
+
+}  // namespace
+
+// Cancel in the middle of writing, and the end of the session asked for
+// there (SIGTERM), stop the run where it stands: the file of the last
+// export stays as it was, nothing of the new one is left beside it, and the
+// end comes only once the run has put its file away (in a process of its
+// own, which the end finishes).
+TEST_F(AsciiRun, CancelOrTheSessionsEndInTheMiddleOfWritingLeavesNoHalfFile)
+{
+    std::string grid;
+    for (int i = 1; i <= 600; ++i)
+        grid += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.5,10.25,TOPO\n";
+    write_bytes(project.dir / "grid.csv", grid);
+    CDlgImportXYZ import;
+    import.m_strPath = W(project.dir / "grid.csv");
+    import.m_nFormat = 3;
+    ASSERT_EQ(import.ImportFile(), 600);
+    use(L"cols", {1, 2, 3});
+    const std::string last = "the last export\r\n";
+    const fs::path partial = project.dir / "out.txt.tmp";
+    auto untouched = [&]() { return read_bytes(out) == last && !fs::exists(partial); };
+
+    write_bytes(out, last);
+    {
+        WatchedProgress progress([](WatchedProgress& p) { p.m_bCancelled = TRUE; });
+        CAsciiOutEngine engine;
+        EXPECT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, &progress), 0);
+        EXPECT_TRUE(progress.acted());
+    }
+    EXPECT_EQ(error, CLoadStr(16302));
+    EXPECT_TRUE(untouched());
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 10;
+        {
+            WatchedProgress progress([&](WatchedProgress&) {
+                // As the screen takes a SIGTERM: the end waits for the run.
+                const bool waits = kv::ui::defer_session_end([&] { ::_exit(untouched() ? 0 : 11); });
+                code = waits ? 12 : 13;
+            });
+            CAsciiOutEngine engine;
+            if (engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, &progress) != 0)
+                code = 14;
+            if (!progress.acted())
+                code = 15;
+        }
+        // The end ran as the window closed and did not come back.
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 12 the end did not come, 14 written, 15 not watched";
+    EXPECT_TRUE(untouched());
 }

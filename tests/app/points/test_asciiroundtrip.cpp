@@ -8,6 +8,7 @@
 // against arithmetic on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "app/points/DlgImportXYZ.h"
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/RawRecord.h"
+#include "Readers.h"
 #include "ui/CLoadStr.h"
 
 using kvtest::ExchangeProject;
@@ -278,4 +280,88 @@ TEST_F(RoundTrip, TheImportStartsOnTheExportsAngleFormat)
         EXPECT_EQ(shown, CLoadStr(text)) << format;
     }
     settings->SetAngularFormat(kept, nullptr);
+}
+
+// Names that differ only in letter case are two points, in the table and in
+// the log alike: each goes out on a line of its own with its own values
+// (p1's GNSS epoch never lands on P1), the count told is the lines written,
+// and the file reads back as the same four points, by the import and by
+// Python's csv.
+TEST_F(RoundTrip, NamesDifferingOnlyInCaseStayApart)
+{
+    const struct {
+        const wchar_t* name;
+        double n, e, z;
+        const wchar_t* desc;
+        double lat;  // the log's epoch, degrees
+    } points[] = {{L"P1", 5000.125, 1000.5, 10.25, L"CP", 49.1},
+                  {L"p1", 5010.875, 1010.5, 11.75, L"ip", 49.2},
+                  {L"D1", 5020.0, 1020.25, 12.0, L"DITCH", 49.3},
+                  {L"d1", 5030.5, 1030.75, 13.5, L"ditch", 49.4}};
+    std::string log;
+    for (const auto& p : points) {
+        ASSERT_EQ(project.store_point(p.name, p.n, p.e, p.z, p.desc), 1) << CString(p.name).ToUtf8();
+        char lines[300];
+        std::snprintf(lines, sizeof lines,
+                      "EP,TM10:00:00,LA%.6f,LN-123.0,HT100.0,RN0.01,RE0.01,RV0.02\nGS,PN%s,N %.4f,E %.4f,EL%.4f,--%s\n",
+                      p.lat, CString(p.name).ToUtf8().c_str(), p.n, p.e, p.z, CString(p.desc).ToUtf8().c_str());
+        log += lines;
+    }
+    write_bytes(raw, log);
+    CString e;
+    formats.Add([] {
+        auto* f = new CAsciiOutFormat;
+        std::vector<int> fields{1, 2, 3, 4, 5, 7};
+        f->Set(L"cased", &fields, 0);
+        return f;
+    }());
+    ASSERT_EQ(spec.Set(L"All", 3, 0, 0, 0, L"cased", &formats, &e), 1) << e.ToUtf8();
+    CAsciiOutEngine engine;
+    CString result, error;
+    ASSERT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, nullptr), 1) << error.ToUtf8();
+    const std::string file = read_bytes(out);
+    const long lines = std::count(file.begin(), file.end(), '\n');
+    CString told;
+    told.Format(CLoadStr::ForCount(16305, 37651, static_cast<int>(lines)), static_cast<int>(lines));
+    EXPECT_EQ(lines, 4) << file;
+    EXPECT_EQ(result, told);
+
+    std::string expected;
+    for (const auto& p : points)
+        expected += CString(p.name).ToUtf8() + "|" + Fixed(p.n, 3) + "|" + Fixed(p.e, 3) + "|" + Fixed(p.z, 3) + "|" +
+                    CString(p.desc).ToUtf8() + "|" + Fixed(p.lat, 11) + "\n";
+    if (kvtest::has_python_module("csv"))
+        EXPECT_EQ(kvtest::python("csv", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
+                                 "print(\"|\".join(r))",
+                                 kvtest::quoted(out.string())),
+                  expected);
+
+    // The import's five-column layout, without the latitude.
+    formats.Add([] {
+        auto* f = new CAsciiOutFormat;
+        std::vector<int> fields{1, 2, 3, 4, 5};
+        f->Set(L"cased short", &fields, 0);
+        return f;
+    }());
+    ASSERT_EQ(spec.Set(L"All", 3, 0, 0, 0, L"cased short", &formats, &e), 1) << e.ToUtf8();
+    ASSERT_EQ(engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, nullptr), 1) << error.ToUtf8();
+    for (const auto& p : points)
+        ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(p.name), 0), 1);
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = W(out);
+    dialog.m_nFormat = 3;
+    dialog.m_delimiter = L',';
+    EXPECT_EQ(dialog.ImportFile(), 4);
+    for (const auto& p : points) {
+        SCOPED_TRACE(CString(p.name).ToUtf8());
+        CgPointKV* point = project.store()->FindPoint(p.name);
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->getName(), p.name);
+        EXPECT_NEAR(point->getNorthing(), p.n, 0.5e-3);
+        EXPECT_NEAR(point->getEasting(), p.e, 0.5e-3);
+        EXPECT_NEAR(point->getElevation(), p.z, 0.5e-3);
+        Pnt pnt;
+        point->getPnt(&pnt);
+        EXPECT_EQ(pnt.GetDesc(), p.desc);
+    }
 }

@@ -3,6 +3,10 @@
 // keying in and deleting points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "../core/ExchangeProject.h"
 #include "../../support/PictureReference.h"
 #include "PictureProject.h"
@@ -12,6 +16,7 @@
 #include "app/mainframe/TextDlg.h"
 #include "app/points/CgPointDBFDlg.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -242,6 +247,120 @@ TEST_F(PointBrowser, LocalisingTheSelectedRowsMovesAndLogsOnlyThem)
     EXPECT_GT(raw.find("AP,PN3,N 97.0000,E 35.0000,EL2.5000"), note) << raw;
     EXPECT_NE(raw.find("AP,PN20,N 297.0000,E 15.0000,EL1.5000"), std::string::npos) << raw;
     EXPECT_EQ(raw.find("AP,PN100"), std::string::npos) << raw;
+}
+
+// A table larger than a slice opens with its first rows and fills as the
+// rest is read, every row shown in the place the whole view gives it; then
+// a sort by the first coordinate, an edit that moves a row, a delete and a
+// keyed-in point each leave the grid showing the table as it is, in order.
+TEST_F(PointBrowser, TheGridFillsAsItReadsAndFollowsEveryChange)
+{
+    // Names that differ only in letter case among them.
+    for (int i = 0; i < 57; ++i) {
+        const double v = (i * 29) % 57 + 0.5;
+        const CString id = (i % 3 ? CString(L"P") : CString(L"p")) + CString(std::to_wstring(i).c_str());
+        ASSERT_EQ(project.store_point(id, 1000.0 + v, 2000.0 + v, 10.0), 1) << id.ToUtf8();
+    }
+    const long slice = CCgPointDB::s_relateSlice;
+    CCgPointDB::s_relateSlice = 16;
+    auto joined = [](const std::vector<CString>& names) {
+        std::string out;
+        for (const CString& n : names)
+            out += n.ToUtf8() + " ";
+        return out;
+    };
+    // The grid's rows, read through the view they show (the grid fills
+    // only the cells on the screen).
+    auto shown = [](WindowDriver& d) {
+        std::vector<CString> names;
+        CCgPointDBKV* table = TheLXDoc().GetActivePoints()->GetTable();
+        for (int row = 1; row < dlg(d).GetGrid().GetRowCount(); ++row)
+            names.push_back(table->RelateGoto(row) ? table->ReadName() : CString(L"?"));
+        return names;
+    };
+    // The table's points in the order of the first coordinate column.
+    auto byCoordinate = [&]() {
+        const bool north = CgPointsKV::ColumnField(1) == 3;
+        std::vector<std::pair<double, CString>> points;
+        for (const auto& [key, point] : TheLXDoc().GetActivePoints()->GetPointCollection())
+            points.emplace_back(north ? point->getNorthing() : point->getEasting(), point->getName());
+        std::sort(points.begin(), points.end());
+        std::vector<CString> names;
+        for (const auto& p : points)
+            names.push_back(p.second);
+        return names;
+    };
+    project.session().on<D>([&](WindowDriver& d) {
+        std::vector<std::vector<CString>> stages{shown(d)};
+        for (int tick = 0; tick < 20 && stages.back().size() < 60; ++tick) {
+            project.session().advance(10);
+            stages.push_back(shown(d));
+        }
+        ASSERT_EQ(stages.back().size(), 60u);
+        EXPECT_LT(stages.front().size(), 60u) << "the first slice only";
+        // Every stage is the whole view with the rows not yet read left out.
+        for (const auto& stage : stages) {
+            auto at = stages.back().begin();
+            for (const CString& n : stage) {
+                at = std::find(at, stages.back().end(), n);
+                ASSERT_NE(at, stages.back().end()) << n.ToUtf8();
+            }
+        }
+
+        // A sort reads the table again, filling as before.
+        click_cell(project.session(), dlg(d).GetGrid(), 0, 1);
+        for (int tick = 0; tick < 20 && shown(d).size() < 60; ++tick)
+            project.session().advance(10);
+        EXPECT_EQ(joined(shown(d)), joined(byCoordinate()));
+
+        // p3 edited to the far end of the coordinate.
+        const std::vector<CString> before = shown(d);
+        const int row = static_cast<int>(std::find(before.begin(), before.end(), CString(L"p3")) - before.begin()) + 1;
+        click_cell(project.session(), dlg(d).GetGrid(), row, 1);
+        project.session().on<CDlgEditPnts>([](WindowDriver& e) {
+            e.type(CDlgEditPnts::IDC_EP_COORD0, L"9000");
+            e.click(IDOK);
+        });
+        d.click(D::IDC_DBF_EDIT);
+        EXPECT_EQ(joined(shown(d)), joined(byCoordinate()));
+        EXPECT_EQ(shown(d).back(), L"p3");
+
+        // P1 deleted.
+        const std::vector<CString> now = shown(d);
+        click_cell(project.session(), dlg(d).GetGrid(),
+                   static_cast<int>(std::find(now.begin(), now.end(), CString(L"P1")) - now.begin()) + 1, 1);
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        d.click(D::IDC_DBF_DELETE);
+        EXPECT_EQ(project.store()->FindPoint(L"P1"), nullptr);
+        EXPECT_EQ(joined(shown(d)), joined(byCoordinate()));
+
+        // p1 keyed in: the grid shows it in the name order it goes back to.
+        project.session().on<CDlgEditPnts>([](WindowDriver& e) {
+            e.type(CDlgEditPnts::IDC_EP_ID, L"P1");
+            e.click(IDOK);
+        });
+        project.session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDCANCEL); });
+        d.click(D::IDC_DBF_KEYIN);
+        for (int tick = 0; tick < 20 && shown(d).size() < 60; ++tick)
+            project.session().advance(10);
+        std::vector<CString> named = shown(d);
+        EXPECT_EQ(named.size(), 60u);
+        EXPECT_NE(std::find(named.begin(), named.end(), CString(L"P1")), named.end());
+        // As a view built afresh from the table shows it.
+        d.click(IDCANCEL);
+        std::vector<CString> whole;
+        Data4 data = TheLXDoc().GetActivePoints()->GetTable()->GetData();
+        Field4 field(data, "NAME");
+        Relate4set view(data);
+        view.skipEnable(1);
+        view.sortSet("ASCEND(NATURAL(Alias->NAME))");
+        for (int rc = view.top(); rc == 0; rc = view.skip(1))
+            whole.push_back(CString::FromAnsi(field.str().c_str()).Trim());
+        EXPECT_EQ(joined(named), joined(whole));
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+    CCgPointDB::s_relateSlice = slice;
 }
 
 using PointBrowserPicture = kvtest::PictureProject;

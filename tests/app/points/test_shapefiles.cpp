@@ -433,4 +433,6 @@ for row, s in zip(rows, shapes):
     print('%s|%s|%.3f %.3f %.3f' % (row['NAME'], row['DESC'], x, y, s.z[0]))
 )";
     EXPECT_EQ(kvtest::python("shapefile", script, kvtest::quoted((project.data / "Site").string())), expected);
+    // The table is written under a name of its own and put in place whole.
+    EXPECT_FALSE(fs::exists(project.data / "Site.part.dbf"));
 }

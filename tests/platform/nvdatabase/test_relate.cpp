@@ -1,5 +1,6 @@
 // Relation views: the name order, sorts ascending and descending on another
 // field, queries, moving by rows and the tables of the view.
+#include <algorithm>
 #include <climits>
 
 #include "TempDir.h"
@@ -92,6 +93,91 @@ TEST_F(Relate, FollowsChangesOfTheTable) {
   EXPECT_EQ(rows(r).size(), 6u);
   ASSERT_EQ(r.querySet(".NOT. DELETED()"), 0);
   EXPECT_EQ(rows(r), (std::vector<std::string>{"3", "10", "2", "4", "5"}));
+}
+
+// A view that follows the table in place stays what a view built whole from
+// the table gives, through stores, edits that move a row (a new northing, a
+// new name), deletes and stores again of a deleted name, several between two
+// looks or one at a time; and a view built a slice at a time shows the rows
+// read so far in order and ends as the whole build, changes made meanwhile
+// included.
+TEST_F(Relate, FollowsEveryChangeInPlaceAndBuildsInSlices) {
+  Field4 name(d, "NAME"), north(d, "NORTH");
+  auto store = [&](const std::string& n, double v) {
+    ASSERT_EQ(d.appendStart(), 0);
+    name.assign(padded(n).c_str());
+    north.assignDouble(v);
+    ASSERT_EQ(d.append(), 0);
+  };
+  auto edit = [&](const std::string& n, const std::string& to, double v) {
+    ASSERT_EQ(d.seek(padded(n).c_str()), 0) << n;
+    name.assign(padded(to).c_str());
+    north.assignDouble(v);
+    ASSERT_EQ(d.flush(), 0);
+  };
+  auto remove = [&](const std::string& n) {
+    ASSERT_EQ(d.seek(padded(n).c_str()), 0) << n;
+    d.deleteRec();
+    ASSERT_EQ(d.flush(), 0);
+  };
+  // The rows of a view made afresh, and of the one that follows.
+  auto whole = [&](const char* sort) {
+    Relate4set fresh(d);
+    fresh.skipEnable(1);
+    EXPECT_EQ(fresh.sortSet(sort), 0);
+    return rows(fresh);
+  };
+  const char* sorts[] = {"ASCEND(Alias->NORTH)", "DESCEND(Alias->NORTH)", "ASCEND(NATURAL(Alias->NAME))"};
+  for (int k = 0; k < 3; ++k) {
+    const char* sort = sorts[k];
+    SCOPED_TRACE(sort);
+    // Each pass stores names of its own.
+    const std::string pass(1, static_cast<char>('a' + k));
+    Relate4set r(d);
+    r.skipEnable(1);
+    ASSERT_EQ(r.sortSet(sort), 0);
+    ASSERT_EQ(rows(r), whole(sort));
+    for (int i = 0; i < 40; ++i) store("P" + std::to_string(100 + i) + pass, (i * 37) % 11);
+    EXPECT_EQ(rows(r), whole(sort)) << "forty stored at once";
+    edit("P105" + pass, "Q7" + pass, -5);  // renamed and moved
+    EXPECT_EQ(rows(r), whole(sort)) << "renamed";
+    edit("2", "2", 20);  // written again unchanged
+    edit("3", "3", 1e7);
+    EXPECT_EQ(rows(r), whole(sort)) << "moved to the end";
+    remove("4");
+    EXPECT_EQ(rows(r), whole(sort)) << "deleted";
+    store("4", 3.5);
+    remove("P110" + pass);
+    edit("P111" + pass, "P111" + pass, 20);  // a tie with "2"
+    EXPECT_EQ(rows(r), whole(sort)) << "stored again, deleted and tied";
+    EXPECT_EQ(r.rowCount(), static_cast<long>(whole(sort).size()));
+  }
+
+  // Built three records at a time: every slice shows the rows read so far,
+  // in the view's order (a record rewritten meanwhile keeps its row until
+  // the build is whole).
+  Relate4set r(d);
+  r.skipEnable(1);
+  r.buildInSteps(1, 3);
+  ASSERT_EQ(r.sortSet("ASCEND(Alias->NORTH)"), 0);
+  ASSERT_EQ(r.top(), 0);
+  EXPECT_TRUE(r.building());
+  std::vector<long> counts;
+  int slices = 0;
+  for (int more = 1; more && slices < 1000; ++slices) {
+    std::vector<double> shown;
+    for (int rc = r.top(); rc == 0; rc = r.skip(1)) shown.push_back(static_cast<double>(north));
+    if (slices <= 5)
+      EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << slices;
+    counts.push_back(r.rowCount());
+    if (slices == 4) store("Z1", -1e6);  // stored while the view is built
+    if (slices == 5) edit("1", "1", 1e8);
+    more = r.step();
+  }
+  EXPECT_FALSE(r.building());
+  EXPECT_GT(slices, 5);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_EQ(rows(r), whole("ASCEND(Alias->NORTH)"));
 }
 
 TEST_F(Relate, RefusesExpressionsItCannotEvaluate) {
