@@ -718,6 +718,7 @@ TEST_F(ExportRoundTrip, TheAsciiExportReadsBackThroughItsImportAndACsvReader)
         EXPECT_EQ(back.GetDesc(), p.desc);
         EXPECT_EQ(back.GetNote(), p.note);
     }
+}
 
 // ------------------------------------------------ stopping a long export
 
