@@ -497,9 +497,9 @@ public:
     // The status word and instrument code the last reply gave.
     int GetStatus() const { return m_status.load(); }
     int GetReturnCode() const { return m_returnCode.load(); }
-    // 1 when something came while the last SendAndWait waited that did not
-    // read as its answer (a garbled or unexpected reply).
-    int WasReplyUnreadable() const { return m_unreadFrames.load() > 0 ? 1 : 0; }
+    // 1 when something came while the calling thread's last SendAndWait
+    // waited that did not read as its answer (a garbled or unexpected reply).
+    int WasReplyUnreadable() const;
     // What the last SendAndWait came to: 0 answered, 1 no link or nothing
     // to send, 2 no reply in time or cancelled, 3 the link was busy.
     int GetErrorStatus() const { return m_sendStatus.load(); }
@@ -596,8 +596,9 @@ public:
     // host's to tell (T2Host::InstrumentChanged). 1 the instrument is the
     // one connected (or nothing tells); 0 with the reason in GetLastError
     // (kStatusNoAnswer, kStatusOtherInstrument, or kStatusTold when the
-    // host told the surveyor already).
-    int CheckInstrument();
+    // host told the surveyor already). progress (may be null): the measuring
+    // window, hidden before the host is asked.
+    int CheckInstrument(CWnd* progress);
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).
@@ -1025,7 +1026,7 @@ private:
     // When a reply last came from the instrument (the link's clock, ms).
     std::atomic<unsigned long long> m_lastHeardTick{0};
     // Frames that came while a command waited and did not read as its
-    // answer, since the last SendAndWait began.
+    // answer, in the exchange under way.
     std::atomic<int> m_unreadFrames{0};
     double m_softwareVersion = 0.0;
     double m_trackHz = kUnset, m_trackZenith = kUnset, m_trackSlope = kUnset;  // under m_trackMutex

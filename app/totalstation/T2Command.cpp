@@ -80,6 +80,9 @@ T2::ReplyFamily T2::GetReplyFamily(UINT code)
 }
 
 namespace {
+// Whether the last SendAndWait of this thread heard something it could not
+// read as its answer.
+thread_local bool t_lastReplyUnread = false;
 // The question a frame is weighed against while the receive thread checks
 // it as the answer to the lost link's wake query; the parsers read it as
 // the awaited piece, without touching the piece a sender awaits.
@@ -101,6 +104,8 @@ void T2::SetLastCommand(const std::string& piece)
 }
 
 DWORD T2::GetReplyTimeout() const { return WaitMilliseconds(0); }
+
+int T2::WasReplyUnreadable() const { return t_lastReplyUnread ? 1 : 0; }
 
 DWORD T2::WaitMilliseconds(int waitSeconds) const
 {
@@ -159,12 +164,20 @@ int T2::SendAndWait(const char* text, int length, char separator, int waitSecond
         m_sendStatus = 1;
         return 0;
     }
-    m_unreadFrames = 0;
-    return SendWithRetries(m_sendMutex, m_row.retries, progress, progressText, cancelled, m_linkLost, m_sendStatus,
-                           [&](int* cancel) {
-                               return SendPieces(text, length, separator, waitSeconds, progress, cancel, send, 0,
-                                                 timedOut);
-                           });
+    // Counted for this caller's exchanges alone, under the command mutex:
+    // another thread's exchange waits for the mutex meanwhile.
+    bool unread = false;
+    const int result =
+        SendWithRetries(m_sendMutex, m_row.retries, progress, progressText, cancelled, m_linkLost, m_sendStatus,
+                        [&](int* cancel) {
+                            m_unreadFrames = 0;
+                            const int answered =
+                                SendPieces(text, length, separator, waitSeconds, progress, cancel, send, 0, timedOut);
+                            unread = unread || m_unreadFrames.load() > 0;
+                            return answered;
+                        });
+    t_lastReplyUnread = unread;
+    return result;
 }
 
 int T2::SendAndWaitLaser(const char* text, int length, char separator, int waitSeconds, CWnd* progress,

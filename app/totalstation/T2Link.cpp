@@ -766,7 +766,7 @@ int T2::IsIdentityStale() const
     return Env().Now() - m_lastHeardTick.load() > ModelReplyMs() ? 1 : 0;
 }
 
-int T2::CheckInstrument()
+int T2::CheckInstrument(CWnd* progress)
 {
     if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual)
         return 1;
@@ -791,6 +791,10 @@ int T2::CheckInstrument()
     default:
         break;
     }
+    // The measuring window holds the other windows: it lets go before the
+    // host may ask.
+    if (CProgressWnd* bar = Bar(progress); bar && bar->GetSafeHwnd())
+        bar->Hide();
     // Told (the setup in force asked about): nothing more to say.
     SetLastError(Host().InstrumentChanged(*this) ? kStatusTold : kStatusOtherInstrument, 0);
     return 0;

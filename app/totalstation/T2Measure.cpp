@@ -148,12 +148,8 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
     }
     // The shot is taken only from the instrument connected: where the link
     // may have changed, it is asked who it is first. Another instrument's
-    // answer ends the measurement here (a question about the setup in force
-    // may be up meanwhile, so the measuring window lets go).
-    const bool barShown = bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
-    if (!CheckInstrument()) {
-        if (barShown)
-            bar->Hide();
+    // answer ends the measurement here.
+    if (!CheckInstrument(progress)) {
         if (callerStatus)
             *callerStatus = 0;
         return 0;

@@ -318,7 +318,7 @@ LRESULT CT2DialogBar::OnCheckInstrument(WPARAM, LPARAM)
     // Another instrument is the host's to ask about the setup in force; with
     // none nothing it measures lands in a setup. One that did not answer is
     // asked again before the next measurement.
-    if (!t2->CheckInstrument())
+    if (!t2->CheckInstrument(nullptr))
         t2->SetLastError(0, 0);
     return 0;
 }
