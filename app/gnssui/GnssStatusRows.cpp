@@ -149,7 +149,8 @@ std::vector<CString> SatelliteRowTexts(const G2DataSatellite& s, int signalMask)
 
 // --- Link information ---
 
-std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format)
+std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format,
+                                  double casterAge)
 {
     std::vector<InfoRow> rows;
     const G2DataCorrection& c = data.correction;
@@ -165,6 +166,14 @@ std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const 
         if (c.age != -1.0)
             age.Format(CString(CLoadText(26747)), c.age);
         rows.push_back(Row(26737, age, 1));
+        // How long ago the caster itself sent anything: a caster gone quiet
+        // shows here while the receiver's own age may still read fresh.
+        if (casterAge != kNoCasterLink) {
+            CString caster;
+            if (casterAge >= 0.0)
+                caster.Format(CString(CLoadText(26747)), casterAge);
+            rows.push_back(Row(26748, caster, 1));
+        }
     }
     if (mask & 0x8)
         rows.push_back(Row(26738, c.linkQuality == 0 ? CString() : Fmt(L"%d%%", c.linkQuality), 1));

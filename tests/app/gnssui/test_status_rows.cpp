@@ -159,6 +159,41 @@ TEST(LinkInfoRows, UnknownValuesAskForTheSubstitute)
     EXPECT_EQ(known[4].value, CString(L"47.50000000")) << "one non-zero coordinate shows all three";
 }
 
+// With the program's own internet link the caster's age stands beside the
+// receiver's: a caster gone quiet reads old there while the receiver's age
+// may read fresh; before the caster sent anything it asks for the
+// substitute. Without such a link there is no row.
+TEST(LinkInfoRows, TheCastersAgeStandsBesideTheReceiversWhileAnInternetLinkRuns)
+{
+    G2Data d;
+    d.correction.age = 1.0;
+    CString receiver;
+    receiver.Format(CString(CLoadText(26747)), 1.0);
+    const struct {
+        double casterAge;
+        bool row;
+        bool value;  // false: the substitute
+    } cases[] = {{kNoCasterLink, false, false}, {-1.0, true, false}, {75.25, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.casterAge);
+        const std::vector<InfoRow> rows = LinkInfoRows(0x4, 1, d, ValueFormat(), c.casterAge);
+        ASSERT_EQ(rows.size(), c.row ? 3u : 2u);
+        EXPECT_EQ(rows[1].labelId, 26737u);
+        EXPECT_EQ(rows[1].value, receiver);
+        if (!c.row)
+            continue;
+        EXPECT_EQ(rows[2].labelId, 26748u);
+        if (c.value) {
+            CString expected;
+            expected.Format(CString(CLoadText(26747)), c.casterAge);
+            EXPECT_EQ(rows[2].value, expected);
+        } else {
+            EXPECT_TRUE(rows[2].value.IsEmpty());
+            EXPECT_TRUE(rows[2].substitute);
+        }
+    }
+}
+
 TEST(LinkInfoRows, LBandFrequencyAutoAndDates)
 {
     G2Data d;
