@@ -436,7 +436,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     m_epoch.lastKey = key;
     if (m_epoch.enderSeen && !m_epoch.gathering)
         m_epoch.afterEnder = true;
-    if (m_epoch.gathering && key == m_epochEnder) {
+    if (m_epoch.gathering && key == m_epochEnder && !m_cycleVaries) {
         m_epoch.enderSeen = true;
         PublishEpoch();
     }
@@ -470,6 +470,7 @@ void G2NMEA::ForgetEpoch()
     m_epoch = Epoch();
     m_epochEnder.clear();
     m_enderMissed = 0;
+    m_cycleVaries = false;
     HoldPublishing(false);
 }
 
@@ -522,11 +523,19 @@ void G2NMEA::EndEpoch()
     if (!m_epoch.lastKey.empty()) {
         constexpr int kMissesToRelearn = 3;
         if (m_epochEnder.empty() || m_epoch.afterEnder) {
+            // More came after the sentence that ended the epochs before (a
+            // GST now and then): no sentence ends every epoch, and an epoch
+            // goes out whole only when the next begins.
+            if (!m_epochEnder.empty())
+                m_cycleVaries = true;
             m_epochEnder = m_epoch.lastKey;
             m_enderMissed = 0;
         } else if (m_epoch.enderSeen) {
             m_enderMissed = 0;
         } else if (++m_enderMissed >= kMissesToRelearn) {
+            // A shorter cycle now, after longer ones: the longer may come
+            // again, so no sentence is taken to end every epoch.
+            m_cycleVaries = true;
             m_epochEnder = m_epoch.lastKey;
             m_enderMissed = 0;
         }

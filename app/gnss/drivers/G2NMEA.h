@@ -121,6 +121,9 @@ private:
     // now and then) does not teach a shorter cycle.
     std::string m_epochEnder;
     int m_enderMissed = 0;
+    // An epoch had sentences after the one that ended those before: the
+    // cycle varies, and each epoch is published when the next begins.
+    bool m_cycleVaries = false;
 
     std::atomic<int> m_replySeen{0};
     CString m_date;  // "ddmmyy" of the last RMC or ZDA; monitor thread only
