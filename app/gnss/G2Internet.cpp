@@ -738,10 +738,16 @@ int G2Internet::UploadGGA(DWORD timeoutMs)
     const G2DataPosition& p = data.position;
     if (p.solutionType == 2)
         return 0;
+    // The epoch's own time (UTC), where the receiver dated it: the caster
+    // weighs the position as of then, not as of the controller's clock.
+    constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in framework days
+    const std::time_t when = p.time > G2DataStatistics::kGpsEpoch
+                                 ? static_cast<std::time_t>(std::floor((p.time - kUnixEpochDays) * 86400.0 + 1e-6))
+                                 : Host().Now();
     char gga[kBufferSize];
     BuildGGA(p.position.latitude, p.position.longitude, p.position.height, static_cast<int>(p.solutionType),
              data.satellites.satellitesUsed, data.satellites.hdop, data.correction.age,
-             data.correction.referenceStation, gga, Host().Now());
+             data.correction.referenceStation, gga, when);
     return SendAll(gga, std::strlen(gga), timeoutMs) ? 1 : -1;
 }
 

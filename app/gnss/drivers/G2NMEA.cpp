@@ -1,6 +1,7 @@
 #include "app/gnss/drivers/G2NMEA.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -314,6 +315,17 @@ int G2NMEA::StopCorrections()
 void G2NMEA::Reject(const char* frame, int length, const char* why)
 {
     m_rejected.fetch_add(1);
+    // A position sentence refused begins an epoch all the same, one without
+    // its position: what follows of it is not added to the epoch before,
+    // which goes out whole first.
+    if (length >= 6 && frame[0] == '$' && std::strncmp(frame + 3, "GGA", 3) == 0 && m_epoch.started) {
+        EndEpoch();
+        EmptyFigures();
+        m_epoch.started = true;
+        m_epoch.gathering = true;
+        m_epoch.losses = GetLinkLosses();
+        HoldPublishing(!m_epochEnder.empty());
+    }
     char line[160];
     const int shown = length < 100 ? length : 100;
     std::snprintf(line, sizeof line, "NMEA %s: %.*s", why, shown, frame);
@@ -477,6 +489,10 @@ void G2NMEA::ForgetEpoch()
 void G2NMEA::EmptyFigures()
 {
     G2Data& w = Work();
+    // No position until the epoch's own GGA is taken: an epoch whose GGA
+    // was refused shows none beside its own dilutions, not the epoch
+    // before's.
+    w.position.solutionType = 2;
     G2DataPosGeod& p = w.position.position;
     p.sdNorth = p.sdEast = p.sdHeight = 0.0;
     w.position.precisionReported = 0;

@@ -480,12 +480,23 @@ TEST(G2Internet, ASilentCasterIsToldOnceAndItsReturnToo)
     EXPECT_EQ(driver.host.boxes[1].shown, backText);
 }
 
+// The position the caster is sent is the epoch's: its own time where the
+// receiver dated it (2024-03-23 12:00:07.3 UTC, framework date 45374.500084...
+// computed with Python's datetime), the host's clock only for an undated one.
 TEST(G2Internet, GgaUploadedWithThePosition)
 {
+    const struct {
+        double time;  // framework date; 0: undated
+        const char* stamp;
+    } cases[] = {{0.0, "221320.00"}, {45374.50008449074, "120007.00"}};
+    for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
     ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\nDATA"),
                             ScriptedCaster::ReadLine(), ScriptedCaster::Hold()}});
     SinkDriver driver;
     driver.host.hasData = true;
+    if (c.time > 0.0)
+        driver.host.data.position.time = c.time;
     driver.host.data.position.solutionType = 32768;
     driver.host.data.position.position.latitude = -33.5;
     driver.host.data.position.position.longitude = 151.25;
@@ -500,9 +511,12 @@ TEST(G2Internet, GgaUploadedWithThePosition)
     driver.Net().Stop();
     const auto received = caster.Received();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].rfind("$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,4,29,0.69,12.500,M,0.000,M,,*", 0),
+    EXPECT_EQ(received[1].rfind(std::string("$GPGGA,") + c.stamp +
+                                    ",3330.00000000,S,15115.00000000,E,4,29,0.69,12.500,M,0.000,M,,*",
+                                0),
               0u)
         << received[1];
+    }
 }
 
 TEST(G2Internet, StartWithoutRoute)

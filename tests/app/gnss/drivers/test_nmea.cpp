@@ -425,6 +425,35 @@ TEST(G2NMEA, DeviationsOnEveryFifthEpochGoWithTheirOwnEpoch)
     }
 }
 
+// An epoch whose GGA was refused (a bad checksum) has no position of its
+// own: what is shown is its dilutions beside no position, never the epoch
+// before's position beside them, and it is not handed on as an epoch.
+TEST(G2NMEA, AnEpochWithoutItsPositionShowsNoneBesideItsOwnFigures)
+{
+    Direct d;
+    d.Feed(EpochSentence("GGA", 1));
+    d.Feed(EpochSentence("GSA", 1));
+    std::string bad = EpochSentence("GGA", 2);
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';  // the checksum's last digit
+    d.Feed(bad);
+    d.Feed(EpochSentence("GSA", 2));
+    d.Feed(EpochSentence("RMC", 2));
+    d.Feed(EpochSentence("GGA", 3));
+    ASSERT_EQ(d.epochs.size(), 1u) << "the epoch without its position is no epoch";
+    EXPECT_EQ(d.epochs[0].position.solutionType, 0x8000u);
+    EXPECT_NEAR(d.epochs[0].satellites.pdop, 1.1 + 0.1 * 1, 1e-12) << "epoch 1 keeps its own PDOP";
+    Direct e;
+    e.Feed(EpochSentence("GGA", 1));
+    e.Feed(EpochSentence("GSA", 1));
+    e.Feed(bad);
+    e.Feed(EpochSentence("GSA", 2));
+    e.Feed(EpochSentence("RMC", 2));
+    e.Feed(EpochSentence("ZDA", 3));  // the next epoch begins: epoch 2 goes out whole
+    const G2Data shown = e.Published();
+    EXPECT_EQ(shown.position.solutionType, 2u) << "epoch 2 shows no position";
+    EXPECT_NEAR(shown.satellites.pdop, 1.1 + 0.1 * 2, 1e-12) << "beside its own PDOP";
+}
+
 TEST(G2NMEA, HostileLinesStoreNothing)
 {
     // Every hostile line carries another position; none may reach the record.
