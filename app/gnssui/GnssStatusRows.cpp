@@ -542,13 +542,18 @@ CString ElapsedText(double seconds)
     return seconds < 59.95 ? Fmt(L"%.1f sec", seconds) : Fmt(L"%.0f min", seconds / 60.0);
 }
 
-double OccupiedSeconds(double first, double last, int epochs)
+void OccupationClock::Add(double date)
 {
-    if (epochs < 2 || !(last > first))
-        return 0.0;
-    const double span = (last - first) * 86400.0;
-    return span * epochs / (epochs - 1);
+    // Dates resolve to about 1e-5 s: a gap below a millisecond is the same
+    // epoch's date again.
+    const double gap = (date - m_last) * 86400.0;
+    if (m_epochs > 0 && gap > 1e-3 && (m_interval == 0.0 || gap < m_interval))
+        m_interval = gap;
+    ++m_epochs;
+    m_last = date;
 }
+
+double OccupationClock::Seconds() const { return m_epochs >= 2 ? m_epochs * m_interval : 0.0; }
 
 OffsetObservation OffsetFromDistances(double h, double v)
 {

@@ -416,23 +416,37 @@ TEST(OccupationTime, TenthsBelowAMinute)
     EXPECT_EQ(ElapsedText(170.0), CString(L"3 min"));
 }
 
-// Each epoch averaged stands for one interval of the receiver's rate: five
+// Each epoch taken stands for one interval of the receiver's rate: five
 // one-second epochs are 5.0 s, ten at 10 Hz 1.0 s, two a second apart 2.0 s;
-// one epoch, or dates out of order, no time. Dates of 12:00:00 on a day in
-// 2024 (framework days), so that the seconds are resolved as in the field.
-TEST(OccupationTime, EachEpochIsOneIntervalOfTheRate)
+// one epoch, or dates out of order, no time. A gap where nothing was taken
+// counts one interval: 107 epochs at 10 Hz with the receiver pulled for
+// 19.5 s among them are 10.7 s. Dates of 12:00:00 on a day in 2024
+// (framework days), so that the seconds are resolved as in the field.
+TEST(OccupationTime, EachEpochTakenIsOneIntervalOfTheRate)
 {
     const double day = 45372.5;
     const struct {
-        double span;  // seconds from the first epoch to the last
+        double step;   // seconds between epochs
         int epochs;
+        int gapAfter;  // epochs before the gap (-1 none)
+        double gap;    // seconds more between those two
         double seconds;
-    } cases[] = {{4.0, 5, 5.0}, {0.9, 10, 1.0}, {1.0, 2, 2.0}, {0.0, 1, 0.0}, {-1.0, 3, 0.0}, {0.0, 0, 0.0}};
+    } cases[] = {{1.0, 5, -1, 0.0, 5.0},   {0.1, 10, -1, 0.0, 1.0},  {1.0, 2, -1, 0.0, 2.0},
+                 {0.0, 1, -1, 0.0, 0.0},   {-1.0, 3, -1, 0.0, 0.0},  {0.0, 0, -1, 0.0, 0.0},
+                 {0.1, 107, 40, 19.5, 10.7}, {1.0, 6, 2, 3.0, 6.0}};
     for (const auto& c : cases) {
-        const double seconds = OccupiedSeconds(day, day + c.span / 86400.0, c.epochs);
-        EXPECT_NEAR(seconds, c.seconds, 1e-6) << c.epochs << " epochs over " << c.span << " s";
+        OccupationClock clock;
+        double t = 0.0;
+        for (int i = 0; i < c.epochs; ++i) {
+            clock.Add(day + t / 86400.0);
+            t += c.step + (i + 1 == c.gapAfter ? c.gap : 0.0);
+        }
+        EXPECT_NEAR(clock.Seconds(), c.seconds, 1e-4) << c.epochs << " epochs " << c.step << " s apart";
     }
-    EXPECT_EQ(ElapsedText(OccupiedSeconds(day, day + 4.0 / 86400.0, 5)), CString(L"5.0 sec"));
+    OccupationClock five;
+    for (int i = 0; i < 5; ++i)
+        five.Add(day + i / 86400.0);
+    EXPECT_EQ(ElapsedText(five.Seconds()), CString(L"5.0 sec"));
 }
 
 TEST(ReferenceAverage, MeanOfAcceptedEpochsAndElapsedMinutes)
