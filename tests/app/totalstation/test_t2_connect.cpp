@@ -987,6 +987,23 @@ TEST(T2Link, TheRadioRemoteOnTheBuiltInRadioIsSetToItsChannelBeforeTheWakeUp)
     }
 }
 
+namespace {
+
+// The driver of model on the fake's terminal, told by host, without the
+// level page after connecting.
+void OnFakePort(T2& t, kvtest::T2TestHost& host, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake, UINT model)
+{
+    t.SetHost(&host);
+    t.SetLevelPageOnConnect(0);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(model, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+}
+
+}  // namespace
+
 // An instrument whose wake-up and identification say only its model (row
 // 10): the serial number is read at every connect from its information
 // query, piece by piece until it came, so that what the connection knows is
@@ -1003,13 +1020,7 @@ TEST(T2Link, AnInstrumentIsKnownByModelAndSerialAtEveryConnectAsItsInformationPa
         ASSERT_TRUE(fake.Ready());
         kvtest::T2TestHost host;
         T2 t;
-        t.SetHost(&host);
-        t.SetLevelPageOnConnect(0);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
-        PortSettings port = t.GetPortSettings(0);
-        port.m_port = fake.ComPort();
-        t.SetPortSettings(port, 0);
+        ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, 0x10008));
         for (int call : {111, 0, 2024, 109, 1004, 1059, 110, 5034, 5039})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS-TS\"");
@@ -1122,13 +1133,7 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         ASSERT_TRUE(fake.Ready());
         kvtest::T2TestHost host;
         T2 t;
-        t.SetHost(&host);
-        t.SetLevelPageOnConnect(0);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(c.model, 1), 1);
-        PortSettings port = t.GetPortSettings(0);
-        port.m_port = fake.ComPort();
-        t.SetPortSettings(port, 0);
+        ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, c.model));
         PlayInstrument(fake, c.otherSerial ? "654321" : nullptr, 1.0);
         kvtest::UseReplyTimes(t, fake);
         ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
