@@ -312,20 +312,26 @@ int G2NMEA::StopCorrections()
     return 1;
 }
 
+void G2NMEA::BeginRefusedEpoch(const char* frame, int length)
+{
+    // A position sentence whose checksum failed begins an epoch all the
+    // same, one without its position: what follows of it is not added to
+    // the epoch before, which goes out whole first, and no position of that
+    // one is shown beside this epoch's figures.
+    if (length < 6 || frame[0] != '$' || std::strncmp(frame + 3, "GGA", 3) != 0 || !m_epoch.started)
+        return;
+    EndEpoch();
+    EmptyFigures();
+    Work().position.solutionType = 2;
+    m_epoch.started = true;
+    m_epoch.gathering = true;
+    m_epoch.losses = GetLinkLosses();
+    HoldPublishing(!m_epochEnder.empty());
+}
+
 void G2NMEA::Reject(const char* frame, int length, const char* why)
 {
     m_rejected.fetch_add(1);
-    // A position sentence refused begins an epoch all the same, one without
-    // its position: what follows of it is not added to the epoch before,
-    // which goes out whole first.
-    if (length >= 6 && frame[0] == '$' && std::strncmp(frame + 3, "GGA", 3) == 0 && m_epoch.started) {
-        EndEpoch();
-        EmptyFigures();
-        m_epoch.started = true;
-        m_epoch.gathering = true;
-        m_epoch.losses = GetLinkLosses();
-        HoldPublishing(!m_epochEnder.empty());
-    }
     char line[160];
     const int shown = length < 100 ? length : 100;
     std::snprintf(line, sizeof line, "NMEA %s: %.*s", why, shown, frame);
@@ -350,6 +356,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
             continue;
         if (i != n - 3 || HexValue(frame[n - 2]) < 0 || HexValue(frame[n - 1]) < 0) {
             Reject(frame, n, "damaged checksum");
+            BeginRefusedEpoch(frame, n);
             return 0;
         }
         unsigned x = 0;
@@ -357,6 +364,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
             x ^= static_cast<unsigned char>(frame[k]);
         if (x != static_cast<unsigned>(HexValue(frame[n - 2]) * 16 + HexValue(frame[n - 1]))) {
             Reject(frame, n, "checksum failed");
+            BeginRefusedEpoch(frame, n);
             return 0;
         }
         hasChecksum = true;
@@ -489,10 +497,6 @@ void G2NMEA::ForgetEpoch()
 void G2NMEA::EmptyFigures()
 {
     G2Data& w = Work();
-    // No position until the epoch's own GGA is taken: an epoch whose GGA
-    // was refused shows none beside its own dilutions, not the epoch
-    // before's.
-    w.position.solutionType = 2;
     G2DataPosGeod& p = w.position.position;
     p.sdNorth = p.sdEast = p.sdHeight = 0.0;
     w.position.precisionReported = 0;

@@ -77,6 +77,9 @@ private:
     int TakeZDA(const Fields& f);
     int TakeGST(const Fields& f, int fields);
     int TakeVEC(const Fields& f, int fields);
+    // A refused frame that was an epoch's position sentence begins that
+    // epoch without a position.
+    void BeginRefusedEpoch(const char* frame, int length);
     void Reject(const char* frame, int length, const char* why);
     // The epoch's key of a sentence: its name (with the group's sentence
     // numbers for GSV) and how often that came in this epoch.
