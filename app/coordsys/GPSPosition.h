@@ -126,6 +126,9 @@ public:
     // Appends epoch to list and averages the list into out: 1, or 0 (the
     // epoch is then not kept).
     int AverageEpochs(const G2Data* epoch, std::list<G2DataPosGeod>& list, G2DataPosGeod& out);
+    // Two entries of an averaging list as one (their weighted mean in the
+    // local frame at lat0, lon0, degrees): 1 done, 0 when a conversion fails.
+    int FoldEntries(double lat0, double lon0, const G2DataPosGeod& a, const G2DataPosGeod& b, G2DataPosGeod& out);
     // East, north, up (metres) of a point in the frame at the origin
     // (latitude, longitude degrees, height 0) on WGS84: 1, or 4.
     int GeodeticToLocal(double originLatitude, double originLongitude, double latitude, double longitude,

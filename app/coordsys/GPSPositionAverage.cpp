@@ -3,6 +3,7 @@
 // epoch against the profile's tolerance set, the occupation timer and the
 // automatic-recording decision.
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 
@@ -195,6 +196,8 @@ int CGPSPosition::AverageEpochs(const G2Data* epoch, std::list<G2DataPosGeod>& l
     const double lat0 = e.latitude;
     const double lon0 = e.longitude;
     list.push_back(e);
+    list.back().epochs = 1;
+    list.back().scatter = 0.0;
     auto failed = [&list]() {
         list.pop_back();
         return 0;
@@ -235,9 +238,17 @@ int CGPSPosition::AverageEpochs(const G2Data* epoch, std::list<G2DataPosGeod>& l
         r[i][0] = l[i][0] - Ax[i][0];
     multiply(P, r, Pr, 0);
     multiply(r, Pr, omega, 1);
-    double variance = n > 1 ? omega[0][0] / (n - 1) : 1.0;
+    // Entries that stand for folded epochs bring the scatter among those
+    // epochs and their count: the factor is that of every epoch, each once.
+    double scatter = omega[0][0];
+    long long epochs = 0;
+    for (const G2DataPosGeod& p : list) {
+        scatter += p.scatter;
+        epochs += p.epochs > 0 ? p.epochs : 1;
+    }
+    double variance = epochs > 1 ? scatter / static_cast<double>(epochs - 1) : 1.0;
     // A set that scatters less than its reported precision keeps it.
-    if (variance < 1.0 || n <= 1)
+    if (variance < 1.0 || epochs <= 1)
         variance = 1.0;
     G2DataPosGeod result;
     if (LocalToGeodetic(lat0, lon0, x[1][0], x[0][0], x[2][0], &result.latitude, &result.longitude, &result.height) !=
@@ -247,13 +258,48 @@ int CGPSPosition::AverageEpochs(const G2Data* epoch, std::list<G2DataPosGeod>& l
     result.sdEast = std::sqrt(N[1][1] * variance);
     result.sdHeight = std::sqrt(N[2][2] * variance);
     out = result;
-    // The window: the two oldest entries fold into one pseudo-epoch that
-    // carries the average so far.
+    // The window: the two oldest entries fold into one that is their own
+    // weighted mean, with their summed weights, their count and their
+    // scatter about it. Every epoch keeps its weight in the estimate, once:
+    // the average is the same as if no entry had been folded.
     if (list.size() == kWindow) {
-        list.pop_front();
-        list.pop_front();
-        list.push_front(result);
+        G2DataPosGeod folded;
+        if (FoldEntries(lat0, lon0, *list.begin(), *std::next(list.begin()), folded)) {
+            list.pop_front();
+            list.pop_front();
+            list.push_front(folded);
+        }
     }
+    return 1;
+}
+
+int CGPSPosition::FoldEntries(double lat0, double lon0, const G2DataPosGeod& a, const G2DataPosGeod& b,
+                              G2DataPosGeod& out)
+{
+    double ea = 0.0, na = 0.0, ua = 0.0, eb = 0.0, nb = 0.0, ub = 0.0;
+    if (GeodeticToLocal(lat0, lon0, a.latitude, a.longitude, a.height, &ea, &na, &ua) != 1 ||
+        GeodeticToLocal(lat0, lon0, b.latitude, b.longitude, b.height, &eb, &nb, &ub) != 1)
+        return 0;
+    // Per axis: the inverse-variance mean, its deviation, and the weighted
+    // square sum of the two about it.
+    double scatter = a.scatter + b.scatter;
+    auto axis = [&scatter](double xa, double sa, double xb, double sb, double& sd) {
+        const double wa = 1.0 / (sa * sa);
+        const double wb = 1.0 / (sb * sb);
+        const double mean = (wa * xa + wb * xb) / (wa + wb);
+        scatter += wa * (xa - mean) * (xa - mean) + wb * (xb - mean) * (xb - mean);
+        sd = std::sqrt(1.0 / (wa + wb));
+        return mean;
+    };
+    G2DataPosGeod f;
+    const double north = axis(na, a.sdNorth, nb, b.sdNorth, f.sdNorth);
+    const double east = axis(ea, a.sdEast, eb, b.sdEast, f.sdEast);
+    const double up = axis(ua, a.sdHeight, ub, b.sdHeight, f.sdHeight);
+    if (LocalToGeodetic(lat0, lon0, east, north, up, &f.latitude, &f.longitude, &f.height) != 1)
+        return 0;
+    f.epochs = (a.epochs > 0 ? a.epochs : 1) + (b.epochs > 0 ? b.epochs : 1);
+    f.scatter = scatter;
+    out = f;
     return 1;
 }
 

@@ -243,15 +243,15 @@ void CKestrovaApp::CheckLastSetup()
         setup->DrawOrientation(nullptr);
 }
 
-void CKestrovaApp::CheckSetupInstrument()
+int CKestrovaApp::CheckSetupInstrument()
 {
     const UINT type = GetInstType();
     CSetupManager* setup = m_pSetupManager;
     if (!(type == 2 || type == 256) || !setup || !setup->GetOrientate()->HasStation())
-        return;
+        return 0;
     const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
     if (other.IsEmpty())
-        return;
+        return 0;
     CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
     // A prompt that could not be shown (-1) leaves the setup as it was, as
     // the offer at start does.
@@ -259,10 +259,11 @@ void CKestrovaApp::CheckSetupInstrument()
     if (reuse == 1)
         TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
     if (reuse != 0)
-        return;
+        return 1;
     setup->GetOrientate()->Clear();
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
     if (CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr)
         bar->SetMeasurementMode(kModeNone);
     setup->DrawOrientation(nullptr);
+    return 1;
 }

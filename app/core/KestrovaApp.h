@@ -254,9 +254,11 @@ public:
     // A reconnect (from a menu or after a resume) is asking the surveyor.
     static bool IsReconnecting();
     void CheckLastSetup();
-    // After a total station connected: a station setup in force that another
-    // instrument measured is told, and kept only if the surveyor says so.
-    void CheckSetupInstrument();
+    // After a total station connected, or another instrument answered on its
+    // link: a station setup in force that another instrument measured is
+    // told, and kept only if the surveyor says so. 1 when the surveyor was
+    // asked.
+    int CheckSetupInstrument();
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }
     int IsProjectReady() const { return m_projectReady; }

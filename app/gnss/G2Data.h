@@ -20,7 +20,7 @@ public:
     G2DataPosGeod& operator=(const G2DataPosGeod&) = default;
     ~G2DataPosGeod() = default;
 
-    // Six values 0.
+    // Six values 0; one epoch.
     void Clear() { *this = G2DataPosGeod(); }
     void Assign(const G2DataPosGeod& source) { *this = source; }
 
@@ -30,6 +30,13 @@ public:
     double sdNorth = 0.0;    // standard deviations, metres
     double sdEast = 0.0;
     double sdHeight = 0.0;
+    // An entry of an averaging list may stand for several epochs folded
+    // into their own weighted mean (the deviations then those of that mean):
+    // how many, and the weighted square sum of their scatter about it (the
+    // three axes together), so the average's variance factor still counts
+    // each epoch once. One epoch: 1 and 0.
+    int epochs = 1;
+    double scatter = 0.0;
 
     // The horizontal standard deviation (metres): the larger of the north
     // and east ones. The profile's tolerance bounds it, and the screens and

@@ -64,6 +64,14 @@ int Put(char* out, const char* format, Args... args)
     return 1;
 }
 
+// A user name or password of the program's 8-bit texts (Windows-1252, as
+// the profile keeps them) as it goes to a caster: UTF-8, the characters the
+// surveyor typed.
+std::string WireText(const char* programText)
+{
+    return kv::wstring_to_utf8(kv::ansi_to_wstring(programText ? programText : ""));
+}
+
 void Assign(std::string& field, const char* text, size_t capacity)
 {
     if (text)
@@ -572,6 +580,7 @@ void G2Internet::WorkerMain()
 int G2Internet::StartCorrections(int mode)
 {
     m_paused.store(0);
+    m_dataSeen.store(0);
     m_mode.store(mode);
     DWORD limit = kStartWaitMs;
     int tested = 1;
@@ -676,8 +685,24 @@ void G2Internet::Forward(const char* bytes, size_t count)
     }
 }
 
-bool G2Internet::Deliver(const char* bytes, size_t count)
+void G2Internet::NoteData()
 {
+    m_lastDataTick.store(Host().TickCount());
+    m_dataSeen.store(1);
+    m_data->Set();
+}
+
+double G2Internet::GetDataAge() const
+{
+    if (!IsClientRunning() || !m_dataSeen.load())
+        return -1.0;
+    return static_cast<DWORD>(Host().TickCount() - m_lastDataTick.load()) * 0.001;
+}
+
+bool G2Internet::Deliver(const char* bytes, size_t count, size_t* delivered)
+{
+    if (delivered)
+        *delivered = 0;
     while (m_icyBlank && count) {
         if (m_icyBlank == 2 && *bytes == '\r') {
             m_icyBlank = 1;
@@ -692,11 +717,15 @@ bool G2Internet::Deliver(const char* bytes, size_t count)
     }
     if (!m_chunked) {
         Forward(bytes, count);
+        if (delivered)
+            *delivered = count;
         return true;
     }
     m_forwarded.clear();
     const G2ChunkDecoder::Result r = m_chunks.Feed(bytes, count, m_forwarded);
     Forward(m_forwarded.data(), m_forwarded.size());
+    if (delivered)
+        *delivered = m_forwarded.size();
     // The last chunk ends the stream as a close does.
     return r == G2ChunkDecoder::More;
 }
@@ -709,10 +738,16 @@ int G2Internet::UploadGGA(DWORD timeoutMs)
     const G2DataPosition& p = data.position;
     if (p.solutionType == 2)
         return 0;
+    // The epoch's own time (UTC), where the receiver dated it: the caster
+    // weighs the position as of then, not as of the controller's clock.
+    constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in framework days
+    const std::time_t when = p.time > G2DataStatistics::kGpsEpoch
+                                 ? static_cast<std::time_t>(std::floor((p.time - kUnixEpochDays) * 86400.0 + 1e-6))
+                                 : Host().Now();
     char gga[kBufferSize];
     BuildGGA(p.position.latitude, p.position.longitude, p.position.height, static_cast<int>(p.solutionType),
              data.satellites.satellitesUsed, data.satellites.hdop, data.correction.age,
-             data.correction.referenceStation, gga, Host().Now());
+             data.correction.referenceStation, gga, when);
     return SendAll(gga, std::strlen(gga), timeoutMs) ? 1 : -1;
 }
 
@@ -890,7 +925,26 @@ int G2Internet::RunNTRIPClient()
         Message(15606, 15607, text);
     }
 
+    // Only correction bytes count as the caster's data: a header, or the
+    // blank line after it, is no sign of life of the stream.
     bool dataSince = false;
+    bool everData = false;
+    bool toldSilent = false;
+    DWORD lastData = Host().TickCount();
+    auto noted = [&](size_t delivered) {
+        if (delivered == 0)
+            return;
+        NoteData();
+        dataSince = everData = true;
+        lastData = Host().TickCount();
+        if (toldSilent) {
+            toldSilent = false;
+            const auto c = where(*entry);
+            CString text;
+            text.Format(CString(CLoadStr(15629)), (LPCTSTR)c.first, (LPCTSTR)c.second);
+            Message(15612, 15629, text);
+        }
+    };
     bool first = true;
     DWORD lastGga = 0;
     char buffer[kReceiveSize];
@@ -900,9 +954,9 @@ int G2Internet::RunNTRIPClient()
         if (!m_early.empty()) {
             const std::string early = std::move(m_early);
             m_early.clear();
-            m_data->Set();
-            dataSince = true;
-            failed = !Deliver(early.data(), early.size());
+            size_t delivered = 0;
+            failed = !Deliver(early.data(), early.size(), &delivered);
+            noted(delivered);
         }
         if (!failed && entry->sendGGA == 1 && (first || Host().TickCount() - lastGga >= kGgaIntervalMs)) {
             const int sent = UploadGGA(timeout);
@@ -918,18 +972,37 @@ int G2Internet::RunNTRIPClient()
                 return 1;
             const ssize_t n = ready == 1 ? ::recv(m_socket.load(), buffer, sizeof buffer, 0) : -1;
             if (n > 0) {
-                m_data->Set();
-                dataSince = true;
-                if (Deliver(buffer, static_cast<size_t>(n)))
+                size_t delivered = 0;
+                const bool more = Deliver(buffer, static_cast<size_t>(n), &delivered);
+                noted(delivered);
+                if (more)
                     continue;
             }
             failed = true;
         }
         if (Stopping())
             return 1;
-        // The caster went quiet or closed.
-        if (!dataSince)
+        // The caster went quiet or closed. One that never sent corrections
+        // since the start ends it, told as a start that got none.
+        if (!everData) {
+            if (!m_background)
+                WaitError(15627);
             return 0;
+        }
+        // Answering, but sending nothing: asked again after a pause, and the
+        // surveyor told once it has been so for a while; stopping the
+        // corrections ends the asking.
+        if (!dataSince) {
+            if (!toldSilent && Host().TickCount() - lastData >= kSilentCasterMs) {
+                toldSilent = true;
+                const auto c = where(*entry);
+                CString text;
+                text.Format(CString(CLoadStr(15628)), (LPCTSTR)c.first, (LPCTSTR)c.second);
+                Message(15606, 15628, text);
+            }
+            if (!Pause(m_retryPause))
+                return 1;
+        }
         dataSince = false;
         first = true;
         if (ConnectToCaster(*entry) == 1)
@@ -1291,12 +1364,16 @@ int G2Internet::BuildSourcetableRequest(char* out)
     return Put(out, "%s", "GET / HTTP/1.0\r\nUser-Agent: NTRIP Norvane\r\nAccept: */*\r\nConnection: close\r\n\r\n");
 }
 
-int G2Internet::BuildClientRequest(int authorization, const char* mountpoint, const char* user, const char* password,
-                                   char* out) const
+int G2Internet::BuildClientRequest(int authorization, const char* mountpoint, const char* programUser,
+                                   const char* programPassword, char* out) const
 {
-    if (!mountpoint || !user || !password || !out)
+    if (!mountpoint || !programUser || !programPassword || !out)
         return 0;
     out[0] = 0;
+    const std::string userText = WireText(programUser);
+    const std::string passwordText = WireText(programPassword);
+    const char* user = userText.c_str();
+    const char* password = passwordText.c_str();
     char line[kBufferSize] = {};
     if (authorization == 1) {
         char pair[kBufferSize];
@@ -1326,11 +1403,13 @@ int G2Internet::BuildClientRequest(int authorization, const char* mountpoint, co
                mountpoint, line);
 }
 
-int G2Internet::BuildServerRequest(int kind, const char* mountpoint, const char* password, char* out)
+int G2Internet::BuildServerRequest(int kind, const char* mountpoint, const char* programPassword, char* out)
 {
-    if (!mountpoint || !password || !out)
+    if (!mountpoint || !programPassword || !out)
         return 0;
     out[0] = 0;
+    const std::string passwordText = WireText(programPassword);
+    const char* password = passwordText.c_str();
     if (kind == 1)
         return Put(out, "SOURCE %s /%s\r\nSource-Agent: NTRIP Norvane\r\n\r\n", password, mountpoint);
     if (kind != 2)
@@ -1345,10 +1424,14 @@ int G2Internet::BuildServerRequest(int kind, const char* mountpoint, const char*
                mountpoint, encoded.c_str());
 }
 
-int G2Internet::BuildNetworkLogin(const char* user, const char* password, char* out)
+int G2Internet::BuildNetworkLogin(const char* programUser, const char* programPassword, char* out)
 {
-    if (!user || !password || !out)
+    if (!programUser || !programPassword || !out)
         return 0;
+    const std::string userText = WireText(programUser);
+    const std::string passwordText = WireText(programPassword);
+    const char* user = userText.c_str();
+    const char* password = passwordText.c_str();
     // Room for the checksum and the line end.
     if (std::strlen(user) + std::strlen(password) + 16 > kBufferSize) {
         out[0] = 0;

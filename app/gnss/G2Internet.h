@@ -125,6 +125,9 @@ public:
     // Between two rounds of asking the casters again after all were lost
     // (at least; the retry pause when longer).
     static constexpr DWORD kCasterBackPauseMs = 1000;
+    // A caster that answers but has sent no corrections for this long is
+    // told to the surveyor, once, while it is asked again.
+    static constexpr DWORD kSilentCasterMs = 60000;
 
     enum Mode { ModeNetworkClient = 4, ModeNTRIPClient = 8, ModeServer = 16 };
     enum Forwarding { ForwardNone = 0, ForwardSerial = 1, ForwardWrite = 2, ForwardDriver = 4, ForwardDriverAlt = 8 };
@@ -190,6 +193,12 @@ public:
     int IsPaused() const { return m_paused.load(); }
     // 1 while a caster or server socket is open.
     int IsConnected() const { return m_socket.load() >= 0 ? 1 : 0; }
+    // 1 while a client's worker runs (from a start until Stop): a caster or
+    // network server sends to it.
+    int IsClientRunning() const { return m_worker.joinable() && m_mode.load() != ModeServer ? 1 : 0; }
+    // Seconds since the caster or server last sent corrections, by the
+    // host's clock; -1 while no client runs or none came yet.
+    double GetDataAge() const;
 
     // --- Running ---
     // Tests the route, starts the worker in mode and waits for its first
@@ -236,6 +245,9 @@ public:
     static int GetRealField(const char* text, char delimiter, int n, double& out);
     // The builders write at most kBufferSize bytes into out and nothing when
     // an argument is missing or the request would not fit; 1 when written.
+    // User names and passwords come as the profile keeps them (the
+    // program's 8-bit texts) and go out in UTF-8, as the surveyor typed
+    // them.
     static int BuildSourcetableRequest(char* out);
     int BuildClientRequest(int authorization, const char* mountpoint, const char* user, const char* password,
                            char* out) const;
@@ -303,7 +315,11 @@ private:
     bool Pause(DWORD milliseconds);
     void Forward(const char* bytes, size_t count);
     // The bytes of a received block after the reply header go through here.
-    bool Deliver(const char* bytes, size_t count);
+    // delivered (may be null) gets the correction bytes among them (not a
+    // header's blank line).
+    bool Deliver(const char* bytes, size_t count, size_t* delivered = nullptr);
+    // Correction bytes came from the caster now.
+    void NoteData();
     int UploadGGA(DWORD timeoutMs);
     void Message(UINT title, UINT id, const CString& text);
     void WaitError(UINT id);
@@ -323,6 +339,10 @@ private:
     std::unique_ptr<Signal> m_failed;
     std::thread m_worker;
     std::atomic<int> m_socket{-1};
+    // When corrections last came (the host's clock), and whether any came
+    // since the worker started.
+    std::atomic<DWORD> m_lastDataTick{0};
+    std::atomic<int> m_dataSeen{0};
     std::atomic<int> m_paused{0};
     int m_chunked = 0;
     int m_icyBlank = 0;  // 2: a CR LF after "ICY 200 OK" is still to be skipped, 1: its LF

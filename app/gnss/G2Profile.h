@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "app/totalstation/T2.h"
 #include "core/CString.h"
+#include "core/codepage.h"
 
 // Copies text into a fixed 8-bit field of size bytes, cut to the field's
 // width so that the terminator always fits.
@@ -28,6 +30,26 @@ template <size_t N>
 void SetChars(char (&field)[N], const char* text)
 {
     SetCharsN(field, N, text);
+}
+
+// text as an 8-bit field of size bytes keeps it: Windows-1252, one byte a
+// character, the terminator included. false (out untouched) when a
+// character has no byte there or the text needs more room: such a text is
+// refused where it is typed, never cut or changed on its way to a caster.
+inline bool ProfileChars(const CString& text, size_t size, std::string* out)
+{
+    std::string bytes;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        unsigned char byte = 0;
+        if (text[i] == 0 || !kv::wide_to_ansi(text[i], byte))
+            return false;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    if (bytes.size() + 1 > size)
+        return false;
+    if (out)
+        *out = std::move(bytes);
+    return true;
 }
 
 // One tolerance set.

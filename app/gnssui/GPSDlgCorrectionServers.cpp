@@ -37,6 +37,7 @@ enum : UINT {
     kUser = 15956,
     kPassword = 15957,
     kRoot = 15958,
+    kCredentialsDoNotFit = 15943,
 };
 
 enum FormItem { Description, Address, Port, Gga, User, Password };
@@ -281,6 +282,17 @@ int CGPSDlgCorrectionServers::ReadTree()
             return 0;
         }
         m_current->port = static_cast<unsigned short>(port);
+    }
+    // The user name and password go to the profile's fields and from there,
+    // in UTF-8, to the caster: what those fields cannot hold as typed is
+    // refused here, before anything of the form is kept.
+    for (FormItem which : {User, Password}) {
+        auto* item = dynamic_cast<COptionTreeItemEdit*>(m_items[which]);
+        if (item && !ProfileChars(item->GetText(), sizeof(structProfileG2::NTRIPGroup::Username), nullptr)) {
+            CPrompt prompt(GetTitle());
+            prompt.ShowMessage(Text(kCredentialsDoNotFit));
+            return 0;
+        }
     }
     text(Description, m_current->description);
     text(Address, m_current->address);

@@ -1,6 +1,7 @@
 #include "app/gnssui/GPSDlgLinkInfo.h"
 
 #include "app/gnss/G2.h"
+#include "app/gnss/G2Internet.h"
 #include "app/gnssui/GnssInfoGrid.h"
 #include "app/gnssui/GnssUiSupport.h"
 #include "ui/CBtn.h"
@@ -83,9 +84,14 @@ void CGPSDlgLinkInfo::UpdateGrid()
     else {
         // The rows are those of the first fill; a mask that changes later
         // does not rebuild them.
-        if (m_firstFill)
+        // The caster's own age, while the program's internet link runs.
+        G2Internet& internet = driver->GetInternet();
+        if (m_firstFill) {
             m_mask = driver->GetLinkInfoItems();
-        rows = gnssui::LinkInfoRows(m_mask, m_mode, m_data, gnssui::SurveyFormat());
+            m_casterLink = internet.IsClientRunning();
+        }
+        const double casterAge = m_casterLink ? internet.GetDataAge() : gnssui::kNoCasterLink;
+        rows = gnssui::LinkInfoRows(m_mask, m_mode, m_data, gnssui::SurveyFormat(), casterAge);
     }
     if (m_firstFill) {
         gnssui::SetupInfoGrid(m_grid);

@@ -40,4 +40,7 @@ private:
     int m_firstFill = 1;
     int m_mode = 0;
     int m_mask = 0;
+    // The program's own internet link brought corrections when the page
+    // opened: the caster's age has a row.
+    int m_casterLink = 0;
 };

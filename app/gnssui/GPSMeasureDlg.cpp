@@ -185,8 +185,8 @@ void CGPSMeasureDlg::RestartOccupation()
     m_complete = m_completionHandled = 0;
     m_startCaptured = 0;
     m_lastEpochTime = 0.0;
-    m_timedFirst = m_timedLast = 0.0;
-    m_timedEpochs = 0;
+    m_occupied = gnssui::OccupationClock();
+    m_precisionTaken = 0;
     m_startTime = G2DataStatistics::kGpsEpoch;
     if (CBtn* ok = GetOkButton())
         ok->EnableWindow(t.Override ? TRUE : FALSE);
@@ -226,11 +226,10 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
     if (m_stats.observations > taken) {
         m_lastEpochTime = m_data.position.time;
         // The time shown stops with the epoch that completed the occupation.
-        if (!wasComplete) {
-            if (m_timedEpochs++ == 0)
-                m_timedFirst = m_data.position.time;
-            m_timedLast = m_data.position.time;
-        }
+        if (!wasComplete)
+            m_occupied.Add(m_data.position.time);
+        if (m_data.position.precisionReported)
+            m_precisionTaken = 1;
     }
     if (t.Override && (m_stats.observations > 0 || (!t.RealTime && t.PostProcess)))
         if (CBtn* ok = GetOkButton())
@@ -273,8 +272,13 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
             SendOccupationStart();
         SetDlgItemText(IDC_RT_STATUS, m_stats.realTimeText);
         const gnssui::ValueFormat format = gnssui::SurveyFormat();
-        SetDlgItemText(IDC_HORZ, hasPrecision ? format.distance(horz) : CString());
-        SetDlgItemText(IDC_VERT, hasPrecision ? format.distance(vert) : CString());
+        // The occupation's precision once it took an epoch with the
+        // receiver's own deviations (a receiver that sends them now and
+        // then), else the epoch's when it sent them.
+        const bool shown = (m_precisionTaken && m_stats.observations > 0 && m_stats.position.sdHeight != 0.0) ||
+                           hasPrecision;
+        SetDlgItemText(IDC_HORZ, shown ? format.distance(horz) : CString());
+        SetDlgItemText(IDC_VERT, shown ? format.distance(vert) : CString());
         SetColour(IDC_RT_STATUS, m_stats.realTime ? kGreen : kBlack);
         if (m_stats.realTime)
             warning = 0;
@@ -294,8 +298,8 @@ LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
         SetDlgItemText(IDC_PP_STATUS, m_stats.timerText);
         SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(m_stats.ppDuration / 1000.0));
         SetColour(IDC_PP_STATUS, m_stats.postProcessing ? kGreen : kBlack);
-    } else if (m_timedEpochs > 0) {
-        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(gnssui::OccupiedSeconds(m_timedFirst, m_timedLast, m_timedEpochs)));
+    } else if (m_occupied.Epochs() > 0) {
+        SetDlgItemText(IDC_PP_TIME, gnssui::ElapsedText(m_occupied.Seconds()));
     }
     if (m_complete && !m_completionHandled) {
         m_completionHandled = 1;

@@ -5,6 +5,8 @@
 // the receiver's log and the GNSS records in the job's raw data.
 #pragma once
 
+#include "app/gnssui/GnssStatusRows.h"
+
 #include <functional>
 
 #include "app/gnss/G2Data.h"
@@ -99,10 +101,12 @@ private:
     // The epoch time of the last epoch the occupation took (0 none): the
     // time its records carry.
     double m_lastEpochTime = 0.0;
-    // The occupation's time as it shows: the first and last epoch averaged
-    // until it was complete (framework dates) and their count.
-    double m_timedFirst = 0.0, m_timedLast = 0.0;
-    int m_timedEpochs = 0;
+    // The occupation's time as it shows: the epochs averaged until it was
+    // complete.
+    gnssui::OccupationClock m_occupied;
+    // An epoch with the receiver's own deviations was taken: the
+    // occupation's precision is shown.
+    int m_precisionTaken = 0;
     // The receiver driver and its count of lost links when the occupation
     // began.
     const void* m_driverSeen = nullptr;

@@ -149,7 +149,8 @@ std::vector<CString> SatelliteRowTexts(const G2DataSatellite& s, int signalMask)
 
 // --- Link information ---
 
-std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format)
+std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format,
+                                  double casterAge)
 {
     std::vector<InfoRow> rows;
     const G2DataCorrection& c = data.correction;
@@ -165,6 +166,14 @@ std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const 
         if (c.age != -1.0)
             age.Format(CString(CLoadText(26747)), c.age);
         rows.push_back(Row(26737, age, 1));
+        // How long ago the caster itself sent anything: a caster gone quiet
+        // shows here while the receiver's own age may still read fresh.
+        if (casterAge != kNoCasterLink) {
+            CString caster;
+            if (casterAge >= 0.0)
+                caster.Format(CString(CLoadText(26747)), casterAge);
+            rows.push_back(Row(26748, caster, 1));
+        }
     }
     if (mask & 0x8)
         rows.push_back(Row(26738, c.linkQuality == 0 ? CString() : Fmt(L"%d%%", c.linkQuality), 1));
@@ -533,13 +542,18 @@ CString ElapsedText(double seconds)
     return seconds < 59.95 ? Fmt(L"%.1f sec", seconds) : Fmt(L"%.0f min", seconds / 60.0);
 }
 
-double OccupiedSeconds(double first, double last, int epochs)
+void OccupationClock::Add(double date)
 {
-    if (epochs < 2 || !(last > first))
-        return 0.0;
-    const double span = (last - first) * 86400.0;
-    return span * epochs / (epochs - 1);
+    // Dates resolve to about 1e-5 s: a gap below a millisecond is the same
+    // epoch's date again.
+    const double gap = (date - m_last) * 86400.0;
+    if (m_epochs > 0 && gap > 1e-3 && (m_interval == 0.0 || gap < m_interval))
+        m_interval = gap;
+    ++m_epochs;
+    m_last = date;
 }
+
+double OccupationClock::Seconds() const { return m_epochs >= 2 ? m_epochs * m_interval : 0.0; }
 
 OffsetObservation OffsetFromDistances(double h, double v)
 {

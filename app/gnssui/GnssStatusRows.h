@@ -74,8 +74,13 @@ struct ValueFormat {
 };
 
 // The correction-link rows of a link-info mask (status modes other than 32,
-// 512 and 2048; mode 16 hides the reference position).
-std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format);
+// 512 and 2048; mode 16 hides the reference position). casterAge: seconds
+// since the caster or server last sent corrections, beside the receiver's
+// own age; -1 while an internet link runs and none came yet, kNoCasterLink
+// (the default) without one, and then no such row.
+constexpr double kNoCasterLink = -2.0;
+std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format,
+                                  double casterAge = kNoCasterLink);
 // The L-band service rows of status modes 32 and 512; brand is the model
 // code with its lower 16 bits cleared, lbandServices the profile's service
 // selection word.
@@ -169,12 +174,23 @@ void Wgs84ToCartesian(double latitude, double longitude, double height, double x
 
 // An occupation's time shown: "%.1f sec" below a minute, else "%.0f min".
 CString ElapsedText(double seconds);
-// How long an occupation of epochs averaged epochs lasted (seconds), the
-// first and last of them at framework dates first and last (days): each
-// epoch stands for one interval of the receiver's rate, the mean gap
-// between them, so five epochs a second apart are 5 seconds. 0 for fewer
-// than two epochs or dates out of order.
-double OccupiedSeconds(double first, double last, int epochs);
+// How long an occupation lasted: the epochs taken into it, each standing for
+// one interval of the receiver's rate, the shortest gap between two taken
+// epochs in a row. Five epochs a second apart are 5 seconds; a gap where
+// nothing was taken (the receiver pulled, epochs refused) counts as one
+// interval, not as its length. 0 before two epochs in order.
+class OccupationClock {
+public:
+    // A taken epoch at its framework date (days).
+    void Add(double date);
+    double Seconds() const;
+    int Epochs() const { return m_epochs; }
+
+private:
+    int m_epochs = 0;
+    double m_last = 0.0;
+    double m_interval = 0.0;  // seconds; 0 not known yet
+};
 // The raw offset of a horizontal and vertical distance: zenith angle
 // (degrees, 90 - atan(v / h)) and slope distance.
 struct OffsetObservation {

@@ -62,6 +62,7 @@ enum : UINT {
     kBadAddress = 15948,
     kBadPort = 15949,
     kBadBaseId = 41717,
+    kCredentialsDoNotFit = 15943,
 };
 
 // Connection modes: value, label, offered to rover or reference.
@@ -92,13 +93,24 @@ CString Masked(const char* password)
     return password && *password ? CString(L"********") : CString();
 }
 
-// Profile text fields are single bytes: the low byte of each character.
-std::string Narrow(const CString& text)
+// Profile text fields are the program's 8-bit texts (Windows-1252).
+std::string Narrow(const CString& text) { return kv::wstring_to_ansi(static_cast<const wchar_t*>(text)); }
+
+// A chosen server's user name and password as the profile's fields keep
+// them, sent to the server as typed; false when either does not fit (a
+// server kept before its form refused such texts): the surveyor is told and
+// the profile keeps what it had.
+bool TakeCredentials(const G2CorrectionServer& server, char (&user)[32], char (&password)[32])
 {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        out += static_cast<char>(text[i] & 0xFF);
-    return out;
+    std::string u, p;
+    if (!ProfileChars(server.username, sizeof user, &u) || !ProfileChars(server.password, sizeof password, &p)) {
+        CPrompt prompt(CXGDialog::GetAppTitle());
+        prompt.ShowMessage(CString(CLoadStr(kCredentialsDoNotFit)));
+        return false;
+    }
+    SetChars(user, u.c_str());
+    SetChars(password, p.c_str());
+    return true;
 }
 
 bool ModemDeviceList(UINT code)
@@ -614,13 +626,13 @@ void CPageGPSCfgMod::OnItemClick(NMHDR* pNMHDR, LRESULT* pResult)
     if (item == m_items[NetworkSettings]) {
         CGPSDlgCorrectionServers chooser(this);
         if (const G2CorrectionServer* s = chooser.SelectServer(G2CorrectionServer::TypeNetwork)) {
-            SetChars(p.Network.Description, Narrow(s->description).c_str());
-            SetChars(p.Network.IPAddress, Narrow(s->address).c_str());
-            p.Network.Port = s->port;
-            p.Network.NMEA = s->gga;
-            SetChars(p.Network.Username, Narrow(s->username).c_str());
-            SetChars(p.Network.Password, Narrow(s->password).c_str());
-            PostMessage(g_treeUpdate, 0, 0);
+            if (TakeCredentials(*s, p.Network.Username, p.Network.Password)) {
+                SetChars(p.Network.Description, Narrow(s->description).c_str());
+                SetChars(p.Network.IPAddress, Narrow(s->address).c_str());
+                p.Network.Port = s->port;
+                p.Network.NMEA = s->gga;
+                PostMessage(g_treeUpdate, 0, 0);
+            }
         }
         save();
     } else if (item == m_items[CasterGroup]) {
@@ -628,14 +640,15 @@ void CPageGPSCfgMod::OnItemClick(NMHDR* pNMHDR, LRESULT* pResult)
         if (const G2CorrectionServer* s = chooser.SelectServer(G2CorrectionServer::TypeNtrip)) {
             // Another caster's mount points are not this one's.
             const std::string address = Narrow(s->address);
-            if (address != p.NTRIP.IPAddress || s->port != p.NTRIP.Port)
-                SetChars(p.NTRIP.CasterMountpoint, "");
-            SetChars(p.NTRIP.Description, Narrow(s->description).c_str());
-            SetChars(p.NTRIP.IPAddress, address.c_str());
-            p.NTRIP.Port = s->port;
-            SetChars(p.NTRIP.Username, Narrow(s->username).c_str());
-            SetChars(p.NTRIP.Password, Narrow(s->password).c_str());
-            PostMessage(g_treeUpdate, 0, 0);
+            const bool otherCaster = address != p.NTRIP.IPAddress || s->port != p.NTRIP.Port;
+            if (TakeCredentials(*s, p.NTRIP.Username, p.NTRIP.Password)) {
+                if (otherCaster)
+                    SetChars(p.NTRIP.CasterMountpoint, "");
+                SetChars(p.NTRIP.Description, Narrow(s->description).c_str());
+                SetChars(p.NTRIP.IPAddress, address.c_str());
+                p.NTRIP.Port = s->port;
+                PostMessage(g_treeUpdate, 0, 0);
+            }
         }
         save();
     } else if (item->GetParent() && (item->GetParent() == m_items[NetworkSettings] ||

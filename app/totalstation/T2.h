@@ -497,6 +497,9 @@ public:
     // The status word and instrument code the last reply gave.
     int GetStatus() const { return m_status.load(); }
     int GetReturnCode() const { return m_returnCode.load(); }
+    // 1 when something came while the calling thread's last SendAndWait
+    // waited that did not read as its answer (a garbled or unexpected reply).
+    int WasReplyUnreadable() const;
     // What the last SendAndWait came to: 0 answered, 1 no link or nothing
     // to send, 2 no reply in time or cancelled, 3 the link was busy.
     int GetErrorStatus() const { return m_sendStatus.load(); }
@@ -560,10 +563,42 @@ public:
     // model by what it answered: it gave its serial number, or its port's
     // device is one adapter's stable name. 1 told apart.
     int IsIdentityCertain() const;
+    // 1 when the instrument's port names one adapter for sure (a stable
+    // name), or the link is no serial port.
+    int IsPortStable() const;
     // Before a measurement: an instrument whose identity is not certain is
-    // confirmed by the surveyor once per start of the program (the host
-    // asks, No at hand). 1 measure on.
+    // confirmed by the surveyor once per start of the program, and one that
+    // gives no serial number again after its link was lost (the host asks,
+    // No at hand). 1 measure on.
     int ConfirmInstrument();
+    // 1 when ConfirmInstrument would ask the surveyor now.
+    int NeedsConfirmation() const;
+    // What IdentifyInstrument found.
+    enum IdentityCheck { kSameInstrument = 1, kOtherInstrument = 2, kNoIdentity = 0 };
+    // The one way the driver asks the instrument who it is. connecting 1:
+    // the model's identification with its set-up and the serial number from
+    // the information query, as every connect does; the answers become the
+    // connected instrument's identity. 0: asked again on a link that may
+    // have changed: the make's shortest question that tells (the serial
+    // number where the instrument gave one, else the model), or the
+    // connect's own for a make without one; compared with the connected
+    // instrument's. kNoIdentity when it did not answer (what was known
+    // stays).
+    int IdentifyInstrument(int connecting);
+    // Whether the link may have changed since the instrument was last
+    // identified (a loss, a pick-up, a request left unanswered, a silence
+    // longer than the model's reply time); a later check asks again.
+    int IsIdentityStale() const;
+    // Before a measurement, and after a link was picked up: the instrument is
+    // asked who it is again when the link may have changed, and, for an
+    // instrument without a serial number or on a port without a stable
+    // name, whenever one short request tells. Another instrument is the
+    // host's to tell (T2Host::InstrumentChanged). 1 the instrument is the
+    // one connected (or nothing tells); 0 with the reason in GetLastError
+    // (kStatusNoAnswer, kStatusOtherInstrument, or kStatusTold when the
+    // host told the surveyor already). progress (may be null): the measuring
+    // window, hidden before the host is asked.
+    int CheckInstrument(CWnd* progress);
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).
@@ -717,6 +752,16 @@ public:
     // T2Status.cpp, T2Search.cpp, T2Instrument.cpp, T2Turn.cpp,
     // T2Menu.cpp) ====
     static constexpr int kStatusTimeout = 1;
+    // Nothing more to tell: the surveyor was told already (the bar shows no
+    // text for it).
+    static constexpr int kStatusTold = 1;
+    // Why a measurement got no observation from the instrument: no answer
+    // came in its reply time, or what came did not read as the answer.
+    static constexpr int kStatusNoAnswer = 0x20000;
+    static constexpr int kStatusUnreadable = 0x40000;
+    // Another instrument answers on the link than the one connected, and
+    // nobody has been told yet (the host asks about a setup in force).
+    static constexpr int kStatusOtherInstrument = 0x80000;
     static constexpr int kStatusOutOfRange = 128;
     static constexpr int kStatusCancelled = 0x8000;
     static constexpr int kStatusTargetMissing = 0x10000;
@@ -881,8 +926,19 @@ private:
     // At connect, after the identification: the serial number from the
     // information query when the identification did not give it, so that an
     // instrument is known by model and serial at every connect, as the
-    // information page reads them.
-    void ReadSerialNumber();
+    // information page reads them. skip: a piece already asked. 1 when every
+    // piece asked was answered.
+    int ReadSerialNumber(const std::string& skip = std::string());
+    // The make's short questions of who an instrument is: its model and its
+    // serial number; empty when the make has none.
+    std::string ShortModelRequest() const;
+    std::string ShortSerialRequest() const;
+    // The model's own reply time (seconds to milliseconds), whatever a
+    // test's override: the silence after which the link may have changed.
+    DWORD ModelReplyMs() const;
+    // A reply was taken from the instrument now: a silence longer than its
+    // reply time before it makes the identity stale.
+    void NoteHeard();
     // Tessel helpers (T2Tessel.cpp).
     void CopyToTrack(bool isNew);
     void RewriteForOlderSeries();
@@ -960,6 +1016,18 @@ private:
     // The surveyor confirmed the instrument on this device in this run of
     // the program (ConfirmInstrument); its device path.
     std::string m_confirmedDevice;
+    // The identity the connected instrument gave (model and serial texts as
+    // m_info keeps them), under m_dataMutex.
+    CString m_knownModel, m_knownSerial;
+    // The link may have changed since the instrument was identified.
+    std::atomic<int> m_identityStale{0};
+    // The link was lost since the surveyor last confirmed the instrument.
+    std::atomic<int> m_confirmAfterLoss{0};
+    // When a reply last came from the instrument (the link's clock, ms).
+    std::atomic<unsigned long long> m_lastHeardTick{0};
+    // Frames that came while a command waited and did not read as its
+    // answer, in the exchange under way.
+    std::atomic<int> m_unreadFrames{0};
     double m_softwareVersion = 0.0;
     double m_trackHz = kUnset, m_trackZenith = kUnset, m_trackSlope = kUnset;  // under m_trackMutex
     int m_trackNew = 0;

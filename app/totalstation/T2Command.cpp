@@ -80,6 +80,9 @@ T2::ReplyFamily T2::GetReplyFamily(UINT code)
 }
 
 namespace {
+// Whether the last SendAndWait of this thread heard something it could not
+// read as its answer.
+thread_local bool t_lastReplyUnread = false;
 // The question a frame is weighed against while the receive thread checks
 // it as the answer to the lost link's wake query; the parsers read it as
 // the awaited piece, without touching the piece a sender awaits.
@@ -101,6 +104,8 @@ void T2::SetLastCommand(const std::string& piece)
 }
 
 DWORD T2::GetReplyTimeout() const { return WaitMilliseconds(0); }
+
+int T2::WasReplyUnreadable() const { return t_lastReplyUnread ? 1 : 0; }
 
 DWORD T2::WaitMilliseconds(int waitSeconds) const
 {
@@ -159,11 +164,20 @@ int T2::SendAndWait(const char* text, int length, char separator, int waitSecond
         m_sendStatus = 1;
         return 0;
     }
-    return SendWithRetries(m_sendMutex, m_row.retries, progress, progressText, cancelled, m_linkLost, m_sendStatus,
-                           [&](int* cancel) {
-                               return SendPieces(text, length, separator, waitSeconds, progress, cancel, send, 0,
-                                                 timedOut);
-                           });
+    // Counted for this caller's exchanges alone, under the command mutex:
+    // another thread's exchange waits for the mutex meanwhile.
+    bool unread = false;
+    const int result =
+        SendWithRetries(m_sendMutex, m_row.retries, progress, progressText, cancelled, m_linkLost, m_sendStatus,
+                        [&](int* cancel) {
+                            m_unreadFrames = 0;
+                            const int answered =
+                                SendPieces(text, length, separator, waitSeconds, progress, cancel, send, 0, timedOut);
+                            unread = unread || m_unreadFrames.load() > 0;
+                            return answered;
+                        });
+    t_lastReplyUnread = unread;
+    return result;
 }
 
 int T2::SendAndWaitLaser(const char* text, int length, char separator, int waitSeconds, CWnd* progress,
@@ -282,6 +296,10 @@ int T2::SendPieces(const char* text, int length, char separator, int waitSeconds
         SetLastCommand(std::string());
         if (replied)
             ++answered;
+        // The instrument left a request unanswered: what answers next may be
+        // another on the same link.
+        if (!replied && port == 0 && send == 1)
+            m_identityStale = 1;
         if (lost || (cancelled && *cancelled))
             break;
     }
@@ -387,12 +405,19 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         if (bar)
             ::PostMessage(bar, WM_MOVE, 0, 0);
     };
-    if (length >= 12 && std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
+    // A link lost may come back from another instrument: it is asked who it
+    // is again, and one that cannot say is confirmed again.
+    auto lose = [this, &tellBar] {
         if (m_connected.exchange(0) == 1) {
             m_locked = 0;
             m_linkWasLost = 1;
+            m_identityStale = 1;
+            m_confirmAfterLoss = 1;
             tellBar();
         }
+    };
+    if (length >= 12 && std::strncmp(frame, "COM_INACTIVE", 12) == 0) {
+        lose();
         return;
     }
     if (length == 8 && std::strncmp(frame, "COM_DEAD", 8) == 0) {
@@ -401,11 +426,7 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         // port failing leaves the instrument's link as it is.)
         if (fromSecondLink)
             return;
-        if (m_connected.exchange(0) == 1) {
-            m_locked = 0;
-            m_linkWasLost = 1;
-            tellBar();
-        }
+        lose();
         if (m_linkLost)
             ::SetEvent(m_linkLost);
         return;
@@ -420,6 +441,8 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
             return;
         if (m_link)
             m_link->AnswerHeard();
+        NoteHeard();
+        m_identityStale = 1;
         if (m_linkWasLost.exchange(0) == 1) {
             // Commands wait for their replies again.
             if (m_linkLost)
@@ -429,14 +452,21 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         tellBar();
         return;
     }
+    const bool awaited = !GetLastCommand().empty();
     if (DispatchReply(frame, length, fromSecondLink) == 1) {
         // The device answered as the instrument: commands may go to it.
         if (!fromSecondLink && m_link && m_link->IsUnheard())
             m_link->TakeAsInstrument();
+        if (!fromSecondLink)
+            NoteHeard();
         ::SetEvent(m_response);
         tellBar();
         return;
     }
+    // Something came for the command waiting that does not read as its
+    // answer: the wait's end is told as such, not as silence.
+    if (awaited && !fromSecondLink)
+        ++m_unreadFrames;
     // A device that answers as another kind (a receiver's sentences) will
     // not answer as the instrument: the command waiting ends now.
     if (!fromSecondLink && m_link && m_link->IsUnheard() && m_link->GetForeignKind() != CGPSSerial::kNotForeign &&

@@ -194,6 +194,11 @@ public:
         if (CKestrovaApp* app = App())
             app->CheckSetupInstrument();
     }
+    int InstrumentChanged(T2&) override
+    {
+        CKestrovaApp* app = App();
+        return app ? app->CheckSetupInstrument() : 0;
+    }
 };
 
 }  // namespace

@@ -83,6 +83,15 @@ public:
     // (T2::GetInstrumentIdentity): a station setup in force that another
     // instrument measured is the surveyor's to keep or drop.
     virtual void InstrumentConnected(T2& /*driver*/) {}
+    // Another instrument answers on the connected link (T2::CheckInstrument):
+    // as at a connect, a station setup in force that another instrument
+    // measured is the surveyor's to keep or drop. 1 when the surveyor was
+    // asked or told, 0 when there was nothing to ask.
+    virtual int InstrumentChanged(T2& driver)
+    {
+        InstrumentConnected(driver);
+        return 0;
+    }
     // The instrument connected cannot be told from another of its model by
     // what it answered: the surveyor confirms it (question; No at hand)
     // before it measures. 1 it is the one.

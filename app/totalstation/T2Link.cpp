@@ -52,6 +52,8 @@ constexpr unsigned kTextPleaseWait = 27613;
 constexpr unsigned kAnswersAsReceiver = 30000;
 constexpr unsigned kConfirmInstrument = 30001;
 constexpr unsigned kConfirmInstrumentModel = 30002;
+constexpr unsigned kConfirmAfterLoss = 30003;
+constexpr unsigned kConfirmAfterLossModel = 30004;
 
 // The request that makes an instrument of a make say who it is, where its
 // command set has one that any of its instruments answers before it is
@@ -60,10 +62,21 @@ constexpr unsigned kConfirmInstrumentModel = 30002;
 struct IdentificationEntry {
     T2::ReplyFamily family;
     const char* request;
+    // The one request that gives the instrument's serial number, which tells
+    // it from another of its model.
+    const char* serialRequest;
 };
 constexpr IdentificationEntry kIdentificationRequests[] = {
-    {T2::ReplyFamily::Tessel, "%R1Q,5004,5004:\r\n"},
+    {T2::ReplyFamily::Tessel, "%R1Q,5004,5004:\r\n", "%R1Q,5003,5003:\r\n"},
 };
+
+const IdentificationEntry* FindIdentification(T2::ReplyFamily family)
+{
+    for (const IdentificationEntry& entry : kIdentificationRequests)
+        if (entry.family == family)
+            return &entry;
+    return nullptr;
+}
 constexpr wchar_t kHelpNoCommunication[] = L"no_communication.htm";
 
 // The wake-up's error text that asks for no connection-failure notice.
@@ -141,6 +154,8 @@ int T2::Connect(CWnd* progress)
         Disconnect(1);
     m_connected = 0;
     m_linkWasLost = 0;
+    m_identityStale = 0;
+    m_confirmAfterLoss = 0;
     m_row = T2ModelTable()[m_rowIndex];
     {
         std::lock_guard<std::mutex> lock(m_errorMutex);
@@ -151,6 +166,8 @@ int T2::Connect(CWnd* progress)
         std::lock_guard<std::mutex> lock(m_dataMutex);
         for (CString& text : m_info)
             text.Empty();
+        m_knownModel.Empty();
+        m_knownSerial.Empty();
     }
     // The targets of the connected make's group become the current ones.
     if (m_targets)
@@ -573,12 +590,7 @@ int T2::AfterConnect(CWnd* progress)
     const bool onboard = confirmed || code == 0x10010 || code == 0x10000002;
     m_onboardFeature = onboard ? 1 : 0;
     m_onboardFeatureConfirmed = confirmed ? 1 : 0;
-    if (m_row.identify.Present()) {
-        const T2Command identify = m_row.identify;
-        SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
-                    nullptr);
-    }
-    ReadSerialNumber();
+    IdentifyInstrument(1);
     // The instrument may still track from an earlier session: it tracks now
     // only where the surveyor could use it, a tracking mode on an oriented
     // station.
@@ -618,12 +630,22 @@ std::vector<std::string> T2::CommandPieces(const T2Command& command) const
     return pieces;
 }
 
+std::string T2::ShortModelRequest() const
+{
+    const IdentificationEntry* entry = FindIdentification(GetReplyFamily(m_row.code));
+    return entry ? entry->request : std::string();
+}
+
+std::string T2::ShortSerialRequest() const
+{
+    const IdentificationEntry* entry = FindIdentification(GetReplyFamily(m_row.code));
+    return entry && entry->serialRequest ? entry->serialRequest : std::string();
+}
+
 std::string T2::IdentificationRequest() const
 {
-    const ReplyFamily family = GetReplyFamily(m_row.code);
-    for (const IdentificationEntry& entry : kIdentificationRequests)
-        if (entry.family == family)
-            return entry.request;
+    if (const std::string own = ShortModelRequest(); !own.empty())
+        return own;
     if (m_row.init.Present()) {
         const std::vector<std::string> pieces = CommandPieces(m_row.init);
         if (!pieces.empty())
@@ -632,26 +654,167 @@ std::string T2::IdentificationRequest() const
     return std::string();
 }
 
-void T2::ReadSerialNumber()
+int T2::ReadSerialNumber(const std::string& skip)
 {
     if (!GetInfoText(1).IsEmpty() || !m_row.infoQuery.Present())
-        return;
+        return 1;
     // The information query piece by piece, until the serial number came:
     // what the information page would read, and no more.
     // A piece left unanswered ends it: the instrument keeps its serial
     // number to itself.
     for (const std::string& piece : CommandPieces(m_row.infoQuery)) {
+        if (piece == skip)
+            continue;
         const int answered = SendAndWait(piece.c_str(), static_cast<int>(piece.size()), 0, m_row.infoTimeout, nullptr,
                                          CString(), nullptr, 1, nullptr);
-        if (!GetInfoText(1).IsEmpty() || !answered)
-            return;
+        if (!answered)
+            return 0;
+        if (!GetInfoText(1).IsEmpty())
+            return 1;
     }
+    return 1;
 }
 
-int T2::IsIdentityCertain() const
+int T2::IdentifyInstrument(int connecting)
 {
-    if (!GetInfoText(1).IsEmpty())
+    auto ask = [this](const std::string& request, int waitSeconds) {
+        return SendAndWait(request.c_str(), static_cast<int>(request.size()), 0, waitSeconds, nullptr, CString(),
+                           nullptr, 1, nullptr);
+    };
+    auto setInfo = [this](int which, const CString& text) {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        m_info[which] = text;
+    };
+    if (connecting) {
+        if (m_row.identify.Present()) {
+            const T2Command identify = m_row.identify;
+            SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                        nullptr);
+        }
+        ReadSerialNumber();
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        m_knownModel = m_info[0];
+        m_knownSerial = m_info[1];
+        m_identityStale = 0;
+        m_lastHeardTick = Env().Now();
+        return kSameInstrument;
+    }
+    CString model, serial;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        model = m_knownModel;
+        serial = m_knownSerial;
+    }
+    // An instrument that never said who it is is told by nothing it says.
+    if (model.IsEmpty() && serial.IsEmpty())
+        return kSameInstrument;
+    // What the instrument answers now replaces what it answered before; a
+    // question left unanswered leaves that as it was.
+    int answered = 1;
+    const std::string modelRequest = ShortModelRequest();
+    const std::string serialRequest = ShortSerialRequest();
+    if (!modelRequest.empty()) {
+        if (!serial.IsEmpty() && !serialRequest.empty()) {
+            setInfo(1, CString());
+            answered = ask(serialRequest, m_row.infoTimeout);
+            // Another serial number: the model of the instrument that gave
+            // it, for the question that names it.
+            if (answered && GetInfoText(1) != serial) {
+                setInfo(0, CString());
+                answered = ask(modelRequest, 0);
+            }
+        } else {
+            setInfo(0, CString());
+            answered = ask(modelRequest, 0);
+            if (answered && !serial.IsEmpty()) {
+                setInfo(1, CString());
+                answered = ReadSerialNumber(modelRequest);
+            }
+        }
+    } else {
+        setInfo(0, CString());
+        setInfo(1, CString());
+        if (m_row.identify.Present()) {
+            const T2Command identify = m_row.identify;
+            answered = SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(),
+                                   nullptr, 1, nullptr);
+        }
+        if (answered && !serial.IsEmpty())
+            answered = ReadSerialNumber();
+    }
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    if (!answered) {
+        m_info[0] = model;
+        m_info[1] = serial;
+        m_identityStale = 1;
+        return kNoIdentity;
+    }
+    m_identityStale = 0;
+    if (m_info[0] == model && m_info[1] == serial)
+        return kSameInstrument;
+    // From now on the instrument that answered is the connected one.
+    m_knownModel = m_info[0];
+    m_knownSerial = m_info[1];
+    m_confirmedDevice.clear();
+    return kOtherInstrument;
+}
+
+int T2::IsIdentityStale() const
+{
+    if (m_identityStale.load())
         return 1;
+    return Env().Now() - m_lastHeardTick.load() > ModelReplyMs() ? 1 : 0;
+}
+
+int T2::CheckInstrument(CWnd* progress)
+{
+    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual)
+        return 1;
+    CString serial;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        serial = m_knownSerial;
+    }
+    // Where the link cannot tell this instrument from another of its model
+    // (no serial number, or a port another adapter may have), the one short
+    // question is asked before every measurement.
+    const bool unsure = serial.IsEmpty() || !IsPortStable();
+    const bool shortQuestion = !ShortModelRequest().empty();
+    if (!IsIdentityStale() && !(unsure && shortQuestion))
+        return 1;
+    switch (IdentifyInstrument(0)) {
+    case kSameInstrument:
+        return 1;
+    case kNoIdentity:
+        SetLastError(kStatusNoAnswer, 0);
+        return 0;
+    default:
+        break;
+    }
+    // The measuring window holds the other windows: it lets go before the
+    // host may ask.
+    if (CProgressWnd* bar = Bar(progress); bar && bar->GetSafeHwnd())
+        bar->Hide();
+    // Told (the setup in force asked about): nothing more to say.
+    SetLastError(Host().InstrumentChanged(*this) ? kStatusTold : kStatusOtherInstrument, 0);
+    return 0;
+}
+
+DWORD T2::ModelReplyMs() const
+{
+    return static_cast<DWORD>(m_row.replyTimeout > 0 ? m_row.replyTimeout : 1) * 1000u;
+}
+
+void T2::NoteHeard()
+{
+    const unsigned long long now = Env().Now();
+    const unsigned long long before = m_lastHeardTick.exchange(now);
+    if (now - before > ModelReplyMs())
+        m_identityStale = 1;
+}
+
+int T2::IsPortStable() const
+{
     // The instrument's own service on this machine is the one instrument.
     const PortSettings* port = m_profile ? m_profile->GetPort(0) : nullptr;
     if (!port || !(port->m_port >= 1 && port->m_port <= 10))
@@ -659,24 +822,43 @@ int T2::IsIdentityCertain() const
     return port->HasStableDevice();
 }
 
-int T2::ConfirmInstrument()
+int T2::IsIdentityCertain() const
+{
+    return !GetInfoText(1).IsEmpty() || IsPortStable() ? 1 : 0;
+}
+
+int T2::NeedsConfirmation() const
 {
     // Typed observations come from no instrument to confirm.
-    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual || IsIdentityCertain())
+    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual)
+        return 0;
+    // A link lost and back may have come back from another instrument of the
+    // model, which nothing it answers tells apart without a serial number.
+    if (m_confirmAfterLoss.load() && GetInfoText(1).IsEmpty())
         return 1;
+    if (IsIdentityCertain())
+        return 0;
     const std::string device = m_link->GetDevicePath();
-    if (!device.empty() && device == m_confirmedDevice)
+    return !device.empty() && device == m_confirmedDevice ? 0 : 1;
+}
+
+int T2::ConfirmInstrument()
+{
+    if (!NeedsConfirmation())
         return 1;
+    const bool afterLoss = m_confirmAfterLoss.load() != 0;
     const CString model = GetInfoText(0);
+    const CString port = m_link->DescribePort();
     CString question;
     if (model.IsEmpty())
-        question.Format(CString(CLoadStr(kConfirmInstrument)), m_link->DescribePort().GetString());
+        question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLoss : kConfirmInstrument)), port.GetString());
     else
-        question.Format(CString(CLoadStr(kConfirmInstrumentModel)), m_link->DescribePort().GetString(),
-                        model.GetString());
+        question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLossModel : kConfirmInstrumentModel)),
+                        port.GetString(), model.GetString());
     if (!Host().ConfirmInstrument(*this, question))
         return 0;
-    m_confirmedDevice = device;
+    m_confirmedDevice = m_link->GetDevicePath();
+    m_confirmAfterLoss = 0;
     return 1;
 }
 

@@ -134,8 +134,7 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
     // window holds the other windows: it lets go while the question is up,
     // or the question could not be answered.
     auto* bar = dynamic_cast<CProgressWnd*>(progress);
-    const bool asking = !IsIdentityCertain() && (!m_link || m_link->GetDevicePath() != m_confirmedDevice);
-    const bool held = asking && bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
+    const bool held = NeedsConfirmation() && bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
     if (held)
         bar->Hide();
     const int confirmed = ConfirmInstrument();
@@ -145,6 +144,14 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
         if (callerStatus)
             *callerStatus = 0;
         SetLastError(kStatusCancelled, 0);
+        return 0;
+    }
+    // The shot is taken only from the instrument connected: where the link
+    // may have changed, it is asked who it is first. Another instrument's
+    // answer ends the measurement here.
+    if (!CheckInstrument(progress)) {
+        if (callerStatus)
+            *callerStatus = 0;
         return 0;
     }
     SetLastError(0, 0);
@@ -265,7 +272,7 @@ int T2::MeasureAngles(Shot* shot, CWnd* progress)
         if (cancelled)
             SetLastError(kStatusCancelled, 0);
         else if (!ok)
-            SetLastError(kStatusTimeout, 0);
+            SetLastError(WasReplyUnreadable() ? kStatusUnreadable : kStatusNoAnswer, 0);
         else
             SetLastError(m_status.load() ? m_status.load() : 256, m_returnCode.load());
         return 0;
@@ -310,6 +317,7 @@ int T2::MeasureDistanceWith(const T2Command& slot, bool all, Shot* shot, CWnd* p
     }
     int timedOut = 0, cancelled = 0;
     const int ok = SendSlot(command, progress, all ? 15781 : 15780, wait, &timedOut, &cancelled);
+    const int unreadable = WasReplyUnreadable();
     m_row.retries = retries;
     if (m_row.afterMeasure.Present() && !(m_row.code == 0x80000001 && all && ok))
         SendSlot(m_row.afterMeasure, nullptr, 0, 0);
@@ -317,7 +325,7 @@ int T2::MeasureDistanceWith(const T2Command& slot, bool all, Shot* shot, CWnd* p
         if (cancelled)
             SetLastError(kStatusCancelled, 0);
         else if (!ok)
-            SetLastError(kStatusTimeout, 0);
+            SetLastError(unreadable ? kStatusUnreadable : kStatusNoAnswer, 0);
         else
             SetLastError(m_status.load(), m_returnCode.load());
         return 0;

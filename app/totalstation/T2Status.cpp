@@ -84,6 +84,15 @@ int T2::GetStatusText(int status, int* callerStatus, int returnCode, CString* te
     case kStatusTargetMissing:
         *text = kTargetMissing;
         return 1;
+    case kStatusNoAnswer:
+        *text = CLoadStr(28453);
+        return 1;
+    case kStatusUnreadable:
+        *text = CLoadStr(30005);
+        return 1;
+    case kStatusOtherInstrument:
+        text->Format(CString(CLoadStr(30006)), GetInstrumentIdentity().GetString());
+        return 1;
     default:
         break;
     }

@@ -168,6 +168,11 @@ int T2::ParseTesselReply(char* frame)
         GetField(reply, ',', 3, &f);
         return f;
     };
+    // An instrument that could not carry out the request says why in its
+    // return code and may leave its results out: the request is answered
+    // with that failure. A good return code without its results does not
+    // read as the answer.
+    auto failedWithoutResults = [&] { return returnCode != 0 ? 1 : 0; };
     int i3 = 0, i4 = 0;
     switch (callNumber) {
     case 110:
@@ -195,7 +200,7 @@ int T2::ParseTesselReply(char* frame)
         {
             std::lock_guard<std::mutex> lock(m_dataMutex);
             if (!storeAngles())
-                return 0;
+                return failedWithoutResults();
             if (!GetFieldNumber(reply, ',', 9, &flag))
                 return 0;
             if (std::fabs(flag) < 1e-12 || returnCode == 1283) {
@@ -215,7 +220,7 @@ int T2::ParseTesselReply(char* frame)
         {
             std::lock_guard<std::mutex> lock(m_dataMutex);
             if (!storeAngles())
-                return 0;
+                return failedWithoutResults();
         }
         CopyToTrack(false);
         return 1;
@@ -226,9 +231,9 @@ int T2::ParseTesselReply(char* frame)
             double d = 0.0;
             std::lock_guard<std::mutex> lock(m_dataMutex);
             if (!storeAngles())
-                return 0;
+                return failedWithoutResults();
             if (!GetFieldNumber(reply, ',', 5, &d))
-                return 0;
+                return failedWithoutResults();
             m_slope = d;
         }
         CopyToTrack(true);

@@ -47,6 +47,9 @@ constexpr UINT kTextStillAway = 37100;
 // The bar's own message: show the lost-link box with the text of the id in
 // wParam.
 constexpr UINT WM_SHOW_LINK_LOST = WM_APP + 106;
+// The bar's own message: the total station's link is back; its instrument is
+// asked who it is once the box of the loss has gone.
+constexpr UINT WM_CHECK_INSTRUMENT = WM_APP + 107;
 // The system's double-click time, milliseconds.
 constexpr int kDoubleClickMs = 500;
 constexpr int kModeGnssRover = 29;
@@ -84,6 +87,7 @@ IMPLEMENT_DYNCREATE(CT2DialogBar, CXGToolbar)
 BEGIN_MESSAGE_MAP(CT2DialogBar, CXGToolbar)
 ON_REGISTERED_MESSAGE(WM_G2_MESSAGE, OnShowMessageBox)
 ON_MESSAGE(WM_SHOW_LINK_LOST, OnShowLinkLost)
+ON_MESSAGE(WM_CHECK_INSTRUMENT, OnCheckInstrument)
 ON_WM_MOVE()
 ON_WM_PAINT()
 ON_WM_SIZE()
@@ -224,6 +228,10 @@ void CT2DialogBar::OnMove(int x, int y)
             TellLinkLost();
         else if (back)
             TellLinkBack();
+        // Picked up by itself, perhaps from another instrument on the same
+        // link: asked who it is as at a connect.
+        if (back && CurrentLinkKind() == kLinkTotalStation && GetSafeHwnd())
+            ::PostMessage(GetSafeHwnd(), WM_CHECK_INSTRUMENT, 0, 0);
         else if (kind != LayoutNotConnected && m_linkLostTold && m_linkLostTold != CurrentLinkKind())
             // Another instrument connected: the lost link is given up, not
             // back; its box goes, and no return is noted.
@@ -295,6 +303,23 @@ LRESULT CT2DialogBar::OnShowLinkLost(WPARAM text, LPARAM)
     // then gone with its window.
     if (::IsWindow(self))
         m_linkLostBox = nullptr;
+    return 0;
+}
+
+LRESULT CT2DialogBar::OnCheckInstrument(WPARAM, LPARAM)
+{
+    // A measurement under way asks before it measures.
+    if (m_measuring)
+        return 0;
+    CKestrovaApp* app = App();
+    T2* t2 = app ? app->GetT2() : nullptr;
+    if (!t2 || !t2->IsConnected() || !t2->IsIdentityStale())
+        return 0;
+    // Another instrument is the host's to ask about the setup in force; with
+    // none nothing it measures lands in a setup. One that did not answer is
+    // asked again before the next measurement.
+    if (!t2->CheckInstrument(nullptr))
+        t2->SetLastError(0, 0);
     return 0;
 }
 

@@ -197,6 +197,9 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg LRESULT OnShowMessageBox(WPARAM, LPARAM);
     afx_msg LRESULT OnShowLinkLost(WPARAM text, LPARAM);
+    // A total station's link picked up again: the instrument that answers
+    // is asked who it is, and another is told as at a connect.
+    afx_msg LRESULT OnCheckInstrument(WPARAM, LPARAM);
     afx_msg void OnInstrumentMenu();
     afx_msg void OnReconnect();
     afx_msg void OnTracking();

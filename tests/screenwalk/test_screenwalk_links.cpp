@@ -720,6 +720,12 @@ protected:
     // station setup on 1 to 2, both keyed in; measure and store at once
     // chosen; the window closed.
     void ConnectSetUpAndClose(const std::string& portPicture) {
+        ASSERT_NO_FATAL_FAILURE(ConnectAndSetUp(portPicture));
+        close_window();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    }
+    // The same, the window left open in measure and store.
+    void ConnectAndSetUp(const std::string& portPicture) {
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSelectInstrument, "instrument dialog"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kConfigure, "instrument configuration"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMakeModelPort, "make, model and port"));
@@ -741,8 +747,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "setup accepted"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModes, "modes of the oriented station"));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasureAndStore, "measure and store chosen"));
-        close_window();
-        ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     }
 
     // Reconnect tapped: the link asks the device who it is under its
@@ -887,4 +891,57 @@ TEST_F(UnsureAdapterWalk, AStableNameTwoAdaptersShareIsConfirmedAndNeverWrittenP
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     EXPECT_EQ(Points().size(), before.size()) << "a point was stored from the unconfirmed instrument";
+}
+
+// While the program runs, with a station setup in force and measure and
+// store chosen, on a node-only adapter. An error reply and a garbled reply
+// are told in words. The cable is pulled and put on another instrument of
+// the model: the link is lost and taken up by the other instrument's
+// answer, which is asked who it is and named; the surveyor keeps the setup
+// for it. The cable back on the first instrument at once, with no pause:
+// the measurement asks first, and No drops the setup. Not one point is
+// stored.
+TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFailureTold) {
+    ASSERT_NO_FATAL_FAILURE(PlugByNodes(m_station, m_receiver));
+    ASSERT_NO_FATAL_FAILURE(new_project(kProjectName, kSteps));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSetUp("links_node_chosen"));
+    const std::map<std::string, Xyz> before = Points();
+
+    // No distance, in the instrument's own words; then bytes that do not
+    // read as a reply, after the reply time.
+    m_station.Answer(2108, "%R1P,0,2108:1292");
+    ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_no_distance"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMessageOk, "no distance told"));
+    m_station.Answer(2108, "%R1P,0,2108:0,0.0,1.5,\x7f\xfe");
+    ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_reply_unreadable"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMessageOk, "unreadable reply told"));
+    EXPECT_EQ(Points().size(), before.size()) << "a failed measurement stored a point";
+
+    // The cable pulled: nothing answers, and the loss is told.
+    for (int call : {6021, 5004, 5003}) m_station.Silence(call);
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_lost_on_node"));
+    // Put on the other instrument: taken up by its answer, which is asked
+    // who it is, and the setup is the surveyor's to keep (Yes).
+    // Its circle reads 100 degrees more for the same sight.
+    AnswerStation(m_station, "TS16 R500", kOtherSerial);
+    m_station.Answer(2107, "%R1P,0,2107:0,1.7453292520,1.5");
+    m_station.Answer(2108, "%R1P,0,2108:0,1.7453292520,1.5,100.0");
+    m_station.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(expect_screen("links_other_after_pickup"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "setup kept for the other instrument"));
+
+    // Back on the first instrument at once: the measurement asks first and
+    // sends no measurement; No drops the setup.
+    AnswerStation(m_station, "TS16 R500", kStationSerial);
+    m_station.ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_station_back_on_the_cable"));
+    ASSERT_NO_FATAL_FAILURE(tap(box::kRight, "links_setup_dropped_while_running"));
+    for (const std::string& request : m_station.Requests())
+        EXPECT_NE(request.rfind("%R1Q,2108,", 0), 0u) << "a measurement went to an instrument not asked about";
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    EXPECT_EQ(Points().size(), before.size()) << "a point was stored from another instrument";
+    const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: " + std::string(kOtherSerial) + "\n"), 1)
+        << raw;
 }

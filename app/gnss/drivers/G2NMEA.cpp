@@ -1,6 +1,7 @@
 #include "app/gnss/drivers/G2NMEA.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -311,6 +312,23 @@ int G2NMEA::StopCorrections()
     return 1;
 }
 
+void G2NMEA::BeginRefusedEpoch(const char* frame, int length)
+{
+    // A position sentence whose checksum failed begins an epoch all the
+    // same, one without its position: what follows of it is not added to
+    // the epoch before, which goes out whole first, and no position of that
+    // one is shown beside this epoch's figures.
+    if (length < 6 || frame[0] != '$' || std::strncmp(frame + 3, "GGA", 3) != 0 || !m_epoch.started)
+        return;
+    EndEpoch();
+    EmptyFigures();
+    Work().position.solutionType = 2;
+    m_epoch.started = true;
+    m_epoch.gathering = true;
+    m_epoch.losses = GetLinkLosses();
+    HoldPublishing(!m_epochEnder.empty());
+}
+
 void G2NMEA::Reject(const char* frame, int length, const char* why)
 {
     m_rejected.fetch_add(1);
@@ -338,6 +356,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
             continue;
         if (i != n - 3 || HexValue(frame[n - 2]) < 0 || HexValue(frame[n - 1]) < 0) {
             Reject(frame, n, "damaged checksum");
+            BeginRefusedEpoch(frame, n);
             return 0;
         }
         unsigned x = 0;
@@ -345,6 +364,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
             x ^= static_cast<unsigned char>(frame[k]);
         if (x != static_cast<unsigned>(HexValue(frame[n - 2]) * 16 + HexValue(frame[n - 1]))) {
             Reject(frame, n, "checksum failed");
+            BeginRefusedEpoch(frame, n);
             return 0;
         }
         hasChecksum = true;
@@ -436,7 +456,7 @@ int G2NMEA::ParseMessage(const char* frame, int length, int& status)
     m_epoch.lastKey = key;
     if (m_epoch.enderSeen && !m_epoch.gathering)
         m_epoch.afterEnder = true;
-    if (m_epoch.gathering && key == m_epochEnder) {
+    if (m_epoch.gathering && key == m_epochEnder && !m_cycleVaries) {
         m_epoch.enderSeen = true;
         PublishEpoch();
     }
@@ -470,6 +490,7 @@ void G2NMEA::ForgetEpoch()
     m_epoch = Epoch();
     m_epochEnder.clear();
     m_enderMissed = 0;
+    m_cycleVaries = false;
     HoldPublishing(false);
 }
 
@@ -522,11 +543,19 @@ void G2NMEA::EndEpoch()
     if (!m_epoch.lastKey.empty()) {
         constexpr int kMissesToRelearn = 3;
         if (m_epochEnder.empty() || m_epoch.afterEnder) {
+            // More came after the sentence that ended the epochs before (a
+            // GST now and then): no sentence ends every epoch, and an epoch
+            // goes out whole only when the next begins.
+            if (!m_epochEnder.empty())
+                m_cycleVaries = true;
             m_epochEnder = m_epoch.lastKey;
             m_enderMissed = 0;
         } else if (m_epoch.enderSeen) {
             m_enderMissed = 0;
         } else if (++m_enderMissed >= kMissesToRelearn) {
+            // A shorter cycle now, after longer ones: the longer may come
+            // again, so no sentence is taken to end every epoch.
+            m_cycleVaries = true;
             m_epochEnder = m_epoch.lastKey;
             m_enderMissed = 0;
         }

@@ -77,6 +77,9 @@ private:
     int TakeZDA(const Fields& f);
     int TakeGST(const Fields& f, int fields);
     int TakeVEC(const Fields& f, int fields);
+    // A refused frame that was an epoch's position sentence begins that
+    // epoch without a position.
+    void BeginRefusedEpoch(const char* frame, int length);
     void Reject(const char* frame, int length, const char* why);
     // The epoch's key of a sentence: its name (with the group's sentence
     // numbers for GSV) and how often that came in this epoch.
@@ -121,6 +124,9 @@ private:
     // now and then) does not teach a shorter cycle.
     std::string m_epochEnder;
     int m_enderMissed = 0;
+    // An epoch had sentences after the one that ended those before: the
+    // cycle varies, and each epoch is published when the next begins.
+    bool m_cycleVaries = false;
 
     std::atomic<int> m_replySeen{0};
     CString m_date;  // "ddmmyy" of the last RMC or ZDA; monitor thread only

@@ -131,20 +131,67 @@ TEST_F(Epochs, EpochsThatCannotBeWeightedAreNotAdded)
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(Epochs, TheWindowFoldsTheOldestIntoAPseudoEpoch)
+// The window keeps the list at 29 to 30 entries by folding its two oldest
+// into one entry that is their own weighted mean: every epoch stays in the
+// estimate with its own weight, once.
+TEST_F(Epochs, TheWindowFoldsTheTwoOldestIntoTheirOwnMean)
 {
     std::list<G2DataPosGeod> list;
     G2DataPosGeod out;
     for (int i = 0; i < 30; ++i) {
-        const G2Data e = epoch_at(gps, 0.001 * i, 0.0, 10.0);
+        const G2Data e = epoch_at(gps, 0.001 * i, 0.0, 10.0, i == 0 ? 0.01 : 0.02);
         ASSERT_EQ(gps.AverageEpochs(&e, list, out), 1);
     }
     ASSERT_EQ(list.size(), 29u);
-    EXPECT_DOUBLE_EQ(list.front().latitude, out.latitude);
-    EXPECT_DOUBLE_EQ(list.front().sdNorth, out.sdNorth);
-    const G2Data e = epoch_at(gps, 0.03, 0.0, 10.0);
+    // Epochs 0 and 1, weights 4 : 1: east 0.0002, deviation 1/sqrt(1e4 + 2500).
+    EXPECT_EQ(list.front().epochs, 2);
+    EXPECT_NEAR(local(list.front())[0], 0.0002, 1e-9);
+    EXPECT_NEAR(list.front().sdEast, 1.0 / std::sqrt(1e4 + 2500.0), 1e-12);
+    const G2Data e = epoch_at(gps, 0.03, 0.0, 10.0, 0.02);
     ASSERT_EQ(gps.AverageEpochs(&e, list, out), 1);
     EXPECT_EQ(list.size(), 29u);
+    EXPECT_EQ(list.front().epochs, 3);
+}
+
+// An occupation of a receiver at 10 Hz, longer than the window, against the
+// inverse-variance mean of the epochs' own figures, computed here per axis:
+// with the receiver's deviations on every epoch, and with them on every
+// fifth only (the epochs between carry the dilution's estimate, 0.9 x 0.01
+// horizontally and 1.5 x 0.01 vertically). The deviation of the mean is
+// 1 / sqrt(sum of weights), the scatter being below the reported precision.
+TEST_F(Epochs, AnOccupationAveragesToTheEpochsOwnWeightedMean)
+{
+    for (const int every : {1, 5}) {
+        SCOPED_TRACE("deviations on every " + std::to_string(every) + " epoch(s)");
+        std::list<G2DataPosGeod> list;
+        G2DataPosGeod out;
+        double w[3] = {}, wx[3] = {};
+        for (int i = 0; i < 73; ++i) {
+            // A few millimetres of wander, the same for both cases.
+            const double x[3] = {0.004 * std::sin(0.7 * i), 0.003 * std::cos(1.3 * i), 0.006 * std::sin(0.4 * i + 1)};
+            const bool reported = i % every == 0;
+            const double sh = reported ? 0.008 + 0.0005 * (i % 7) : 0.009;
+            const double sv = reported ? 0.015 + 0.001 * (i % 3) : 0.015;
+            const G2Data e = epoch_at(gps, x[0], x[1], 50.0 + x[2], sh, sv);
+            ASSERT_EQ(gps.AverageEpochs(&e, list, out), 1) << i;
+            for (int k = 0; k < 3; ++k) {
+                const double s = k < 2 ? sh : sv;
+                w[k] += 1.0 / (s * s);
+                wx[k] += x[k] / (s * s);
+            }
+            ASSERT_LE(list.size(), 30u);
+        }
+        const auto v = local(out);
+        EXPECT_NEAR(v[0], wx[0] / w[0], 1e-7);
+        EXPECT_NEAR(v[1], wx[1] / w[1], 1e-7);
+        EXPECT_NEAR(v[2] - 50.0, wx[2] / w[2], 1e-7);
+        EXPECT_NEAR(out.sdEast, 1.0 / std::sqrt(w[0]), 1e-9);
+        EXPECT_NEAR(out.sdHeight, 1.0 / std::sqrt(w[2]), 1e-9);
+        long long epochs = 0;
+        for (const G2DataPosGeod& p : list)
+            epochs += p.epochs;
+        EXPECT_EQ(epochs, 73) << "each epoch once";
+    }
 }
 
 TEST_F(Epochs, FiveGoodEpochsCompleteTheOccupation)

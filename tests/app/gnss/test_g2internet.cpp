@@ -5,6 +5,7 @@
 // chunk decoder, the caster ring and the Digest arithmetic on their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -55,7 +56,8 @@ public:
         }
         changed.notify_all();
     }
-    DWORD TickCount() override { return 1000; }
+    // Stands still unless a test makes each reading move on by tickStep.
+    DWORD TickCount() override { return tick += tickStep; }
     std::time_t Now() override { return 1700000000; }  // 2023-11-14 22:13:20 UTC
 
     bool WaitForBoxes(size_t n)
@@ -78,6 +80,8 @@ public:
         CString shown;
     };
 
+    std::atomic<DWORD> tick{1000};
+    std::atomic<DWORD> tickStep{0};
     std::mutex m;
     std::condition_variable changed;
     bool hasData = false;
@@ -403,12 +407,96 @@ TEST(G2Internet, SilentCasterTimesOut)
     EXPECT_EQ(driver.Data(), "");
 }
 
+// A password typed with characters beyond ASCII ("p:\u00e4\u20acss:1": the
+// profile keeps it in the program's 8-bit code page, \xE4 and \x80) reaches
+// the caster in UTF-8, as typed, for Basic and for Digest. The expected
+// texts were computed with Python's base64 and hashlib.
+TEST(G2Internet, AUtf8PasswordReachesTheCasterAsTyped)
+{
+    const char* kUser = "surveyor";
+    const char* kPassword = "p:\xE4\x80ss:1";
+    const std::string challenge =
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", qop=\"auth\", nonce=\"n\", "
+        "algorithm=MD5\r\n\r\n";
+    const struct {
+        int authorization;
+        const char* expected;
+    } cases[] = {
+        {1, "Authorization: Basic c3VydmV5b3I6cDrDpOKCrHNzOjE=\r\n"},
+        {2, "username=\"surveyor\", realm=\"r\", nonce=\"n\", uri=\"/MOUNT\", qop=auth, nc=00000001, "
+            "cnonce=\"0a4f113b\", response=\"14dd3e287e5494f0f420fe91300b7cc6\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.authorization);
+        std::vector<Script> scripts;
+        if (c.authorization == 2)
+            scripts.push_back({ScriptedCaster::Read(), ScriptedCaster::Send(challenge)});
+        scripts.push_back({ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n" + kRtcm), ScriptedCaster::Hold()});
+        ScriptedCaster caster(scripts);
+        SinkDriver driver;
+        driver.Net().AddNTRIPClient("127.0.0.1", caster.Port(), "MOUNT", kUser, kPassword, 0, 1.0, c.authorization, 1,
+                                    1);
+        ASSERT_EQ(driver.Net().StartCorrections(8), 1);
+        ASSERT_TRUE(driver.WaitForData(kRtcm.size()));
+        driver.Net().Stop();
+        const auto requests = caster.Received();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_NE(requests.back().find(c.expected), std::string::npos) << requests.back();
+    }
+}
+
+// A caster that answers but sends nothing after its header (a version 1
+// blank line is no data) is asked again; once it has sent nothing for the
+// set time the surveyor is told, once, and told again when corrections come
+// back. Stop ends the asking.
+TEST(G2Internet, ASilentCasterIsToldOnceAndItsReturnToo)
+{
+    const Script silent = {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n"), ScriptedCaster::Hold()};
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n" + kRtcm), ScriptedCaster::Hold()},
+                           silent,
+                           silent,
+                           silent,
+                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n" + kRtcm), ScriptedCaster::Hold()}});
+    SinkDriver driver;
+    driver.Net().SetTimeoutGrace(200, 200);
+    driver.Net().AddNTRIPClient("127.0.0.1", caster.Port(), "MOUNT", "u", "p", 0, 0.0, 1, 1, 1);
+    ASSERT_EQ(driver.Net().StartCorrections(8), 1);
+    ASSERT_TRUE(driver.WaitForData(kRtcm.size()));
+    EXPECT_GE(driver.Net().GetDataAge(), 0.0);
+    // From here on every reading of the clock is 25 s later than the last.
+    driver.host.tickStep = 25000;
+    ASSERT_TRUE(driver.host.WaitForBoxes(2));
+    ASSERT_TRUE(driver.WaitForData(2 * kRtcm.size()));
+    driver.Net().Stop();
+    EXPECT_EQ(driver.Net().GetDataAge(), -1.0) << "no age once the corrections stopped";
+    EXPECT_EQ(caster.Accepted(), 5);
+    ASSERT_EQ(driver.host.boxes.size(), 2u);
+    CString silentText, backText;
+    silentText.Format(Text(15628), L"MOUNT", L"127.0.0.1");
+    backText.Format(Text(15629), L"MOUNT", L"127.0.0.1");
+    EXPECT_EQ(driver.host.boxes[0].text, 15628u);
+    EXPECT_EQ(driver.host.boxes[0].shown, silentText);
+    EXPECT_EQ(driver.host.boxes[1].text, 15629u);
+    EXPECT_EQ(driver.host.boxes[1].shown, backText);
+}
+
+// The position the caster is sent is the epoch's: its own time where the
+// receiver dated it (2024-03-23 12:00:07.3 UTC, framework date 45374.500084...
+// computed with Python's datetime), the host's clock only for an undated one.
 TEST(G2Internet, GgaUploadedWithThePosition)
 {
+    const struct {
+        double time;  // framework date; 0: undated
+        const char* stamp;
+    } cases[] = {{0.0, "221320.00"}, {45374.50008449074, "120007.00"}};
+    for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
     ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\nDATA"),
                             ScriptedCaster::ReadLine(), ScriptedCaster::Hold()}});
     SinkDriver driver;
     driver.host.hasData = true;
+    if (c.time > 0.0)
+        driver.host.data.position.time = c.time;
     driver.host.data.position.solutionType = 32768;
     driver.host.data.position.position.latitude = -33.5;
     driver.host.data.position.position.longitude = 151.25;
@@ -423,9 +511,12 @@ TEST(G2Internet, GgaUploadedWithThePosition)
     driver.Net().Stop();
     const auto received = caster.Received();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].rfind("$GPGGA,221320.00,3330.00000000,S,15115.00000000,E,4,29,0.69,12.500,M,0.000,M,,*", 0),
+    EXPECT_EQ(received[1].rfind(std::string("$GPGGA,") + c.stamp +
+                                    ",3330.00000000,S,15115.00000000,E,4,29,0.69,12.500,M,0.000,M,,*",
+                                0),
               0u)
         << received[1];
+    }
 }
 
 TEST(G2Internet, StartWithoutRoute)

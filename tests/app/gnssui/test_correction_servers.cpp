@@ -150,6 +150,55 @@ TEST_F(ServerList, PortsOutsideTheirRangeAreRefusedNotWrapped)
     EXPECT_EQ(chosen->port, 65535);
 }
 
+// A user name or password goes to the profile's 8-bit fields of 31
+// characters and from there to the caster in UTF-8: what those fields keep
+// as typed is taken (the euro sign and umlauts among them), what they cannot
+// is refused with a word, never cut or changed.
+TEST_F(ServerList, CredentialsTheProfileCannotKeepAsTypedAreRefused)
+{
+    const struct {
+        const wchar_t* user;
+        const wchar_t* password;
+        bool taken;
+    } cases[] = {
+        {L"crew4", L"p:\u00e4\u20acss:1", true},
+        {L"crew4", L"\u0394elta", false},  // no Windows-1252 byte for the Greek capital
+        {L"\u0142ukasz", L"pw", false},
+        {L"crew4", L"1234567890123456789012345678901", true},  // 31: the field's width
+        {L"crew4", L"12345678901234567890123456789012", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.password).ToUtf8());
+        servers().RemoveAll();
+        bool told = false;
+        session().on<Dlg>([&](WindowDriver& d) {
+            Dlg& dlg = Of(d);
+            d.click(Dlg::IDC_ADD);
+            Form(d, kDescription, L"Caster");
+            Form(d, kPort, L"2101");
+            Form(d, kUser, c.user);
+            Form(d, kPassword, c.password);
+            if (!c.taken)
+                session().on<CPrompt>([&](WindowDriver& m) {
+                    told = true;
+                    m.click(IDCANCEL);
+                });
+            d.click(IDOK);
+            EXPECT_EQ(session().pending_handlers(), 0u);
+            EXPECT_EQ(dlg.GetMode(), c.taken ? Dlg::List : Dlg::Adding);
+            if (!c.taken)
+                d.click(IDCANCEL);
+            d.click(c.taken ? IDOK : IDCANCEL);
+        });
+        Dlg dlg;
+        G2CorrectionServer* chosen = dlg.SelectServer(G2CorrectionServer::TypeNtrip);
+        EXPECT_EQ(told, !c.taken);
+        ASSERT_EQ(chosen != nullptr, c.taken);
+        if (chosen)
+            EXPECT_EQ(chosen->password, CString(c.password));
+    }
+}
+
 TEST_F(ServerList, ShowsOneTypeEditsAndDeletesAndCancelStillSaves)
 {
     Add(1, L"State CORS", L"cors.example.org", 2101);

@@ -159,6 +159,41 @@ TEST(LinkInfoRows, UnknownValuesAskForTheSubstitute)
     EXPECT_EQ(known[4].value, CString(L"47.50000000")) << "one non-zero coordinate shows all three";
 }
 
+// With the program's own internet link the caster's age stands beside the
+// receiver's: a caster gone quiet reads old there while the receiver's age
+// may read fresh; before the caster sent anything it asks for the
+// substitute. Without such a link there is no row.
+TEST(LinkInfoRows, TheCastersAgeStandsBesideTheReceiversWhileAnInternetLinkRuns)
+{
+    G2Data d;
+    d.correction.age = 1.0;
+    CString receiver;
+    receiver.Format(CString(CLoadText(26747)), 1.0);
+    const struct {
+        double casterAge;
+        bool row;
+        bool value;  // false: the substitute
+    } cases[] = {{kNoCasterLink, false, false}, {-1.0, true, false}, {75.25, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.casterAge);
+        const std::vector<InfoRow> rows = LinkInfoRows(0x4, 1, d, ValueFormat(), c.casterAge);
+        ASSERT_EQ(rows.size(), c.row ? 3u : 2u);
+        EXPECT_EQ(rows[1].labelId, 26737u);
+        EXPECT_EQ(rows[1].value, receiver);
+        if (!c.row)
+            continue;
+        EXPECT_EQ(rows[2].labelId, 26748u);
+        if (c.value) {
+            CString expected;
+            expected.Format(CString(CLoadText(26747)), c.casterAge);
+            EXPECT_EQ(rows[2].value, expected);
+        } else {
+            EXPECT_TRUE(rows[2].value.IsEmpty());
+            EXPECT_TRUE(rows[2].substitute);
+        }
+    }
+}
+
 TEST(LinkInfoRows, LBandFrequencyAutoAndDates)
 {
     G2Data d;
@@ -381,23 +416,37 @@ TEST(OccupationTime, TenthsBelowAMinute)
     EXPECT_EQ(ElapsedText(170.0), CString(L"3 min"));
 }
 
-// Each epoch averaged stands for one interval of the receiver's rate: five
+// Each epoch taken stands for one interval of the receiver's rate: five
 // one-second epochs are 5.0 s, ten at 10 Hz 1.0 s, two a second apart 2.0 s;
-// one epoch, or dates out of order, no time. Dates of 12:00:00 on a day in
-// 2024 (framework days), so that the seconds are resolved as in the field.
-TEST(OccupationTime, EachEpochIsOneIntervalOfTheRate)
+// one epoch, or dates out of order, no time. A gap where nothing was taken
+// counts one interval: 107 epochs at 10 Hz with the receiver pulled for
+// 19.5 s among them are 10.7 s. Dates of 12:00:00 on a day in 2024
+// (framework days), so that the seconds are resolved as in the field.
+TEST(OccupationTime, EachEpochTakenIsOneIntervalOfTheRate)
 {
     const double day = 45372.5;
     const struct {
-        double span;  // seconds from the first epoch to the last
+        double step;   // seconds between epochs
         int epochs;
+        int gapAfter;  // epochs before the gap (-1 none)
+        double gap;    // seconds more between those two
         double seconds;
-    } cases[] = {{4.0, 5, 5.0}, {0.9, 10, 1.0}, {1.0, 2, 2.0}, {0.0, 1, 0.0}, {-1.0, 3, 0.0}, {0.0, 0, 0.0}};
+    } cases[] = {{1.0, 5, -1, 0.0, 5.0},   {0.1, 10, -1, 0.0, 1.0},  {1.0, 2, -1, 0.0, 2.0},
+                 {0.0, 1, -1, 0.0, 0.0},   {-1.0, 3, -1, 0.0, 0.0},  {0.0, 0, -1, 0.0, 0.0},
+                 {0.1, 107, 40, 19.5, 10.7}, {1.0, 6, 2, 3.0, 6.0}};
     for (const auto& c : cases) {
-        const double seconds = OccupiedSeconds(day, day + c.span / 86400.0, c.epochs);
-        EXPECT_NEAR(seconds, c.seconds, 1e-6) << c.epochs << " epochs over " << c.span << " s";
+        OccupationClock clock;
+        double t = 0.0;
+        for (int i = 0; i < c.epochs; ++i) {
+            clock.Add(day + t / 86400.0);
+            t += c.step + (i + 1 == c.gapAfter ? c.gap : 0.0);
+        }
+        EXPECT_NEAR(clock.Seconds(), c.seconds, 1e-4) << c.epochs << " epochs " << c.step << " s apart";
     }
-    EXPECT_EQ(ElapsedText(OccupiedSeconds(day, day + 4.0 / 86400.0, 5)), CString(L"5.0 sec"));
+    OccupationClock five;
+    for (int i = 0; i < 5; ++i)
+        five.Add(day + i / 86400.0);
+    EXPECT_EQ(ElapsedText(five.Seconds()), CString(L"5.0 sec"));
 }
 
 TEST(ReferenceAverage, MeanOfAcceptedEpochsAndElapsedMinutes)

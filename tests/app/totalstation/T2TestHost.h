@@ -118,6 +118,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         connected.push_back(driver.GetInstrumentIdentity().ToUtf8());
     }
+    // What each instrument that answered in another's place said it is; the
+    // surveyor is asked about a setup when askAboutSetup is 1.
+    int InstrumentChanged(T2& driver) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changed.push_back(driver.GetInstrumentIdentity().ToUtf8());
+        return askAboutSetup;
+    }
 
     struct Notice {
         std::string text, helpPage;
@@ -152,6 +160,8 @@ public:
     std::vector<int> waitCursor;
     int profilesKept = 0;
     std::vector<std::string> connected;
+    std::vector<std::string> changed;
+    int askAboutSetup = 0;
     struct InForce {
         double rodHeight;
         int edmMode;

@@ -987,6 +987,23 @@ TEST(T2Link, TheRadioRemoteOnTheBuiltInRadioIsSetToItsChannelBeforeTheWakeUp)
     }
 }
 
+namespace {
+
+// The driver of model on the fake's terminal, told by host, without the
+// level page after connecting.
+void OnFakePort(T2& t, kvtest::T2TestHost& host, kvtest::FakeLinkEnvironment& env, FakeInstrument& fake, UINT model)
+{
+    t.SetHost(&host);
+    t.SetLevelPageOnConnect(0);
+    t.SetLinkEnvironment(&env);
+    ASSERT_EQ(t.SelectModel(model, 1), 1);
+    PortSettings port = t.GetPortSettings(0);
+    port.m_port = fake.ComPort();
+    t.SetPortSettings(port, 0);
+}
+
+}  // namespace
+
 // An instrument whose wake-up and identification say only its model (row
 // 10): the serial number is read at every connect from its information
 // query, piece by piece until it came, so that what the connection knows is
@@ -1003,13 +1020,7 @@ TEST(T2Link, AnInstrumentIsKnownByModelAndSerialAtEveryConnectAsItsInformationPa
         ASSERT_TRUE(fake.Ready());
         kvtest::T2TestHost host;
         T2 t;
-        t.SetHost(&host);
-        t.SetLevelPageOnConnect(0);
-        t.SetLinkEnvironment(&env);
-        ASSERT_EQ(t.SelectModel(0x10008, 1), 1);
-        PortSettings port = t.GetPortSettings(0);
-        port.m_port = fake.ComPort();
-        t.SetPortSettings(port, 0);
+        ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, 0x10008));
         for (int call : {111, 0, 2024, 109, 1004, 1059, 110, 5034, 5039})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         fake.Answer(5004, "%R1P,0,5004:0,\"TS-TS\"");
@@ -1052,6 +1063,127 @@ TEST(T2Link, AnInstrumentIsKnownByModelAndSerialAtEveryConnectAsItsInformationPa
         t.Disconnect(1);
         t.SetHost(nullptr);
     }
+}
+
+namespace {
+
+// One instrument at the end of the fake's cable: it wakes, names itself
+// (serial: none when it keeps it to itself), answers the set-up, its status
+// polls (left out of the requests) and a measurement at its own circle
+// reading (radians).
+void PlayInstrument(FakeInstrument& fake, const char* serial, double hz)
+{
+    for (int call : {111, 0, 2024, 109, 5043, 2008, 18005, 18007, 1004, 1059, 2020, 17008, 17017, 2011})
+        fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
+    fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    fake.Answer(5035, "%R1P,0,5035:0,1,2576");
+    if (serial)
+        fake.Answer(5003, std::string("%R1P,0,5003:0,") + serial);
+    else
+        fake.Silence(5003);
+    fake.Answer(6021, "%R1P,0,6021:0,1");
+    fake.Unlist(6021);
+    const std::string angles = std::to_string(hz) + ",1.5707963268";
+    fake.Answer(2107, "%R1P,0,2107:0," + angles);
+    fake.Answer(2108, "%R1P,0,2108:0," + angles + ",20.0");
+}
+
+bool Measured(const std::vector<std::string>& requests)
+{
+    for (const std::string& r : requests)
+        if (r.rfind("%R1Q,2107,", 0) == 0 || r.rfind("%R1Q,2108,", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The cable moved from the instrument connected to another of its model
+// while the program runs: at once, after a silence longer than the model's
+// reply time, or long enough for the link to be lost and picked up again by
+// the other instrument's answer. The polled robot and the model polled for
+// nothing alike: no shot is taken from the other instrument. One with
+// another serial number is asked who it is before anything measures, and
+// told to the host; without serial numbers the two answer alike, and after
+// the loss the surveyor confirms the instrument again (No at hand).
+TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
+{
+    enum Move { AtOnce, AfterSilence, LostAndBack };
+    const struct {
+        const char* what;
+        UINT model;
+        const char* otherSerial;  // null: neither instrument gives one
+        Move move;
+    } cases[] = {
+        {"polled, at once", 0x10001, "100973", AtOnce},
+        {"polled, after a silence", 0x10001, "100973", AfterSilence},
+        {"polled, lost and picked up", 0x10001, "100973", LostAndBack},
+        {"not polled, at once", 0x10008, "100973", AtOnce},
+        {"not polled, after a silence", 0x10008, "100973", AfterSilence},
+        {"polled without serials, lost and picked up", 0x10001, nullptr, LostAndBack},
+    };
+    // The identity's texts as the program words them, so that serial numbers
+    // read as themselves.
+    const kv::StringTable texts = {{35517, L"Model: "}, {35518, L"Serial number: %d"}};
+    CLoadStr::SetStringTables(&texts, &texts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 6);
+        ASSERT_TRUE(fake.Ready());
+        kvtest::T2TestHost host;
+        T2 t;
+        ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, c.model));
+        PlayInstrument(fake, c.otherSerial ? "654321" : nullptr, 1.0);
+        kvtest::UseReplyTimes(t, fake);
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        host.confirmYes = 1;
+        Shot shot;
+        ASSERT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1) << "the instrument connected measures";
+        EXPECT_NEAR(shot.hz, 1.0 * 57.295779513082195, 1e-6);
+        const size_t confirmedBefore = host.confirmQuestions.size();
+
+        if (c.move == LostAndBack) {
+            ASSERT_EQ(c.model, 0x10001u) << "only a polled model is seen lost by itself";
+            fake.Silence(6021);
+            fake.Silence(5004);
+            env.Advance(10000);
+            ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 1; }));
+        }
+        // The other instrument on the cable: its circle 100 degrees off.
+        PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195);
+        if (c.move == AfterSilence)
+            env.Advance(8000);
+        if (c.move == LostAndBack) {
+            env.Advance(1000);
+            ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 0; }));
+        }
+        fake.ClearRequests();
+        host.confirmYes = 0;
+        EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 0);
+        EXPECT_FALSE(Measured(fake.Requests())) << "the other instrument measured";
+        EXPECT_EQ(shot.hz, T2::kUnset);
+        if (c.otherSerial) {
+            EXPECT_EQ(t.GetLastError(), T2::kStatusOtherInstrument);
+            ASSERT_EQ(host.changed.size(), 1u);
+            EXPECT_NE(host.changed[0].find("100973"), std::string::npos) << host.changed[0];
+            // Told once; from then on the instrument that answered is the
+            // one connected.
+            host.changed.clear();
+            EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1);
+            const double other = std::stod(std::to_string(1.0 + 100.0 / 57.295779513082195));
+            EXPECT_NEAR(shot.hz, other * 57.295779513082195, 1e-9) << "measured by the instrument now connected";
+            EXPECT_TRUE(host.changed.empty());
+        } else {
+            EXPECT_EQ(host.confirmQuestions.size(), confirmedBefore + 1) << "not confirmed again after the loss";
+            EXPECT_EQ(t.GetLastError(), T2::kStatusCancelled);
+            host.confirmYes = 1;
+            EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1) << "confirmed, it measures";
+        }
+        t.Disconnect(1);
+        t.SetHost(nullptr);
+    }
+    CLoadStr::SetStringTables(nullptr, nullptr);
 }
 
 // The station's profile kept a node-only adapter whose node now leads to a

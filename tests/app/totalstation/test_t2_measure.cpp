@@ -13,6 +13,7 @@
 #include "app/setup/ProfileT2.h"
 #include "app/totalstation/T2.h"
 #include "kits/CProgressWnd.h"
+#include "ui/ResourceMisses.h"
 
 using kvtest::FakeInstrument;
 
@@ -68,7 +69,9 @@ TEST_F(Measuring, AnglesAndDistanceComeBackReducedByThePrismConstant)
     EXPECT_NEAR(shot.zenith, 1.5 * kDeg, 1e-9);
     EXPECT_NEAR(shot.slopeDist, 12.3794, 1e-9);
     EXPECT_EQ(caller, -1);
-    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,2107,2107:1", "%R1Q,2020,2020:2",
+    // The fake's port is a node that another adapter may take: the serial
+    // number is asked first, every time.
+    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,5003,5003:", "%R1Q,2107,2107:1", "%R1Q,2020,2020:2",
                                                          "%R1Q,2008,2008:1,1", "%R1Q,2108,2108:30000,1"}));
     // The log learns the EDM mode once, and the prism constant is offered
     // for every distance.
@@ -79,11 +82,11 @@ TEST_F(Measuring, AnglesAndDistanceComeBackReducedByThePrismConstant)
     fake.ClearRequests();
     ASSERT_EQ(t.Measure(&shot, 2, nullptr, nullptr), 1);
     EXPECT_EQ(shot.slopeDist, U);
-    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,2107,2107:1"}));
+    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,5003,5003:", "%R1Q,2107,2107:1"}));
     t.SetDefaultMeasureMode(2);
     fake.ClearRequests();
     ASSERT_EQ(t.Measure(&shot, 0, nullptr, nullptr), 1);
-    EXPECT_EQ(fake.Requests().size(), 1u);
+    EXPECT_EQ(fake.Requests().size(), 2u);
     EXPECT_EQ(host.notes.size(), 1u);
 }
 
@@ -109,6 +112,10 @@ TEST_F(Measuring, TheProfileLimitsHoldAtTheirEndsAndRefuseJustOutside)
     }
 }
 
+// Every failure ends with a status that has words of its own for the bar
+// (the bar shows nothing for status 1), and no shot. An error reply without
+// results is the instrument's answer: it ends the wait at once with its
+// return code, whose text is the instrument's.
 TEST_F(Measuring, FailuresEndWithTheirStatusAndNoShot)
 {
     const struct {
@@ -116,33 +123,42 @@ TEST_F(Measuring, FailuresEndWithTheirStatusAndNoShot)
         const char* reply;  // null: silence
         int status;
         int code;
+        unsigned text;  // the message the status text is made of
     } cases[] = {
-        {"instrument error", "%R1P,0,2108:1292,1.0,1.5,5.0", T2::kStatusNoDistance, 1292},
-        {"accuracy not reached", "%R1P,0,2108:1285,1.0,1.5,5.0", T2::kStatusError, 1285},
-        {"partial reply", "%R1P,0,2108:0,1.0,1.5", T2::kStatusTimeout, 0},
-        {"garbage", "@@@@", T2::kStatusTimeout, 0},
-        {"silence", nullptr, T2::kStatusTimeout, 0},
+        {"instrument error", "%R1P,0,2108:1292,1.0,1.5,5.0", T2::kStatusNoDistance, 1292, 0},
+        {"error without results", "%R1P,0,2108:1292", T2::kStatusNoDistance, 1292, 0},
+        {"accuracy not reached", "%R1P,0,2108:1285,1.0,1.5,5.0", T2::kStatusError, 1285, 0},
+        {"partial reply", "%R1P,0,2108:0,1.0,1.5", T2::kStatusUnreadable, 0, 30005},
+        {"garbage", "@@@@", T2::kStatusUnreadable, 0, 30005},
+        {"garbled bytes", "%R1P,0,21\x7f\x13\xfe:0,1.0", T2::kStatusUnreadable, 0, 30005},
+        {"silence", nullptr, T2::kStatusNoAnswer, 0, 28453},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.reply) {
-            fake.Answer(2108, c.reply);
-        } else {
+        const bool waitsItOut = c.status == T2::kStatusUnreadable || c.status == T2::kStatusNoAnswer;
+        if (!c.reply)
             fake.Silence(2108);
-        }
-        // Only unanswered requests take this long, and they fail either way.
-        t.SetReplyTimeoutOverride(c.status == T2::kStatusTimeout ? kvtest::kReplyTimeSilent
-                                                                 : kvtest::kReplyTimeAnswered);
+        else if (waitsItOut)
+            fake.AnswerUnaccepted(2108, c.reply);
+        else
+            fake.Answer(2108, c.reply);
+        // Only requests that go unanswered wait briefly; nothing races them.
+        kvtest::UseReplyTimes(t, fake);
         Shot shot;
         EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 0);
         int code = -1;
         EXPECT_EQ(t.GetLastError(&code), c.status);
+        EXPECT_NE(t.GetLastError(), T2::kStatusTold) << "the bar would say nothing";
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(shot.slopeDist, U);
         CString text;
         int caller = 0;
         int symbol = -1;
+        kv::nvui::ClearResourceMisses();
         EXPECT_EQ(t.GetStatusText(t.GetLastError(), &caller, code, &text, &symbol), 1);
+        EXPECT_FALSE(text.IsEmpty());
+        if (c.text)
+            EXPECT_EQ(kv::nvui::MissingStrings().count(c.text), 1u) << "another text than " << c.text;
         EXPECT_EQ(symbol, -1);
     }
 }
@@ -160,7 +176,7 @@ TEST_F(Measuring, ACancelAndAPulledCableEndTheMeasurement)
     fake.Silence(2108);
     fake.Expect("%R1Q,2108,2108:30000,1\r\n").HangUp();
     EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 0);
-    EXPECT_EQ(t.GetLastError(), T2::kStatusTimeout);
+    EXPECT_EQ(t.GetLastError(), T2::kStatusNoAnswer);
     EXPECT_EQ(t.IsConnected(), 0);
     EXPECT_EQ(shot.slopeDist, U);
 }

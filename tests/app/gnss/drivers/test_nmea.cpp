@@ -376,6 +376,84 @@ TEST(G2NMEA, EachEpochCarriesOnlyTheFiguresItSent)
     }
 }
 
+// A receiver at 10 Hz that sends its deviations (GST) on every fifth epoch
+// only, after the epoch's other sentences: every epoch is published once,
+// with its own position and its own figures; a GST epoch's deviations are
+// its own and shown, the others carry the dilution's estimate, not shown.
+TEST(G2NMEA, DeviationsOnEveryFifthEpochGoWithTheirOwnEpoch)
+{
+    Direct d;
+    constexpr int kEpochs = 40;
+    auto time = [](int k) {
+        char t[16];
+        std::snprintf(t, sizeof t, "1200%02d.%02d", k / 10, (k % 10) * 10);
+        return std::string(t);
+    };
+    auto minutes = [](int k) { return 7.038 + 0.00001 * k; };
+    char b[200];
+    for (int k = 0; k <= kEpochs; ++k) {
+        std::snprintf(b, sizeof b, "GNGGA,%s,48%011.8f,N,01131.00000000,E,4,12,0.9,545.400,M,46.900,M,1.0,0031",
+                      time(k).c_str(), minutes(k));
+        d.Feed(Sentence(b));
+        if (k == kEpochs)
+            break;  // it only ends the epoch before
+        d.Feed(Sentence("GNGSA,A,3,01,02,03,04,05,06,07,08,,,,,1.6,0.9,1.5"));
+        std::snprintf(b, sizeof b, "GNRMC,%s,A,4807.038,N,01131.000,E,0.1,84.4,230324,003.1,W", time(k).c_str());
+        d.Feed(Sentence(b));
+        if (k % 5 == 0) {
+            std::snprintf(b, sizeof b, "GNGST,%s,0.5,0.02,0.01,45.0,%.3f,%.3f,%.3f", time(k).c_str(), 0.010 + 0.001 * k,
+                          0.011 + 0.001 * k, 0.020 + 0.001 * k);
+            d.Feed(Sentence(b));
+        }
+    }
+    ASSERT_EQ(d.epochs.size(), static_cast<size_t>(kEpochs));
+    for (int k = 0; k < kEpochs; ++k) {
+        SCOPED_TRACE("epoch " + std::to_string(k));
+        const G2Data& e = d.epochs[static_cast<size_t>(k)];
+        const G2DataPosGeod& p = e.position.position;
+        EXPECT_NEAR(p.latitude, 48.0 + minutes(k) / 60.0, 1e-11);
+        if (k % 5 == 0) {
+            EXPECT_EQ(e.position.precisionReported, 1);
+            EXPECT_NEAR(p.sdNorth, 0.010 + 0.001 * k, 1e-12);
+            EXPECT_NEAR(p.sdEast, 0.011 + 0.001 * k, 1e-12);
+            EXPECT_NEAR(p.sdHeight, 0.020 + 0.001 * k, 1e-12);
+        } else {
+            EXPECT_EQ(e.position.precisionReported, 0);
+            EXPECT_NEAR(p.sdNorth, 0.9 * 0.01, 1e-12);
+            EXPECT_NEAR(p.sdHeight, 1.5 * 0.01, 1e-12);
+        }
+    }
+}
+
+// An epoch whose GGA was refused (a bad checksum) has no position of its
+// own: what is shown is its dilutions beside no position, never the epoch
+// before's position beside them, and it is not handed on as an epoch.
+TEST(G2NMEA, AnEpochWithoutItsPositionShowsNoneBesideItsOwnFigures)
+{
+    Direct d;
+    d.Feed(EpochSentence("GGA", 1));
+    d.Feed(EpochSentence("GSA", 1));
+    std::string bad = EpochSentence("GGA", 2);
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';  // the checksum's last digit
+    d.Feed(bad);
+    d.Feed(EpochSentence("GSA", 2));
+    d.Feed(EpochSentence("RMC", 2));
+    d.Feed(EpochSentence("GGA", 3));
+    ASSERT_EQ(d.epochs.size(), 1u) << "the epoch without its position is no epoch";
+    EXPECT_EQ(d.epochs[0].position.solutionType, 0x8000u);
+    EXPECT_NEAR(d.epochs[0].satellites.pdop, 1.1 + 0.1 * 1, 1e-12) << "epoch 1 keeps its own PDOP";
+    Direct e;
+    e.Feed(EpochSentence("GGA", 1));
+    e.Feed(EpochSentence("GSA", 1));
+    e.Feed(bad);
+    e.Feed(EpochSentence("GSA", 2));
+    e.Feed(EpochSentence("RMC", 2));
+    e.Feed(EpochSentence("ZDA", 3));  // the next epoch begins: epoch 2 goes out whole
+    const G2Data shown = e.Published();
+    EXPECT_EQ(shown.position.solutionType, 2u) << "epoch 2 shows no position";
+    EXPECT_NEAR(shown.satellites.pdop, 1.1 + 0.1 * 2, 1e-12) << "beside its own PDOP";
+}
+
 TEST(G2NMEA, HostileLinesStoreNothing)
 {
     // Every hostile line carries another position; none may reach the record.
