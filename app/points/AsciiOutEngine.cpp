@@ -2,6 +2,7 @@
 #include "app/points/AsciiOutEngine.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -203,6 +204,22 @@ int CAsciiOutEngine::WriteRecords(FILE* file, CRawRecordCollection* records, CAs
     return 1;
 }
 
+namespace {
+
+// The export's failure with the system's reason when it gave one (a full
+// card), else as it always read.
+CString NotCreatedText(const CString& path, int why)
+{
+    if (why == 0)
+        return CString(CLoadStr(kStrOutputNotCreated));
+    CString text;
+    text.Format(CLoadStr(kStrOutputNotCreatedBecause), static_cast<const wchar_t*>(path),
+                static_cast<const wchar_t*>(CString::FromUtf8(std::strerror(why))));
+    return text;
+}
+
+}  // namespace
+
 int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
                          CString* result, CString* error, CProgressWnd* progress)
 {
@@ -253,9 +270,8 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
             // A folder that takes no writing is named as such.
             const int why = errno;
             if (error)
-                *error = why == EACCES || why == EROFS || why == EPERM
-                             ? CProjectFiles::CreationFailureText(outputPath, why)
-                             : CString(CLoadStr(kStrOutputNotCreated));
+                *error = why == EACCES || why == EROFS || why == EPERM ? CProjectFiles::CreationFailureText(outputPath, why)
+                                                                       : NotCreatedText(outputPath, why);
             break;
         }
         if (progress)
@@ -263,22 +279,28 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(file, spec);
         ok = WriteRecords(file, &records, spec, store, &count);
-        const bool written = std::fflush(file) == 0 && !std::ferror(file);
-        std::fclose(file);
+        errno = 0;
+        bool written = std::fflush(file) == 0 && !std::ferror(file);
+        int why = written ? 0 : errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            why = errno;
+        }
         file = nullptr;
         if (!ok || !written) {
             _wremove(temporary);
             ok = 0;
             if (error && error->IsEmpty())
-                *error = CLoadStr(kStrOutputNotCreated);
+                *error = NotCreatedText(outputPath, why);
             break;
         }
         _wremove(outputPath);
         if (_wrename(temporary, outputPath) != 0) {
+            why = errno;
             _wremove(temporary);
             ok = 0;
             if (error)
-                *error = CLoadStr(kStrOutputNotCreated);
+                *error = NotCreatedText(outputPath, why);
         }
     } while (false);
     if (result)
