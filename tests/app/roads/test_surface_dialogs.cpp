@@ -188,6 +188,23 @@ struct SurfaceUi : kvtest::ProjectFrameTest {
                                               std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
     }
 
+    // The design's LandXML file in the data folder: the TIN "Design TIN" of
+    // four points (pnts, "<P>" elements) and two faces, after `before`
+    // (other elements of the file, a road).
+    void WriteDesign(const std::string& pnts, const std::string& before = std::string())
+    {
+        kvtest::write_bytes(project.data / "design.xml",
+                            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                                        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                        "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
+                                        "directionUnit=\"decimal degrees\"/></Units>\n") +
+                                before + " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>" +
+                                pnts +
+                                "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
+                                "</LandXML>\n");
+    }
+
     CSurfaceMgrDlg* manager = nullptr;
 };
 
@@ -417,15 +434,7 @@ TEST_F(SurfaceUi, AVolumeRightAfterTickingAfterTheLandXmlLayerCameBack)
                   "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 90</P><P id=\"3\">%.3f %.3f 90</P>"
                   "<P id=\"4\">%.3f %.3f 90</P>",
                   n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
-    kvtest::write_bytes(project.data / "design.xml",
-                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
-                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
-                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
-                                    "directionUnit=\"decimal degrees\"/></Units>\n"
-                                    " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>") +
-                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
-                                   "</LandXML>\n");
+    WriteDesign(pnts);
 
     CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
     ASSERT_NE(layers, nullptr);
@@ -516,15 +525,7 @@ TEST_F(SurfaceUi, AJobSurfaceTickedAndTheRoadStakedToItComeBackWithTheProject)
                   " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
                   "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
                   n0, e0 + 50, n0 + 100, e0 + 50);
-    kvtest::write_bytes(project.data / "design.xml",
-                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
-                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
-                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
-                                    "directionUnit=\"decimal degrees\"/></Units>\n") +
-                            road + " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>" +
-                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
-                                   "</LandXML>\n");
+    WriteDesign(pnts, road);
     CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
     ASSERT_NE(layers, nullptr);
     ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
