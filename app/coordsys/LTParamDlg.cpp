@@ -720,6 +720,10 @@ void CLTParamDlg::OnPairs()
 
 void CLTParamDlg::OnApply()
 {
+    // The parameters are in force from now on, whether or not the log is
+    // processed through them: their records go to the log first, so that
+    // a restart or a later re-processing takes them and not older ones.
+    WriteClosingRecords();
     CPrompt ask(GetAppTitle(), 4);
     if (ask.AskYesNo(CString(CLoadStr(IDS_ASK_APPLY)), 1) != 1)
         return;
@@ -727,7 +731,11 @@ void CLTParamDlg::OnApply()
     RefreshGrid();
 }
 
-void CLTParamDlg::OnOK() { HideModeless(); }
+void CLTParamDlg::OnOK()
+{
+    WriteClosingRecords();
+    HideModeless();
+}
 
 void CLTParamDlg::OnCancel()
 {

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "app/coordsys/LTPairsDlg.h"
+#include "app/coordsys/LTParamDlg.h"
+#include "app/totalstation/T2.h"
+#include "app/tsui/T2DialogBar.h"
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
@@ -281,6 +285,30 @@ void CKestrovaApp::CloseGoneProject()
         CPrompt prompt(kProduct, 4);
         prompt.ShowMessage(text);
     }
+}
+
+void CKestrovaApp::ForgetProject()
+{
+    auto* frame = main_frame(m_pMainWnd);
+    if (frame && frame->m_hWnd)
+        frame->ForgetProject();
+    if (m_pT2)
+        m_pT2->HideProgress();
+    if (CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr)
+        bar->ForgetObservations(0);
+    if (m_pSetupManager)
+        m_pSetupManager->ForgetProject();
+    m_stkManager.ForgetProject();
+    if (m_pLTPairsDlg && m_pLTPairsDlg->m_hWnd && m_pLTPairsDlg->IsWindowVisible())
+        m_pLTPairsDlg->HideModeless();
+    if (m_pLTParamDlg) {
+        if (m_pLTParamDlg->m_hWnd && m_pLTParamDlg->IsWindowVisible())
+            m_pLTParamDlg->HideModeless();
+        m_pLTParamDlg->ClearPairs();
+    }
+    if (NDCView* view = GetNDCView())
+        view->ReplaceOperator(nullptr);
+    m_pRememberedAlignment = nullptr;
 }
 
 void CKestrovaApp::OnProjectOpened(CNewProjEngine* engine)

@@ -159,6 +159,14 @@ public:
     // What follows every project becoming the open document; engine: the
     // new project's, null for an opened one.
     void OnProjectOpened(CNewProjEngine* engine);
+    // The one way a project closes (another opened, New, Exit, every end),
+    // called by the document before it empties: every part of the program
+    // lets go of what the project owns (station setup and orientation,
+    // backsight and traverse lists, staking and road dialogs, tools, picks
+    // and the dialog taking the map's input, the localisation's pairs, the
+    // instrument bar's observations, a progress window left up). The
+    // instrument stays connected; the next project asks about its setup.
+    void ForgetProject();
     // Closes the open project whose folder is gone (its card taken out and
     // not put back): nothing more can be stored in it. What it held that
     // never reached the folder is counted to the surveyor.

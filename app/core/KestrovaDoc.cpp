@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "app/coordsys/GeoCoordSys.h"
@@ -343,6 +344,13 @@ BOOL CKestrovaDoc::OnOpenDocument(LPCTSTR path)
     const int locked = LockProject(path, lock);
     if (!locked)
         return FALSE;
+    // The project open until now closes through the one closing path, as a
+    // new document closes it; the same project opened again keeps its lock
+    // across.
+    if (locked == 2)
+        lock = std::move(m_lock);
+    if (!m_pProjectFiles->GetFolder(1).IsEmpty())
+        DeleteContents();
     // Its folder takes no writing: its tables are opened to be read, so that
     // it opens at all, and nothing is stored in it.
     SetReadOnly(locked == 3);
@@ -354,8 +362,7 @@ BOOL CKestrovaDoc::OnOpenDocument(LPCTSTR path)
         return FALSE;
     // The project closed lets its lock go; one that takes none (a read-only
     // card) holds none.
-    if (locked != 2)
-        m_lock = std::move(lock);
+    m_lock = std::move(lock);
     if (!OpenProject())
         return FALSE;
     SaveProjectSettings();
@@ -371,20 +378,41 @@ int CKestrovaDoc::CreateProject(CNewProjEngine* engine)
         state->InitStatus();
 
     CString message;
+    const CString folder = Unslashed(engine->GetProjectFiles()->GetFolder(1));
+    // A folder this creation makes is its own: a creation that fails takes
+    // it away again with whatever it had written, so that no half-made
+    // project is left (on a card that could not take its table, say).
+    const bool madeHere = !folder.IsEmpty() && !kv::path_exists(folder);
     if (!engine->GetProjectFiles()->EnsureFolder(&message)) {
         Tell(CLoadStr(22109), message);
         return 0;
     }
     std::unique_ptr<CProjectLock> lock;
     const int locked = LockProject(engine->GetProjectFiles()->GetFolder(1), lock);
-    if (!locked || locked == 3)
-        return 0;
-    if (locked != 2)
-        m_lock = std::move(lock);
-    if (!engine->Apply())
-        return 0;
-    m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
-    return OpenProject();
+    int created = 0;
+    if (locked && locked != 3) {
+        if (locked != 2)
+            m_lock = std::move(lock);
+        if (engine->Apply()) {
+            m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
+            created = OpenProject();
+        }
+    }
+    if (!created && madeHere)
+        AbandonNewFolder(folder);
+    return created;
+}
+
+void CKestrovaDoc::AbandonNewFolder(const CString& folder)
+{
+    // Nothing of it stays open: the lock, the table, the log and the list.
+    DeleteContents();
+    m_pPoints->ReleasePoints();
+    if (CKestrovaApp* app = App())
+        if (CTDSRaw* raw = app->GetRawFile(); raw && raw->GetFileName().Find(folder + L"/") == 0)
+            raw->Init();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(folder.ToUtf8()), ec);
 }
 
 int CKestrovaDoc::CheckProjectFiles()
@@ -632,6 +660,10 @@ void CKestrovaDoc::CheckCoordinateSystem()
 void CKestrovaDoc::DeleteContents()
 {
     CKestrovaApp* app = App();
+    // Before anything of the project goes: whatever holds a part of it lets
+    // go first, so that nothing points into it once it is freed.
+    if (app)
+        app->ForgetProject();
     if (app) {
         if (CBackGndMgrDlg* backgrounds = app->GetBackGndMgrDlg())
             backgrounds->RemoveAllLayers();

@@ -119,6 +119,9 @@ private:
     int PrepareAutomapFile();
     void OpenFeatureTables();
     void CheckCoordinateSystem();
+    // A new project's folder its creation made, taken away with everything
+    // in it after the creation failed.
+    void AbandonNewFolder(const CString& folder);
 
     // Made in this order by the constructor.
     CFigures m_figures;

@@ -57,6 +57,8 @@ std::array<double*, 7> GridValues(CMainFrame& f)
 // other settings files through the same one-file-at-a-time configuration
 // calls.
 constexpr const wchar_t* kOwnSurfacesKey = L"UserSurfaces";
+// The surfaces shown of the job's sets that have no file (a LandXML layer's).
+constexpr const wchar_t* kJobSurfacesKey = L"JobSurfaces";
 constexpr const wchar_t* kDescriptionKey = L"CurrentDescription";
 constexpr UINT IDS_DESCRIPTION_NONE = 22087;
 
@@ -116,6 +118,7 @@ struct SettingsText {
     double grid[7] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
     std::vector<std::pair<CString, CString>> layers;  // file, configuration
     CString ownSurfaces;  // the program's own surfaces shown
+    CString jobSurfaces;  // the job's sets' surfaces shown
     CString description;  // the description in force
 };
 
@@ -221,6 +224,7 @@ void ReadAll(SettingsText& s)
             s.layers.emplace_back(file, Text(L"LAYERS", PairKey(L"Conf", n), utf8));
     }
     s.ownSurfaces = Text(L"LAYERS", kOwnSurfacesKey, utf8);
+    s.jobSurfaces = Text(L"LAYERS", kJobSurfacesKey, utf8);
     s.description = KeptText(Item(L"SETTINGS", kDescriptionKey));
 }
 
@@ -296,8 +300,10 @@ int CKestrovaDoc::LoadProjectSettings(int layers)
             }
         }
         // After the layers: the points' surface is built from the points.
-        if (surfaces)
+        if (surfaces) {
             surfaces->RestoreOwnSet(s.ownSurfaces);
+            surfaces->RestoreJobSets(s.jobSurfaces);
+        }
         return 1;
     }
 
@@ -394,6 +400,7 @@ int CKestrovaDoc::SaveProjectSettings()
             break;
     }
     const CString ownSurfaces = surfaces ? surfaces->GetOwnSetConfig() : CString();
+    const CString jobSurfaces = surfaces ? surfaces->GetJobSetsConfig() : CString();
     // Once the bar holds this project's description, the bar's is in force.
     if (CString shown; m_descriptionShown && app && app->GetCurrentDescription(shown))
         m_description = shown == CString(CLoadStr(IDS_DESCRIPTION_NONE)) ? CString() : shown;
@@ -459,6 +466,8 @@ int CKestrovaDoc::SaveProjectSettings()
     }
     if (!ownSurfaces.IsEmpty())
         SetText(L"LAYERS", kOwnSurfacesKey, ownSurfaces);
+    if (!jobSurfaces.IsEmpty())
+        SetText(L"LAYERS", kJobSurfacesKey, jobSurfaces);
 
     // Written to a new file that replaces the old one only when whole.
     bool written = config_openIniFileForWrite() != 0;
@@ -467,7 +476,7 @@ int CKestrovaDoc::SaveProjectSettings()
         written = config_wrtGroupToIniFile(L"JOB") != 0;
     if (written && settings)
         written = config_wrtGroupToIniFile(L"SETTINGS") != 0;
-    if (written && (!layers.empty() || !ownSurfaces.IsEmpty()))
+    if (written && (!layers.empty() || !ownSurfaces.IsEmpty() || !jobSurfaces.IsEmpty()))
         written = config_wrtGroupToIniFile(L"LAYERS") != 0;
     config_freeAll();
     if (!written) {

@@ -45,6 +45,7 @@
 #include "app/roads/SurfaceToolbar.h"
 #include "app/setup/ResectionToolbar.h"
 #include "app/staking/StakeBar.h"
+#include "app/mainframe/XGDialog.h"
 #include "app/staking/StakeViewDlg.h"
 #include "app/tsui/ObservationToolbar.h"
 #include "app/totalstation/T2.h"
@@ -794,7 +795,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     // belong to those windows (they reach this filter too, as windows
     // outside the frame).
     const bool onFrame = pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd);
-    if ((press || msg == kMouseWheel) && onFrame && m_pModelessDlg && ::IsWindow(m_pModelessDlg->m_hWnd)) {
+    // Only a dialog on screen is the current one: one hidden or gone since
+    // would take every tap and key from the map while nothing shows it.
+    if (m_pModelessDlg && (!::IsWindow(m_pModelessDlg->m_hWnd) || !::IsWindowVisible(m_pModelessDlg->m_hWnd)))
+        m_pModelessDlg = nullptr;
+    if ((press || msg == kMouseWheel) && onFrame && m_pModelessDlg) {
         HWND focus = ::GetFocus();
         // A combo box whose list is open takes its own presses.
         for (HWND h = focus; h; h = ::GetParent(h)) {
@@ -1020,6 +1025,29 @@ void CMainFrame::CurrentModelessDlg_Clear(CWnd* dlg)
         m_pModelessDlg = nullptr;
     if (m_hWnd)
         SetForegroundWindow();
+}
+
+void CMainFrame::ForgetProject()
+{
+    if (CWnd* dialog = m_pModelessDlg) {
+        m_pModelessDlg = nullptr;
+        if (auto* xg = dynamic_cast<CXGDialog*>(dialog); xg && ::IsWindow(xg->m_hWnd))
+            xg->HideModeless();
+    }
+    m_pPickRequester = nullptr;
+    ResetPickMode();
+    ClearCurrentPoint();
+    if (m_stakeViewShown)
+        ShowStakeView(0, CString());
+    m_surfaceStaking = 0;
+    m_savedModes.fill(3);
+    m_waitingMode = 3;
+    m_positionSavedMode = 3;
+    // The topographic modes are the surveyor's choice; any other is a tool's.
+    if (m_uiMode != 3 && m_uiMode != 4)
+        m_uiMode = 3;
+    if (m_hWnd)
+        SetCmdMenu();
 }
 
 void CMainFrame::SetSelection(int mode)

@@ -123,6 +123,17 @@ public:
     // itself; a second one does not replace it.
     void CurrentModelessDlg_Set(CWnd* dlg) override;
     void CurrentModelessDlg_Clear(CWnd* dlg) override;
+    // A dialog that goes is no longer the current one (nothing else done).
+    void ForgetModelessDlg(const CWnd* dlg)
+    {
+        if (m_pModelessDlg == dlg)
+            m_pModelessDlg = nullptr;
+    }
+    // The project closes: the dialog that takes the map's taps is put
+    // away, a pick is given up, a tool's mode ends in the topographic mode
+    // and the stake view closes, so that nothing of the closed project
+    // takes the next project's input.
+    void ForgetProject();
     CWnd* GetCurrentModelessDlg() const { return m_pModelessDlg; }
 
     // Lays the bars and the view out again after a bar was put on top.

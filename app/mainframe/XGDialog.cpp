@@ -349,6 +349,9 @@ CXGDialog::CXGDialog(UINT nIDTemplate, CWnd* pParent)
 
 CXGDialog::~CXGDialog()
 {
+    // The frame must not keep handing its input to a dialog that is gone.
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        main->ForgetModelessDlg(this);
     if (m_nBatteryTimer && m_hWnd)
         KillTimer(m_nBatteryTimer);
     DeleteButtons();
@@ -493,6 +496,8 @@ void CXGDialog::DeleteButtons()
 
 BOOL CXGDialog::DestroyWindow()
 {
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        main->ForgetModelessDlg(this);
     if (m_nBatteryTimer && m_hWnd)
         KillTimer(m_nBatteryTimer);
     m_nBatteryTimer = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -297,6 +298,22 @@ CString CAsciiOutEngine::BlankDelimitedRefusal(CRawRecordCollection& records, CA
     return text;
 }
 
+namespace {
+
+// The export's failure with the system's reason when it gave one (a full
+// card), else as it always read.
+CString NotCreatedText(const CString& path, int why)
+{
+    if (why == 0)
+        return CString(CLoadStr(kStrOutputNotCreated));
+    CString text;
+    text.Format(CLoadStr(kStrOutputNotCreatedBecause), static_cast<const wchar_t*>(path),
+                static_cast<const wchar_t*>(CString::FromUtf8(std::strerror(why))));
+    return text;
+}
+
+}  // namespace
+
 int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsciiOutSpec* spec, CSvPnts* store,
                          CString* result, CString* error, CProgressWnd* progress)
 {
@@ -354,17 +371,21 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
             // A folder that takes no writing is named as such.
             const int why = errno;
             if (error)
-                *error = why == EACCES || why == EROFS || why == EPERM
-                             ? CProjectFiles::CreationFailureText(outputPath, why)
-                             : CString(CLoadStr(kStrOutputNotCreated));
+                *error = why == EACCES || why == EROFS || why == EPERM ? CProjectFiles::CreationFailureText(outputPath, why)
+                                                                       : NotCreatedText(outputPath, why);
             break;
         }
         Announce(progress, kStrWritingFile);
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(file, spec);
         ok = WriteRecords(file, &records, spec, store, &count, progress);
-        const bool written = std::fflush(file) == 0 && !std::ferror(file);
-        std::fclose(file);
+        errno = 0;
+        bool written = std::fflush(file) == 0 && !std::ferror(file);
+        int why = written ? 0 : errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            why = errno;
+        }
         file = nullptr;
         if (cancelled()) {
             _wremove(temporary);
@@ -375,15 +396,16 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
             _wremove(temporary);
             ok = 0;
             if (error && error->IsEmpty())
-                *error = CLoadStr(kStrOutputNotCreated);
+                *error = NotCreatedText(outputPath, why);
             break;
         }
         _wremove(outputPath);
         if (_wrename(temporary, outputPath) != 0) {
+            why = errno;
             _wremove(temporary);
             ok = 0;
             if (error)
-                *error = CLoadStr(kStrOutputNotCreated);
+                *error = NotCreatedText(outputPath, why);
         }
     } while (false);
     if (result)

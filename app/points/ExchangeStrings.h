@@ -30,6 +30,7 @@ constexpr UINT kStrCollectingPoints = 16300;
 constexpr UINT kStrWritingFile = 16301;
 constexpr UINT kStrExportCancelled = 16302;
 constexpr UINT kStrOutputNotCreated = 16303;
+constexpr UINT kStrOutputNotCreatedBecause = 30411;
 constexpr UINT kStrRawNotOpened = 16304;
 constexpr UINT kStrExportResult = 16305;
 constexpr UINT kStrExportResultOne = 37651;

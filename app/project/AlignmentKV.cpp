@@ -30,11 +30,13 @@
 namespace {
 
 // Every road in memory, the job's and those the staking manager holds of
-// its own. User-interface thread only.
+// its own. User-interface thread only. Never destroyed: the job document
+// and the application are static objects made before the list, so they go
+// after it, and their roads and surfaces still walk it as they go.
 std::vector<AlignmentKV*>& LiveRoads()
 {
-    static std::vector<AlignmentKV*> roads;
-    return roads;
+    static auto* roads = new std::vector<AlignmentKV*>();
+    return *roads;
 }
 
 CoordGeomType* GeometryElement(Object* element) { return element ? dynamic_cast<CoordGeomType*>(element) : nullptr; }

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr UINT IDS_TABLE_TITLE = 27589;
-constexpr UINT IDS_TABLE_CANNOT_OPEN = 27590;
+constexpr UINT IDS_TABLE_CANNOT_OPEN = 27590, IDS_TABLE_CANNOT_OPEN_BECAUSE = 30410;
 constexpr UINT IDS_LOAD_TEXT = 27591, IDS_LOAD_TEXT_ONE = 37679;
 constexpr UINT IDS_LOAD_TITLE = 27592;
 constexpr UINT IDS_UPDATE_TITLE = 27593;
@@ -159,8 +159,13 @@ int CgPointsKV::OpenDatabase(const CString& path)
             m_table->GetData().writeBehind(1);
         return 1;
     }
+    // Why, when the system said: a full card, one that takes no writing.
+    CString text = CLoadStr(IDS_TABLE_CANNOT_OPEN);
+    if (const int error = m_table->DBSystemError())
+        text.Format(CLoadStr(IDS_TABLE_CANNOT_OPEN_BECAUSE), static_cast<const wchar_t*>(path),
+                    static_cast<const wchar_t*>(CString::FromUtf8(std::strerror(error))));
     CPrompt prompt(CLoadStr(IDS_TABLE_TITLE), 4);
-    prompt.ShowMessage(CLoadStr(IDS_TABLE_CANNOT_OPEN));
+    prompt.ShowMessage(text);
     return result;
 }
 

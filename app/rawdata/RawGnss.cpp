@@ -226,8 +226,9 @@ void CTDSRaw::WriteGnssOffset(const Pnt& point, double azimuth, double zenith, d
     if (slopeDist == 0.0)
         return;
     CString text;
-    text.Format(L"GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", S(point.GetIdTxt()), S(FormatAngle(azimuth, -1)),
-                S(FormatAngle(zenith, -1)), slopeDist, instrumentHeight, targetHeight);
+    text.Format(L"GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%s,HR%s,--", S(point.GetIdTxt()), S(FormatAngle(azimuth, -1)),
+                S(FormatAngle(zenith, -1)), slopeDist, S(FormatExact(instrumentHeight, 3)),
+                S(FormatExact(targetHeight, 3)));
     WriteLine(text);
 }
 
@@ -278,8 +279,9 @@ void CTDSRaw::WriteHorizontalAdjustment(const TscStat* status)
         return;
     const CalibStat& c = status->calib;
     CString text;
-    text.Format(L"HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", c.originN, c.originE, c.transN, c.transE,
-                c.rotation, c.scale);
+    text.Format(L"HA,N %s,E %s,TH%s,TE%s,RT%s,SC%s", S(FormatExact(c.originN, 4)), S(FormatExact(c.originE, 4)),
+                S(FormatExact(c.transN, 4)), S(FormatExact(c.transE, 4)), S(FormatExact(c.rotation, 9)),
+                S(FormatExact(c.scale, 10)));
     WriteLine(text);
 }
 
@@ -289,8 +291,9 @@ void CTDSRaw::WriteVerticalAdjustment(const TscStat* status, const CString& geoi
         return;
     const CalibStat& c = status->calib;
     CString text;
-    text.Format(L"VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", c.originN, c.originE, c.vertShift, c.vertSlopeO,
-                c.vertSlopeA, S(geoid));
+    text.Format(L"VA,PV3,N %s,E %s,LZ%s,SO%s,SA%s,GN%s", S(FormatExact(c.originN, 4)), S(FormatExact(c.originE, 4)),
+                S(FormatExact(c.vertShift, 4)), S(FormatExact(c.vertSlopeO, 5)), S(FormatExact(c.vertSlopeA, 5)),
+                S(geoid));
     WriteLine(text);
 }
 
@@ -305,8 +308,8 @@ void CTDSRaw::WriteControlPoint(const CtrlPnt& pair)
 void CTDSRaw::WriteReferencePoint(const CtrlPnt& pair)
 {
     CString text;
-    text.Format(L"RP,PN%s,N %.4f,E %.4f,EL%.4f,--", S(pair.controlPoint.GetIdTxt()), pair.refNorth, pair.refEast,
-                pair.refElevation);
+    text.Format(L"RP,PN%s,N %s,E %s,EL%s,--", S(pair.controlPoint.GetIdTxt()), S(FormatExact(pair.refNorth, 4)),
+                S(FormatExact(pair.refEast, 4)), S(FormatExact(pair.refElevation, 4)));
     WriteLine(text);
 }
 

@@ -41,6 +41,9 @@
 namespace {
 
 constexpr UINT IDS_NO_DESCRIPTION = 22087;
+// Seconds of packed degrees (ddd.mmss) are written to at most this many
+// decimals: 1e-5 of a second is 5e-11 radian.
+constexpr int kMaxPackedSecondDecimals = 5;
 // Bytes of an enciphered block the reader accepts.
 constexpr unsigned kMaxBlock = 1024;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -985,17 +988,31 @@ int CTDSRaw::GetFieldInt(const CString& line, int position, const CString& key, 
 CString CTDSRaw::FormatAngle(double degrees, int precision) const
 {
     CString out;
-    CSurveyUtility* util = survey_utility();
     switch (angle_group()) {
-    case 8:
-        if (util)
-            util->FormatAngle(out, degrees, 0, 6, 22, precision < 0 ? 1 : precision);
+    case 8: {
+        CSurveyUtility* util = survey_utility();
+        if (!util)
+            break;
+        if (precision >= 0) {
+            util->FormatAngle(out, degrees, 0, 6, 22, precision);
+            break;
+        }
+        // Packed degrees cannot hold every double: the seconds go on until
+        // the angle reads back, at most to 1e-5 of a second (5e-11 radian).
+        for (int decimals = 1; decimals <= kMaxPackedSecondDecimals; ++decimals) {
+            util->FormatAngle(out, degrees, 0, 6, 22, decimals);
+            double written = 0.0;
+            if (std::swscanf(out, L"%lf", &written) == 1 && ParseAngle(written) == degrees)
+                break;
+        }
         break;
+    }
     case 11:
-        out.Format(L"%.6f", degrees * kRadiansPerDegree);
+        out = precision >= 0 ? FormatNumber(degrees * kRadiansPerDegree, precision)
+                             : FormatExact(degrees * kRadiansPerDegree, 6);
         break;
     case 12:
-        out.Format(L"%.5f", degrees / 0.9);
+        out = precision >= 0 ? FormatNumber(degrees / 0.9, precision) : FormatExact(degrees / 0.9, 5);
         break;
     default:
         break;
@@ -1063,6 +1080,29 @@ CString CTDSRaw::FormatNumber(double value, int decimals)
     return out;
 }
 
+CString CTDSRaw::FormatExact(double value, int minDecimals)
+{
+    CString out;
+    if (!std::isfinite(value))
+        return out;
+    // Room for the longest fixed text of a double (309 digits before the
+    // point) and the decimals asked for.
+    char digits[400];
+    minDecimals = std::clamp(minDecimals, 0, 17);
+    auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, minDecimals);
+    double back = 0.0;
+    const auto read = std::from_chars(digits, written.ptr, back, std::chars_format::fixed);
+    if (written.ec != std::errc() || read.ec != std::errc() || back != value)
+        written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return out;
+    const std::string_view text(digits, static_cast<size_t>(written.ptr - digits));
+    const bool zero = text.find_first_of("123456789") == std::string_view::npos;
+    for (char c : zero && !text.empty() && text.front() == '-' ? text.substr(1) : text)
+        out += static_cast<wchar_t>(c);
+    return out;
+}
+
 CString CTDSRaw::FormatIsoTime(const CString& date, const CString& time)
 {
     CString out;
@@ -1115,7 +1155,7 @@ void CTDSRaw::WriteModeRecord(int direction, int lengthUnit, int angleUnit, doub
         break;
     }
     CString text;
-    text.Format(L"MO,AD%d,UN%d,SF%lf,EC%d,EO0.0,AU%d", ad, un, scale, correction, au);
+    text.Format(L"MO,AD%d,UN%d,SF%s,EC%d,EO0.0,AU%d", ad, un, FormatExact(scale, 6).GetString(), correction, au);
     WriteLine(text);
 }
 
@@ -1177,7 +1217,7 @@ void CTDSRaw::WriteHeights(double instrumentHeight, double targetHeight, int for
         force != 1)
         return;
     CString text;
-    text.Format(L"LS,HI%.3f,HR%.3f", instrumentHeight, targetHeight);
+    text.Format(L"LS,HI%s,HR%s", FormatExact(instrumentHeight, 3).GetString(), FormatExact(targetHeight, 3).GetString());
     WriteLine(text);
     m_lastHI = instrumentHeight;
     m_lastHR = targetHeight;

@@ -176,7 +176,10 @@ public:
     static int GetFieldInt(const CString& line, int position, const CString& key, int& out, int check);
 
     // An angle in decimal degrees as a record writes it in the project's
-    // angle unit; precision -1 the default (1 decimal of a second).
+    // angle unit; precision -1 the default: 1 decimal of a second, 5 of a
+    // gon, 6 of a radian, and as many more as ParseAngle needs to give the
+    // same angle back (within 1e-10 radian for packed degrees, whose
+    // seconds stop at 5 decimals).
     CString FormatAngle(double degrees, int precision) const;
     // The inverse of FormatAngle: decimal degrees.
     double ParseAngle(double value) const;
@@ -373,6 +376,12 @@ public:
     // or not finite), so no line carries -99999999 as if it were measured;
     // a value that rounds to zero is written without a sign.
     static CString FormatNumber(double value, int decimals);
+    // A number field whose value a reading puts back in force (a scale
+    // factor, a height, a localisation's parameters, an angle): at least
+    // minDecimals decimals, and as many more as it takes for the text to
+    // read back as the same double (never an exponent); empty when not
+    // finite, unsigned when it rounds to zero.
+    static CString FormatExact(double value, int minDecimals);
     // Whether a record writes the value as an empty field.
     static bool IsUnsetNumber(double value);
     // Writes the QVR33 record of one raw line to the export file that

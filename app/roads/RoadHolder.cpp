@@ -7,11 +7,13 @@
 
 namespace {
 
-// User-interface thread only, as every road dialog.
+// User-interface thread only, as every road dialog. Never destroyed: the
+// application's own holders (its staking manager) and the job document's
+// roads go after every function's static, and still reach the list.
 std::vector<RoadHolder*>& Holders()
 {
-    static std::vector<RoadHolder*> holders;
-    return holders;
+    static auto* holders = new std::vector<RoadHolder*>();
+    return *holders;
 }
 
 }  // namespace

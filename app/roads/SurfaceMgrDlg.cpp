@@ -373,6 +373,11 @@ int CSurfaceMgrDlg::TapImage(HTREEITEM item)
     }
     RefreshAllSurfaces(0);
     UpdateCheckImages();
+    // What is shown is in force (a road staked to the surface takes its
+    // heights from it): the project's settings keep it at once, so that a
+    // program killed meanwhile starts again with it.
+    if (CKestrovaDoc* doc = app && app->IsProjectReady() == 1 ? app->GetDocument() : nullptr)
+        doc->SaveProjectSettings();
     return 1;
 }
 
@@ -654,6 +659,38 @@ void CSurfaceMgrDlg::RestoreOwnSet(const CString& conf)
 {
     if (!conf.IsEmpty())
         RestoreDisplays(OwnSet(), conf);
+}
+
+CString CSurfaceMgrDlg::GetJobSetsConfig() const
+{
+    CString conf;
+    ForEachSet([&](Surfaces* each) {
+        auto* set = dynamic_cast<SurfacesKV*>(each);
+        if (!set || set == OwnSet())
+            return;
+        if (std::any_of(m_setFiles.begin(), m_setFiles.end(), [&](const auto& f) { return f.first == set->getName(); }))
+            return;
+        const CString tokens = ShownTokens(set);
+        if (!tokens.IsEmpty())
+            conf += (conf.IsEmpty() ? L"" : L"|") + set->getName() + tokens;
+    });
+    return conf;
+}
+
+void CSurfaceMgrDlg::RestoreJobSets(const CString& conf)
+{
+    for (int start = 0; start < conf.GetLength();) {
+        int end = conf.Find(L'|', start);
+        if (end < 0)
+            end = conf.GetLength();
+        // The set's name stands where a file set keeps its text switch.
+        const CString part = conf.Mid(start, end - start);
+        start = end + 1;
+        const int comma = part.Find(L',');
+        Surfaces* set = nullptr;
+        if (comma > 0 && TheLXDoc().SurfaceGroups().Lookup(part.Left(comma), set))
+            RestoreDisplays(dynamic_cast<SurfacesKV*>(set), part);
+    }
 }
 
 void CSurfaceMgrDlg::RemoveSet(SurfacesKV* set)

@@ -59,6 +59,13 @@ public:
     // them again when the project is opened.
     CString GetOwnSetConfig() const;
     void RestoreOwnSet(const CString& conf);
+    // The same for the sets that come with the job and have no file of
+    // their own (the surfaces of a LandXML background layer): for each set
+    // with a surface shown, its name and its ",name:bits" list, the sets
+    // separated by "|"; RestoreJobSets shows and builds them again once the
+    // layers are read.
+    CString GetJobSetsConfig() const;
+    void RestoreJobSets(const CString& conf);
     // Project closed: every set of the job goes, with the tree, the
     // remembered files and the manager's window.
     void RemoveAllSets();

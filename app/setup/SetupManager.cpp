@@ -54,6 +54,40 @@ void CSetupManager::InitStatus()
     g_current = this;
 }
 
+void CSetupManager::ForgetProject()
+{
+    // The dialogs first: each holds a copy of the setup and its points.
+    DestroyMultiBacksightDialog();
+    DeleteSetupDialog();
+    m_multiSetListDialog.reset();
+    m_multiSetObservationDialog = nullptr;
+    m_traverse.reset();
+    m_trilateration.reset();
+    angleOffsetDialog.reset();
+    lineIntersectDialog.reset();
+    lineAngleOffsetDialog.reset();
+    lineDistanceOffsetDialog.reset();
+    linePerpendicularDialog.reset();
+    occupyRoomDialog.reset();
+    m_afterSetup = nullptr;
+    // How the circle is set is the surveyor's setting, not the project's.
+    const int circleMode = m_workSummary.circleMode;
+    m_workSummary = SetupSummary{};
+    m_workSummary.circleMode = circleMode;
+    m_orientate = COrientate{};
+    m_multiSetOrientation = COrientate{};
+    m_workPoint.InitPnt();
+    m_checkPointPicked = 0;
+    m_benchmarkHeight = 0.0;
+    m_benchmarkShot.InitShot();
+    m_backsightCounter = 0;
+    m_multiBacksightIndex = 0;
+    m_lockWasOn = 0;
+    m_setupType = 0;
+    m_nextPointId.Empty();
+    InitStatus();
+}
+
 CSetupManager* CSetupManager::GetCurrent() { return g_current; }
 
 void CSetupManager::SetDefaultMeasureMode(int mode)

@@ -40,6 +40,12 @@ public:
     void ResetDefaults() { Reset(); }
     // Starts the status afresh and makes this the current manager.
     void InitStatus();
+    // The project closes: every part of its setup goes (the orientation and
+    // the working setup with their points, the backsight, traverse,
+    // multiple-set and measurement-mode dialogs and lists, the check point,
+    // the benchmark, a task waiting on a setup, the next identifier) and the
+    // status starts afresh; the settings stay. Nothing of it may be running.
+    void ForgetProject();
     // The manager InitStatus registered last; null when none (or deleted).
     static CSetupManager* GetCurrent();
     int IsInitialised() const { return m_initialised; }

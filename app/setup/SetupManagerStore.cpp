@@ -100,6 +100,11 @@ int CSetupManager::StoreShot(Shot* shot, int measureMode, const CString& id, Pnt
     T2* t2 = app ? app->GetT2() : nullptr;
     if (!shot || !t2)
         return 0;
+    // Reduced without a station setup the shot would be stored from
+    // nowhere: the surveyor is told what is missing and offered the setup,
+    // and nothing is stored.
+    if (!EnsureStationSetup(0))
+        return 0;
     Pnt pnt;
     pnt.InitPnt();
     t2->ComputeShotCoordinates(shot->hz, shot->zenith, shot->slopeDist, shot->targetHt, &pnt, 1, nullptr);
@@ -191,7 +196,7 @@ bool CSetupManager::QuickStoreShot(const Shot& shot)
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
     CSvPnts* store = Store(app);
-    if (!t2 || !store)
+    if (!t2 || !store || !EnsureStationSetup(0))
         return false;
     Pnt pnt;
     pnt.InitPnt();

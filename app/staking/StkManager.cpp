@@ -105,6 +105,20 @@ void StkManager::SetDefaults()
 
 void StkManager::FreeObjects() { DeleteDialogs(); }
 
+void StkManager::ForgetProject()
+{
+    // The stake dialogs hold the project's points and lines; the road
+    // definition staking keeps of its own is the program's, not the
+    // project's, and stays.
+    DeleteStakeDialogs();
+    m_lineStakeRequester = nullptr;
+    m_hasStakeObject = 0;
+    m_stakeValue1 = m_stakeValue2 = 0.0;
+    m_refPnt.Empty();
+    m_roadListFile.Empty();
+    m_settingsFile.Empty();
+}
+
 void StkManager::SetStakeDisplay(int page)
 {
     for (int known : {1, 2, 4, 8, 16, 32})

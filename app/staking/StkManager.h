@@ -35,6 +35,9 @@ public:
     void ResetDefaults() { SetDefaults(); }
     // Deletes the current alignment and the lists; again does nothing.
     void FreeObjects();
+    // The project closes: its stake dialogs, the line being staked and the
+    // point guidance refers to go; the settings stay.
+    void ForgetProject();
 
     void SetAddToId(const CString& text) { m_addToId = text; }
     CString GetAddToId() const { return m_addToId; }
@@ -135,6 +138,9 @@ public:
     // Deletes the road definition and the staking and road dialogs; again
     // does nothing.
     void DeleteDialogs();
+    // The stake dialogs alone (point, line, alignment staking, road settings
+    // and list).
+    void DeleteStakeDialogs();
     // Who asked the main window's line selection for a line to stake; null
     // while nobody waits.
     const void* GetLineStakeRequester() const { return m_lineStakeRequester; }

@@ -262,6 +262,17 @@ int StkManager::PointDlgHasOffset() const { return m_pointDlg && m_pointDlg->Has
 
 void StkManager::DeleteDialogs()
 {
+    if (m_road) {
+        // Nothing may keep pointing into the road definition once it is gone.
+        RoadHolder::ForgetEverywhere(m_road);
+        delete m_road;
+        m_road = nullptr;
+    }
+    DeleteStakeDialogs();
+}
+
+void StkManager::DeleteStakeDialogs()
+{
     const auto drop = [](auto*& dialog) {
         if (!dialog)
             return;
@@ -270,12 +281,6 @@ void StkManager::DeleteDialogs()
         delete dialog;
         dialog = nullptr;
     };
-    if (m_road) {
-        // Nothing may keep pointing into the road definition once it is gone.
-        RoadHolder::ForgetEverywhere(m_road);
-        delete m_road;
-        m_road = nullptr;
-    }
     drop(m_pointDlg);
     drop(m_lineDlg);
     drop(m_alignStakeDlg);

@@ -133,6 +133,14 @@ DWORD attributes_of(const struct stat& st) {
     return FILE_ATTRIBUTE_ARCHIVE | (is_readonly(st) ? FILE_ATTRIBUTE_READONLY : 0);
 }
 
+// A card's file systems (FAT32, exFAT) keep no modes: their files have the
+// one the mount gives them and a change to another is refused. The mode is
+// given where it is kept; that refusal is no failure of the write.
+bool mode_set_or_not_kept(int fd, mode_t mode) {
+    if (fchmod(fd, mode) == 0) return true;
+    return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
 bool write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
@@ -183,7 +191,7 @@ bool copy_into_place(int in, const struct stat& srcStat, const std::string& targ
     }
     if (ok) {
         const struct timespec times[2] = {{0, UTIME_NOW}, srcStat.st_mtim};
-        ok = fchmod(out, srcStat.st_mode & 07777) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
+        ok = mode_set_or_not_kept(out, srcStat.st_mode & 07777) && futimens(out, times) == 0 && fsync(out) == 0;
     }
     int saved = errno;
     if (close(out) != 0 && ok) {
@@ -231,7 +239,7 @@ bool replace_file_contents(const std::string& target, std::string_view bytes) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = write_all(out, bytes.data(), bytes.size()) && fchmod(out, mode) == 0 && fsync(out) == 0;
+    bool ok = write_all(out, bytes.data(), bytes.size()) && mode_set_or_not_kept(out, mode) && fsync(out) == 0;
     int saved = errno;
     if (close(out) != 0 && ok) {
         ok = false;

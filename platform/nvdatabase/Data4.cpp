@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,18 +147,53 @@ void syncFolder(const std::string& path) {
 
 // A new file in the table's folder, written whole and flushed before it takes
 // the table's name, so a crash leaves either the old table or the new one.
+// The table file made from tmp under path, never replacing a file of that
+// name (one made meanwhile is the user's): a hard link where the file
+// system has them, else a rename that refuses to replace, else the name
+// taken first as an empty file and the table renamed over it. 0, or the
+// errno of the failure (EEXIST: the name is taken); tmp is gone either way.
+int placeWithoutReplacing(const std::string& tmp, const std::string& path) {
+  if (link(tmp.c_str(), path.c_str()) == 0) {
+    unlink(tmp.c_str());
+    return 0;
+  }
+  int err = errno;
+  // FAT32 and exFAT have no hard links.
+  if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK || err == EXDEV) {
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    err = errno;
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP) {
+      const int held = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (held < 0) {
+        err = errno;
+      } else {
+        ::close(held);
+        if (rename(tmp.c_str(), path.c_str()) == 0) return 0;
+        err = errno;
+        unlink(path.c_str());
+      }
+    }
+  }
+  unlink(tmp.c_str());
+  return err;
+}
+
 int writeTempFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& tmp, mode_t mode) {
   tmp = path + ".XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());
-  if (fd < 0) return -1;
+  if (fd < 0) return errno;
   tmp = name.data();
-  bool ok = fchmod(fd, mode) == 0 && writeAt(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
-  ::close(fd);
+  bool ok = nvdb::modeSetOrNotKept(fd, mode) && writeAt(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
     unlink(tmp.c_str());
-    return -1;
+    return err ? err : EIO;
   }
   return 0;
 }
@@ -688,14 +724,19 @@ int Data4::create(Code4& code, const char* name, const FIELD4INFO* fields, const
       if (other->isOpen && other->dev == st.st_dev && other->ino == st.st_ino) return code.errorCode = e4instance;
   }
   std::string tmp;
-  if (writeTempFile(path, header, tmp, 0644) != 0) return code.errorCode = e4create;
+  code.systemError = 0;
+  if (const int err = writeTempFile(path, header, tmp, 0644); err != 0) {
+    code.systemError = err;
+    return code.errorCode = e4create;
+  }
   if (code.safety) {
-    // link() refuses an existing name, so a table made meanwhile is not replaced.
-    int r = link(tmp.c_str(), path.c_str());
-    int err = errno;
-    unlink(tmp.c_str());
-    if (r != 0) return code.errorCode = err == EEXIST ? r4noCreate : e4create;
+    // A table made meanwhile is not replaced.
+    if (const int err = placeWithoutReplacing(tmp, path); err != 0) {
+      code.systemError = err;
+      return code.errorCode = err == EEXIST ? r4noCreate : e4create;
+    }
   } else if (rename(tmp.c_str(), path.c_str()) != 0) {
+    code.systemError = errno;
     unlink(tmp.c_str());
     return code.errorCode = e4create;
   }
@@ -714,10 +755,13 @@ int Data4::create(Code4& code, const char* name, const FIELD4INFO* fields, const
     Index4 idx;
     rc = idx.create(*this, tags);
     if (rc != 0) {
+      // An index file the folder could not take says why.
+      const int err = rc == e4create ? errno : 0;
       data_->closeTable();
       data_.reset();
       unlink(path.c_str());
       unlink(idxPath.c_str());
+      code.systemError = err;
       return code.errorCode = rc;
     }
   }
@@ -1121,3 +1165,14 @@ long Data4::recCount() const { return isValid() ? data_->count : 0; }
 long Data4::recNo() const { return isValid() ? data_->recNo : 0; }
 int Data4::eof() const { return isValid() ? data_->eofFlag : 1; }
 int Data4::bof() const { return isValid() ? data_->bofFlag : 1; }
+
+namespace nvdb {
+
+bool modeSetOrNotKept(int fd, unsigned mode) {
+  // A card's files have the mode the mount gives them, and any change to
+  // another is refused with one of these.
+  if (fchmod(fd, static_cast<mode_t>(mode)) == 0) return true;
+  return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+}  // namespace nvdb

@@ -95,7 +95,7 @@ int writeIndexFile(const std::string& path, const std::vector<std::shared_ptr<TA
   name.push_back(0);
   int fd = mkstemp(name.data());
   if (fd < 0) return e4create;
-  bool ok = fchmod(fd, 0644) == 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+  bool ok = modeSetOrNotKept(fd, 0644) && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
             fsync(fd) == 0;
   ::close(fd);
   if (!ok || rename(name.data(), path.c_str()) != 0) {
@@ -206,7 +206,7 @@ int writeKeyFile(const DATA4* d) {
     unlink(path.c_str());
     return e4create;
   }
-  bool ok = fchmod(fd, 0644) == 0;
+  bool ok = modeSetOrNotKept(fd, 0644);
   for (size_t at = 0; ok && at < out.size();) {
     const ssize_t w = write(fd, out.data() + at, out.size() - at);
     if (w < 0 && errno == EINTR) continue;

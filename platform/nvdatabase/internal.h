@@ -338,4 +338,8 @@ int writeKeyFile(const DATA4* data);
 // whole, made for exactly these tags and for the table as it is now; else
 // false with every tag empty.
 bool readKeyFile(const DATA4* data, std::vector<std::shared_ptr<TAG4>>& tags, int& builtResult);
+// Gives a new file the mode asked for where the file system keeps modes:
+// a card's (FAT32, exFAT) keep none and refuse any change, which is no
+// failure. false for any other refusal (errno set).
+bool modeSetOrNotKept(int fd, unsigned mode);
 }  // namespace nvdb

@@ -105,6 +105,8 @@ public:
     }
     // False when neither a mount nor a limit could be had.
     bool ok() const { return m_mounted || m_limited; }
+    // A file system of that size is mounted (not a limit on each file).
+    bool mounted() const { return m_mounted; }
     // How the full disk is made, for the test's messages.
     const char* kind() const { return m_mounted ? "a small tmpfs" : "a limit on the size of files"; }
 

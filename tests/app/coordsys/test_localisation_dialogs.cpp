@@ -329,7 +329,11 @@ TEST_F(LocalisationUi, ParameterEditsWriteOneHaAndOneVaOnClosing)
     EXPECT_FALSE(::IsWindowVisible(d.hwnd()));
 }
 
-TEST_F(LocalisationUi, ApplyAsksThenWritesAndProcessesTheRawData)
+// Applied parameters are in force whatever the answer about processing the
+// log again: declined, their records are in the log at once (a kill before
+// the dialog closes keeps them); accepted, the log is processed through
+// them, and parameters already written are not written twice.
+TEST_F(LocalisationUi, ApplyWritesTheParametersThenAsksToProcessTheRawData)
 {
     params->SetParameterText(CLTParamDlg::RowShiftEast, L"1.5");
     ASSERT_EQ(params->ShowModeless(1), 1);
@@ -339,16 +343,33 @@ TEST_F(LocalisationUi, ApplyAsksThenWritesAndProcessesTheRawData)
     std::string before = Raw();
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
     d.click(CLTParamDlg::IDC_APPLY);
-    EXPECT_EQ(Raw(), before);
-    EXPECT_EQ(params->GetChanged(), 1);
+    std::string declined = Raw().substr(before.size());
+    EXPECT_EQ(Count(declined, "HA,"), 1u) << declined;
+    EXPECT_EQ(Count(declined, "VA,"), 1u) << declined;
+    EXPECT_NE(declined.find("TE1.5000"), std::string::npos) << declined;
+    EXPECT_EQ(declined.find("--" + CString(CLoadStr(23034)).ToUtf8()), std::string::npos) << declined;
+    EXPECT_EQ(params->GetChanged(), 0);
+
+    before = Raw();
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
     // Processing the log again asks for the coordinate system the test's
     // program folder does not hold.
     session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
     d.click(CLTParamDlg::IDC_APPLY);
-    const std::string written = Raw().substr(before.size());
-    EXPECT_EQ(Count(written, "HA,"), 1u) << written;
+    std::string written = Raw().substr(before.size());
+    EXPECT_EQ(Count(written, "HA,"), 0u) << written;
     EXPECT_NE(written.find("--" + CString(CLoadStr(23034)).ToUtf8() + "\n"), std::string::npos) << written;
+
+    // Changed again and applied with processing: written once, then processed.
+    params->SetParameterText(CLTParamDlg::RowShiftEast, L"1.75");
+    before = Raw();
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+    session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    d.click(CLTParamDlg::IDC_APPLY);
+    written = Raw().substr(before.size());
+    EXPECT_EQ(Count(written, "HA,"), 1u) << written;
+    EXPECT_NE(written.find("TE1.7500"), std::string::npos) << written;
+    EXPECT_LT(written.find("HA,"), written.find("--" + CString(CLoadStr(23034)).ToUtf8())) << written;
     EXPECT_EQ(params->GetChanged(), 0);
     d.click(IDCANCEL);
     session().pump();

@@ -28,6 +28,7 @@
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "CancelTap.h"
+#include "../../support/CardFileSystem.h"
 #include "../../support/SmallDisk.h"
 #include "model/Project.h"
 #include "ui/CLoadStr.h"
@@ -313,6 +314,99 @@ TEST_F(OpenFixture, NewProjectWhoseFolderCannotBeMadeIsRefused)
         EXPECT_EQ(app.IsProjectReady(), 0);
         EXPECT_EQ(TheLXDoc().GetActivePoints() ? TheLXDoc().GetActivePoints()->getName() : CString(), L"");
     });
+}
+
+// A card's file system (FAT32, exFAT: no hard links, no modes) takes a new
+// project as any folder does: it is made, stores a point, and opens again
+// with it. A full card refuses the project with the system's reason, and
+// leaves no folder of it behind.
+TEST_F(OpenFixture, ANewProjectOnACardIsMadeAndReopenedAndAFullCardLeavesNothing)
+{
+    const fs::path card = folder.root / "card";
+    fs::create_directories(card);
+    kvtest::CardFileSystem fat(card.string());
+    run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+        CNewProjEngine engine;
+        CString error;
+        ASSERT_EQ(engine.Init(W(card) + L"/", app.GetSurveyUtility(), app.GetState(), error), 1) << error.ToUtf8();
+        engine.SetProjectName(L"Field");
+        engine.GetProjectFiles()->SetProjectPath(W(card / "Field"));
+        session.on<CPrompt>([](WindowDriver& d) { d.click(IDCANCEL); });  // no occupied point
+        ASSERT_EQ(app.OnNewProject(&engine), 1);
+        EXPECT_EQ(session.pending_handlers(), 0u);
+        for (const char* file : {"Field.ini", "Field.dbf", "Field.raw"})
+            EXPECT_TRUE(fs::is_regular_file(card / "Field" / file)) << file;
+        Pnt p;
+        p.InitPnt();
+        p.SetIdTxt(L"1");
+        p.northing = 7390000.25;
+        p.easting = 512345.5;
+        p.elevation = 10.0;
+        ASSERT_EQ(doc.GetPointStore()->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(doc.WriteProjectData(0), 1);
+        app.OpenDocumentFile(nullptr);
+        confirm_files(session);
+        ASSERT_EQ(app.OpenProject(W(card / "Field")), 1);
+        ASSERT_NE(doc.GetPointStore()->FindPoint(L"1"), nullptr);
+        EXPECT_DOUBLE_EQ(doc.GetPointStore()->FindPoint(L"1")->getNorthing(), 7390000.25);
+        app.OpenDocumentFile(nullptr);
+    });
+    // The same card nearly full, with room for a few more files each time:
+    // whichever file of the project it cannot take, the project is refused
+    // with the system's reason and nothing of it is left; with room for all
+    // but the point table, the table's own message says why.
+    kvtest::SmallDisk disk(card / "full", 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const fs::path photos = card / "full" / "photos.bin";
+    {
+        std::ofstream fill(photos, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), block.size())) {
+        }
+    }
+    const uintmax_t full = fs::file_size(photos);
+    bool tableTold = false, made = false;
+    for (uintmax_t pages = 0; pages < 12 && !made && !tableTold; ++pages) {
+        SCOPED_TRACE(testing::Message() << pages << " pages free");
+        fs::resize_file(photos, full - std::min(full, pages * 4096));
+        run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
+            CNewProjEngine engine;
+            CString error;
+            ASSERT_EQ(engine.Init(W(card / "full") + L"/", app.GetSurveyUtility(), app.GetState(), error), 1)
+                << error.ToUtf8();
+            engine.SetProjectName(L"Field");
+            engine.GetProjectFiles()->SetProjectPath(W(card / "full" / "Field"));
+            // One box each time: the reason a file could not be made, or,
+            // made, the question of the occupied point.
+            std::vector<CString> told;
+            session.on<CPrompt>([&](WindowDriver& d) {
+                told.push_back(d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE));
+                d.click(IDCANCEL);
+            });
+            made = app.OnNewProject(&engine) == 1;
+            CString tableRefused;
+            tableRefused.Format(CLoadStr(30410), W(card / "full" / "Field" / "Field.dbf").GetString(),
+                                CString::FromUtf8(std::strerror(ENOSPC)).GetString());
+            std::string said;
+            bool why = false;
+            for (const CString& text : told) {
+                said += text.ToUtf8() + "\n";
+                why = why || text.Find(CString::FromUtf8(std::strerror(ENOSPC))) >= 0;
+                tableTold = tableTold || text.Find(tableRefused) >= 0;
+            }
+            if (made) {
+                app.OpenDocumentFile(nullptr);
+                return;
+            }
+            EXPECT_TRUE(why) << said;
+            EXPECT_FALSE(fs::exists(card / "full" / "Field")) << said;
+            CString name;
+            EXPECT_EQ(doc.GetProjectName(name), L"");
+            EXPECT_EQ(app.IsProjectReady(), 0);
+        });
+    }
+    EXPECT_TRUE(tableTold);
 }
 
 // A new project proposes its first point as the lowest number, not an empty

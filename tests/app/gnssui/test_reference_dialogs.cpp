@@ -321,14 +321,23 @@ TEST_F(Reference, KnownPointModeWritesThePairAndRecomputesTheLocalisation)
     w.click(IDOK);
     ASSERT_NE(project.store()->FindPoint(L"B1"), nullptr);
     std::vector<std::string> records;
+    double origin = 0.0;
     for (const std::string& line : From("AH"))
-        if (line.rfind("--", 0) != 0)
+        if (line.rfind("--", 0) != 0) {
             records.push_back(line.substr(0, line.find(',', 3)));
+            // The origin is written whole: its digits past the fourth
+            // decimal are the conversion's.
+            if (line.rfind("HA,N ", 0) == 0) {
+                origin = std::stod(line.substr(5));
+                records.back() = "HA,N";
+            }
+        }
     // Base point, control and reference of the pair, then both adjustments
     // (the horizontal one about the observed base as its origin).
-    EXPECT_EQ(records, (std::vector<std::string>{"AH,DC1", "BP,PNB1", "GS,PNB1", "CT,PNK1", "RP,PNK1",
-                                                 "HA,N 3762155.9776", "VA,PV3"}))
+    EXPECT_EQ(records, (std::vector<std::string>{"AH,DC1", "BP,PNB1", "GS,PNB1", "CT,PNK1", "RP,PNK1", "HA,N",
+                                                 "VA,PV3"}))
         << Raw();
+    EXPECT_NEAR(origin, 3762155.9776, 0.00005) << Raw();
     // The stored base's one store record is its GNSS one.
     EXPECT_EQ(Raw().find("SP,PNB1,"), std::string::npos) << Raw();
     // One pair: the localisation moves the observed base onto the known point.

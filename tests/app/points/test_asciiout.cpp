@@ -1,5 +1,6 @@
 // ASCII output formats, the export specification in "Settings.xml", and the
 // export engine's merge of raw data and point table into lines.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -480,7 +481,11 @@ TEST_F(AsciiRun, FailuresLeaveNoFileAndSayWhy)
     EXPECT_EQ(engine.Run(W(project.dir / "no" / "out.txt"), W(raw), &spec, project.store(), &result, &error,
                          nullptr),
               0);
-    EXPECT_EQ(error, CLoadStr(16303));
+    // The system's reason is said with the file.
+    CString missingFolder;
+    missingFolder.Format(CLoadStr(30411), W(project.dir / "no" / "out.txt").GetString(),
+                         CString::FromUtf8(std::strerror(ENOENT)).GetString());
+    EXPECT_EQ(error, missingFolder);
     CAsciiOutSpec unknown(&formats);
     unknown.Set(L"All", 3, 0, 1, 1, L"nothing", &formats, nullptr);
     error = L"kept";

@@ -117,7 +117,7 @@ TEST_F(RawLog, WritersAppendRecordsAndLeaveAClosedLogClosed)
               "SP,PN1,N 1000.0000,E 2000.0000,EL,--IP\n"
               "--Backsight check\n"
               "LS,HI1.500,HR2.000\n"
-              "LS,HI1.500,HR2.000\n"
+              "LS,HI1.5002,HR2.000\n"
               "DP,PN1\n"
               "MO,AD1,UN2,SF1.000000,EC1,EO0.0,AU1\n");
 

@@ -129,14 +129,14 @@ const WriterCase kCases[] = {
      "--Kestrova v 7.1.11.2 (2014-09-03)\nJB,NM,DT09-03-2014,TM14:05:09\n"
      "MO,AD0,UN0,SF0.999600,EC0,EO0.0,AU2\nMO,AD2,UN1,SF1.000000,EC1,EO0.0,AU0\n"
      "JB,NM,DT-1--1--1,TM-1:-1:-1\n"},
-    {"heights change by more than 0.0001 or are forced", kDegrees, kMetres,
+    {"heights change by more than 0.0001 or are forced, and are written as set", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          r.WriteHeights(1.5, 1.8, 0);
          r.WriteHeights(1.5001, 1.8, 0);
          r.WriteHeights(1.5, 1.8002, 0);
          r.WriteHeights(1.5, 1.8002, 1);
      },
-     "LS,HI1.500,HR1.800\nLS,HI1.500,HR1.800\nLS,HI1.500,HR1.800\n"},
+     "LS,HI1.500,HR1.800\nLS,HI1.500,HR1.8002\nLS,HI1.500,HR1.8002\n"},
     {"setup with a backsight", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) { r.WriteSetup(&kStation, &kBacksight, 0.0, Obs(359.5, 90.25, 100.0, 1.8), 0); },
      "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,--CP\n"
@@ -178,7 +178,7 @@ const WriterCase kCases[] = {
          r.WriteSideShot(kStation, Field(L"11", 1.0, 2.0, 3.0, L"TREE"), Obs(0.5, 89.0, 30.0, 1.8));
          r.WriteSideShot(kStation, Field(L"12", 1.0, 2.0, 3.0, L"TREE"), Obs(0.5, 89.0, 30.0, 1.81));
      },
-     "LS,HI1.550,HR1.800\nSS,OP1,FP10,AR123.27244,ZE91.00000,SD25.1234,--\n"
+     "LS,HI1.550,HR1.800\nSS,OP1,FP10,AR123.27244404,ZE91.00000,SD25.1234,--\n"
      "SS,OP1,FP11,AR0.30000,ZE89.00000,SD30.0000,--TREE\n"
      "LS,HI1.550,HR1.810\nSS,OP1,FP12,AR0.30000,ZE89.00000,SD30.0000,--TREE\n"},
     {"traverse shot without heights; resection and azimuth observations", kDegrees, kMetres,
@@ -364,18 +364,18 @@ const WriterCase kCases[] = {
      },
      "LS,HI1.550,HR1.800\nSS,OP1,FP10,AR100.00000,ZE110.00000,SD25.0000,--T\n"
      "BK,OP1,BP0,BS200.00000,BC300.00000\n"},
-    {"radians: angles in radians with 6 decimals", kRadians, kMetres,
+    {"radians: angles in radians with 6 decimals and as many more as they take to read back", kRadians, kMetres,
      [](CTDSRaw& r, TscStat&) {
          r.WriteSideShot(kStation, Field(L"10", 1.0, 2.0, 3.0, L"T"), Obs(180.0, 90.0, 25.0, 1.8));
          r.WriteOffsetObs(Obs(45.0, 270.0, 1.0, 0.0));
      },
-     "LS,HI1.550,HR1.800\nSS,OP1,FP10,AR3.141593,ZE1.570796,SD25.0000,--T\n"
-     "OF,AR0.785398,ZE4.712389,SD1.0000\n"},
+     "LS,HI1.550,HR1.800\nSS,OP1,FP10,AR3.141592653589793,ZE1.5707963267948966,SD25.0000,--T\n"
+     "OF,AR0.7853981633974483,ZE4.71238898038469,SD1.0000\n"},
     {"feet: the driver's instrument height converted, the rest as given", kDegrees, kFeet,
      [](CTDSRaw& r, TscStat&) {
          r.WriteSideShot(kStation, Field(L"10", 1.0, 2.0, 3.0, L"T"), Obs(90.0, 90.0, 82.0, 5.0));
      },
-     "LS,HI5.085,HR5.000\nSS,OP1,FP10,AR90.00000,ZE90.00000,SD82.0000,--T\n"},
+     "LS,HI5.0853018372703405,HR5.000\nSS,OP1,FP10,AR90.00000,ZE90.00000,SD82.0000,--T\n"},
 };
 
 TEST_F(RawLogWriters, EachWriterWritesItsLines)

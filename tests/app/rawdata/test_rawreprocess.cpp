@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../nvtools/support/TempDir.h"
@@ -381,6 +382,174 @@ TEST(RawReprocess, AReopenedProjectDoesNotOfferTheNameOfADeletedPoint)
 }
 
 // The replacement rule, record by record, in both storing modes.
+// Every number the log puts back in force comes back from it as it was set,
+// at the magnitudes of real jobs: the job's scale factor, the heights, a
+// localisation's horizontal and vertical parameters (about a southern
+// hemisphere origin, where a slope rounded to five decimals moves a height
+// by metres) and the setup's angles in each angle unit. Written by the
+// record writers, read by a re-processing into a state emptied first. The
+// factors, heights and parameters come back to the last bit; the angles in
+// radians and gon to the last place of their degrees, in packed degrees
+// (whose seconds stop at five decimals) within 1e-10 radian.
+TEST(RawReprocess, ValuesPutBackInForceReadBackAsSet)
+{
+    constexpr int kPackedDegrees = 8, kRadians = 11, kGon = 12, kUsFeet = 4, kMetres = 1;
+    // Degrees of 1e-10 radian, and of the last places of an angle near 360.
+    constexpr double kPackedTolerance = 1e-10 * 180.0 / 3.141592653589793;
+    constexpr double kLastPlaces = 4 * 5.7e-14;
+    const struct Row {
+        const char* what;
+        int angleUnit, lengthUnit;
+        double scale, hi, hr;
+        double azimuth, circle;  // degrees
+        CalibStat calib;
+    } rows[] = {
+        {"Texas South in US feet, packed degrees", kPackedDegrees, kUsFeet, 0.99994321, 5.0853018372703405,
+         6.0000123, 123.456789012345, 359.99999987654321,
+         [] {
+             CalibStat c;
+             c.InitCalibStat();
+             c.originN = 13712345.678901234;
+             c.originE = 1012345.6789012345;
+             c.transN = 13712346.0123456789;
+             c.transE = 1012344.9876543211;
+             c.rotation = 0.000123456789012;
+             c.scale = 1.00001234567891;
+             c.vertShift = -0.123456789012;
+             c.vertSlopeO = 1.2345678901e-6;
+             c.vertSlopeA = -9.87654321e-7;
+             return c;
+         }()},
+        {"a southern-hemisphere northing in metres, radians", kRadians, kMetres, 1.0000876543219, 1.5625,
+         1.4999999999999998, 271.123456789012, 0.000123456789,
+         [] {
+             CalibStat c;
+             c.InitCalibStat();
+             // A vertical-only fit: its plane lies about (0, 0), 7.39 million
+             // metres from its pairs.
+             c.vertShift = 16.43512345678;
+             c.vertSlopeO = -2.2237766554433e-6;
+             c.vertSlopeA = 3.1415926535e-7;
+             return c;
+         }()},
+        {"a localisation over 10 km in metres, gon", kGon, kMetres, 0.9996, 1.55, 1.8, 399.9999 * 0.9,
+         33.333333333333336,
+         [] {
+             CalibStat c;
+             c.InitCalibStat();
+             c.originN = 7391234.5678912345;
+             c.originE = 345678.91234567891;
+             c.transN = 7391236.123456789;
+             c.transE = 345677.6543210987;
+             c.rotation = 359.99987654321098;
+             c.scale = 0.99998765432109876;
+             c.vertShift = 12.3456789012345;
+             c.vertSlopeO = 2.2123456789e-6;
+             c.vertSlopeA = -3.0987654321e-7;
+             return c;
+         }()},
+    };
+    with_project([&](Project& p) {
+        CSurveyUtility* util = p.app.GetSurveyUtility();
+        int n = 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            const std::string name = "inforce" + std::to_string(n++);
+            const CString path = W(p.dir.file((name + ".raw").c_str()));
+            util->SetAngleUnit(0, row.angleUnit);
+            util->SetLengthUnit(0, row.lengthUnit);
+            CTDSRaw& w = p.raw;
+            w.SetFileName(path);
+            w.WriteModeRecord(0, row.lengthUnit, row.angleUnit, row.scale, 0);
+            const Pnt station = Field(L"1", 13712345.6789, 1012345.6789, 123.4567, L"STN");
+            w.WriteStorePoint(station);
+            w.WriteHeights(row.hi, row.hr, 1);
+            Shot backsight;
+            backsight.hz = row.circle;
+            backsight.zenith = 90.0;
+            backsight.slopeDist = UNSET_VALUE;
+            w.WriteSetup(&station, nullptr, row.azimuth, backsight, 0);
+            TscStat localised;
+            localised.calib = row.calib;
+            w.WriteHorizontalAdjustment(&localised);
+            w.WriteVerticalAdjustment(&localised, L"");
+
+            // Nothing of it left in force before the reading.
+            util->SetScaleFactor(0, 1.0);
+            util->SetAngleUnit(0, kPackedDegrees);
+            util->SetLengthUnit(0, kMetres);
+            p.app.GetState()->calib.InitCalibStat();
+            p.app.GetSetupManager()->GetOrientate()->Clear();
+            p.EmptyProject((name + ".dbf").c_str());
+            ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreOverwrite), 1);
+            EXPECT_EQ(p.raw.GetSkippedLines(), 0) << TempDir::read(p.dir.file((name + ".raw").c_str()));
+
+            EXPECT_EQ(util->GetAngleUnit(0), row.angleUnit);
+            EXPECT_EQ(util->GetScaleFactor(0), row.scale);
+            EXPECT_EQ(p.raw.GetLastInstrumentHeight(), row.hi);
+            EXPECT_EQ(p.raw.GetLastTargetHeight(), row.hr);
+            const COrientate* o = p.app.GetSetupManager()->GetOrientate();
+            EXPECT_EQ(o->instrumentHeight, row.hi);
+            const double angleTolerance = row.angleUnit == kPackedDegrees ? kPackedTolerance : kLastPlaces;
+            EXPECT_NEAR(o->backsightAzimuth, row.azimuth, angleTolerance);
+            EXPECT_NEAR(o->backsightShot.hz, row.circle, angleTolerance);
+            const CalibStat& got = p.app.GetState()->calib;
+            const CalibStat& want = row.calib;
+            for (const auto& [field, a, b] : {std::tuple{"origin N", got.originN, want.originN},
+                                              {"origin E", got.originE, want.originE},
+                                              {"shift N", got.transN, want.transN},
+                                              {"shift E", got.transE, want.transE},
+                                              {"rotation", got.rotation, want.rotation},
+                                              {"scale", got.scale, want.scale},
+                                              {"vertical shift", got.vertShift, want.vertShift},
+                                              {"slope north", got.vertSlopeO, want.vertSlopeO},
+                                              {"slope east", got.vertSlopeA, want.vertSlopeA}})
+                EXPECT_EQ(a, b) << field;
+        }
+        util->SetAngleUnit(0, kPackedDegrees);
+        util->SetLengthUnit(0, kMetres);
+        util->SetScaleFactor(0, 1.0);
+        p.app.GetState()->calib.InitCalibStat();
+    });
+}
+
+// Logs written before these values were written whole still read: the
+// scale factor with six decimals, the slopes with five, the heights with
+// three and the angles of a radian job with six.
+TEST(RawReprocess, OlderRoundedRecordsStillRead)
+{
+    with_project([](Project& p) {
+        const std::string log = "MO,AD0,UN2,SF0.999943,EC0,EO0.0,AU2\n"
+                                "SP,PN1,N 7390000.0000,E 500000.0000,EL10.0000,--STN\n"
+                                "LS,HI5.085,HR6.562\n"
+                                "OC,OP1,N 7390000.0000,E 500000.0000,EL10.0000,--STN\n"
+                                "BK,OP1,BP0,BS1.570796,BC0.000000\n"
+                                "HA,N 7390000.0000,E 500000.0000,TH7390000.5000,TE499999.2500,RT0.001234567,"
+                                "SC1.0000123456\n"
+                                "VA,PV3,N 7390000.0000,E 500000.0000,LZ0.2500,SO-0.00002,SA0.00001,GN\n";
+        const CString path = W(p.dir.file("older.raw"));
+        TempDir::write(p.dir.file("older.raw"), log);
+        p.EmptyProject("older.dbf");
+        ASSERT_EQ(p.raw.OpenAndProcess(path, CTDSRaw::kStoreOverwrite), 1);
+        EXPECT_EQ(p.raw.GetSkippedLines(), 0);
+        EXPECT_EQ(p.app.GetSurveyUtility()->GetScaleFactor(0), 0.999943);
+        EXPECT_EQ(p.raw.GetLastInstrumentHeight(), 5.085);
+        EXPECT_EQ(p.raw.GetLastTargetHeight(), 6.562);
+        EXPECT_NEAR(p.app.GetSetupManager()->GetOrientate()->backsightAzimuth, 1.570796 * 180.0 / 3.141592653589793,
+                    1e-12);
+        const CalibStat& c = p.app.GetState()->calib;
+        EXPECT_EQ(c.transN, 7390000.5);
+        EXPECT_EQ(c.rotation, 0.001234567);
+        EXPECT_EQ(c.scale, 1.0000123456);
+        EXPECT_EQ(c.vertSlopeO, -0.00002);
+        EXPECT_EQ(c.vertSlopeA, 0.00001);
+        p.app.GetSurveyUtility()->SetAngleUnit(0, 8);
+        p.app.GetSurveyUtility()->SetLengthUnit(0, 1);
+        p.app.GetSurveyUtility()->SetScaleFactor(0, 1.0);
+        p.app.GetState()->calib.InitCalibStat();
+    });
+}
+
 TEST(RawReprocess, ReplacementRuleByRecordFamily)
 {
     with_project([](Project& p) {

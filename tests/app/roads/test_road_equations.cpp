@@ -807,3 +807,42 @@ TEST_F(RoadEquations, ARoadThatGoesIsLetGoByWhatStakesIt)
     holder.staking.SetOffset(0.0);
     EXPECT_NEAR(holder.staking.designElevation, Height(1150.0), 1e-9);
 }
+
+// A program that ends with a road staked to a surface still in its job (no
+// project closed first, as a session ended under the program leaves it)
+// ends cleanly: the job document, made before any road, goes last, and its
+// surfaces tell the roads that stake them as they go.
+TEST_F(RoadEquations, AProgramEndingWithARoadStakedToASurfaceInItsJobEndsCleanly)
+{
+    AlignmentKV* road = Read(kMga);
+    ASSERT_NE(road, nullptr);
+    const std::string surfaceFile = dir.file("ground.xml");
+    TempDir::write(surfaceFile, "<?xml version=\"1.0\"?>\n<LandXML><Surfaces><Surface name=\"EG\"><Definition "
+                                "surfType=\"TIN\"><Pnts><P id=\"1\">6212000 345000 90</P><P id=\"2\">6212000 346000 "
+                                "91</P><P id=\"3\">6213000 345500 92</P></Pnts><Faces><F>1 2 3</F></Faces>"
+                                "</Definition></Surface></Surfaces></LandXML>\n");
+    LandXML reader;
+    Units units;
+    ASSERT_EQ(reader.Import(CString::FromUtf8(surfaceFile), &TheLXDoc(), &units), 1);
+    Surface* ground = nullptr;
+    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+    for (POSITION pos = sets.GetStartPosition(); pos && !ground;) {
+        CString key;
+        Surfaces* stored = nullptr;
+        sets.GetNextAssoc(pos, key, stored);
+        auto* set = dynamic_cast<SurfacesKV*>(stored);
+        for (POSITION inner = set ? set->surfaces().GetStartPosition() : nullptr; inner && !ground;) {
+            CString name;
+            SurfaceKV* surface = nullptr;
+            set->surfaces().GetNextAssoc(inner, name, surface);
+            if (surface && surface->getName() == L"EG")
+                ground = surface;
+        }
+    }
+    ASSERT_NE(ground, nullptr);
+    road->roadSurface = ground;
+    road->roadSurfaceFlag = 1;
+    logic.SetAlignment(road, 1, 20.0);
+    // The static objects go as the program ends.
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+}

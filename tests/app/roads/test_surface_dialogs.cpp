@@ -29,6 +29,8 @@
 #include "app/project/SurfacesKV.h"
 #include "app/roads/RoadDialogAids.h"
 #include "app/roads/SurfaceMgrDlg.h"
+#include "app/rawdata/ProjFilesDlg.h"
+#include "app/roads/RoadStakeSetup.h"
 #include "app/roads/SurfaceSelectDlg.h"
 #include "app/roads/SurfaceSettingDlg.h"
 #include "app/roads/SurfaceToolbar.h"
@@ -185,6 +187,23 @@ struct SurfaceUi : kvtest::ProjectFrameTest {
         const kv::draw::OwnedImage picture = surfaces.capture(dialog.m_hWnd);
         EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                               std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
+    }
+
+    // The design's LandXML file in the data folder: the TIN "Design TIN" of
+    // four points (pnts, "<P>" elements) and two faces, after `before`
+    // (other elements of the file, a road).
+    void WriteDesign(const std::string& pnts, const std::string& before = std::string())
+    {
+        kvtest::write_bytes(project.data / "design.xml",
+                            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                                        " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                        "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
+                                        "directionUnit=\"decimal degrees\"/></Units>\n") +
+                                before + " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>" +
+                                pnts +
+                                "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
+                                "</LandXML>\n");
     }
 
     CSurfaceMgrDlg* manager = nullptr;
@@ -416,15 +435,7 @@ TEST_F(SurfaceUi, AVolumeRightAfterTickingAfterTheLandXmlLayerCameBack)
                   "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 90</P><P id=\"3\">%.3f %.3f 90</P>"
                   "<P id=\"4\">%.3f %.3f 90</P>",
                   n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
-    kvtest::write_bytes(project.data / "design.xml",
-                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
-                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
-                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
-                                    "directionUnit=\"decimal degrees\"/></Units>\n"
-                                    " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>") +
-                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
-                                   "</LandXML>\n");
+    WriteDesign(pnts);
 
     CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
     ASSERT_NE(layers, nullptr);
@@ -495,6 +506,76 @@ TEST_F(SurfaceUi, AVolumeRightAfterTickingAfterTheLandXmlLayerCameBack)
         EXPECT_NEAR(n[6], 10000.0, 0.001);
         v.click(IDCANCEL);
     }
+}
+
+// A road staked to the TIN of its design's LandXML layer: the TIN ticked in
+// the surface sets is in the project's settings at once (a kill finds it
+// there), and with the project opened again the TIN is shown and built, the
+// road's kept set-up stakes to it and its settings list it.
+TEST_F(SurfaceUi, AJobSurfaceTickedAndTheRoadStakedToItComeBackWithTheProject)
+{
+    TheLXDoc().BuildScene(0);
+    const double n0 = 7391200.0, e0 = 612400.0;
+    char pnts[512];
+    std::snprintf(pnts, sizeof pnts,
+                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 91</P><P id=\"3\">%.3f %.3f 92</P>"
+                  "<P id=\"4\">%.3f %.3f 91</P>",
+                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
+    char road[256];
+    std::snprintf(road, sizeof road,
+                  " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                  "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
+                  n0, e0 + 50, n0 + 100, e0 + 50);
+    WriteDesign(pnts, road);
+    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
+    session().pump();
+    session().on<CFileBrowseKV>([](WindowDriver& b) {
+        b.select_row(IDC_FB_LIST, L"design.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(layers->AddFile(2, 1), 1);
+    session().window(layers).click(IDCANCEL);
+    SurfaceKV* tin = SurfaceIn(L"LandXML Surfaces", L"Design TIN");
+    ASSERT_NE(tin, nullptr);
+
+    // Ticked: in the settings file on the disk now, before any close.
+    ShowManager();
+    HTREEITEM item = manager->FindSurfaceItem(tin);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TapItem(item, true));
+    ASSERT_TRUE(tin->getSurfaceLoaded());
+    EXPECT_NE(kvtest::read_text(project.dir / "Site.ini").find("JobSurfaces=LandXML Surfaces,Design TIN:7"),
+              std::string::npos)
+        << kvtest::read_text(project.dir / "Site.ini");
+    manager->HideModeless();
+    // The road staked to it, its set-up kept as the road settings keep it.
+    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    cl->roadSurface = tin;
+    cl->roadSurfaceFlag = 1;
+    ASSERT_TRUE(RoadStakeSetup::Keep(*cl, CString(), 1));
+
+    // The project opened again, as a restart opens it.
+    session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    ASSERT_NE(app().OpenDocumentFile(kvtest::W(project.dir)), nullptr);
+    session().pump();
+    tin = SurfaceIn(L"LandXML Surfaces", L"Design TIN");
+    ASSERT_NE(tin, nullptr);
+    EXPECT_TRUE(tin->linesVisible() && tin->edgesVisible() && tin->facesVisible());
+    EXPECT_TRUE(tin->getSurfaceLoaded());
+    cl = TheLXDoc().FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    ASSERT_EQ(RoadStakeSetup::Restore(*cl), 1);
+    EXPECT_EQ(cl->roadSurfaceFlag, 1);
+    EXPECT_EQ(cl->roadSurface, tin);
+    CComboBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), frame(), 9001));
+    CSurfaceMgrDlg::FillSurfaceCombo(&list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(reinterpret_cast<Surface*>(list.GetItemData(0)), tin);
+    list.DestroyWindow();
 }
 
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)

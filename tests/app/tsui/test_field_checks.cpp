@@ -513,12 +513,13 @@ TEST_F(FieldChecks, MultiSetRecordsAreWrittenAsObservedInUseOnly)
     const size_t before = Raw().size();
     dialog.WriteRawRecords(stored);
     const std::string raw = Raw().substr(before);
-    // Angles in the log's D.MMSSs: 0.0002 degrees is 0.72", 0.0004 is 1.44".
+    // Angles in the log's D.MMSSs, with the decimals of a second they take:
+    // 0.0002 degrees is 0.72", 0.0004 is 1.44".
     const std::vector<std::string> expected = {
         "RB,OP1,BP2,AR0.00000,ZE89.00000,SD100.0000,HR1.500,--",
-        "RB,OP1,BP2,AR180.00007,ZE271.00007,SD100.0010,HR1.500,--",
+        "RB,OP1,BP2,AR180.000072,ZE271.000072,SD100.0010,HR1.500,--",
         "RF,OP1,FP100,AR45.00000,ZE88.00000,SD50.0000,HR1.600,--",
-        "RF,OP1,FP100,AR225.00014,ZE272.00000,SD50.0020,HR1.600,--",
+        "RF,OP1,FP100,AR225.000144,ZE272.00000,SD50.0020,HR1.600,--",
     };
     std::vector<std::string> written = LinesStarting(raw, "RB,");
     for (const std::string& line : LinesStarting(raw, "RF,"))

@@ -442,6 +442,42 @@ TEST_F(Bar, StoreWithoutAStationSetupSaysWhyAndMeasuresNothing)
     EXPECT_EQ(project->store()->GetPointCount(), before);
 }
 
+// However the shot came (typed on the bar with no instrument linked, handed
+// to the store by a mode's own dialog), a store that would reduce it through
+// a station setup that is not there says what is missing and offers the
+// setup; declined, nothing is stored and no record is written.
+TEST_F(Bar, AShotStoredWithoutAStationSetupIsRefusedWithTheOfferOfOne)
+{
+    app().SetInstType(2);
+    ASSERT_EQ(t2().IsStationOriented(), 0);
+    const int before = project->store()->GetPointCount();
+    const std::string raw = Raw();
+    Shot shot;
+    shot.hz = 45.0;
+    shot.zenith = 90.0;
+    shot.slopeDist = 10.0;
+    shot.targetHt = 0.0;
+    const struct {
+        const char* what;
+        std::function<bool()> store;
+    } stores[] = {
+        {"stored through the store-point dialog", [&] { return setup()->StoreShot(&shot, 120, L"77") == 1; }},
+        {"stored at once", [&] { return setup()->QuickStoreShot(shot); }},
+    };
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.what);
+        int told = 0;
+        CString shown;
+        AnswerPrompt(told, shown);
+        EXPECT_FALSE(store.store());
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(shown, CString(CLoadStr(25990)));
+        EXPECT_EQ(project->store()->GetPointCount(), before);
+        EXPECT_EQ(Raw(), raw);
+    }
+}
+
 // The way of storing shots chosen from the mode menu is the kept default
 // measure mode, written with the settings: the bar comes back to it on the
 // next connection (and so after a restart); measuring only changes nothing

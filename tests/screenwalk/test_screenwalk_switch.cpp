@@ -1,0 +1,273 @@
+// The project switch walk: the real KVLumoTS at 640 x 480 with a total
+// station on a pseudo-terminal (the scripted fake instrument, see
+// StakingWalk.h), switching twenty times among three projects in one run
+// without the instrument ever being disconnected. A, made here in metres
+// and degrees: the instrument connected, the station set up on 1 to 2 (both
+// keyed from the setup, the backsight measured), a shot measured and stored
+// at once. B, a Texas South traverse in US survey feet with an eight-decimal
+// scale factor, and C, a job in radians with a localisation at a southern
+// hemisphere northing (its horizontal and vertical parameters as a GNSS
+// fit wrote them), come as their raw logs hold them: their first open
+// restores their points. D is made new in the middle of the run, the
+// occupied point declined. Each other switch goes through the main menu's
+// Projects: the project chosen by name, its files confirmed, its last
+// station setup taken (Yes) or dropped (No) in turn.
+//
+// After each switch the project's own log says what is in force: the mode
+// record written at the open carries its units and its scale factor to the
+// last digit, and the open writes nothing of another project (no setup, no
+// localisation but a new project's identity). With the setup taken, a shot
+// is stored from that project's own station; dropped (or never made), the
+// mode menu offers no way of storing and nothing is stored. No record
+// reaches the log of a project that is not open. The program ends with
+// Exit, under the sanitizers, with code 0.
+#include "StakingWalk.h"
+
+namespace {
+
+using namespace kvwalk;
+
+// The main menu's Projects; the project manager's name header, its rows and
+// Open; Measure and store at once among the modes of an oriented station.
+constexpr Box kMenuProjects{4, 50, 316, 68};
+constexpr Box kNameHeader{2, 106, 348, 28};
+constexpr Box kOpen{1, 414, 158, 64};
+constexpr Box kModeButton{538, 282, 100, 62};
+constexpr Box kStationSetup{323, 88, 313, 68};
+constexpr Box kMeasureAndStore{316, 114, 306, 68};
+constexpr Box kTitleBar{0, 0, 320, 40};
+
+Box RowOf(int row) { return Box{2, 136 + 30 * row, 348, 28}; }
+
+// A project of the walk: its name, what its mode record must carry (units
+// and scale factor as the log writes them), the station its setup stands
+// on, and whether that setup is offered at its open.
+struct Project {
+    std::string name;
+    std::string units;  // "UN..,SF..," of its mode record
+    std::string angles; // its "AU.." field
+    std::string station;
+    bool setUp = false;
+};
+
+// B: a traverse at Texas South size in US survey feet (the state plane's
+// false northing is 13 123 333.333 ftUS), its grid scale factor to eight
+// decimals; the station 100 and its backsight 101 due north.
+const char* kTexasLog =
+    "MO,AD0,UN2,SF0.99994321,EC0,EO0.0,AU0\n"
+    "SP,PN100,N 13712345.6789,E 1012345.6789,EL345.6700,--TRAV\n"
+    "SP,PN101,N 13712845.6789,E 1012345.6789,EL346.1200,--TRAV\n"
+    "LS,HI5.2500,HR5.0000\n"
+    "OC,OP100,N 13712345.6789,E 1012345.6789,EL345.6700,--TRAV\n"
+    "BK,OP100,BP101,BS0.00000,BC0.00000\n"
+    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+
+// C: a job in radians with a localisation fitted over 10 km at a southern
+// hemisphere northing; the station 200 and its backsight 201.
+const char* kSouthLog =
+    "MO,AD0,UN1,SF0.99960000123,EC0,EO0.0,AU2\n"
+    "SP,PN200,N 7391234.5678,E 345678.9123,EL12.3450,--CTRL\n"
+    "SP,PN201,N 7391334.5678,E 345678.9123,EL12.8450,--CTRL\n"
+    "HA,N 7391234.567891234,E 345678.91234567891,TH7391236.123456789,TE345677.6543210987,"
+    "RT359.99987654321098,SC0.99998765432109876\n"
+    "VA,PV3,N 7391234.567891234,E 345678.91234567891,LZ12.3456789012345,SO0.0000022123456789,"
+    "SA-0.00000030987654321,GN\n"
+    "LS,HI1.5625,HR2.0000\n"
+    "OC,OP200,N 7391234.5678,E 345678.9123,EL12.3450,--CTRL\n"
+    "BK,OP200,BP201,BS0.000000,BC0.000000\n"
+    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+
+class SwitchWalk : public StakingWalk {
+protected:
+    fs::path Log(const std::string& project) const { return Project(project) / (project + ".raw"); }
+
+    // A project the walk brings with it: its settings and its log.
+    void LayOut(const std::string& name, const std::string& log) {
+        const fs::path folder = Project(name);
+        fs::create_directories(folder);
+        std::ofstream(folder / (name + ".ini"), std::ios::binary)
+            << "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=" << name << ".raw\nRAWEncrypt=3\n";
+        std::ofstream(folder / (name + ".raw"), std::ios::binary) << log;
+    }
+
+    // A point the setup does not know yet, named in its field: the offer to
+    // key it in taken, its coordinates keyed in and stored.
+    void KeyIn(const Box& field, const std::string& name, const Xyz& p) {
+        ASSERT_NO_FATAL_FAILURE(Retype(field, name));
+        ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Tab, "key in " + name + "?"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "store point " + name));
+        for (const auto& [f, value] : {std::pair{box::kNorthing, p.n}, {box::kEasting, p.e}, {box::kElevation, p.z}}) {
+            click(f);
+            ASSERT_NO_FATAL_FAILURE(type(Fixed(value, 3)));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "point " + name + " stored"));
+    }
+
+    // A, from its new project: connected, set up on 1 to 2, measure and
+    // store at once chosen.
+    void SetUpA() {
+        ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStationSetup, "backsight method"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "station setup"));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(box::kSetupStation, "1", kStation));
+        ASSERT_NO_FATAL_FAILURE(KeyIn(box::kSetupBacksight, "2", kBacksight));
+        click(box::kSetupHeight);
+        ASSERT_NO_FATAL_FAILURE(type(Fixed(kInstrumentHeight, 3)));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kSetupDistance, "setup keyed"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "observe the backsight"));
+        ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "backsight result"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kFirstOfThree, "setup accepted"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes of an oriented station"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasureAndStore, "measure and store"));
+    }
+
+    // From the map: the main menu's Projects, the project chosen by name,
+    // Open, its files confirmed; then the missing points restored (the
+    // first open of a project that came as its log) or its last setup
+    // taken or dropped; back on the map.
+    void SwitchTo(const ::Project& to, int row, bool firstOpen, bool takeSetup) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for " + to.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuProjects, "project manager for " + to.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNameHeader, "projects by name"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(RowOf(row), to.name + " chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files of " + to.name));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, to.name + " opening"));
+        if (firstOpen) {
+            // The points its log holds and its new table lacks, restored.
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "points of " + to.name + " restored"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "restore told"));
+        }
+        if (to.setUp) {
+            ASSERT_NO_FATAL_FAILURE(expect_part("restart_last_setup_offered", kTitleBar, "last setup of " + to.name));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(takeSetup ? box::kLeft : box::kRight, "last setup answered"));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, to.name + " on the map"));
+    }
+
+    // A localisation record that moves nothing: every shift, origin, turn
+    // and slope 0, the scale 1.
+    static bool Identity(const std::string& line) {
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) {
+            const std::string key = field.substr(0, 2);
+            if (key != "N " && key != "E " && key != "TH" && key != "TE" && key != "RT" && key != "SC" &&
+                key != "LZ" && key != "SO" && key != "SA")
+                continue;
+            if (std::stod(field.substr(2)) != (key == "SC" ? 1.0 : 0.0)) return false;
+        }
+        return true;
+    }
+
+    // The lines a log holds past `from` lines.
+    static std::vector<std::string> LinesAfter(const fs::path& log, size_t from) {
+        std::vector<std::string> lines = LinesOf(ReadText(log));
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
+                                        lines.end());
+    }
+};
+
+}  // namespace
+
+TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
+    std::vector<::Project> projects = {
+        {"A", "UN1,SF1.000000,", "AU0", "1", true},
+        {"B", "UN2,SF0.99994321,", "AU0", "100", true},
+        {"C", "UN1,SF0.99960000123,", "AU2", "200", true},
+    };
+    ASSERT_NO_FATAL_FAILURE(new_project("A"));
+    // B and C, as their logs came to the card.
+    LayOut("B", kTexasLog);
+    LayOut("C", kSouthLog);
+    ASSERT_NO_FATAL_FAILURE(SetUpA());
+    PrismAt(Xyz{2010.0, 1020.0, 100.0});
+    ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "a shot in A"));
+    ASSERT_NE(ReadText(Log("A")).find("SS,OP1,"), std::string::npos) << ReadText(Log("A"));
+
+    // Each log's length when its project was last left: nothing may be
+    // written to it while another is open.
+    std::map<std::string, size_t> left;
+    std::set<std::string> opened = {"A"};
+    std::string open = "A";
+    int shots = 1;
+    for (int i = 0; i < 20; ++i) {
+        // D is made new at the tenth switch; else the next of A, B, C.
+        const bool makeNew = i == 9;
+        const ::Project& to = makeNew ? ::Project{"D", "UN1,SF1.000000,", "AU0", "", false}
+                                      : projects[static_cast<size_t>(i + 1) % 3];
+        const bool takeSetup = i % 4 < 2;
+        bool offeredSetup = false;
+        SCOPED_TRACE("switch " + std::to_string(i + 1) + " from " + open + " to " + to.name +
+                     (to.setUp ? (takeSetup ? ", its setup taken" : ", its setup dropped") : ""));
+        left[open] = LinesOf(ReadText(Log(open))).size();
+        const size_t before = fs::exists(Log(to.name)) ? LinesOf(ReadText(Log(to.name))).size() : 0;
+        if (makeNew) {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for D"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuProjects, "project manager for D"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewButton, "new project D"));
+            ASSERT_NO_FATAL_FAILURE(type("D"));
+            ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+            // With the instrument connected, the occupied point is asked for:
+            // No.
+            ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "occupied point asked in D"));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "D on the map"));
+        } else {
+            // The rows by name: A, B, C, and D once made.
+            const int row = to.name == "A" ? 0 : to.name == "B" ? 1 : 2;
+            const bool first = !opened.count(to.name);
+            // A project opened for the first time restores the points its
+            // log holds; its setup is offered then as at every open.
+            offeredSetup = to.setUp;
+            ASSERT_NO_FATAL_FAILURE(SwitchTo(to, row, first, takeSetup));
+        }
+        opened.insert(to.name);
+
+        // Nothing reached the log of the project left.
+        EXPECT_EQ(LinesOf(ReadText(Log(open))).size(), left[open]) << "the log of " << open;
+        open = to.name;
+
+        // The project's own units and scale factor are in force, to the last
+        // digit, as its mode record of the open says.
+        const std::vector<std::string> added = LinesAfter(Log(open), before);
+        std::string mode;
+        for (const std::string& line : added)
+            if (line.rfind("MO,", 0) == 0) mode = line;
+        EXPECT_NE(mode.find(to.units), std::string::npos) << mode;
+        EXPECT_NE(mode.find(to.angles), std::string::npos) << mode;
+        // Nothing of another project reaches its log at the open: no setup,
+        // and no localisation but the identity a new project's coordinate
+        // system writes.
+        for (const std::string& line : added) {
+            for (const char* setup : {"OC,", "BK,", "LS,"})
+                EXPECT_NE(line.rfind(setup, 0), 0u) << "the open of " << open << " wrote " << line;
+            if (line.rfind("HA,", 0) == 0 || line.rfind("VA,", 0) == 0)
+                EXPECT_TRUE(Identity(line)) << "the open of " << open << " wrote " << line;
+        }
+
+        // Its setup taken, a shot is stored from the project's own station
+        // in the way of storing kept (measure and store at once); else the
+        // modes of a station not set up are offered, none that stores.
+        const size_t beforeShot = LinesOf(ReadText(Log(open))).size();
+        if (offeredSetup && takeSetup) {
+            PrismAt(Xyz{2020.0 + i, 1030.0, 100.0});
+            ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "a shot in " + open));
+            ++shots;
+            const std::vector<std::string> shot = LinesAfter(Log(open), beforeShot);
+            bool fromOwnStation = false;
+            for (const std::string& line : shot)
+                fromOwnStation = fromOwnStation || line.rfind("SS,OP" + to.station + ",", 0) == 0;
+            EXPECT_TRUE(fromOwnStation) << ::testing::PrintToString(shot);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes in " + open));
+            ASSERT_NO_FATAL_FAILURE(expect_part("restart_oriented_modes", kMeasureAndStore,
+                                                "no storing mode without a setup in " + open, false));
+            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "modes closed in " + open));
+            EXPECT_EQ(LinesOf(ReadText(Log(open))).size(), beforeShot);
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu at the end"));
+    ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    EXPECT_GT(shots, 5);
+}
