@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -300,6 +301,65 @@ TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)
     EXPECT_EQ(g.driver.RunTask(1, CString()), 0);
     ASSERT_FALSE(g.host.errors.empty());
     EXPECT_EQ(g.host.errors.front(), CString(CLoadStr(15152)));
+}
+
+// The recording laid out beside the program for the GNSS demo receiver:
+// whole NMEA sentences with CR LF ends (each checksum worked out here), a
+// fix a second for minutes on end, and the demo connects with it and
+// publishes its first fix.
+TEST_F(Connect, TheProgramsDemoRecordingIsWholeAndConnects)
+{
+    const std::filesystem::path recording =
+        std::filesystem::path(kvtest::TestsDir()).parent_path() / "resources" / "DemoNMEA.txt";
+    std::ifstream in(recording, std::ios::binary);
+    ASSERT_TRUE(in) << recording;
+    int fixes = 0;
+    double previous = -1, firstLatitude = 0;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(!line.empty() && line.back() == '\r') << "a line without its CR LF end";
+        line.pop_back();
+        const size_t star = line.rfind('*');
+        ASSERT_TRUE(line.size() > 4 && line[0] == '$' && star == line.size() - 3) << line;
+        unsigned sum = 0;
+        for (size_t i = 1; i < star; ++i)
+            sum ^= static_cast<unsigned char>(line[i]);
+        EXPECT_EQ(std::stoul(line.substr(star + 1), nullptr, 16), sum) << line;
+        if (line.rfind("$GPGGA,", 0) != 0)
+            continue;
+        // hhmmss.ss, then ddmm.mmmm of the latitude.
+        const double time = std::stod(line.substr(7, 2)) * 3600 + std::stod(line.substr(9, 2)) * 60 +
+                            std::stod(line.substr(11, 5));
+        if (previous >= 0)
+            EXPECT_DOUBLE_EQ(time - previous, 1.0) << line;
+        else
+            firstLatitude = std::stod(line.substr(17, 2)) + std::stod(line.substr(19, 7)) / 60.0;
+        previous = time;
+        ++fixes;
+    }
+    EXPECT_GE(fixes, 300) << "five minutes of fixes or more";
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("g2demofile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(recording, folder / "DemoNMEA.txt", std::filesystem::copy_options::overwrite_existing);
+    f.host.folder = CString(folder.wstring().c_str());
+    Profile().Mode = 32;
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<double> positions;
+    f.driver.SetNewDataHook([&](const G2Data& d) {
+        std::lock_guard<std::mutex> lock(m);
+        positions.push_back(d.position.position.latitude);
+        cv.notify_all();
+    });
+    EXPECT_EQ(RunConnect(false), 1);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs), [&] { return !positions.empty(); }));
+        EXPECT_NEAR(positions[0], firstLatitude, 1e-9);
+    }
+    f.driver.Shutdown();
+    std::filesystem::remove_all(folder);
 }
 
 namespace {
