@@ -2,12 +2,17 @@
 // project's data (the point table bound and its points loaded and drawn,
 // then the raw-data log read to rebuild the session), in a process of its
 // own so that its processor time and its peak memory are the opening's
-// alone (what it builds is not taken down before the process ends). The project is made first, in another process, by the ASCII import
-// (a point table and the log the import writes).
+// alone (what it builds is not taken down before the process ends). The
+// project is made first, in another process, by the ASCII import (a point
+// table and the log the import writes): a grid with names in order, or a
+// 180 km pipeline whose names follow no order (BenchJob.h), which must open
+// as fast. The reference reads the same files bare, in a process of its
+// own too: the table's bytes in large blocks and the log's lines.
 // Counters: "cpu_s" processor time of the opening (user and system; target
 // at 1M: within 15), "wall_s" its wall time, "peak_mb" the opening
-// process's peak resident memory (target at 1M: under 1024).
-// BM_OpenInProgram: the same project of 1M points opened by KVLumoTS itself
+// process's peak resident memory (target at 1M: under 1024), "bare_cpu_s"
+// the reference's processor time and "ratio" the opening's over it.
+// BM_OpenInProgram: the pipeline's project of 1M points opened by KVLumoTS itself
 // (BenchProgram.h) from its start-up project manager, as a surveyor opens
 // it (the project, Open, the OK of its files): the progress windows, the
 // map and everything else the program does on the way from that OK until it
@@ -28,10 +33,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "BenchJob.h"
 #include "BenchProgram.h"
@@ -101,23 +108,53 @@ bool OpenProject(const std::string& folder)
     return read && store->GetPointCount() > 0;
 }
 
+// The project's files read bare: the table in blocks of a megabyte, the
+// log line by line; true when both were there.
+bool ReadBare(const std::string& folder)
+{
+    std::vector<char> block(1 << 20);
+    long bytes = 0, lines = 0;
+    FILE* table = std::fopen((folder + "/Job.dbf").c_str(), "rb");
+    if (!table)
+        return false;
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), table)) > 0;)
+        bytes += static_cast<long>(got);
+    std::fclose(table);
+    FILE* log = std::fopen((folder + "/Job.raw").c_str(), "rb");
+    if (!log)
+        return false;
+    char* line = nullptr;
+    size_t size = 0;
+    while (::getline(&line, &size, log) > 0)
+        ++lines;
+    std::free(line);
+    std::fclose(log);
+    benchmark::DoNotOptimize(bytes + lines);
+    return bytes > 0 && lines > 0;
+}
+
 void BM_OpenProject(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const auto layout = static_cast<bench::Layout>(state.range(1));
     bench::Folder folder("openbench");
-    if (!bench::InChildProcess([&] { return bench::MakeJob(folder.path, "Job", count); })) {
+    if (!bench::InChildProcess([&] { return bench::MakeJob(folder.path, "Job", count, layout); })) {
         state.SkipWithError("the project could not be made");
         return;
     }
-    double cpu = 0, wall = 0, peak = 0;
+    // The files come from the page cache for both sides.
+    InChild([&] { return ReadBare(folder.path); });
+    double cpu = 0, wall = 0, peak = 0, bareCpu = 0;
     for (auto _ : state) {
+        const Run bare = InChild([&] { return ReadBare(folder.path); });
         const Run run = InChild([&] { return OpenProject(folder.path); });
-        if (!run.ok) {
+        if (!run.ok || !bare.ok) {
             state.SkipWithError("the project did not open");
             return;
         }
         cpu += run.cpu;
         wall += run.wall;
+        bareCpu += bare.cpu;
         peak = std::max(peak, run.peakMb);
         state.SetIterationTime(run.wall);
     }
@@ -125,8 +162,18 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["cpu_s"] = cpu / n;
     state.counters["wall_s"] = wall / n;
     state.counters["peak_mb"] = peak;
+    state.counters["bare_cpu_s"] = bareCpu / n;
+    state.counters["ratio"] = bareCpu > 0 ? cpu / bareCpu : 0.0;
 }
-BENCHMARK(BM_OpenProject)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Second argument: 0 the grid, 1 the pipeline (bench::Layout).
+BENCHMARK(BM_OpenProject)
+    ->ArgNames({"points", "pipeline"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The start-up project manager at the program's 640 x 480: its first
 // project and Open; then the OK of the project's files, which every open
@@ -181,7 +228,8 @@ void BM_OpenInProgram(benchmark::State& state)
                        ini);
             std::fclose(ini);
         }
-        if (!bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count); })) {
+        if (!bench::InChildProcess(
+                [&] { return bench::MakeJob(folder.string(), "Open", count, bench::Layout::pipeline); })) {
             state.SkipWithError("the project could not be made");
             return;
         }
