@@ -82,7 +82,24 @@ inline void WritePipeline(const std::string& path, int count)
     std::fclose(f);
 }
 
-enum class Layout { grid, pipeline };
+// A dense site: a point every metre or so over a square (a quarry surveyed
+// densely), each a random step off its grid place, at southern-hemisphere
+// UTM size; names in order.
+inline void WriteDenseSite(const std::string& path, int count)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    std::mt19937 rng(1000);
+    std::uniform_real_distribution<double> off(-0.4, 0.4);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(f, "%d,%.3f,%.3f,%.3f,TOPO\n", i + 1, 7120000.0 + (i / side) + off(rng),
+                     455000.0 + (i % side) + off(rng), 300.0 + (i % 53) * 0.1);
+    std::fclose(f);
+}
+
+enum class Layout { grid, pipeline, denseSite };
 
 // The point table folder/name.dbf and the log folder/name.raw of `count`
 // imported points; call it in a child process (InChildProcess).
@@ -92,6 +109,8 @@ inline bool MakeJob(const std::string& folder, const std::string& name, int coun
     const std::string grid = folder + "/grid.csv";
     if (layout == Layout::pipeline)
         WritePipeline(grid, count);
+    else if (layout == Layout::denseSite)
+        WriteDenseSite(grid, count);
     else
         WriteGrid(grid, count);
     CSvPnts store;

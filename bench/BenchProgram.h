@@ -344,6 +344,23 @@ public:
         XSync(d, False);
     }
 
+    // One notch of the wheel (away from the surveyor: up) with the pointer
+    // at a pixel of the window.
+    void Wheel(int x, int y, bool up)
+    {
+        Display* d = m_display.get();
+        if (!FindWindow())
+            return;
+        Window child = 0;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        const unsigned button = up ? 4 : 5;
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
+        XSync(d, False);
+    }
+
     // The window's pixels now (0x00RRGGBB a pixel, row after row, `width`
     // a row); empty while it cannot be read.
     std::vector<std::uint32_t> Screenshot(int& width)

@@ -14,11 +14,12 @@
 // "zoomed_in_ms" a redraw zoomed in 16 times, where about a 256th of the
 // points are in the window: the redraw grows with the points shown, not
 // with the points the project holds.
-// BM_DenseSiteNotch: a site of a million points a metre or so apart (a
-// square kilometre, as a dense topographic survey gives), drawn as the
-// program draws the map: through a window's device context whose target is
-// the main window's surface, clipped to the map's place in it (the
-// handheld's 640 x 480 screen). From the whole site in the window, 18 wheel
+// BM_DenseSiteNotchDrawing: a site of a million points a metre or so apart
+// (a square kilometre, as a dense topographic survey gives), drawn as the
+// map draws itself: through a window's device context whose target is the
+// main window's surface, clipped to the map's place in it (the handheld's
+// 640 x 480 screen); the map's drawing alone (bench_open's
+// BM_DenseSiteNotch takes the same notches through the program's window). From the whole site in the window, 18 wheel
 // notches in and 18 out about a pixel off the middle, each notch its zoom
 // and the redraw it causes. Before the timing the redraw at one pixel a
 // metre is checked against the same picture drawn bare with Cairo, pixel
@@ -307,7 +308,7 @@ struct SiteScene {
     }
 };
 
-void BM_DenseSiteNotch(benchmark::State& state)
+void BM_DenseSiteNotchDrawing(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     SiteScene scene(side);
@@ -348,7 +349,7 @@ void BM_DenseSiteNotch(benchmark::State& state)
     state.counters["notch_median_ms"] = notches[notches.size() / 2];
     state.counters["notch_min_ms"] = notches.front();
 }
-BENCHMARK(BM_DenseSiteNotch)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DenseSiteNotchDrawing)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -335,6 +335,117 @@ void BM_OpenInProgram(benchmark::State& state)
 }
 BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Arg(2000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The map's place in the program's 640 x 480 window: below the command bar,
+// left of the instrument bar; the pointer for the wheel a little off its
+// middle.
+constexpr int kMapLeft = 0, kMapTop = 96, kMapWidth = 536, kMapHeight = 288;
+constexpr int kWheelX = kMapLeft + kMapWidth * 5 / 8, kWheelY = kMapTop + kMapHeight * 3 / 8;
+
+// Opens the project "folder/name" (made beforehand) from the program's
+// start-up project manager and waits until the program waits for the
+// surveyor again: empty, or why not.
+std::string OpenAndSettle(bench::ProgramRun& run)
+{
+    if (std::string why = run.Start(); !why.empty())
+        return why;
+    if (!run.WaitForWindow(std::chrono::seconds(60)) ||
+        !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the program did not come up";
+    run.Tap(kFirstProjectX, kFirstProjectY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project manager did not settle";
+    run.Tap(kOpenX, kOpenY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project's files did not show";
+    run.Tap(kFilesOkX, kFilesOkY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(3000), std::chrono::seconds(600)))
+        return "the project did not open";
+    return {};
+}
+
+// BM_DenseSiteNotch: the dense site of a million points a metre or so apart
+// (BenchJob.h), opened in KVLumoTS, then 18 wheel notches in and 18 out
+// over the map, each sent as the surveyor's wheel sends it (XTest) and
+// taken through the program's own path: the window's message, the zoom,
+// the map drawn into the window, the screen brought up to date. Each notch
+// waits until the screen changed and the program waits again. Counters,
+// milliseconds a notch: "notch_cpu_max_ms", "notch_cpu_median_ms" and
+// "notch_cpu_min_ms" the program's processor time from the notch until it
+// waits again (target: at most 500); "notch_still_max_ms" and
+// "notch_still_median_ms" the time from the notch until the screen changed.
+void BM_DenseSiteNotch(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        bench::ProgramRun run;
+        if (const std::string why = run.Prepare(); !why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const std::filesystem::path folder = run.Projects() / "Open";
+        std::filesystem::create_directories(folder);
+        {
+            std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
+            if (!ini) {
+                state.SkipWithError("the project could not be made");
+                return;
+            }
+            std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
+                       "RAWEncrypt=0\n",
+                       ini);
+            std::fclose(ini);
+        }
+        if (!bench::InChildProcess(
+                [&] { return bench::MakeJob(folder.string(), "Open", count, bench::Layout::denseSite); })) {
+            state.SkipWithError("the project could not be made");
+            return;
+        }
+        if (const std::string why = OpenAndSettle(run); !why.empty()) {
+            run.SavePicture("dense_not_opened");
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        run.SavePicture("dense_opened");
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> cpu, still;
+        for (const bool in : {true, false})
+            for (int i = 0; i < 18; ++i) {
+                int width = 0;
+                const std::vector<std::uint32_t> before = run.Screenshot(width);
+                const long long ranBefore = bench::RunNs(run.Pid());
+                const auto sent = Clock::now();
+                run.Wheel(kWheelX, kWheelY, in);
+                double changed = -1;
+                while (Clock::now() - sent < std::chrono::seconds(30) && run.Running()) {
+                    if (run.Screenshot(width) != before) {
+                        changed = std::chrono::duration<double>(Clock::now() - sent).count();
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                if (changed < 0 ||
+                    !run.WaitUntilSettled(std::chrono::milliseconds(300), std::chrono::seconds(60), 0.02)) {
+                    run.SavePicture("dense_notch_stuck");
+                    state.SkipWithError("a notch did not change the map, or the program did not settle after it");
+                    return;
+                }
+                cpu.push_back(static_cast<double>(bench::RunNs(run.Pid()) - ranBefore) / 1e6);
+                still.push_back(changed * 1e3);
+                if (i == 17)
+                    run.SavePicture(in ? "dense_zoomed_in" : "dense_zoomed_out");
+            }
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(still.begin(), still.end());
+        state.counters["notch_cpu_max_ms"] = cpu.back();
+        state.counters["notch_cpu_median_ms"] = cpu[cpu.size() / 2];
+        state.counters["notch_cpu_min_ms"] = cpu.front();
+        state.counters["notch_still_max_ms"] = still.back();
+        state.counters["notch_still_median_ms"] = still[still.size() / 2];
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_DenseSiteNotch)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
