@@ -87,10 +87,10 @@ void LibraryNetwork(const Input& in) {
 
 // The triangles of the network the library built, as it draws them. (The
 // faces a job file registers with a surface are another thing: this
-// network has none.)
-long LibraryFaces() {
+// network has none.) 0 for a surface it does not hold.
+long SurfaceFaces(const char* name) {
     unsigned long points = 0, triangles = 0, lines = 0;
-    if (!dmGetStats("bench", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &points, &triangles, &lines, nullptr,
+    if (!dmGetStats(name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &points, &triangles, &lines, nullptr,
                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr))
         return 0;
     return static_cast<long>(triangles);
@@ -113,23 +113,20 @@ long BareNetwork(const Input& in, CDT& cdt) {
     return static_cast<long>(cdt.number_of_faces());
 }
 
-void BM_NetworkBesideBareTriangulation(benchmark::State& state) {
-    const Input& in = input();
+// Both sides in every iteration: library() builds the library's network
+// and gives its triangles (the surface cleared outside the timing), bare()
+// the bare triangulation of the same input into the given one.
+template <class Library, class Bare>
+void BesideBareTriangulation(benchmark::State& state, Library library, Bare bare) {
     bench::PairedRatio ratio;
     long libraryFaces = 0, bareFaces = 0;
     for (auto _ : state) {
         double t = thread_ms();
-        LibraryNetwork(in);
-        const double library = thread_ms() - t;
-        state.PauseTiming();
-        libraryFaces = LibraryFaces();
-        dmClearSurface("bench");
-        state.ResumeTiming();
-
+        const double built = library(state, libraryFaces, t);
         CDT cdt;
         t = thread_ms();
-        bareFaces = BareNetwork(in, cdt);
-        ratio.Add(library / 1e3, (thread_ms() - t) / 1e3);
+        bareFaces = bare(cdt);
+        ratio.Add(built / 1e3, (thread_ms() - t) / 1e3);
         state.PauseTiming();
         cdt.clear();
         state.ResumeTiming();
@@ -142,6 +139,22 @@ void BM_NetworkBesideBareTriangulation(benchmark::State& state) {
     }
     ratio.Report(state, "library");
     state.counters["faces"] = static_cast<double>(bareFaces);
+}
+
+void BM_NetworkBesideBareTriangulation(benchmark::State& state) {
+    const Input& in = input();
+    BesideBareTriangulation(
+        state,
+        [&](benchmark::State& st, long& faces, double start) {
+            LibraryNetwork(in);
+            const double built = thread_ms() - start;
+            st.PauseTiming();
+            faces = SurfaceFaces("bench");
+            dmClearSurface("bench");
+            st.ResumeTiming();
+            return built;
+        },
+        [&](CDT& cdt) { return BareNetwork(in, cdt); });
 }
 BENCHMARK(BM_NetworkBesideBareTriangulation)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -186,14 +199,6 @@ void LibrarySurface(const char* name, const std::vector<std::array<double, 3>>& 
     benchmark::DoNotOptimize(dmTinNew(name));
 }
 
-long SurfaceFaces(const char* name)
-{
-    unsigned long points = 0, triangles = 0, lines = 0;
-    if (!dmGetStats(name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &points, &triangles, &lines, nullptr,
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr))
-        return 0;
-    return static_cast<long>(triangles);
-}
 
 long BarePoints(const std::vector<std::array<double, 3>>& in, CDT& cdt)
 {
@@ -207,34 +212,18 @@ long BarePoints(const std::vector<std::array<double, 3>>& in, CDT& cdt)
 void BM_PlainPointsBesideBareTriangulation(benchmark::State& state)
 {
     static const std::vector<std::array<double, 3>> points = PlainPoints(100000);
-    bench::PairedRatio ratio;
-    long libraryFaces = 0, bareFaces = 0;
-    for (auto _ : state) {
-        double t = thread_ms();
-        LibrarySurface("plain", points);
-        const double library = thread_ms() - t;
-        state.PauseTiming();
-        libraryFaces = SurfaceFaces("plain");
-        dmClearSurface("plain");
-        state.ResumeTiming();
-
-        CDT cdt;
-        t = thread_ms();
-        bareFaces = BarePoints(points, cdt);
-        const double bare = thread_ms() - t;
-        ratio.Add(library / 1e3, bare / 1e3);
-        state.PauseTiming();
-        cdt.clear();
-        state.ResumeTiming();
-    }
-    if (libraryFaces != bareFaces) {
-        const std::string why = "the two sides made different networks: " + std::to_string(libraryFaces) +
-                                " and " + std::to_string(bareFaces) + " triangles";
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    ratio.Report(state, "library");
-    state.counters["faces"] = static_cast<double>(bareFaces);
+    BesideBareTriangulation(
+        state,
+        [&](benchmark::State& st, long& faces, double start) {
+            LibrarySurface("plain", points);
+            const double built = thread_ms() - start;
+            st.PauseTiming();
+            faces = SurfaceFaces("plain");
+            dmClearSurface("plain");
+            st.ResumeTiming();
+            return built;
+        },
+        [&](CDT& cdt) { return BarePoints(points, cdt); });
 }
 BENCHMARK(BM_PlainPointsBesideBareTriangulation)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -120,15 +120,7 @@ bool ReadBare(const std::string& folder)
     for (size_t got; (got = std::fread(block.data(), 1, block.size(), table)) > 0;)
         bytes += static_cast<long>(got);
     std::fclose(table);
-    FILE* log = std::fopen((folder + "/Job.raw").c_str(), "rb");
-    if (!log)
-        return false;
-    char* line = nullptr;
-    size_t size = 0;
-    while (::getline(&line, &size, log) > 0)
-        ++lines;
-    std::free(line);
-    std::fclose(log);
+    lines = bench::BareLines(folder + "/Job.raw");
     benchmark::DoNotOptimize(bytes + lines);
     return bytes > 0 && lines > 0;
 }
@@ -206,6 +198,41 @@ bool ShowsProgressWindow(const std::vector<std::uint32_t>& pixels, int width)
            at(left + 13, top + 87) == rgb(GetSysColor(COLOR_WINDOW));
 }
 
+// The project "Open" of `count` points in the program's projects folder:
+// its table and log as an import leaves them, and the settings file by
+// which the project manager knows a project.
+bool MakeProgramProject(bench::ProgramRun& run, int count, bench::Layout layout)
+{
+    const std::filesystem::path folder = run.Projects() / "Open";
+    std::filesystem::create_directories(folder);
+    std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
+    if (!ini)
+        return false;
+    std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
+               "RAWEncrypt=0\n",
+               ini);
+    std::fclose(ini);
+    return bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count, layout); });
+}
+
+// Starts the program and goes from its start-up project manager to the
+// project's files, whose OK opens the project: empty, or why not.
+std::string ToProjectFiles(bench::ProgramRun& run)
+{
+    if (std::string why = run.Start(); !why.empty())
+        return why;
+    if (!run.WaitForWindow(std::chrono::seconds(60)) ||
+        !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the program did not come up";
+    run.Tap(kFirstProjectX, kFirstProjectY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project manager did not settle";
+    run.Tap(kOpenX, kOpenY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project's files did not show";
+    return {};
+}
+
 void BM_OpenInProgram(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -215,41 +242,12 @@ void BM_OpenInProgram(benchmark::State& state)
             state.SkipWithError(why.c_str());
             return;
         }
-        const std::filesystem::path folder = run.Projects() / "Open";
-        std::filesystem::create_directories(folder);
-        {
-            std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
-            if (!ini) {
-                state.SkipWithError("the project could not be made");
-                return;
-            }
-            std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
-                       "RAWEncrypt=0\n",
-                       ini);
-            std::fclose(ini);
-        }
-        if (!bench::InChildProcess(
-                [&] { return bench::MakeJob(folder.string(), "Open", count, bench::Layout::pipeline); })) {
+        if (!MakeProgramProject(run, count, bench::Layout::pipeline)) {
             state.SkipWithError("the project could not be made");
             return;
         }
-        if (const std::string why = run.Start(); !why.empty()) {
+        if (const std::string why = ToProjectFiles(run); !why.empty()) {
             state.SkipWithError(why.c_str());
-            return;
-        }
-        if (!run.WaitForWindow(std::chrono::seconds(60)) ||
-            !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the program did not come up");
-            return;
-        }
-        run.Tap(kFirstProjectX, kFirstProjectY);
-        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the project manager did not settle");
-            return;
-        }
-        run.Tap(kOpenX, kOpenY);
-        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the project's files did not show");
             return;
         }
         using Clock = std::chrono::steady_clock;
@@ -341,22 +339,13 @@ BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Arg(2000000)->Iterations(1)->UseManua
 constexpr int kMapLeft = 0, kMapTop = 96, kMapWidth = 536, kMapHeight = 288;
 constexpr int kWheelX = kMapLeft + kMapWidth * 5 / 8, kWheelY = kMapTop + kMapHeight * 3 / 8;
 
-// Opens the project "folder/name" (made beforehand) from the program's
-// start-up project manager and waits until the program waits for the
-// surveyor again: empty, or why not.
+// Opens the project "Open" (made beforehand) from the program's start-up
+// project manager and waits until the program waits for the surveyor
+// again: empty, or why not.
 std::string OpenAndSettle(bench::ProgramRun& run)
 {
-    if (std::string why = run.Start(); !why.empty())
+    if (std::string why = ToProjectFiles(run); !why.empty())
         return why;
-    if (!run.WaitForWindow(std::chrono::seconds(60)) ||
-        !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
-        return "the program did not come up";
-    run.Tap(kFirstProjectX, kFirstProjectY);
-    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
-        return "the project manager did not settle";
-    run.Tap(kOpenX, kOpenY);
-    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
-        return "the project's files did not show";
     run.Tap(kFilesOkX, kFilesOkY);
     if (!run.WaitUntilSettled(std::chrono::milliseconds(3000), std::chrono::seconds(600)))
         return "the project did not open";
@@ -382,21 +371,7 @@ void BM_DenseSiteNotch(benchmark::State& state)
             state.SkipWithError(why.c_str());
             return;
         }
-        const std::filesystem::path folder = run.Projects() / "Open";
-        std::filesystem::create_directories(folder);
-        {
-            std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
-            if (!ini) {
-                state.SkipWithError("the project could not be made");
-                return;
-            }
-            std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
-                       "RAWEncrypt=0\n",
-                       ini);
-            std::fclose(ini);
-        }
-        if (!bench::InChildProcess(
-                [&] { return bench::MakeJob(folder.string(), "Open", count, bench::Layout::denseSite); })) {
+        if (!MakeProgramProject(run, count, bench::Layout::denseSite)) {
             state.SkipWithError("the project could not be made");
             return;
         }

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -98,15 +97,7 @@ int PointsTheLogLeaves()
 double BareRead(const std::string& path, long* lines = nullptr)
 {
     const double start = thread_seconds();
-    long count = 0;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char* line = nullptr;
-        size_t size = 0;
-        while (::getline(&line, &size, f) > 0)
-            ++count;
-        std::free(line);
-        std::fclose(f);
-    }
+    const long count = bench::BareLines(path);
     benchmark::DoNotOptimize(count);
     if (lines)
         *lines = count;

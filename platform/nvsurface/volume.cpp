@@ -220,9 +220,10 @@ bool networks(const char* name1, const char* name2, const Network*& a, const Net
 bool nvsurface::computeVolume(const Network& a, const Network* b, double elevation,
                               const std::vector<std::array<XY, 3>>* boundary, double result[5]) {
     if (a.empty() || (b && b->empty())) return false;
-    // Large coordinates lose digits in products: work from a near corner.
-    const Box extent = a.extent();
-    const double ox = extent.minX, oy = extent.minY;
+    // Large coordinates lose digits in products: work from a place on the
+    // network (any of its corners is near enough, and the first costs no
+    // pass over the faces).
+    const double ox = a.vertices.front().x, oy = a.vertices.front().y;
 
     std::vector<Polygon> pieces;  // boundary triangles, counter-clockwise
     BoxIndex pieceIndex;

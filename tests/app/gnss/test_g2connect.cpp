@@ -125,6 +125,40 @@ struct Connect : ::testing::Test {
         p.Port.m_port = 1;
     }
     structProfileG2& Profile() { return f.profiles.GetActiveProfile(); }
+    // Connects as the demo receiver, replaying a copy of the recording from
+    // a program folder of its own: the connect task's result. The latitudes
+    // it publishes are collected; Arrived waits for the first n of them.
+    int ConnectDemo(const std::filesystem::path& recording)
+    {
+        demoFolder = std::filesystem::temp_directory_path() / ("g2demo-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(demoFolder);
+        std::filesystem::copy_file(recording, demoFolder / "DemoNMEA.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        f.host.folder = CString(demoFolder.wstring().c_str());
+        Profile().Mode = 32;
+        f.driver.SetNewDataHook([this](const G2Data& d) {
+            std::lock_guard<std::mutex> lock(positionsLock);
+            positions.push_back(d.position.position.latitude);
+            positionsCame.notify_all();
+        });
+        return RunConnect(false);
+    }
+    bool Arrived(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(positionsLock);
+        return positionsCame.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs),
+                                      [&] { return positions.size() >= n; });
+    }
+    ~Connect() override
+    {
+        f.driver.Shutdown();
+        if (!demoFolder.empty())
+            std::filesystem::remove_all(demoFolder);
+    }
+    std::filesystem::path demoFolder;
+    std::mutex positionsLock;
+    std::condition_variable positionsCame;
+    std::vector<double> positions;  // latitudes published, degrees
     // Runs task 1; with scan, the clock passes each identification at a
     // rate the receiver does not hear.
     int RunConnect(bool scan)
@@ -260,39 +294,19 @@ TEST_F(Connect, BluetoothThatDoesNotPairNeverScans)
 
 TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("g2demo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt", folder / "DemoNMEA.txt",
-                               std::filesystem::copy_options::overwrite_existing);
-    f.host.folder = CString(folder.wstring().c_str());
-    Profile().Mode = 32;
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<double> positions;
-    f.driver.SetNewDataHook([&](const G2Data& d) {
-        std::lock_guard<std::mutex> lock(m);
-        positions.push_back(d.position.position.latitude);
-        cv.notify_all();
-    });
-    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_EQ(ConnectDemo(std::filesystem::path(KV_TEST_DATA_DIR) / "gnss" / "DemoNMEA.txt"), 1);
     EXPECT_TRUE(port->opens.empty()) << "no port for the demo";
     EXPECT_EQ(f.driver.initialized.load(), 1);
     EXPECT_EQ(f.driver.outputs.load(), 1);
-    auto arrived = [&](size_t n) {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs), [&] { return positions.size() >= n; });
-    };
-    ASSERT_TRUE(arrived(1));
+    ASSERT_TRUE(Arrived(1));
     EXPECT_NEAR(positions[0], 48.1173, 1e-9);
     // The next epoch comes a second later on the replay's clock.
     f.env.Advance(1000);
-    ASSERT_TRUE(arrived(2));
+    ASSERT_TRUE(Arrived(2));
     G2Data data;
     ASSERT_EQ(f.driver.GetData(data), 1);
     EXPECT_NEAR(data.position.position.latitude, 48.0 + 7.0381 / 60.0, 1e-9);
     f.driver.Shutdown();
-    std::filesystem::remove_all(folder);
 
     // Without the file the demo does not connect.
     DriverFixture<ConnectDriver> g;
@@ -338,28 +352,9 @@ TEST_F(Connect, TheProgramsDemoRecordingIsWholeAndConnects)
     }
     EXPECT_GE(fixes, 300) << "five minutes of fixes or more";
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("g2demofile-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(recording, folder / "DemoNMEA.txt", std::filesystem::copy_options::overwrite_existing);
-    f.host.folder = CString(folder.wstring().c_str());
-    Profile().Mode = 32;
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<double> positions;
-    f.driver.SetNewDataHook([&](const G2Data& d) {
-        std::lock_guard<std::mutex> lock(m);
-        positions.push_back(d.position.position.latitude);
-        cv.notify_all();
-    });
-    EXPECT_EQ(RunConnect(false), 1);
-    {
-        std::unique_lock<std::mutex> lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs), [&] { return !positions.empty(); }));
-        EXPECT_NEAR(positions[0], firstLatitude, 1e-9);
-    }
-    f.driver.Shutdown();
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(ConnectDemo(recording), 1);
+    ASSERT_TRUE(Arrived(1));
+    EXPECT_NEAR(positions[0], firstLatitude, 1e-9);
 }
 
 namespace {
