@@ -318,10 +318,20 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
     std::vector<long> records;
     if (!m_table->RecNumbers(records))
         return 0;
-    std::sort(records.begin(), records.end());
-    // A damaged index cannot hold more than the table.
-    if (static_cast<long>(records.size()) > count)
-        records.resize(static_cast<size_t>(count));
+    {
+        // Put in the file's order by marking them: a pass, not a sort.
+        long last = 0;
+        for (const long record : records)
+            last = std::max(last, record);
+        std::vector<char> held(static_cast<size_t>(last) + 1, 0);
+        for (const long record : records)
+            if (record >= 1)
+                held[static_cast<size_t>(record)] = 1;
+        records.clear();
+        for (long record = 1; record <= last; ++record)
+            if (held[static_cast<size_t>(record)])
+                records.push_back(record);
+    }
     const long total = static_cast<long>(records.size());
 
     // Room for every name at once: a million names filed one by one would
@@ -367,6 +377,11 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
     // Left past the last name, as a walk in name order leaves it.
     if (m_table->RecLast())
         m_table->RecNext();
+    // The map's index of the markers by place, made under the bar: made at
+    // the first redraw, it kept the screen still after the bars had ended.
+    for (const long segment : MarkerSegments())
+        if (segment != 0)
+            nvgraphics::GraphicsDatabase::Default().IndexPlaces(static_cast<nvgraphics::Key>(segment));
     progress.Hide();
     return 1;
 }
