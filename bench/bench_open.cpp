@@ -215,10 +215,15 @@ bool MakeProgramProject(bench::ProgramRun& run, int count, bench::Layout layout)
     return bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count, layout); });
 }
 
-// Starts the program and goes from its start-up project manager to the
-// project's files, whose OK opens the project: empty, or why not.
-std::string ToProjectFiles(bench::ProgramRun& run)
+// Lays the program out, makes the project "Open" of `count` points, starts
+// the program and goes from its start-up project manager to the project's
+// files, whose OK opens the project: empty, or why not.
+std::string ToProjectFiles(bench::ProgramRun& run, int count, bench::Layout layout)
 {
+    if (std::string why = run.Prepare(); !why.empty())
+        return why;
+    if (!MakeProgramProject(run, count, layout))
+        return "the project could not be made";
     if (std::string why = run.Start(); !why.empty())
         return why;
     if (!run.WaitForWindow(std::chrono::seconds(60)) ||
@@ -238,15 +243,7 @@ void BM_OpenInProgram(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         bench::ProgramRun run;
-        if (const std::string why = run.Prepare(); !why.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        if (!MakeProgramProject(run, count, bench::Layout::pipeline)) {
-            state.SkipWithError("the project could not be made");
-            return;
-        }
-        if (const std::string why = ToProjectFiles(run); !why.empty()) {
+        if (const std::string why = ToProjectFiles(run, count, bench::Layout::pipeline); !why.empty()) {
             state.SkipWithError(why.c_str());
             return;
         }
@@ -339,12 +336,12 @@ BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Arg(2000000)->Iterations(1)->UseManua
 constexpr int kMapLeft = 0, kMapTop = 96, kMapWidth = 536, kMapHeight = 288;
 constexpr int kWheelX = kMapLeft + kMapWidth * 5 / 8, kWheelY = kMapTop + kMapHeight * 3 / 8;
 
-// Opens the project "Open" (made beforehand) from the program's start-up
-// project manager and waits until the program waits for the surveyor
-// again: empty, or why not.
-std::string OpenAndSettle(bench::ProgramRun& run)
+// Makes the project "Open" and opens it from the program's start-up project
+// manager, then waits until the program waits for the surveyor again:
+// empty, or why not.
+std::string OpenAndSettle(bench::ProgramRun& run, int count, bench::Layout layout)
 {
-    if (std::string why = ToProjectFiles(run); !why.empty())
+    if (std::string why = ToProjectFiles(run, count, layout); !why.empty())
         return why;
     run.Tap(kFilesOkX, kFilesOkY);
     if (!run.WaitUntilSettled(std::chrono::milliseconds(3000), std::chrono::seconds(600)))
@@ -367,15 +364,7 @@ void BM_DenseSiteNotch(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         bench::ProgramRun run;
-        if (const std::string why = run.Prepare(); !why.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        if (!MakeProgramProject(run, count, bench::Layout::denseSite)) {
-            state.SkipWithError("the project could not be made");
-            return;
-        }
-        if (const std::string why = OpenAndSettle(run); !why.empty()) {
+        if (const std::string why = OpenAndSettle(run, count, bench::Layout::denseSite); !why.empty()) {
             run.SavePicture("dense_not_opened");
             state.SkipWithError(why.c_str());
             return;
