@@ -1,16 +1,21 @@
 // A project's point table and raw-data log as the ASCII import leaves them,
 // made by the import's own code in a process of its own (what it builds is
 // not taken down in the benchmark's process): a grid of points, 1000 a row,
-// 2.5 m apart, with feature codes.
+// 2.5 m apart, with feature codes and names in order; or a pipeline's
+// survey, with names as a field crew gives them, in no order.
 #pragma once
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "BenchProject.h"
 #include "app/points/DlgImportXYZ.h"
@@ -45,13 +50,69 @@ inline void WriteGrid(const std::string& path, int count)
     std::fclose(f);
 }
 
+// A 180 km pipeline at southern-hemisphere UTM size (northings of about
+// 6,400 km): its points spread along a winding centre line, up to 15 m off
+// it, each named as a crew names what it shoots (a feature's letters and a
+// number of its own) in an order that follows neither the names nor the
+// chainage. The same file on every run.
+inline void WritePipeline(const std::string& path, int count)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    static const char* const kFeatures[] = {"CL", "TOP", "WLD", "BEND", "FNC", "XING", "BM", "EOW"};
+    std::mt19937 rng(180);
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<int> number = order;
+    std::shuffle(number.begin(), number.end(), rng);
+    std::uniform_real_distribution<double> off(-15.0, 15.0);
+    for (int i = 0; i < count; ++i) {
+        const double along = 180000.0 * (order[static_cast<size_t>(i)] + 0.5) / count;
+        const double heading = 0.9 + 0.4 * std::sin(along / 23000.0);
+        const double e = 318000.0 + along * 0.62 + 2500.0 * std::sin(along / 17000.0) - off(rng) * std::sin(heading);
+        const double n = 6395000.0 + along * 0.78 + 1800.0 * std::cos(along / 29000.0) + off(rng) * std::cos(heading);
+        // Numbers unique over the job, so that every name is.
+        const int feature = static_cast<int>(rng() % 8);
+        std::fprintf(f, "%s%d,%.3f,%.3f,%.3f,%s\n", kFeatures[feature], number[static_cast<size_t>(i)] + 1, n, e,
+                     120.0 + 0.001 * along + off(rng) * 0.02, kFeatures[feature]);
+    }
+    std::fclose(f);
+}
+
+// A dense site: a point every metre or so over a square (a quarry surveyed
+// densely), each a random step off its grid place, at southern-hemisphere
+// UTM size; names in order.
+inline void WriteDenseSite(const std::string& path, int count)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    std::mt19937 rng(1000);
+    std::uniform_real_distribution<double> off(-0.4, 0.4);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(f, "%d,%.3f,%.3f,%.3f,TOPO\n", i + 1, 7120000.0 + (i / side) + off(rng),
+                     455000.0 + (i % side) + off(rng), 300.0 + (i % 53) * 0.1);
+    std::fclose(f);
+}
+
+enum class Layout { grid, pipeline, denseSite };
+
 // The point table folder/name.dbf and the log folder/name.raw of `count`
 // imported points; call it in a child process (InChildProcess).
-inline bool MakeJob(const std::string& folder, const std::string& name, int count)
+inline bool MakeJob(const std::string& folder, const std::string& name, int count, Layout layout = Layout::grid)
 {
     BenchApp app;
     const std::string grid = folder + "/grid.csv";
-    WriteGrid(grid, count);
+    if (layout == Layout::pipeline)
+        WritePipeline(grid, count);
+    else if (layout == Layout::denseSite)
+        WriteDenseSite(grid, count);
+    else
+        WriteGrid(grid, count);
     CSvPnts store;
     app.points = &store;
     auto* group = new CgPointsKV(&TheLXDoc());

@@ -330,19 +330,11 @@ public:
     }
 
     // A tap at a pixel of the window.
-    void Tap(int x, int y)
-    {
-        Display* d = m_display.get();
-        if (!FindWindow())
-            return;
-        Window child = 0;
-        int rx = 0, ry = 0;
-        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
-        XSync(d, False);
-    }
+    void Tap(int x, int y) { Click(x, y, 1); }
+
+    // One notch of the wheel (away from the surveyor: up) with the pointer
+    // at a pixel of the window.
+    void Wheel(int x, int y, bool up) { Click(x, y, up ? 4 : 5); }
 
     // The window's pixels now (0x00RRGGBB a pixel, row after row, `width`
     // a row); empty while it cannot be read.
@@ -401,6 +393,21 @@ public:
     }
 
 private:
+    // A button pressed and let go with the pointer at a pixel of the window.
+    void Click(int x, int y, unsigned button)
+    {
+        Display* d = m_display.get();
+        if (!FindWindow())
+            return;
+        Window child = 0;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(d, m_window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
+        XSync(d, False);
+    }
+
     struct DisplayCloser {
         void operator()(Display* d) const { XCloseDisplay(d); }
     };

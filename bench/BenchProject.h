@@ -5,6 +5,7 @@
 // which other work on a shared machine does not decide.
 #pragma once
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -32,6 +33,23 @@ public:
     Code4* GetCodebase() override { return &code; }
     CSvPnts_KVBase* GetPointsBase() override { return points; }
 };
+
+// The lines of a file read bare (getline), the least that reading them can
+// cost; -1 when it cannot be read.
+inline long BareLines(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    long count = 0;
+    char* line = nullptr;
+    size_t size = 0;
+    while (::getline(&line, &size, f) > 0)
+        ++count;
+    std::free(line);
+    std::fclose(f);
+    return count;
+}
 
 // A folder under /tmp made for the run, removed with what it holds.
 struct Folder {

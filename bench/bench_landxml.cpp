@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "BenchResources.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
@@ -215,9 +216,9 @@ BENCHMARK(BM_LandXMLImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Both sides in turn in every iteration, after one warm-up run of each, so
 // that a machine whose load changes during the run moves both alike.
-// Counters: the mean time of each side (ms), "ratio" (import time over bare
-// time, summed over the same iterations) and "median_ratio" (the median of
-// the per-iteration ratios). Target: ratio at most 1.5.
+// Counters (BenchRatio.h): the mean time of each side (ms), "ratio" (import
+// time over bare time, summed over the same iterations), "least_ratio" and
+// "median_ratio" (of the per-iteration ratios). Target: ratio at most 1.5.
 void BM_ImportOverBareParse(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -226,8 +227,7 @@ void BM_ImportOverBareParse(benchmark::State& state)
     bench::LoadResources();
     BareParse(file);
     delete Import(file);
-    double bare = 0.0, import = 0.0;
-    std::vector<double> ratios;
+    bench::PairedRatio ratio;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const long elements = BareParse(file);
@@ -242,21 +242,10 @@ void BM_ImportOverBareParse(benchmark::State& state)
         }
         const double b = std::chrono::duration<double>(t1 - t0).count();
         const double i = std::chrono::duration<double>(t2 - t1).count();
-        bare += b;
-        import += i;
-        ratios.push_back(i / b);
+        ratio.Add(i, b);
         state.SetIterationTime(b + i);
     }
-    if (ratios.empty())
-        return;
-    const double n = static_cast<double>(ratios.size());
-    std::sort(ratios.begin(), ratios.end());
-    const size_t mid = ratios.size() / 2;
-    state.counters["bare_ms"] = bare / n * 1e3;
-    state.counters["import_ms"] = import / n * 1e3;
-    state.counters["ratio"] = import / bare;
-    state.counters["median_ratio"] =
-        ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
+    ratio.Report(state, "import");
 }
 BENCHMARK(BM_ImportOverBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 

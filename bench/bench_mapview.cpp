@@ -1,24 +1,25 @@
 // Map redraw at 10k, 100k and 1M points: as many markers and one polyline of
 // as many vertices drawn through NDCView into an image surface, paired in
-// each iteration with the same picture drawn with plain Cairo calls, and
+// each iteration with the same picture drawn bare, and
 // one wheel notch (a zoom about a pixel and the redraw it causes).
 // The reference draws what the map draws, pixel for pixel (checked before
-// the timing: a run whose two pictures differ stops with the count): each
-// marker a 3 x 3 square on its rounded pixel, once a pixel (a marker on a
-// pixel already taken draws the same pixels again), the line through the
-// rounded pixels of its vertices, a vertex on the pixel of the one before
-// left out, on pixel centres.
+// the timing: a run whose two pictures differ stops with the count), the
+// fastest bare way: each marker a 3 x 3 square on its rounded pixel,
+// written straight into the picture's memory; the line through the rounded
+// pixels of its vertices, a vertex on the pixel of the one before left out,
+// on pixel centres, stroked by Cairo in one path.
 // Counters, processor time of the running thread in milliseconds:
-// "map_ms" and "bare_ms" per redraw and "ratio" = map over bare (target at
-// 100k: at most 1.5); "zoom_ms" per wheel notch (target at 1M: under 1000);
+// "map_ms" and "bare_ms" per redraw, "ratio" = map over bare, with its least
+// and median (BenchRatio.h; target at 100k: at most 1.5); "zoom_ms" per wheel notch (target at 1M: under 1000);
 // "zoomed_in_ms" a redraw zoomed in 16 times, where about a 256th of the
 // points are in the window: the redraw grows with the points shown, not
 // with the points the project holds.
-// BM_DenseSiteNotch: a site of a million points a metre or so apart (a
-// square kilometre, as a dense topographic survey gives), drawn as the
-// program draws the map: through a window's device context whose target is
-// the main window's surface, clipped to the map's place in it (the
-// handheld's 640 x 480 screen). From the whole site in the window, 18 wheel
+// BM_DenseSiteNotchDrawing: a site of a million points a metre or so apart
+// (a square kilometre, as a dense topographic survey gives), drawn as the
+// map draws itself: through a window's device context whose target is the
+// main window's surface, clipped to the map's place in it (the handheld's
+// 640 x 480 screen); the map's drawing alone (bench_open's
+// BM_DenseSiteNotch takes the same notches through the program's window). From the whole site in the window, 18 wheel
 // notches in and 18 out about a pixel off the middle, each notch its zoom
 // and the redraw it causes. Before the timing the redraw at one pixel a
 // metre is checked against the same picture drawn bare with Cairo, pixel
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "app/mapview/NDCView.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
@@ -111,8 +113,6 @@ struct Bare {
     int width, height;  // pixels
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
-    std::vector<std::uint32_t> taken = std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0);
-    std::uint32_t generation = 0;
     ~Bare()
     {
         cairo_destroy(cr);
@@ -135,28 +135,31 @@ struct Bare {
         };
         colour(background);
         cairo_paint(cr);
-        colour(ink);
-        ++generation;
         auto pixel = [this, m](const nvgraphics::Point3& q) {
             return std::pair<long, long>{std::lround(width / 2.0 + (q.x - m.cx) * m.scale),
                                          std::lround(height / 2.0 - (q.y - m.cy) * m.scale)};
         };
+        // The markers written into the picture's memory: nine pixels each
+        // (fewer at an edge: a marker just off the window shows its edge),
+        // the fastest way to the same pixels that there is.
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const long stride = cairo_image_surface_get_stride(surface);
+        const std::uint32_t value = static_cast<std::uint32_t>(GetRValue(ink)) << 16 |
+                                    static_cast<std::uint32_t>(GetGValue(ink)) << 8 | GetBValue(ink);
         for (const auto& q : points) {
             const auto [x, y] = pixel(q);
-            // A marker just off the window shows its edge; only those in
-            // it are drawn once a pixel.
             if (x < -1 || y < -1 || x > width || y > height)
                 continue;
-            if (x >= 0 && y >= 0 && x < width && y < height) {
-                std::uint32_t& stamp = taken[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                             static_cast<std::size_t>(x)];
-                if (stamp == generation)
-                    continue;
-                stamp = generation;
+            const long x0 = std::max(0L, x - 1), x1 = std::min<long>(width - 1, x + 1);
+            for (long row = std::max(0L, y - 1); row <= std::min<long>(height - 1, y + 1); ++row) {
+                auto* at = reinterpret_cast<std::uint32_t*>(data + row * stride);
+                for (long col = x0; col <= x1; ++col)
+                    at[col] = value;
             }
-            cairo_rectangle(cr, static_cast<double>(x - 1), static_cast<double>(y - 1), 3, 3);
-            cairo_fill(cr);
         }
+        cairo_surface_mark_dirty(surface);
+        colour(ink);
         if (!line) {
             cairo_surface_flush(surface);
             benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
@@ -217,15 +220,16 @@ void BM_MapRedraw(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    double map = 0, plain = 0, zoom = 0, zoomedIn = 0;
+    bench::PairedRatio ratio;
+    double zoom = 0, zoomedIn = 0;
     for (auto _ : state) {
         double t = thread_ms();
         scene.Redraw();
-        map += thread_ms() - t;
+        const double map = thread_ms() - t;
 
         t = thread_ms();
         bare.Draw(scene.points, background, ink);
-        plain += thread_ms() - t;
+        ratio.Add(map / 1e3, (thread_ms() - t) / 1e3);
 
         // One wheel notch about a point of the window, and back.
         t = thread_ms();
@@ -241,9 +245,7 @@ void BM_MapRedraw(benchmark::State& state)
         scene.Reset();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["map_ms"] = map / n;
-    state.counters["bare_ms"] = plain / n;
-    state.counters["ratio"] = plain > 0 ? map / plain : 0.0;
+    ratio.Report(state, "map");
     state.counters["zoom_ms"] = zoom / n;
     state.counters["zoomed_in_ms"] = zoomedIn / n;
 }
@@ -306,7 +308,7 @@ struct SiteScene {
     }
 };
 
-void BM_DenseSiteNotch(benchmark::State& state)
+void BM_DenseSiteNotchDrawing(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     SiteScene scene(side);
@@ -347,7 +349,7 @@ void BM_DenseSiteNotch(benchmark::State& state)
     state.counters["notch_median_ms"] = notches[notches.size() / 2];
     state.counters["notch_min_ms"] = notches.front();
 }
-BENCHMARK(BM_DenseSiteNotch)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DenseSiteNotchDrawing)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -2,12 +2,17 @@
 // project's data (the point table bound and its points loaded and drawn,
 // then the raw-data log read to rebuild the session), in a process of its
 // own so that its processor time and its peak memory are the opening's
-// alone (what it builds is not taken down before the process ends). The project is made first, in another process, by the ASCII import
-// (a point table and the log the import writes).
+// alone (what it builds is not taken down before the process ends). The
+// project is made first, in another process, by the ASCII import (a point
+// table and the log the import writes): a grid with names in order, or a
+// 180 km pipeline whose names follow no order (BenchJob.h), which must open
+// as fast. The reference reads the same files bare, in a process of its
+// own too: the table's bytes in large blocks and the log's lines.
 // Counters: "cpu_s" processor time of the opening (user and system; target
 // at 1M: within 15), "wall_s" its wall time, "peak_mb" the opening
-// process's peak resident memory (target at 1M: under 1024).
-// BM_OpenInProgram: the same project of 1M points opened by KVLumoTS itself
+// process's peak resident memory (target at 1M: under 1024), "bare_cpu_s"
+// the reference's processor time and "ratio" the opening's over it.
+// BM_OpenInProgram: the pipeline's project of 1M points opened by KVLumoTS itself
 // (BenchProgram.h) from its start-up project manager, as a surveyor opens
 // it (the project, Open, the OK of its files): the progress windows, the
 // map and everything else the program does on the way from that OK until it
@@ -28,10 +33,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "BenchJob.h"
 #include "BenchProgram.h"
@@ -101,23 +108,45 @@ bool OpenProject(const std::string& folder)
     return read && store->GetPointCount() > 0;
 }
 
+// The project's files read bare: the table in blocks of a megabyte, the
+// log line by line; true when both were there.
+bool ReadBare(const std::string& folder)
+{
+    std::vector<char> block(1 << 20);
+    long bytes = 0, lines = 0;
+    FILE* table = std::fopen((folder + "/Job.dbf").c_str(), "rb");
+    if (!table)
+        return false;
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), table)) > 0;)
+        bytes += static_cast<long>(got);
+    std::fclose(table);
+    lines = bench::BareLines(folder + "/Job.raw");
+    benchmark::DoNotOptimize(bytes + lines);
+    return bytes > 0 && lines > 0;
+}
+
 void BM_OpenProject(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const auto layout = static_cast<bench::Layout>(state.range(1));
     bench::Folder folder("openbench");
-    if (!bench::InChildProcess([&] { return bench::MakeJob(folder.path, "Job", count); })) {
+    if (!bench::InChildProcess([&] { return bench::MakeJob(folder.path, "Job", count, layout); })) {
         state.SkipWithError("the project could not be made");
         return;
     }
-    double cpu = 0, wall = 0, peak = 0;
+    // The files come from the page cache for both sides.
+    InChild([&] { return ReadBare(folder.path); });
+    double cpu = 0, wall = 0, peak = 0, bareCpu = 0;
     for (auto _ : state) {
+        const Run bare = InChild([&] { return ReadBare(folder.path); });
         const Run run = InChild([&] { return OpenProject(folder.path); });
-        if (!run.ok) {
+        if (!run.ok || !bare.ok) {
             state.SkipWithError("the project did not open");
             return;
         }
         cpu += run.cpu;
         wall += run.wall;
+        bareCpu += bare.cpu;
         peak = std::max(peak, run.peakMb);
         state.SetIterationTime(run.wall);
     }
@@ -125,8 +154,18 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["cpu_s"] = cpu / n;
     state.counters["wall_s"] = wall / n;
     state.counters["peak_mb"] = peak;
+    state.counters["bare_cpu_s"] = bareCpu / n;
+    state.counters["ratio"] = bareCpu > 0 ? cpu / bareCpu : 0.0;
 }
-BENCHMARK(BM_OpenProject)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Second argument: 0 the grid, 1 the pipeline (bench::Layout).
+BENCHMARK(BM_OpenProject)
+    ->ArgNames({"points", "pipeline"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The start-up project manager at the program's 640 x 480: its first
 // project and Open; then the OK of the project's files, which every open
@@ -159,49 +198,53 @@ bool ShowsProgressWindow(const std::vector<std::uint32_t>& pixels, int width)
            at(left + 13, top + 87) == rgb(GetSysColor(COLOR_WINDOW));
 }
 
+// The project "Open" of `count` points in the program's projects folder:
+// its table and log as an import leaves them, and the settings file by
+// which the project manager knows a project.
+bool MakeProgramProject(bench::ProgramRun& run, int count, bench::Layout layout)
+{
+    const std::filesystem::path folder = run.Projects() / "Open";
+    std::filesystem::create_directories(folder);
+    std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
+    if (!ini)
+        return false;
+    std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
+               "RAWEncrypt=0\n",
+               ini);
+    std::fclose(ini);
+    return bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count, layout); });
+}
+
+// Lays the program out, makes the project "Open" of `count` points, starts
+// the program and goes from its start-up project manager to the project's
+// files, whose OK opens the project: empty, or why not.
+std::string ToProjectFiles(bench::ProgramRun& run, int count, bench::Layout layout)
+{
+    if (std::string why = run.Prepare(); !why.empty())
+        return why;
+    if (!MakeProgramProject(run, count, layout))
+        return "the project could not be made";
+    if (std::string why = run.Start(); !why.empty())
+        return why;
+    if (!run.WaitForWindow(std::chrono::seconds(60)) ||
+        !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the program did not come up";
+    run.Tap(kFirstProjectX, kFirstProjectY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project manager did not settle";
+    run.Tap(kOpenX, kOpenY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60)))
+        return "the project's files did not show";
+    return {};
+}
+
 void BM_OpenInProgram(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         bench::ProgramRun run;
-        if (const std::string why = run.Prepare(); !why.empty()) {
+        if (const std::string why = ToProjectFiles(run, count, bench::Layout::pipeline); !why.empty()) {
             state.SkipWithError(why.c_str());
-            return;
-        }
-        const std::filesystem::path folder = run.Projects() / "Open";
-        std::filesystem::create_directories(folder);
-        {
-            std::FILE* ini = std::fopen((folder / "Open.ini").c_str(), "w");
-            if (!ini) {
-                state.SkipWithError("the project could not be made");
-                return;
-            }
-            std::fputs("[VERSION]\nVersionNumber=\n[FILES]\nProjectType=KV2004\nFCF=\nFEATURELIST=\nRAW=Open.raw\n"
-                       "RAWEncrypt=0\n",
-                       ini);
-            std::fclose(ini);
-        }
-        if (!bench::InChildProcess([&] { return bench::MakeJob(folder.string(), "Open", count); })) {
-            state.SkipWithError("the project could not be made");
-            return;
-        }
-        if (const std::string why = run.Start(); !why.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        if (!run.WaitForWindow(std::chrono::seconds(60)) ||
-            !run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the program did not come up");
-            return;
-        }
-        run.Tap(kFirstProjectX, kFirstProjectY);
-        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the project manager did not settle");
-            return;
-        }
-        run.Tap(kOpenX, kOpenY);
-        if (!run.WaitUntilSettled(std::chrono::milliseconds(800), std::chrono::seconds(60))) {
-            state.SkipWithError("the project's files did not show");
             return;
         }
         using Clock = std::chrono::steady_clock;
@@ -286,6 +329,86 @@ void BM_OpenInProgram(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenInProgram)->Arg(1000000)->Arg(2000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The map's place in the program's 640 x 480 window: below the command bar,
+// left of the instrument bar; the pointer for the wheel a little off its
+// middle.
+constexpr int kMapLeft = 0, kMapTop = 96, kMapWidth = 536, kMapHeight = 288;
+constexpr int kWheelX = kMapLeft + kMapWidth * 5 / 8, kWheelY = kMapTop + kMapHeight * 3 / 8;
+
+// Makes the project "Open" and opens it from the program's start-up project
+// manager, then waits until the program waits for the surveyor again:
+// empty, or why not.
+std::string OpenAndSettle(bench::ProgramRun& run, int count, bench::Layout layout)
+{
+    if (std::string why = ToProjectFiles(run, count, layout); !why.empty())
+        return why;
+    run.Tap(kFilesOkX, kFilesOkY);
+    if (!run.WaitUntilSettled(std::chrono::milliseconds(3000), std::chrono::seconds(600)))
+        return "the project did not open";
+    return {};
+}
+
+// BM_DenseSiteNotch: the dense site of a million points a metre or so apart
+// (BenchJob.h), opened in KVLumoTS, then 18 wheel notches in and 18 out
+// over the map, each sent as the surveyor's wheel sends it (XTest) and
+// taken through the program's own path: the window's message, the zoom,
+// the map drawn into the window, the screen brought up to date. Each notch
+// waits until the screen changed and the program waits again. Counters,
+// milliseconds a notch: "notch_cpu_max_ms", "notch_cpu_median_ms" and
+// "notch_cpu_min_ms" the program's processor time from the notch until it
+// waits again (target: at most 500); "notch_still_max_ms" and
+// "notch_still_median_ms" the time from the notch until the screen changed.
+void BM_DenseSiteNotch(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        bench::ProgramRun run;
+        if (const std::string why = OpenAndSettle(run, count, bench::Layout::denseSite); !why.empty()) {
+            run.SavePicture("dense_not_opened");
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        run.SavePicture("dense_opened");
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> cpu, still;
+        for (const bool in : {true, false})
+            for (int i = 0; i < 18; ++i) {
+                int width = 0;
+                const std::vector<std::uint32_t> before = run.Screenshot(width);
+                const long long ranBefore = bench::RunNs(run.Pid());
+                const auto sent = Clock::now();
+                run.Wheel(kWheelX, kWheelY, in);
+                double changed = -1;
+                while (Clock::now() - sent < std::chrono::seconds(30) && run.Running()) {
+                    if (run.Screenshot(width) != before) {
+                        changed = std::chrono::duration<double>(Clock::now() - sent).count();
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                if (changed < 0 ||
+                    !run.WaitUntilSettled(std::chrono::milliseconds(300), std::chrono::seconds(60), 0.02)) {
+                    run.SavePicture("dense_notch_stuck");
+                    state.SkipWithError("a notch did not change the map, or the program did not settle after it");
+                    return;
+                }
+                cpu.push_back(static_cast<double>(bench::RunNs(run.Pid()) - ranBefore) / 1e6);
+                still.push_back(changed * 1e3);
+                if (i == 17)
+                    run.SavePicture(in ? "dense_zoomed_in" : "dense_zoomed_out");
+            }
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(still.begin(), still.end());
+        state.counters["notch_cpu_max_ms"] = cpu.back();
+        state.counters["notch_cpu_median_ms"] = cpu[cpu.size() / 2];
+        state.counters["notch_cpu_min_ms"] = cpu.front();
+        state.counters["notch_still_max_ms"] = still.back();
+        state.counters["notch_still_median_ms"] = still[still.size() / 2];
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_DenseSiteNotch)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,17 @@
 // Speed of rebuilding a project from its raw-data log: a log of 100,000
 // records (a header and 99,999 records of five kinds) re-processed with
-// overwriting into an empty project, against reading the same lines alone
-// through the same reader (CTDSRaw::ReadLine), which the re-processing reads
-// them with. BM_ReprocessOverReading runs both in turn in every iteration
-// and holds both to the log: the reading counts its 100,000 lines, the
-// re-processing leaves the points the log's records leave (counted apart
-// from the program below). Times are processor time of the running thread
-// (its system calls included), so that other work on a shared machine does
-// not decide them. Counters: each side's mean time per run (read_ms,
-// reprocess_ms), "ratio" (re-processing over reading, summed over the same
-// iterations) and "median_ratio" (the median of the per-iteration ratios).
+// overwriting into an empty project, against a bare read of the same lines
+// (getline, counting them): the least that taking the log in can cost.
+// BM_ReprocessOverReading runs both in turn in every iteration and holds
+// both to the log: the reading counts its 100,000 lines, the re-processing
+// leaves the points the log's records leave (counted apart from the
+// program below); target: at most 3. BM_ReaderOverBareRead holds the
+// program's own line reader (CTDSRaw::ReadLine, which the re-processing
+// reads with) to the same bare read. Times are processor time of the
+// running thread (its system calls included), so that other work on a
+// shared machine does not decide them. Counters (BenchRatio.h): each side's
+// mean time per run, "ratio" (summed over the same iterations),
+// "least_ratio" and "median_ratio" (of the per-iteration ratios).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "BenchProject.h"
+#include "BenchRatio.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -90,8 +93,18 @@ int PointsTheLogLeaves()
     return static_cast<int>(names.size());
 }
 
-// The log's lines read through the reader the re-processing uses: the
-// processor time taken, and the lines read.
+// The log's lines read bare: the processor time taken, and the lines read.
+double BareRead(const std::string& path, long* lines = nullptr)
+{
+    const double start = thread_seconds();
+    const long count = bench::BareLines(path);
+    benchmark::DoNotOptimize(count);
+    if (lines)
+        *lines = count;
+    return thread_seconds() - start;
+}
+
+// The same lines through the reader the re-processing uses.
 double ReadAll(const std::string& path, long* lines = nullptr)
 {
     const double start = thread_seconds();
@@ -110,14 +123,28 @@ double ReadAll(const std::string& path, long* lines = nullptr)
     return thread_seconds() - start;
 }
 
-void BM_ReadLines(benchmark::State& state)
+void BM_ReaderOverBareRead(benchmark::State& state)
 {
     BenchApp app;
     bench::Folder folder("rawbench");
-    WriteLog(folder.file("Day.raw"));
-    for (auto _ : state)
-        ReadAll(folder.file("Day.raw"));
+    const std::string log = folder.file("Day.raw");
+    WriteLog(log);
+    BareRead(log);
+    ReadAll(log);
+    bench::PairedRatio ratio;
+    for (auto _ : state) {
+        long bareLines = 0, lines = 0;
+        const double bare = BareRead(log, &bareLines);
+        const double read = ReadAll(log, &lines);
+        if (bareLines != kRecords || lines != kRecords) {
+            state.SkipWithError("a side did not read the whole log");
+            break;
+        }
+        ratio.Add(read, bare);
+        state.SetIterationTime(bare + read);
+    }
     state.SetItemsProcessed(state.iterations() * kRecords);
+    ratio.Report(state, "reader");
 }
 
 void BM_ReprocessOverReading(benchmark::State& state)
@@ -129,13 +156,11 @@ void BM_ReprocessOverReading(benchmark::State& state)
     const int expected = PointsTheLogLeaves();
     CSvPnts store;
     app.points = &store;
-    double reprocess = 0.0;
-    double reading = 0.0;
-    std::vector<double> ratios;
+    bench::PairedRatio ratio;
     int run = 0;
     for (auto _ : state) {
         long lines = 0;
-        const double read = ReadAll(log, &lines);
+        const double read = BareRead(log, &lines);
 
         auto* group = new CgPointsKV(&TheLXDoc());
         store.SetPoints(group);
@@ -154,21 +179,11 @@ void BM_ReprocessOverReading(benchmark::State& state)
             state.SkipWithError("a side did not take the whole log");
             break;
         }
-        reading += read;
-        reprocess += processed;
-        ratios.push_back(processed / read);
+        ratio.Add(processed, read);
         state.SetIterationTime(read + processed);
     }
-    if (ratios.empty())
-        return;
-    const double n = static_cast<double>(ratios.size());
-    std::sort(ratios.begin(), ratios.end());
-    const size_t mid = ratios.size() / 2;
     state.SetItemsProcessed(state.iterations() * kRecords);
-    state.counters["read_ms"] = reading / n * 1e3;
-    state.counters["reprocess_ms"] = reprocess / n * 1e3;
-    state.counters["ratio"] = reprocess / reading;
-    state.counters["median_ratio"] = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
+    ratio.Report(state, "reprocess");
 }
 
 // The same log replayed without storing: what the reading and the record
@@ -189,7 +204,7 @@ void BM_ReplayWithoutStoring(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOverBareRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_ReplayWithoutStoring)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReprocessOverReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -38,7 +38,9 @@ endfunction()
 # The CTest entry of a GoogleTest program (named as the program unless told).
 # A program that hangs fails after its time limit instead of holding the run;
 # the limit is for a whole program on a loaded two-core machine. The serial
-# ports see no device of the machine's own (a folder that does not exist).
+# ports see no device of the machine's own (a folder that does not exist). A
+# program that went without its outside material and failed nothing ends
+# with 77 (tests/support/TestMaterial.h): reported as skipped, not passed.
 function(kv_register_test program)
   cmake_parse_arguments(R "" "NAME;TIMEOUT" "" ${ARGN})
   if(NOT R_NAME)
@@ -50,6 +52,7 @@ function(kv_register_test program)
   add_test(NAME ${R_NAME} COMMAND ${program} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${R_NAME} PROPERTIES
     TIMEOUT ${R_TIMEOUT}
+    SKIP_RETURN_CODE 77
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;KV_SERIAL_DEVICES=${PROJECT_BINARY_DIR}/no-serial-devices")
 endfunction()
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Checks first, so a
+# Installs the Debian 12 packages the build and the tests need. Checks first, so a
 # machine that has them all touches neither the network nor apt.
 set -euo pipefail
 

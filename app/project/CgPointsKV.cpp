@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/Prompt.h"
@@ -314,12 +315,38 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
         progress.SetText(text);
     progress.PeekAndPump(FALSE);
 
+    // The records the name index holds (each name once, none deleted), in
+    // the file's order: names a crew gives follow no order of the file, and
+    // read in name order each record would be a read of its own at a place
+    // of its own, and each point made would lie in memory far from the one
+    // filed before it. The points are filed in the order they were stored.
+    std::vector<long> records;
+    if (!m_table->RecNumbers(records))
+        return 0;
+    {
+        // Put in the file's order by marking them: a pass, not a sort.
+        long last = 0;
+        for (const long record : records)
+            last = std::max(last, record);
+        std::vector<char> held(static_cast<size_t>(last) + 1, 0);
+        for (const long record : records)
+            if (record >= 1)
+                held[static_cast<size_t>(record)] = 1;
+        records.clear();
+        for (long record = 1; record <= last; ++record)
+            if (held[static_cast<size_t>(record)])
+                records.push_back(record);
+    }
+    const long total = static_cast<long>(records.size());
+
     // Room for every name at once: a million names filed one by one would
     // move the table's slots each time it grew.
     m_points.Reserve(static_cast<size_t>(m_points.GetCount()) + static_cast<size_t>(count));
     long n = 0;
     int shown = 0;
-    for (int ok = m_table->RecFirst(); ok; ok = m_table->RecNext()) {
+    for (const long record : records) {
+        if (!m_table->RecGoto(record))
+            continue;
         auto* point = new CgPointKV(this);
         m_table->RecToPoint(point);
         if (!point->hasValue_Code() || point->getCodeRef().IsEmpty())
@@ -329,7 +356,7 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
             point->SetFeature(codes->GetCodeOrDefault(point->getCodeRef()));
         point->DrawCoord();
         ++n;
-        const int percent = static_cast<int>(static_cast<double>(n) / static_cast<double>(count) * 100.0);
+        const int percent = static_cast<int>(static_cast<double>(n) / static_cast<double>(total) * 100.0);
         if (percent - shown >= 5) {
             if (app)
                 app->CheckFreeMemory(kLoadMemoryKB, 1);
@@ -351,10 +378,15 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
                 return 0;
             }
         }
-        // A damaged table that walks in a circle ends with its record count.
-        if (n > count)
-            break;
     }
+    // Left past the last name, as a walk in name order leaves it.
+    if (m_table->RecLast())
+        m_table->RecNext();
+    // The map's index of the markers by place, made under the bar: made at
+    // the first redraw, it kept the screen still after the bars had ended.
+    for (const long segment : MarkerSegments())
+        if (segment != 0)
+            nvgraphics::GraphicsDatabase::Default().IndexPlaces(static_cast<nvgraphics::Key>(segment));
     progress.Hide();
     return 1;
 }

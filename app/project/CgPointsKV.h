@@ -35,38 +35,40 @@ class CgPointCollectionKV : public OwnedStringMap<CgPointKV> {
 public:
     class const_iterator {
     public:
-        const_iterator(const CgPointCollectionKV* map, POSITION pos) : m_map(map), m_pos(pos) { Load(); }
-        std::pair<CString, CgPointKV*> operator*() const { return m_current; }
+        using Pair = CMapStringToPtr::CPair;
+        const_iterator(const CgPointCollectionKV* map, const Pair* at) : m_map(map) { Load(at); }
+        // The name as the collection holds it: no copy a step.
+        std::pair<const CString&, CgPointKV*> operator*() const
+        {
+            return {m_at->key, static_cast<CgPointKV*>(static_cast<Object*>(m_at->value))};
+        }
         const_iterator& operator++()
         {
-            Load();
+            Load(m_next);
             return *this;
         }
-        bool operator!=(const const_iterator& other) const { return m_done != other.m_done || m_next != other.m_next; }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
 
     private:
-        // Reads the entry at the position and steps past it.
-        void Load()
+        // Stands on the entry and knows the next one already, so that the
+        // entry it stands on may be removed.
+        void Load(const Pair* at)
         {
-            m_next = m_pos;
-            if (!m_pos) {
-                m_done = true;
-                return;
-            }
-            m_map->GetNextAssoc(m_pos, m_current.first, m_current.second);
+            m_at = at;
+            m_next = at ? m_map->PGetNextAssoc(at) : nullptr;
         }
         const CgPointCollectionKV* m_map;
-        POSITION m_pos;
-        POSITION m_next = nullptr;
-        bool m_done = false;
-        std::pair<CString, CgPointKV*> m_current{CString(), nullptr};
+        const Pair* m_at = nullptr;
+        const Pair* m_next = nullptr;
     };
 
     CgPointCollectionKV() = default;
     // Filing many names in a row: room made once, slots asked for ahead.
+    using CMapStringToPtr::PGetFirstAssoc;
+    using CMapStringToPtr::PGetNextAssoc;
     using CMapStringToPtr::Prefetch;
     using CMapStringToPtr::Reserve;
-    const_iterator begin() const { return const_iterator(this, GetStartPosition()); }
+    const_iterator begin() const { return const_iterator(this, PGetFirstAssoc()); }
     const_iterator end() const { return const_iterator(this, nullptr); }
     // The point filed under the name; null when none.
     CgPointKV* Find(const CString& name) const
@@ -320,6 +322,10 @@ private:
     void EraseKey(long key);
     void ClearKeys();
     static CString TimeStampNow();
+    // The segments the group's markers sit in: its own (as a job file's
+    // points are read) and its codes' style subsegments (as points are
+    // drawn since).
+    std::vector<long> MarkerSegments() const;
 
     double m_matchTolerance = 0.0001;
     std::unique_ptr<CCgPointDBKV> m_table;

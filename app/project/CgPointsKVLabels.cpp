@@ -190,18 +190,22 @@ void CgPointsKV::DrawLabels(CDC& dc, CSize size, int reset, int mode)
     dc.RestoreDC(saved);
 }
 
+std::vector<long> CgPointsKV::MarkerSegments() const
+{
+    std::vector<long> segments{getNDCkey()};
+    for (const auto& [code, segment] : m_styleMap)
+        if (segment != 0 && std::find(segments.begin(), segments.end(), segment) == segments.end())
+            segments.push_back(segment);
+    return segments;
+}
+
 bool CgPointsKV::VisitPointsInWindow(const NDCView& view, CSize size,
                                      const std::function<bool(CgPointKV*)>& visit) const
 {
     nvgraphics::WindowMap map;
     if (getNDCkey() == 0 || !view.WindowMapOf(map))
         return false;
-    // The markers sit in the group's segment (as a job file's points are
-    // read) or in its code's style subsegment (as points are drawn since).
-    std::vector<long> segments{getNDCkey()};
-    for (const auto& [code, segment] : m_styleMap)
-        if (segment != 0 && std::find(segments.begin(), segments.end(), segment) == segments.end())
-            segments.push_back(segment);
+    const std::vector<long> segments = MarkerSegments();
     const auto& db = nvgraphics::GraphicsDatabase::Default();
     const nvgraphics::WindowBox box{0.0, static_cast<double>(size.cx), 0.0, static_cast<double>(size.cy)};
     std::vector<nvgraphics::WindowItem> items;

@@ -837,24 +837,29 @@ int CTDSRaw::ReadLine(CString& out, long* position)
         out = DecodeBlock(block, n);
         return 1;
     }
-    std::string line;
+    // Read from the stream's buffer under one lock for the line: a locked
+    // read a character costs more than the rest of reading the log.
+    char line[kMaxLine];
+    int length = 0;
     int ch = 0;
     long consumed = 0;
-    while ((ch = std::fgetc(m_file)) != EOF) {
+    ::flockfile(m_file);
+    while ((ch = getc_unlocked(m_file)) != EOF) {
         ++consumed;
         if (ch == '\n')
             break;
         // A longer line is cut; the rest of it is passed over.
-        if (static_cast<int>(line.size()) < kMaxLine)
-            line.push_back(static_cast<char>(ch));
+        if (length < kMaxLine)
+            line[length++] = static_cast<char>(ch);
     }
+    ::funlockfile(m_file);
     if (m_readPosition >= 0)
         m_readPosition += consumed;
     if (consumed == 0)
         return 0;
-    while (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    out = CString::FromAnsi(line);
+    while (length > 0 && line[length - 1] == '\r')
+        --length;
+    out = CString::FromAnsi(std::string_view(line, static_cast<size_t>(length)));
     return 1;
 }
 

@@ -337,6 +337,12 @@ int CCgPointDB::RecGoto(long recNo) {
     return m_data.go(recNo) == 0 ? 1 : 0;
 }
 
+int CCgPointDB::RecNumbers(std::vector<long>& records) {
+    m_relateRow = -1;
+    records.clear();
+    return m_data.isValid() && m_data.keyRecords(records) ? 1 : 0;
+}
+
 int CCgPointDB::RelateCreate() {
     if (!m_data.isValid() || m_relate.init(m_data) != 0 || !m_relate.isValid()) return 0;
     m_relate.skipEnable(1);

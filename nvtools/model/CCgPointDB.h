@@ -134,6 +134,10 @@ public:
     int RecPrev();
     // 0 for record 0 (nothing moves); else 1 when the record exists.
     int RecGoto(long recNo);
+    // The records RecFirst and RecNext visit, in that order (see
+    // Data4::keyRecords): 1, or 0 when the table is not open or its current
+    // record could not be written.
+    int RecNumbers(std::vector<long>& records);
 
     // The relation view over the table: 1 when built (on its first row).
     int RelateCreate();

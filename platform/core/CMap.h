@@ -68,6 +68,13 @@ public:
     POSITION GetStartPosition() const { return Pos(m_pFirst); }
     // Returns the entry at rNextPosition and moves it on; NULL after the last.
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const;
+    // The first entry, and the one after pAssoc, in the map's order (NULL
+    // after the last): read where they lie, where GetNextAssoc copies the
+    // key, which for a walk over a million names costs more than the walk.
+    const CPair* PGetFirstAssoc() const { return m_pFirst; }
+    const CPair* PGetNextAssoc(const CPair* pAssoc) const {
+        return pAssoc ? static_cast<const CAssoc*>(pAssoc)->pNext : nullptr;
+    }
 
     // hashSize: starting number of hash slots (entries, not bytes).
     void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE);

@@ -856,6 +856,22 @@ int Data4::skip(long n) {
   return d->goTo(target);
 }
 
+bool Data4::keyRecords(std::vector<long>& out) {
+  out.clear();
+  DATA4* d = data_.get();
+  if (!d || !d->isOpen) return true;
+  if (d->writeCurrent() != 0) return false;
+  d->appending = false;
+  if (!d->selected) {
+    out.reserve(static_cast<size_t>(std::max(0L, d->count)));
+    for (long n = 1; n <= d->count; ++n) out.push_back(n);
+    return true;
+  }
+  out.reserve(d->selected->entries.size());
+  for (const auto& e : d->selected->entries) out.push_back(static_cast<long>(e.rec));
+  return true;
+}
+
 long Data4::keyCount() {
   DATA4* d = data_.get();
   if (!d || !d->isOpen) return 0;

@@ -376,6 +376,11 @@ class Data4 {
   // (every record with no tag selected), known without the walk; -1 when
   // the changed current record could not be written first.
   long keyCount();
+  // The record numbers that walk visits, in the walk's order: for a reader
+  // of every record that reads them in record order (a walk in key order
+  // reads the file at random) and keeps the key order for itself. false
+  // when the changed current record could not be written first.
+  bool keyRecords(std::vector<long>& out);
   long recNo() const;
   int eof() const;
   int bof() const;

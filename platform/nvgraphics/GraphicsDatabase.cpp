@@ -1017,6 +1017,24 @@ const GeometryList& GraphicsDatabase::GeometryAt(Key key) const
     return seg != nullptr ? seg->geometry : none;
 }
 
+const PlaceIndex* GraphicsDatabase::PlacesOf(const Segment& seg) const
+{
+    // Positions are 32 bits: a segment past that is to be looked at whole.
+    if (seg.geometry.empty() || seg.geometry.size() >= std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    if (seg.place && seg.place->Count() != seg.geometry.size()) {
+        if (seg.place->Count() > seg.geometry.size() || !seg.place->Append(seg.geometry)) seg.place.reset();
+    }
+    if (!seg.place) seg.place = std::make_unique<PlaceIndex>(seg.geometry);
+    return seg.place.get();
+}
+
+bool GraphicsDatabase::IndexPlaces(Key key) const
+{
+    RealizeMarkers();
+    const Segment* seg = Find(key);
+    return seg != nullptr && (seg->geometry.empty() || PlacesOf(*seg) != nullptr);
+}
+
 bool GraphicsDatabase::GeometryInWindow(Key key, const WindowMap& map, const WindowBox& box,
                                          std::vector<WindowItem>& out) const
 {
@@ -1025,15 +1043,9 @@ bool GraphicsDatabase::GeometryInWindow(Key key, const WindowMap& map, const Win
     const Segment* seg = Find(key);
     if (seg == nullptr) return false;
     if (seg->geometry.empty()) return true;
-    // Positions are 32 bits: a segment past that is to be looked at whole.
-    if (seg->geometry.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        return false;
-    }
-    if (seg->place && seg->place->Count() != seg->geometry.size()) {
-        if (seg->place->Count() > seg->geometry.size() || !seg->place->Append(seg->geometry)) seg->place.reset();
-    }
-    if (!seg->place) seg->place = std::make_unique<PlaceIndex>(seg->geometry);
-    seg->place->Query(map, box, out, m_positions, m_seen);
+    const PlaceIndex* places = PlacesOf(*seg);
+    if (places == nullptr) return false;
+    places->Query(map, box, out, m_positions, m_seen);
     return true;
 }
 

@@ -209,6 +209,8 @@ struct Call {
 //   compare without regard to the case of ASCII letters; the name is kept as
 //   first given. An empty name between separators is an error.
 // Text is UTF-8; the wide-text overloads convert and behave the same.
+class PlaceIndex;
+
 class GraphicsDatabase {
 public:
     GraphicsDatabase();
@@ -321,6 +323,10 @@ public:
     // `out` empty) for a bad key and for a segment of more items than 32-bit
     // positions count, which is to be looked at whole.
     bool GeometryInWindow(Key key, const WindowMap& map, const WindowBox& box, std::vector<WindowItem>& out) const;
+    // Makes (or brings up to date) that index now, so that the first look
+    // at the segment does not: for a caller that has just filled a large
+    // segment under a progress window of its own. False as GeometryInWindow.
+    bool IndexPlaces(Key key) const;
     // Makes now the records of the markers inserted so far, which would
     // otherwise be made when geometry is first looked at: a long load makes
     // them a part at a time, while its progress shows, instead of all at
@@ -544,6 +550,9 @@ private:
 
     Segment* Find(Key key);
     const Segment* Find(Key key) const;
+    // The segment's place index, made or brought up to date; null for an
+    // empty segment and for one past 32-bit positions.
+    const PlaceIndex* PlacesOf(const Segment& seg) const;
     Key NewSegment(Key parent, std::string_view name);
     // Resolves `path`; with `create`, makes what is missing. Returns 0 and
     // sets `error` on a bad path; returns 0 with no error when the segment is

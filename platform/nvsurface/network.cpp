@@ -15,18 +15,8 @@ double cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 
 }  // namespace
 
-int BoxIndex::cellX(double x) const {
-    const double c = std::floor((x - m_extent.minX) / m_cellW);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(m_nx - 1)));
-}
-
-int BoxIndex::cellY(double y) const {
-    const double c = std::floor((y - m_extent.minY) / m_cellH);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(m_ny - 1)));
-}
-
-void BoxIndex::build(const std::vector<Box>& boxes) {
-    m_boxes = boxes;
+void BoxIndex::build(std::vector<Box> boxes) {
+    m_boxes = std::move(boxes);
     m_items.clear();
     m_start.clear();
     m_nx = m_ny = 0;
@@ -53,36 +43,50 @@ void BoxIndex::build(const std::vector<Box>& boxes) {
     }
     m_nx = static_cast<int>(std::clamp(std::round(nx), 1.0, cells));
     m_ny = static_cast<int>(std::clamp(std::round(ny), 1.0, cells));
+    // Each box's cells, worked out once: the count and the fill below both
+    // walk them.
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Span> spans(m_boxes.size());
     for (;;) {
         m_cellW = w > 0 ? w / m_nx : 1.0;
         m_cellH = h > 0 ? h / m_ny : 1.0;
-        std::vector<std::size_t> count(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny) + 1, 0);
+        m_perCellW = 1.0 / m_cellW;
+        m_perCellH = 1.0 / m_cellH;
+        const std::size_t width = static_cast<std::size_t>(m_nx);
+        std::vector<std::size_t> count(width * static_cast<std::size_t>(m_ny) + 1, 0);
         std::size_t total = 0;
-        for (const Box& b : m_boxes) {
-            const std::size_t spanX = static_cast<std::size_t>(cellX(b.maxX) - cellX(b.minX) + 1);
-            const std::size_t spanY = static_cast<std::size_t>(cellY(b.maxY) - cellY(b.minY) + 1);
-            total += spanX * spanY;
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const Box& b = m_boxes[i];
+            Span& s = spans[i];
+            s = {cellX(b.minX), cellY(b.minY), cellX(b.maxX), cellY(b.maxY)};
+            total += static_cast<std::size_t>(s.x1 - s.x0 + 1) * static_cast<std::size_t>(s.y1 - s.y0 + 1);
         }
         if (total > kMaxIndexItems && (m_nx > 1 || m_ny > 1)) {
             m_nx = std::max(1, m_nx / 2);
             m_ny = std::max(1, m_ny / 2);
             continue;
         }
-        for (const Box& b : m_boxes)
-            for (int cy = cellY(b.minY); cy <= cellY(b.maxY); ++cy)
-                for (int cx = cellX(b.minX); cx <= cellX(b.maxX); ++cx)
-                    ++count[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(cx) + 1];
+        for (const Span& s : spans)
+            for (int cy = s.y0; cy <= s.y1; ++cy)
+                for (int cx = s.x0; cx <= s.x1; ++cx)
+                    ++count[static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx) + 1];
         for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-        m_start = count;
         m_items.assign(total, 0);
-        std::vector<std::size_t> fill(count.begin(), count.end() - 1);
-        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            const Box& b = m_boxes[i];
-            for (int cy = cellY(b.minY); cy <= cellY(b.maxY); ++cy)
-                for (int cx = cellX(b.minX); cx <= cellX(b.maxX); ++cx)
-                    m_items[fill[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_nx) + static_cast<std::size_t>(cx)]++] =
+        // count[cell] runs on to the cell's end as it is filled: the starts
+        // are the ends of the cells before.
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const Span& s = spans[i];
+            for (int cy = s.y0; cy <= s.y1; ++cy)
+                for (int cx = s.x0; cx <= s.x1; ++cx)
+                    m_items[count[static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx)]++] =
                         static_cast<int>(i);
         }
+        // Now count[cell] is the cell's end: shifted by one, its start.
+        m_start.resize(count.size());
+        m_start[0] = 0;
+        for (std::size_t i = 1; i < count.size(); ++i) m_start[i] = count[i - 1];
         return;
     }
 }
@@ -112,7 +116,7 @@ Box Network::extent() const {
 void Network::index() {
     std::vector<Box> boxes(faces.size());
     for (std::size_t i = 0; i < faces.size(); ++i) boxes[i] = faceBox(i);
-    faceIndex.build(boxes);
+    faceIndex.build(std::move(boxes));
 }
 
 bool Network::zAt(double x, double y, double& z) const {

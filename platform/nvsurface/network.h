@@ -24,18 +24,26 @@ struct Box {
 // near it. Each box is reported once per query.
 class BoxIndex {
 public:
-    void build(const std::vector<Box>& boxes);
+    void build(std::vector<Box> boxes);
     template <class F>
     void visit(const Box& query, F&& f) const;
     bool empty() const { return m_boxes.empty(); }
 
 private:
-    int cellX(double x) const;
-    int cellY(double y) const;
+    // Inline: a build and a visit ask for a cell several times a box.
+    int cellX(double x) const { return cell((x - m_extent.minX) * m_perCellW, m_nx); }
+    int cellY(double y) const { return cell((y - m_extent.minY) * m_perCellH, m_ny); }
+    static int cell(double at, int cells)
+    {
+        // Written so that a NaN lands in the first cell, as clamping would.
+        if (!(at >= 1.0)) return 0;
+        return at < static_cast<double>(cells - 1) ? static_cast<int>(at) : cells - 1;
+    }
     std::vector<Box> m_boxes;
     Box m_extent;
     int m_nx = 0, m_ny = 0;
     double m_cellW = 1, m_cellH = 1;
+    double m_perCellW = 1, m_perCellH = 1;  // cells a unit
     std::vector<std::size_t> m_start;  // m_nx * m_ny + 1 offsets into m_items
     std::vector<int> m_items;
 };

@@ -266,7 +266,8 @@ void dmSetContourSink(dmContourSink sink);
 // The file and formats of mode 1 contours: a line's head (one %f, its
 // elevation), its end (no conversion) and each vertex (three %f: easting,
 // northing, elevation). Formats with other conversions are refused (0)
-// and nothing is written with them. file is not owned.
+// and nothing is written with them. file is not owned; dmLoadDm forgets
+// it (its caller may have closed it).
 int dmContourDefineDXF(std::FILE* file, const char* head, const char* end, const char* vertex);
 // Contours the surface. Mode 0 hands each line to the sink less the origin
 // (originE, originN, originZ), in the drawing model's coordinates; mode 1

@@ -508,6 +508,12 @@ int dmLoadDm(const char* folder) {
         closeOpenSets(st);
         st.volumeStarted = false;
         st.boundary.clear();
+        // The contour file is the caller's, who may have closed it since:
+        // a reset never writes to it again.
+        st.contourFile = nullptr;
+        st.contourHead.clear();
+        st.contourEnd.clear();
+        st.contourVertex.clear();
     }
     resetSettings();
     std::error_code ec;

@@ -4,13 +4,14 @@
 #include <CGAL/Constrained_triangulation_face_base_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Projection_traits_xy_3.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <cmath>
-#include <cstring>
 #include <deque>
-#include <unordered_map>
 
 #include "nvsurface/tin.h"
 
@@ -35,22 +36,6 @@ using CDT = CGAL::Constrained_Delaunay_triangulation_2<Gt, Tds, CGAL::Exact_pred
 using Point = K::Point_3;
 using Vertex = CDT::Vertex_handle;
 using Face = CDT::Face_handle;
-
-struct PlanKey {
-    double x, y;
-    bool operator==(const PlanKey& o) const { return std::memcmp(this, &o, sizeof(PlanKey)) == 0; }
-};
-struct PlanKeyHash {
-    std::size_t operator()(const PlanKey& k) const {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, &k.x, sizeof a);
-        std::memcpy(&b, &k.y, sizeof b);
-        return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-    }
-};
-
-// 0.0 and -0.0 are one place.
-PlanKey planKey(double x, double y) { return {x == 0 ? 0.0 : x, y == 0 ? 0.0 : y}; }
 
 }  // namespace
 
@@ -84,33 +69,33 @@ void Tin::build(const std::vector<XYZ>& points) {
     m->cdt.clear();
     m->merged.clear();
     m->inputVertex.assign(points.size(), Vertex());
-    std::vector<std::pair<Point, VertexInfo>> items;
+    // Inserted in spatial order, as a range insertion does, sorting the
+    // points themselves (with their index) rather than indices to them: the
+    // sort then reads memory in order.
+    std::vector<std::pair<Point, int>> items;
     items.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        items.emplace_back(Point(points[i].x, points[i].y, points[i].z), VertexInfo{static_cast<int>(i), -1});
-    m->cdt.insert(items.begin(), items.end());
-    for (Vertex v : m->cdt.finite_vertex_handles())
-        if (v->info().input >= 0) m->inputVertex[static_cast<std::size_t>(v->info().input)] = v;
-    if (m->cdt.number_of_vertices() == points.size()) return;
-
-    // Points at one place met one vertex: find each one's vertex, and let
-    // the first given own it with its elevation, whichever the insertion
-    // happened to keep.
-    std::unordered_map<PlanKey, Vertex, PlanKeyHash> at;
-    at.reserve(m->cdt.number_of_vertices());
-    for (Vertex v : m->cdt.finite_vertex_handles()) {
-        at.emplace(planKey(v->point().x(), v->point().y()), v);
-        v->info().input = -1;
-    }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        Vertex& v = m->inputVertex[i];
-        if (v == Vertex()) v = at.at(planKey(points[i].x, points[i].y));
-        if (v->info().input < 0) {
-            v->info().input = static_cast<int>(i);
-            v->set_point(Point(points[i].x, points[i].y, points[i].z));
-        } else {
-            m->merged.emplace_back(static_cast<int>(i), v->info().input);
+        items.emplace_back(Point(points[i].x, points[i].y, points[i].z), static_cast<int>(i));
+    using Map = CGAL::First_of_pair_property_map<std::pair<Point, int>>;
+    CGAL::spatial_sort(items.begin(), items.end(), CGAL::Spatial_sort_traits_adapter_2<Gt, Map>(Map(), Gt()));
+    Face hint;
+    for (const auto& [point, i] : items) {
+        const Vertex v = m->cdt.insert(point, hint);
+        hint = v->face();
+        m->inputVertex[static_cast<std::size_t>(i)] = v;
+        // Points at one place in plan meet one vertex: the first given owns
+        // it, with its elevation, whichever came to it first.
+        VertexInfo& info = v->info();
+        if (info.input < 0 || i < info.input) {
+            if (info.input >= 0) v->set_point(point);
+            info.input = i;
         }
+    }
+    if (m->cdt.number_of_vertices() == points.size()) return;
+    // Each point another owns is told with its owner, in the order given.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int owner = m->inputVertex[i]->info().input;
+        if (owner != static_cast<int>(i)) m->merged.emplace_back(static_cast<int>(i), owner);
     }
 }
 

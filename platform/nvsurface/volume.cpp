@@ -12,7 +12,33 @@ using namespace nvsurface;
 
 namespace {
 
-using Polygon = std::vector<XY>;
+// A convex piece of the overlay: a face (3 corners) clipped by another face
+// (each side adds at most one corner: 6), by a boundary triangle (9) and
+// split at the level (10). Held in place: the overlay makes a few of these
+// for every face, and the heap would cost more than the arithmetic.
+class Polygon {
+public:
+    Polygon() = default;
+    Polygon(std::initializer_list<XY> corners) {
+        for (const XY& p : corners) push_back(p);
+    }
+    std::size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    const XY& operator[](std::size_t i) const { return m_p[i]; }
+    XY& operator[](std::size_t i) { return m_p[i]; }
+    const XY* begin() const { return m_p.data(); }
+    const XY* end() const { return m_p.data() + m_n; }
+    // A convex piece cannot outgrow the room; a degenerate one that would
+    // is cut short rather than written past it.
+    void push_back(const XY& p) {
+        if (m_n < m_p.size()) m_p[m_n++] = p;
+    }
+    void clear() { m_n = 0; }
+
+private:
+    std::array<XY, 16> m_p{};
+    std::size_t m_n = 0;
+};
 
 double cross(const XY& o, const XY& a, const XY& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -32,8 +58,8 @@ Polygon clip(const Polygon& subject, const Polygon& clipper) {
     for (std::size_t e = 0; e < clipper.size() && !out.empty(); ++e) {
         const XY& a = clipper[e];
         const XY& b = clipper[(e + 1) % clipper.size()];
-        Polygon in;
-        in.swap(out);
+        const Polygon in = out;
+        out.clear();
         for (std::size_t i = 0; i < in.size(); ++i) {
             const XY& p = in[i];
             const XY& q = in[(i + 1) % in.size()];
@@ -98,6 +124,54 @@ Polygon faceOf(const Network& net, std::size_t face, double ox, double oy) {
     return p;
 }
 
+// The part above the level of a face whose corner 1 alone is above it
+// (d1 > 0 >= d2, d3), as a multiple of its area over 3: the plane crosses
+// the level on the sides from corner 1, cutting off a triangle of
+// d1^2 / ((d1 - d2)(d1 - d3)) of the area, with mean depth d1 / 3.
+double aloneAbove(double d1, double d2, double d3) { return d1 * d1 * d1 / ((d1 - d2) * (d1 - d3)); }
+
+// Against a level over the whole network, the overlay is each face alone
+// and the difference is planar over it: its cut and fill in closed form.
+void levelVolume(const Network& a, double elevation, double ox, double oy, Sums& sums) {
+    for (const auto& f : a.faces) {
+        const XYZ& p = a.vertices[static_cast<std::size_t>(f[0])];
+        const XYZ& q = a.vertices[static_cast<std::size_t>(f[1])];
+        const XYZ& r = a.vertices[static_cast<std::size_t>(f[2])];
+        const double px = p.x - ox, py = p.y - oy;
+        const double area = ((q.x - ox - px) * (r.y - oy - py) - (q.y - oy - py) * (r.x - ox - px)) / 2;
+        // A face of no area in plan has no plane: it adds nothing.
+        if (area == 0 || !std::isfinite(area)) continue;
+        const double dp = p.z - elevation, dq = q.z - elevation, dr = r.z - elevation;
+        if (!std::isfinite(dp) || !std::isfinite(dq) || !std::isfinite(dr)) continue;
+        const int up = (dp > 0) + (dq > 0) + (dr > 0);
+        const double net = area * (dp + dq + dr) / 3;
+        double cut = 0;
+        if (up == 3) {
+            cut = net;
+        } else if (up == 1) {
+            cut = area / 3 * (dp > 0 ? aloneAbove(dp, dq, dr) : dq > 0 ? aloneAbove(dq, dr, dp) : aloneAbove(dr, dp, dq));
+        } else if (up == 2) {
+            const double fill = area / 3 * (dp <= 0   ? aloneAbove(-dp, -dq, -dr)
+                                            : dq <= 0 ? aloneAbove(-dq, -dr, -dp)
+                                                      : aloneAbove(-dr, -dp, -dq));
+            cut = net + fill;
+        }
+        sums.area += area;
+        sums.cut += cut;
+        sums.fill += cut - net;
+    }
+}
+
+bool finishSums(const Sums& sums, double result[5]) {
+    if (!(sums.area > 0)) return false;
+    result[0] = sums.cut;
+    result[1] = sums.fill;
+    result[2] = sums.cut - sums.fill;
+    result[3] = result[2] / sums.area;
+    result[4] = sums.area;
+    return true;
+}
+
 int finish(bool ok, const double r[5], double* cut, double* fill, double* net, double* meanDepth, double* area) {
     if (!ok) return 0;
     if (cut) *cut = r[0];
@@ -117,22 +191,25 @@ bool fail(int why, const std::wstring& name = {}) {
     return false;
 }
 
-// The network of a name, with the reason when there is none.
-const Network* networkOf(const std::wstring& key) {
+// The network of a name, with the reason when there is none. Only the
+// second network is looked up by position (its faces under each of the
+// first's): the first needs no face index, which costs as much to make as
+// a volume against a level.
+const Network* networkOf(const std::wstring& key, bool indexed) {
     Surface* s = find(key);
     if (!s) return fail(dmVolNoSurface, key), nullptr;
-    if (indexedNetwork(*s).empty()) return fail(dmVolNoNetwork, key), nullptr;
+    if ((indexed ? indexedNetwork(*s) : network(*s)).empty()) return fail(dmVolNoNetwork, key), nullptr;
     return &s->net;
 }
 
 // The networks of the names, the second null for an empty name; false
 // when a named one has no network.
 bool networks(const char* name1, const char* name2, const Network*& a, const Network*& b) {
-    a = networkOf(libraryName(name1));
+    a = networkOf(libraryName(name1), false);
     if (!a) return false;
     b = nullptr;
     if (name2 && *name2) {
-        b = networkOf(libraryName(name2));
+        b = networkOf(libraryName(name2), true);
         if (!b) return false;
     }
     return true;
@@ -143,9 +220,10 @@ bool networks(const char* name1, const char* name2, const Network*& a, const Net
 bool nvsurface::computeVolume(const Network& a, const Network* b, double elevation,
                               const std::vector<std::array<XY, 3>>* boundary, double result[5]) {
     if (a.empty() || (b && b->empty())) return false;
-    // Large coordinates lose digits in products: work from a near corner.
-    const Box extent = a.extent();
-    const double ox = extent.minX, oy = extent.minY;
+    // Large coordinates lose digits in products: work from a place on the
+    // network (any of its corners is near enough, and the first costs no
+    // pass over the faces).
+    const double ox = a.vertices.front().x, oy = a.vertices.front().y;
 
     std::vector<Polygon> pieces;  // boundary triangles, counter-clockwise
     BoxIndex pieceIndex;
@@ -162,6 +240,10 @@ bool nvsurface::computeVolume(const Network& a, const Network* b, double elevati
     }
 
     Sums sums;
+    if (!b && !boundary) {
+        levelVolume(a, elevation, ox, oy, sums);
+        return finishSums(sums, result);
+    }
     auto addInside = [&](const Polygon& region, const Linear& d) {
         if (!boundary) {
             sums.add(region, d);
@@ -188,13 +270,7 @@ bool nvsurface::computeVolume(const Network& a, const Network* b, double elevati
             if (!both.empty()) addInside(both, {pa - qa, pb - qb, pc - qc});
         });
     }
-    if (!(sums.area > 0)) return false;
-    result[0] = sums.cut;
-    result[1] = sums.fill;
-    result[2] = sums.cut - sums.fill;
-    result[3] = result[2] / sums.area;
-    result[4] = sums.area;
-    return true;
+    return finishSums(sums, result);
 }
 
 int dmGetVolumeFailure() { return t_failure; }
@@ -252,8 +328,8 @@ int dmVolAreaEnd(double* cut, double* fill, double* net, double* meanDepth, doub
         corners.pop_back();
     if (corners.size() < 3) return fail(dmVolBadBoundary), 0;
     if (!std::isfinite(st.volumeElevation)) return fail(dmVolBadElevation), 0;
-    const Network* a = networkOf(st.volume1);
-    const Network* b = st.volume2.empty() ? nullptr : networkOf(st.volume2);
+    const Network* a = networkOf(st.volume1, false);
+    const Network* b = !a || st.volume2.empty() ? nullptr : networkOf(st.volume2, true);
     if (!a || (!st.volume2.empty() && !b)) return 0;
     const auto triangles = triangulatePolygon(corners);
     if (triangles.empty()) return fail(dmVolBadBoundary), 0;

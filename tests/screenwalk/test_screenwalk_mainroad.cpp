@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "ScreenWalkHarness.h"
+#include "TestMaterial.h"
 
 namespace {
 
@@ -956,14 +957,14 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
                  all, "ASCII file read by python's csv");
 
     // Outside material lives beside the checkout, never inside it.
-    const fs::path schema = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" / "data" /
-                            "landxml" / "schemas" / "LandXML-1.2.xsd";
+    const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
     if (fs::exists(schema)) {
         EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Road1.xml"), out),
                   0)
             << out;
     } else {
         std::printf("the LandXML 1.2 schema is not in %s: the export is not validated\n", schema.c_str());
+        kvtest::NoteMissingMaterial();
     }
     ExpectPlaces(ReadBack("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(ProjectFolder() / "Road1.xml") +
                           " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e 's/<\\/CgPoint>/\\n/g'"),

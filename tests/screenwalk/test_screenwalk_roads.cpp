@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "ScreenWalkHarness.h"
+#include "TestMaterial.h"
 
 namespace {
 
@@ -697,7 +698,7 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
     ExpectAlong(kMap, {kBlack}, road, true, "the map", {kMapScaleBar, kMapNorth});
 
     // The job's file as saved with the road: valid LandXML 1.2.
-    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
     if (fs::exists(schema)) {
         std::string out;
         EXPECT_EQ(RunCommand("xmllint --noout --schema " + Quote(schema) + " " + Quote(ProjectFolder() / "Roads.xml"),
@@ -706,6 +707,7 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
             << out;
     } else {
         std::printf("the LandXML 1.2 schema is not in %s: the job file is not validated\n", schema.c_str());
+        kvtest::NoteMissingMaterial();
     }
 
     // ---- Across an exit and a new start: the road is on the map as soon

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "TestMaterial.h"
 
 namespace kvtest {
 namespace {
@@ -52,6 +55,41 @@ const char* ProgramDir()
 {
     static const std::string dir = Resolved(fs::path(BinDir()) / KV_PROGRAMS_FROM_BIN);
     return dir.c_str();
+}
+
+const std::filesystem::path& MaterialDir()
+{
+    static const fs::path dir = Resolved(fs::path(BinDir()) / KV_MATERIAL_FROM_BIN);
+    return dir;
+}
+
+fs::path Material(const fs::path& relative) { return MaterialDir() / relative; }
+
+namespace {
+
+// Ends a program that went without material, and failed nothing, with the
+// code CTest reports as a skip. GoogleTest's own main has no later hook:
+// this is the last event of the run, after every test and its output.
+class SkippedExit : public testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const testing::UnitTest& unit) override
+    {
+        if (!unit.Passed())
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::exit(kSkippedExit);
+    }
+};
+
+}  // namespace
+
+void NoteMissingMaterial()
+{
+    static const bool once = [] {
+        testing::UnitTest::GetInstance()->listeners().Append(new SkippedExit);
+        return true;
+    }();
+    (void)once;
 }
 
 }  // namespace kvtest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -124,6 +125,40 @@ struct Connect : ::testing::Test {
         p.Port.m_port = 1;
     }
     structProfileG2& Profile() { return f.profiles.GetActiveProfile(); }
+    // Connects as the demo receiver, replaying a copy of the recording from
+    // a program folder of its own: the connect task's result. The latitudes
+    // it publishes are collected; Arrived waits for the first n of them.
+    int ConnectDemo(const std::filesystem::path& recording)
+    {
+        demoFolder = std::filesystem::temp_directory_path() / ("g2demo-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(demoFolder);
+        std::filesystem::copy_file(recording, demoFolder / "DemoNMEA.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        f.host.folder = CString(demoFolder.wstring().c_str());
+        Profile().Mode = 32;
+        f.driver.SetNewDataHook([this](const G2Data& d) {
+            std::lock_guard<std::mutex> lock(positionsLock);
+            positions.push_back(d.position.position.latitude);
+            positionsCame.notify_all();
+        });
+        return RunConnect(false);
+    }
+    bool Arrived(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(positionsLock);
+        return positionsCame.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs),
+                                      [&] { return positions.size() >= n; });
+    }
+    ~Connect() override
+    {
+        f.driver.Shutdown();
+        if (!demoFolder.empty())
+            std::filesystem::remove_all(demoFolder);
+    }
+    std::filesystem::path demoFolder;
+    std::mutex positionsLock;
+    std::condition_variable positionsCame;
+    std::vector<double> positions;  // latitudes published, degrees
     // Runs task 1; with scan, the clock passes each identification at a
     // rate the receiver does not hear.
     int RunConnect(bool scan)
@@ -259,39 +294,19 @@ TEST_F(Connect, BluetoothThatDoesNotPairNeverScans)
 
 TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("g2demo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR) + "/gnss/DemoNMEA.txt", folder / "DemoNMEA.txt",
-                               std::filesystem::copy_options::overwrite_existing);
-    f.host.folder = CString(folder.wstring().c_str());
-    Profile().Mode = 32;
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<double> positions;
-    f.driver.SetNewDataHook([&](const G2Data& d) {
-        std::lock_guard<std::mutex> lock(m);
-        positions.push_back(d.position.position.latitude);
-        cv.notify_all();
-    });
-    EXPECT_EQ(RunConnect(false), 1);
+    EXPECT_EQ(ConnectDemo(std::filesystem::path(KV_TEST_DATA_DIR) / "gnss" / "DemoNMEA.txt"), 1);
     EXPECT_TRUE(port->opens.empty()) << "no port for the demo";
     EXPECT_EQ(f.driver.initialized.load(), 1);
     EXPECT_EQ(f.driver.outputs.load(), 1);
-    auto arrived = [&](size_t n) {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::milliseconds(kvtest::kGenerousMs), [&] { return positions.size() >= n; });
-    };
-    ASSERT_TRUE(arrived(1));
+    ASSERT_TRUE(Arrived(1));
     EXPECT_NEAR(positions[0], 48.1173, 1e-9);
     // The next epoch comes a second later on the replay's clock.
     f.env.Advance(1000);
-    ASSERT_TRUE(arrived(2));
+    ASSERT_TRUE(Arrived(2));
     G2Data data;
     ASSERT_EQ(f.driver.GetData(data), 1);
     EXPECT_NEAR(data.position.position.latitude, 48.0 + 7.0381 / 60.0, 1e-9);
     f.driver.Shutdown();
-    std::filesystem::remove_all(folder);
 
     // Without the file the demo does not connect.
     DriverFixture<ConnectDriver> g;
@@ -300,6 +315,46 @@ TEST_F(Connect, DemoReplaysTheProgramFoldersNmeaFile)
     EXPECT_EQ(g.driver.RunTask(1, CString()), 0);
     ASSERT_FALSE(g.host.errors.empty());
     EXPECT_EQ(g.host.errors.front(), CString(CLoadStr(15152)));
+}
+
+// The recording laid out beside the program for the GNSS demo receiver:
+// whole NMEA sentences with CR LF ends (each checksum worked out here), a
+// fix a second for minutes on end, and the demo connects with it and
+// publishes its first fix.
+TEST_F(Connect, TheProgramsDemoRecordingIsWholeAndConnects)
+{
+    const std::filesystem::path recording =
+        std::filesystem::path(kvtest::TestsDir()).parent_path() / "resources" / "DemoNMEA.txt";
+    std::ifstream in(recording, std::ios::binary);
+    ASSERT_TRUE(in) << recording;
+    int fixes = 0;
+    double previous = -1, firstLatitude = 0;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(!line.empty() && line.back() == '\r') << "a line without its CR LF end";
+        line.pop_back();
+        const size_t star = line.rfind('*');
+        ASSERT_TRUE(line.size() > 4 && line[0] == '$' && star == line.size() - 3) << line;
+        unsigned sum = 0;
+        for (size_t i = 1; i < star; ++i)
+            sum ^= static_cast<unsigned char>(line[i]);
+        EXPECT_EQ(std::stoul(line.substr(star + 1), nullptr, 16), sum) << line;
+        if (line.rfind("$GPGGA,", 0) != 0)
+            continue;
+        // hhmmss.ss, then ddmm.mmmm of the latitude.
+        const double time = std::stod(line.substr(7, 2)) * 3600 + std::stod(line.substr(9, 2)) * 60 +
+                            std::stod(line.substr(11, 5));
+        if (previous >= 0)
+            EXPECT_DOUBLE_EQ(time - previous, 1.0) << line;
+        else
+            firstLatitude = std::stod(line.substr(17, 2)) + std::stod(line.substr(19, 7)) / 60.0;
+        previous = time;
+        ++fixes;
+    }
+    EXPECT_GE(fixes, 300) << "five minutes of fixes or more";
+
+    EXPECT_EQ(ConnectDemo(recording), 1);
+    ASSERT_TRUE(Arrived(1));
+    EXPECT_NEAR(positions[0], firstLatitude, 1e-9);
 }
 
 namespace {

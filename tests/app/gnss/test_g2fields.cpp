@@ -14,15 +14,16 @@
 #include "DriverFixture.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2Base.h"
+#include "TestMaterial.h"
 
 using kvtest::LineDriver;
 
 namespace {
 
-// The receiver captures beside the project: ../shared/data from its root.
+// The receiver captures of the outside material.
 std::string CaptureDir()
 {
-    const std::string dir = std::string(KV_TEST_DATA_DIR) + "/../../../shared/data/gnss/gpsd-logs/";
+    const std::string dir = kvtest::Material("gnss/gpsd-logs").string() + "/";
     return std::ifstream(dir + "COPYING") ? dir : std::string();
 }
 
@@ -69,7 +70,7 @@ TEST(G2FrameChecks, EveryCapturedNmeaSentenceAndEachChangedDigit)
 {
     const std::string dir = CaptureDir();
     if (dir.empty())
-        GTEST_SKIP() << "the receiver captures in ../shared/data/gnss/gpsd-logs are absent";
+        KV_MATERIAL_SKIP(kvtest::Material("gnss/gpsd-logs"));
     int checked = 0;
     for (const char* name : {"nmea-rtk.log", "ublox-f9p-hpnmea.log", "hemi.log", "navcom.log"}) {
         std::ifstream in(dir + name, std::ios::binary);

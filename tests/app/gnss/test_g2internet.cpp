@@ -24,6 +24,7 @@
 #include "app/totalstation/GPSSerial.h"
 #include "core/sync.h"
 #include "ui/CLoadStr.h"
+#include "TestMaterial.h"
 
 using kvtest::ScriptedCaster;
 using Script = ScriptedCaster::Script;
@@ -149,7 +150,7 @@ int ReadSourcetable(SinkDriver& driver, const std::string& table, bool bytewise,
 
 std::string ReadFixture(const char* name)
 {
-    const std::filesystem::path path = std::filesystem::path("/work/shared/data/gnss/gpsd-logs") / name;
+    const std::filesystem::path path = kvtest::Material("gnss/gpsd-logs") / name;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
@@ -188,7 +189,7 @@ TEST(G2Internet, RecordedVersion1Session)
 {
     const std::string log = ReadFixture("naujoks-ntrip.log");
     if (log.empty())
-        GTEST_SKIP() << "the GNSS captures are not in /work/shared/data/gnss/gpsd-logs";
+        KV_MATERIAL_SKIP(kvtest::Material("gnss/gpsd-logs"));
     const size_t reply = log.find("ICY 200 OK");
     ASSERT_NE(reply, std::string::npos);
     const std::string expected = log.substr(reply + std::strlen("ICY 200 OK\n\n"));
@@ -648,7 +649,7 @@ TEST(G2Internet, RecordedSourcetable)
 {
     const std::string table = ReadFixture("ntrip_sourcetable.log");
     if (table.empty())
-        GTEST_SKIP() << "the GNSS captures are not in /work/shared/data/gnss/gpsd-logs";
+        KV_MATERIAL_SKIP(kvtest::Material("gnss/gpsd-logs"));
     SinkDriver driver;
     G2DataNTRIPSourcetable out;
     {

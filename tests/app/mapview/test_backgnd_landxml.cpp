@@ -27,6 +27,7 @@
 #include "app/mainframe/FileBrowse.h"
 #include "nvsurface/nvsurface.h"
 #include "ui/CLoadStr.h"
+#include "TestMaterial.h"
 
 using kvtest::ExchangeProject;
 using kvtest::W;
@@ -359,13 +360,14 @@ TEST_F(BackgroundLandXml, AJobSavedToAnotherFileKeepsWhatItsFileHad)
           "<Surface name=\"Yard\">", "<Boundary bndType=\"void\" edgeTrim=\"true\" name=\"Shed\">",
           "<F>1 2 3</F>", "<F i=\"1\">4 3 5</F>"})
         EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
-    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
     if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
         const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
                                     "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << written;
     } else {
         std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+        kvtest::NoteMissingMaterial();
     }
 
     // Read again as a new layer: the same surface, with no ground in the
@@ -451,13 +453,14 @@ TEST_F(BackgroundLandXml, BreakLinesOfASurfaceSurviveASaveToAnotherFile)
     const std::string written = kvtest::read_bytes(elsewhere);
     EXPECT_NE(written.find("<Boundary bndType=\"outer\" edgeTrim=\"true\" name=\"Fence\">"), std::string::npos)
         << written;
-    const fs::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
+    const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
     if (fs::exists(schema) && std::system("xmllint --version > /dev/null 2>&1") == 0) {
         const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" + elsewhere.string() +
                                     "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << written;
     } else {
         std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
+        kvtest::NoteMissingMaterial();
     }
 
     // Read back as a new layer: the same chains, in the same order.

@@ -43,6 +43,7 @@
 #include "model/PointType.h"
 #include "model/StaEquation.h"
 #include "model/Units.h"
+#include "TestMaterial.h"
 
 namespace fs = std::filesystem;
 
@@ -50,8 +51,7 @@ namespace {
 
 const fs::path kFixtures = fs::path(KV_TEST_DATA_DIR) / "project";
 // Outside material lives beside the checkout, never inside it.
-const fs::path kShared = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" / "data" /
-                         "landxml";
+const fs::path kShared = kvtest::Material("landxml");
 
 std::string ReadAll(const std::string& path)
 {
@@ -316,8 +316,9 @@ TEST_F(LandXMLFile, IndependentReadersAcceptWhatIsWritten)
         EXPECT_EQ(out, "2 1 1000.00000000 1 2\n");
     }
     const fs::path schema = kShared / "schemas" / "LandXML-1.2.xsd";
-    if (!fs::exists(schema) || !HaveTool("xmllint"))
-        GTEST_SKIP() << "no LandXML 1.2 schema in " << schema.parent_path() << " or no xmllint: schema check skipped";
+    KV_SKIP_WITHOUT_MATERIAL(schema);
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "no xmllint: schema check skipped";
     for (const char* file : {"job.xml", "bare.xml"}) {
         const std::string out =
             Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path(file) + "' 2>&1");
@@ -435,8 +436,9 @@ TEST_F(LandXMLFile, StationEquationsAreReadAppliedAndWrittenBack)
     EXPECT_NEAR(again->StationToDistance(1290.0), 120.0, 1e-9);
 
     const fs::path schema = kShared / "schemas" / "LandXML-1.2.xsd";
-    if (!fs::exists(schema) || !HaveTool("xmllint"))
-        GTEST_SKIP() << "no LandXML 1.2 schema in " << schema.parent_path() << " or no xmllint: schema check skipped";
+    KV_SKIP_WITHOUT_MATERIAL(schema);
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "no xmllint: schema check skipped";
     const std::string out =
         Shell("xmllint --noout --schema '" + schema.string() + "' '" + dir.path("written.xml") + "' 2>&1");
     EXPECT_NE(out.find("validates"), std::string::npos) << out;
@@ -735,8 +737,7 @@ TEST_F(LandXMLFile, UnitsGoToTheSinkAndApplicationIsReadOnlyAsPresent)
 TEST_F(LandXMLFile, PublicFilesImportWithTheirCounts)
 {
     const fs::path samples = kShared / "samples";
-    if (!fs::exists(samples))
-        GTEST_SKIP() << "no outside LandXML samples in " << samples;
+    KV_SKIP_WITHOUT_MATERIAL(samples);
     {
         LXDocKV doc;
         ASSERT_EQ(Import(doc, (samples / "Lightning_columns.xy.xml").string()), 1);

@@ -124,6 +124,30 @@ TEST_F(PointGroup, DeletedPointStaysGoneAndRewrittenPointKeepsOneRecord)
     EXPECT_EQ(store.FindPoint(L"10")->getCode(), CString(L"C"));
 }
 
+// An open files the points in the order they were stored, whatever their
+// names' order, each name once and a deleted one not at all.
+TEST_F(PointGroup, AnOpenFilesThePointsInTheOrderTheyWereStored)
+{
+    Bind();
+    const wchar_t* const stored[] = {L"TOP9", L"CL10", L"BM2", L"10", L"A", L"EOW77"};
+    for (const wchar_t* name : stored) {
+        Pnt p = Field(name, 1.0, 2.0, 3.0, L"X");
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1) << CString(name).ToUtf8();
+    }
+    ASSERT_EQ(store.DeletePoint(store.FindPoint(L"BM2"), 0), 1);
+    // Stored again under a name held: the point keeps its place.
+    Pnt again = Field(L"CL10", 5.0, 6.0, 7.0, L"Y");
+    ASSERT_EQ(store.StorePoint(&again, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+
+    CgPointsKV* group = Bind();
+    ASSERT_EQ(group->LoadAllPoints(), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : group->GetPointCollection())
+        names.push_back(entry.first.ToUtf8());
+    EXPECT_EQ(names, (std::vector<std::string>{"TOP9", "CL10", "10", "A", "EOW77"}));
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"CL10")->getElevation(), 7.0);
+}
+
 // The loading window of an open is up before the table is opened, and says
 // from the start how many points the table holds, read from its header: a
 // new project's table that is not there yet and a file that is no table

@@ -36,6 +36,7 @@
 #include "model/LXPnts.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "nvsurface/nvsurface.h"
+#include "TestMaterial.h"
 
 using kvtest::ExchangeProject;
 using kvtest::W;
@@ -532,9 +533,8 @@ TEST_F(Surfaces, ManyMissingEdgesAreAddedOnlyWhenAgreed)
 TEST_F(Surfaces, ForeignLandXMLSurfaceKeepsEveryEdge)
 {
     const fs::path sample =
-        "/work/shared/data/landxml/samples/Y10_Highest_Comb_rev2_Highest_combination_of_surface.mm.xml";
-    if (!fs::exists(sample))
-        GTEST_SKIP() << "LandXML sample not present: " << sample;
+        kvtest::Material("landxml/samples/Y10_Highest_Comb_rev2_Highest_combination_of_surface.mm.xml");
+    KV_SKIP_WITHOUT_MATERIAL(sample);
     // The sample's break lines and features are told as not read: its
     // faces are the surface.
     CString told;

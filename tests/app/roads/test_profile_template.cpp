@@ -42,6 +42,7 @@
 #include "model/Zone.h"
 #include "screen/WindowSurfaces.h"
 #include "ui/CLoadStr.h"
+#include "TestMaterial.h"
 
 using kv::ui::test::WindowDriver;
 
@@ -747,9 +748,10 @@ TEST_F(RoadFixture, TheJobFileOfARoadMadeInTheEditorsValidates)
     EXPECT_NE(text.find("startVertType=\"vertical distance\""), std::string::npos);
 
     // Outside material, read in place.
-    const std::filesystem::path schema = "/work/shared/data/landxml/schemas/LandXML-1.2.xsd";
-    if (!std::filesystem::exists(schema) || std::system("command -v xmllint >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no LandXML 1.2 schema at " << schema << " or no xmllint: the file is not validated";
+    const std::filesystem::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
+    KV_SKIP_WITHOUT_MATERIAL(schema);
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xmllint: the file is not validated";
     std::string out;
     if (FILE* pipe = ::popen(("xmllint --noout --schema '" + schema.string() + "' '" + file.string() + "' 2>&1").c_str(), "r")) {
         char buffer[4096];

@@ -38,6 +38,7 @@
 #include "app/roads/RoadStakeSetup.h"
 #include "compute/config.h"
 #include "model/Units.h"
+#include "TestMaterial.h"
 
 namespace fs = std::filesystem;
 
@@ -573,8 +574,7 @@ TEST_F(RoadEquations, ReadWithoutAQuestionAndWrittenBackAsGiven)
         EXPECT_NE(xml.find("1340.00000000 51.00000000"), std::string::npos) << xml;
         (void)file;
 
-        const fs::path schema = fs::path(KV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "shared" /
-                                "data" / "landxml" / "schemas" / "LandXML-1.2.xsd";
+        const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
         if (fs::exists(schema) && std::system("command -v xmllint >/dev/null 2>&1") == 0) {
             for (const std::string& f : {path, written}) {
                 const std::string report = dir.file("xmllint.txt");
@@ -582,6 +582,8 @@ TEST_F(RoadEquations, ReadWithoutAQuestionAndWrittenBackAsGiven)
                     "xmllint --noout --schema '" + schema.string() + "' '" + f + "' >'" + report + "' 2>&1";
                 EXPECT_EQ(std::system(command.c_str()), 0) << f << " does not validate:\n" << ReadAll(report);
             }
+        } else if (!fs::exists(schema)) {
+            kvtest::NoteMissingMaterial();
         }
     }
 }

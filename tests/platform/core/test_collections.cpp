@@ -408,6 +408,15 @@ TEST_F(Collections, MapIteratesInInsertionOrder) {
     m.SetAt(30, 33);  // removed and added again: now last
     EXPECT_EQ(Entries(m), (std::vector<std::pair<int, int>>{{10, 11}, {20, 2}, {40, 4}, {30, 33}}));
     EXPECT_EQ(m.GetCount(), 4);
+    // Walked pair by pair where they lie: the same order, the entries
+    // themselves.
+    std::vector<std::pair<int, int>> walked;
+    for (const auto* p = m.PGetFirstAssoc(); p; p = m.PGetNextAssoc(p)) {
+        walked.emplace_back(p->key, p->value);
+        EXPECT_EQ(p, m.PLookup(p->key));
+    }
+    EXPECT_EQ(walked, Entries(m));
+    EXPECT_EQ(IntMap().PGetFirstAssoc(), nullptr);
 }
 
 TEST_F(Collections, MapOrderSurvivesGrowthAndHashSizeChanges) {

@@ -134,18 +134,33 @@ TEST_F(Walk, ATagWalkSkipsDeletedRecordsAndSeesEveryChange) {
     for (int rc = d.top(); rc == 0; rc = d.skip()) ++n;
     return n;
   };
+  // And the records it would visit, in its order, likewise.
+  const auto walkedRecords = [&] {
+    std::vector<long> recs;
+    for (int rc = d.top(); rc == 0; rc = d.skip()) recs.push_back(d.recNo());
+    return recs;
+  };
+  const auto keyRecords = [&] {
+    std::vector<long> recs;
+    EXPECT_TRUE(d.keyRecords(recs));
+    return recs;
+  };
   EXPECT_EQ(d.keyCount(), visited);
+  EXPECT_EQ(keyRecords(), walkedRecords());
   ASSERT_EQ(d.top(), 0);
   d.deleteRec();
-  EXPECT_EQ(d.keyCount(), visited - 1);  // the deletion is written first
+  EXPECT_EQ(keyRecords().size(), static_cast<size_t>(visited - 1));  // the deletion is written first
+  EXPECT_EQ(d.keyCount(), visited - 1);
   ASSERT_EQ(d.appendStart(), 0);
   name.assign(padded("NEW").c_str());
   ASSERT_EQ(d.append(), 0);
   EXPECT_EQ(d.keyCount(), visited);
   EXPECT_EQ(d.keyCount(), walked());
+  EXPECT_EQ(keyRecords(), walkedRecords());
   ASSERT_EQ(d.select(nullptr), 0);
   EXPECT_EQ(d.keyCount(), d.recCount());
   EXPECT_EQ(d.keyCount(), kRecords + 1);
+  EXPECT_EQ(keyRecords(), walkedRecords());
   ASSERT_EQ(d.select("NAME_TAG"), 0);
 
   // A record ahead of the walk changed by this program reads as changed.

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestMaterial.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -126,9 +128,9 @@ inline std::string WithGarbageBetween(const std::vector<std::string>& lines, std
 
 // --- Real captures ---
 
-// The bytes of a capture under /work/shared/data/gnss/gpsd-logs, comment
+// The bytes of a capture of the outside material's gnss/gpsd-logs, comment
 // lines starting '#' dropped and line ends made CR LF; false when absent.
-inline std::filesystem::path CaptureFolder() { return "/work/shared/data/gnss/gpsd-logs"; }
+inline std::filesystem::path CaptureFolder() { return Material("gnss/gpsd-logs"); }
 inline bool ReadCapture(const std::string& name, std::string& out, bool dropComments = true)
 {
     std::ifstream in(CaptureFolder() / name, std::ios::binary);
@@ -160,7 +162,7 @@ inline bool ReadCapture(const std::string& name, std::string& out, bool dropComm
 #define KV_CAPTURE_OR_SKIP(name, out)                                                               \
     do {                                                                                            \
         if (!::kvtest::ReadCapture(name, out))                                                      \
-            GTEST_SKIP() << "capture " << (::kvtest::CaptureFolder() / name) << " is not present"; \
+            KV_MATERIAL_SKIP("capture " << (::kvtest::CaptureFolder() / name));                  \
     } while (0)
 
 // A number of a flat JSON object ("key":value); false when absent.

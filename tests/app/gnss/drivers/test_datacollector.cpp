@@ -16,6 +16,7 @@
 #include "app/gnss/drivers/G2TBD900.h"
 #include "app/gnss/drivers/G2Trimble.h"
 #include "app/totalstation/GPSSerial.h"
+#include "TestMaterial.h"
 
 using namespace kvtest;
 
@@ -758,14 +759,14 @@ TEST(TBD900, HostileFramesStoreNoPosition)
 // must take the packets that convbin takes.
 TEST(DataCollectorCapture, RealLogFramesAsPackets)
 {
-    const std::filesystem::path folder = "/work/shared/data/gnss";
+    const std::filesystem::path folder = kvtest::Material("gnss");
     std::filesystem::path log;
     if (std::filesystem::exists(folder))
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
             if (e.path().filename().string().find("rt17") != std::string::npos)
                 log = e.path();
     if (log.empty())
-        GTEST_SKIP() << "no data-collector raw-data capture (rt17) under " << folder;
+        KV_MATERIAL_SKIP("no data-collector raw-data capture (rt17) under " << folder);
     std::ifstream in(log, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -474,7 +474,7 @@ TEST(HeltraBinary, EchoedRtcm3FramesReportTheirStations)
     for (const char* name : {"rtcm3.log", "rtcm3.2.log"}) {
         std::string raw, decode;
         if (!ReadCapture(name, raw, false) || !ReadCapture(std::string(name) + ".chk", decode, false))
-            GTEST_SKIP() << "capture " << name << " is not present";
+            KV_MATERIAL_SKIP("capture " << name);
         size_t at = 0;
         while (at < raw.size() && raw[at] == '#')
             at = raw.find('\n', at) + 1;

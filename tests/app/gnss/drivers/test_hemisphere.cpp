@@ -20,6 +20,7 @@
 #include "app/gnss/drivers/G2Hemisphere2.h"
 #include "app/gnss/drivers/NmeaDateTime.h"
 #include "app/totalstation/GPSSerial.h"
+#include "TestMaterial.h"
 
 using namespace kvtest;
 
@@ -934,9 +935,8 @@ TEST(Hemisphere2, ForwardCorrectionsWritesTheBlockWithItsLineEnd)
 // epochs convbin (rtklib) finds in its raw-measurement blocks 76 and 80.
 TEST(Hemisphere2, RealBinaryLogAgreesWithConvbin)
 {
-    const std::filesystem::path log = "/work/shared/data/gnss/hemisphere-bin.log";
-    if (!std::filesystem::exists(log))
-        GTEST_SKIP() << "no Hemisphere binary log at " << log << "; skipped";
+    const std::filesystem::path log = kvtest::Material("gnss/hemisphere-bin.log");
+    KV_SKIP_WITHOUT_MATERIAL(log);
     std::string bytes;
     {
         std::ifstream in(log, std::ios::binary);

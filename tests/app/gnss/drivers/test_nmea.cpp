@@ -725,7 +725,7 @@ TEST(G2NMEA, RealCapturesMatchTheirIndependentDecode)
         }
     }
     if (compared == 0)
-        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
+        KV_MATERIAL_SKIP("no capture under " << CaptureFolder());
 }
 
 namespace {
@@ -884,7 +884,7 @@ TEST(G2NMEA, SatellitesUsedOfEverySystemMatchGpsdecode)
         }
     }
     if (epochs == 0)
-        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
+        KV_MATERIAL_SKIP("no capture under " << CaptureFolder());
     EXPECT_GE(epochs, 10);
 }
 
@@ -960,7 +960,7 @@ TEST(G2NMEA, EachEpochCarriesItsOwnCountOfSatellitesUsed)
         }
     }
     if (checked == 0)
-        GTEST_SKIP() << "no capture under " << CaptureFolder() << "; skipped";
+        KV_MATERIAL_SKIP("no capture under " << CaptureFolder());
 }
 
 // The generated log through gpsdecode, which echoes each line (-v) before

@@ -281,7 +281,7 @@ TEST(TarvelFrames, RecordedRtcm3ThroughFramesDecodesAsTheOriginal)
 {
     std::string all;
     if (!ReadCapture("rtcm3.2.log", all, false))
-        GTEST_SKIP() << "capture " << (CaptureFolder() / "rtcm3.2.log") << " is not present";
+        KV_MATERIAL_SKIP(CaptureFolder() / "rtcm3.2.log");
     size_t at = 0;
     while (at < all.size() && all[at] == '#')
         at = all.find('\n', at) + 1;
