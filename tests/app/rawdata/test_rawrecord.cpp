@@ -111,8 +111,10 @@ TEST_F(RawRecords, RawRecordsCarryTheAntennaAndDateAndFollowThePoint)
     named->ParseLine(L"SP,PN Kerb");
     rows.Add(named);
     EXPECT_EQ(rows.GetSize(), 2);
+    // Names are matched as the table matches them, letter case included.
     int index = -1;
-    EXPECT_EQ(rows.FindByName(L"KERB", &index), named);
+    EXPECT_EQ(rows.FindByName(L"KERB", &index), nullptr);
+    EXPECT_EQ(rows.FindByName(L"Kerb", &index), named);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(rows.GetAt(2), nullptr);
     EXPECT_EQ(rows.RemoveAt(2), 0);
