@@ -8,20 +8,30 @@
 //   adds, its view brought up to the table in place and the screenful of
 //   rows around the point read for the grid;
 // - find: the table's name index looking the name up against Find's own
-//   path, the listed name through the index and its row in the view.
+//   path, the listed name through the index and its row in the view;
+// - open and fill: the table's file read bare (every record's name taken
+//   from one read of the file, then sorted) against the browser's own
+//   opening, its grid attached to a view sorted by name: "up_s" when the
+//   first slice is read and sorted (the window comes up and shows its first
+//   rows then), "filled_s" when the view is whole.
 // Counters: each side's mean wall time (s), "ratio" (program over bare,
 // summed over the same iterations) and "median_ratio". The size comes from
 // $KV_BENCH_POINTS (default 1,000,000).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OpenedJob.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "compute/Pnt.h"
+#include "kits/CGridCtrl.h"
 
 namespace {
 
@@ -156,6 +166,96 @@ void BM_FindOverBare(benchmark::State& state)
         });
 }
 BENCHMARK(BM_FindOverBare)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Every record's name from one read of the table's file, sorted: what the
+// view reads and orders, done bare. The number of names, 0 on failure.
+long BareNames(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    std::vector<char> bytes(static_cast<size_t>(std::max(0L, std::ftell(f))));
+    std::fseek(f, 0, SEEK_SET);
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!read)
+        return 0;
+    if (bytes.size() < 32)
+        return 0;
+    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                                       static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8; };
+    const size_t header = u16(8), record = u16(10);
+    size_t offset = 1, width = 0;
+    for (size_t at = 32; at + 32 <= header && bytes[at] != '\r'; at += 32) {
+        const size_t length = static_cast<unsigned char>(bytes[at + 16]);
+        if (std::strncmp(&bytes[at], "NAME", 11) == 0) {
+            width = length;
+            break;
+        }
+        offset += length;
+    }
+    if (width == 0 || record == 0)
+        return 0;
+    std::vector<std::string_view> names;
+    names.reserve((bytes.size() - header) / record);
+    for (size_t at = header; at + record <= bytes.size(); at += record)
+        if (bytes[at] != '*')
+            names.emplace_back(&bytes[at + offset], width);
+    std::sort(names.begin(), names.end());
+    return static_cast<long>(names.size());
+}
+
+void BM_OpenAndFillOverBare(benchmark::State& state)
+{
+    Db& db = TheDb();
+    if (!db.ok) {
+        state.SkipWithError("the job could not be made, opened and viewed");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    const std::string file = db.opened.folder.file("Job.dbf");
+    const long points = static_cast<long>(db.opened.points->GetPointCount());
+    // One warm-up of the bare side: both read a file the system holds.
+    if (BareNames(file) < points) {
+        state.SkipWithError("the table's file could not be read");
+        return;
+    }
+    bench::Paired paired;
+    double up = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const long bare = BareNames(file);
+        const double bareSeconds = since(t0);
+        // The view was sorted otherwise since: the browser's opening builds
+        // it again, as it does for a table it has not shown yet.
+        db.table->RelateSort(2);
+        CGridCtrl grid;
+        const auto t1 = Clock::now();
+        db.opened.points->AttachGrid(&grid, 0);
+        for (long r = 1; r <= kScreenRows; ++r)
+            if (db.table->RelateGoto(r))
+                db.table->ReadName();
+        const double upSeconds = since(t1);
+        while (db.opened.points->FillGrid(&grid)) {
+        }
+        const double programSeconds = since(t1);
+        if (bare < points || db.table->RelateRowCount() != points) {
+            state.SkipWithError("a side did not read every point");
+            break;
+        }
+        paired.Add(bareSeconds, programSeconds);
+        up += upSeconds;
+        state.SetIterationTime(bareSeconds + programSeconds);
+    }
+    paired.Report(state, "bare_s", "filled_s");
+    if (state.iterations() > 0) {
+        state.counters["up_s"] = up / static_cast<double>(state.iterations());
+        state.counters["up_over_bare"] = up / paired.bare;
+    }
+}
+BENCHMARK(BM_OpenAndFillOverBare)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

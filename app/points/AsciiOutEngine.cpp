@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
@@ -44,6 +44,9 @@ const UINT kFieldTitles[CRawRecord::kTypeCount] = {
 
 bool IsEnciphered(const CString& path) { return path.GetLength() >= 4 && path.Right(4).CompareNoCase(L".rae") == 0; }
 
+// Bytes written to the file at once.
+constexpr size_t kWriteBuffer = 1 << 20;
+
 // Lines between two looks at the progress window.
 constexpr long kLinesPerLook = 64;
 
@@ -79,28 +82,60 @@ void Announce(CProgressWnd* progress, UINT text)
 
 bool Stopped(const CProgressWnd* progress) { return progress && progress->Cancelled(); }
 
+// What each row of a run holds and takes from the log: only what the
+// chosen format's columns need (every field without settings).
+struct RowFields {
+    CRawRecord::Fields keep = CRawRecord::kAllFields;
+    CRawRecord::Fields read = CRawRecord::kAllFields;
+    explicit RowFields(const CAsciiOutSpec* spec)
+    {
+        CRawRecord::Layout layout;
+        if (layout.Take(spec))
+            CRawRecord::FieldsFor(layout.fields, &keep, &read);
+    }
+};
+
 // Reads the log line by line into the current record; a completed point
 // row replaces an earlier row of exactly its name and the next row starts
 // with the values that carry over.
 class RawRows {
 public:
-    explicit RawRows(CRawRecordCollection& records) : m_records(records), m_current(new CRawRecord) {}
+    RawRows(CRawRecordCollection& records, const RowFields& fields)
+        : m_records(records), m_fields(fields), m_current(NewRow())
+    {
+    }
     ~RawRows() { delete m_current; }
-    void Take(const CString& line)
+    void Take(std::wstring_view line)
     {
         m_current->ParseLine(line);
         if (!m_current->GetFound())
             return;
         CRawRecord* done = m_current;
         m_records.AddReplacing(done);
-        m_current = new CRawRecord;
+        m_current = NewRow();
         m_current->CopyCarriedFields(*done);
     }
 
 private:
+    CRawRecord* NewRow() const { return new CRawRecord(m_fields.keep, m_fields.read); }
+
     CRawRecordCollection& m_records;
+    RowFields m_fields;
     CRawRecord* m_current;
 };
+
+// The point range parsed once for a run; a point that is no longer stored
+// cannot be tested by its key, and its name still tells whether the user
+// listed it.
+bool InParsedRange(const CString& name, CSvPnts* store)
+{
+    if (!store)
+        return true;
+    if (name.IsEmpty())
+        return false;
+    CgPointKV* point = store->FindPoint(name);
+    return (point ? parse_idIsInList(point->GetKey()) : parse_nameIsInList(name.GetString())) != 0;
+}
 
 }  // namespace
 
@@ -113,7 +148,7 @@ CString CAsciiOutEngine::GetFieldName(int type)
     return CString(CLoadStr(kFieldTitles[type]));
 }
 
-int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/, CRawRecordCollection& records,
+int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* spec, CRawRecordCollection& records,
                                  CString* error, CProgressWnd* progress)
 {
     auto refused = [&]() {
@@ -126,7 +161,7 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
         }
         return 0;
     };
-    RawRows rows(records);
+    RawRows rows(records, RowFields(spec));
     if (IsEnciphered(rawPath)) {
         // The enciphered log is read only through its own reader, never as
         // text; the reader opens for appending, so a missing log is refused
@@ -143,7 +178,7 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
         CString line;
         long position = 0;
         for (long n = 1; log.ReadLine(line, &position); ++n) {
-            rows.Take(line);
+            rows.Take(std::wstring_view(line.GetString(), static_cast<size_t>(line.GetLength())));
             if (n % kLinesPerLook == 0 && !GoOn(progress, Share(position, size, 0, kReadEnd)))
                 break;
         }
@@ -157,8 +192,15 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
     const long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
     char buffer[kRawLineChars];
+    std::wstring line;
     for (long n = 1; std::fgets(buffer, sizeof(buffer), file); ++n) {
-        rows.Take(CString(kv::ansi_to_wstring(buffer).c_str()));
+        const size_t length = std::strlen(buffer);
+        line.resize(length);
+        for (size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(buffer[i]);
+            line[i] = byte < 0x80 ? static_cast<wchar_t>(byte) : kv::ansi_to_wide(byte);
+        }
+        rows.Take(line);
         if (n % kLinesPerLook == 0 && !GoOn(progress, Share(std::ftell(file), size, 0, kReadEnd)))
             break;
     }
@@ -166,9 +208,10 @@ int CAsciiOutEngine::ReadRawFile(const CString& rawPath, CAsciiOutSpec* /*spec*/
     return 1;
 }
 
-int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* /*spec*/,
+int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* store, CAsciiOutSpec* spec,
                                     CProgressWnd* progress)
 {
+    const RowFields fields(spec);
     // The log still holds points the surveyor deleted or renamed since; only
     // a row the table's walk reached is a point the project holds now.
     std::vector<char> held(static_cast<size_t>(records.GetSize()), 0);
@@ -176,16 +219,22 @@ int CAsciiOutEngine::AddTablePoints(CRawRecordCollection& records, CSvPnts* stor
     CCgPointDBKV* table = group ? group->GetTable() : nullptr;
     const long count = table && table->GetData().isValid() ? table->GetData().recCount() : 0;
     long walked = 0;
+    // The table keeps the order the points were logged in, but for the
+    // points stored again since: the row after the last one found is looked
+    // at first.
+    int next = 0;
     ForEachTablePoint(store, false, [&](CgPointKV* point) {
         if (++walked % kLinesPerLook == 0 && !GoOn(progress, Share(walked, count, kReadEnd, kMergeEnd)))
             return false;
         int index = -1;
-        if (CRawRecord* record = records.FindByName(point->getNameRef(), &index)) {
+        CRawRecord* record = records.FindByName(point->getNameRef(), &index, next);
+        if (record) {
             record->UpdateFromPoint(point);
             held[static_cast<size_t>(index)] = 1;
+            next = index + 1;
             return true;
         }
-        auto* record = new CRawRecord;
+        record = new CRawRecord(fields.keep, fields.read);
         if (record->UpdateFromPoint(point)) {
             record->SetFound(1);
             records.Add(record);
@@ -224,16 +273,9 @@ int CAsciiOutEngine::WriteHeader(FILE* file, CAsciiOutSpec* spec)
 
 int CAsciiOutEngine::IsInRange(const CString& range, const CString& name, CSvPnts* store)
 {
-    if (!store)
-        return 1;
-    if (name.IsEmpty())
-        return 0;
-    CgPointKV* point = store->FindPoint(name);
-    // A point that is no longer stored cannot be tested by its key; its name
-    // still tells whether the user listed it.
-    parse_listStr(0, range.GetString());
-    const int in = point ? parse_idIsInList(point->GetKey()) : parse_nameIsInList(name.GetString());
-    return in ? 1 : 0;
+    if (store && !name.IsEmpty())
+        parse_listStr(0, range.GetString());
+    return InParsedRange(name, store) ? 1 : 0;
 }
 
 int CAsciiOutEngine::WriteRecords(FILE* file, CRawRecordCollection* records, CAsciiOutSpec* spec, CSvPnts* store,
@@ -241,21 +283,28 @@ int CAsciiOutEngine::WriteRecords(FILE* file, CRawRecordCollection* records, CAs
 {
     if (!file || !records || !spec)
         return 0;
+    CRawRecord::Layout layout;
+    if (!layout.Take(spec))
+        return 1;
     const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
+    if (!all)
+        parse_listStr(0, spec->GetPointRange().GetString());
     const int size = records->GetSize();
+    // One line's text and bytes, their room kept from line to line.
+    std::wstring line;
     for (int i = 0; i < size; ++i) {
         if ((i + 1) % kLinesPerLook == 0 && !GoOn(progress, Share(i, size, kMergeEnd, kWriteEnd)))
             break;
         const CRawRecord* record = records->GetAt(i);
         if (!record->GetFound())
             continue;
-        if (!all && !IsInRange(spec->GetPointRange(), record->GetName(), store))
+        if (!all && !InParsedRange(record->GetName(), store))
             continue;
-        CString line;
-        if (!record->FormatLine(spec, line))
-            continue;
-        const std::string bytes = kv::wstring_to_ansi(line.GetString());
-        std::fprintf(file, "%s\r\n", bytes.c_str());
+        line.clear();
+        record->AppendLine(layout, line);
+        line += L"\r\n";
+        const std::string bytes = kv::wstring_to_ansi(line);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
         if (count)
             ++*count;
     }
@@ -343,6 +392,13 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
     int count = 0;
     FILE* file = nullptr;
     CRawRecordCollection records;
+    // Room for a row a point: the log names each point once or more.
+    {
+        CgPointsKV* group = store->GetPoints();
+        CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+        if (table && table->GetData().isValid())
+            records.Reserve(static_cast<size_t>(std::max(0L, table->GetData().recCount())));
+    }
     do {
         Announce(progress, kStrReadingRaw);
         if (cancelled())
@@ -375,6 +431,7 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
                                                                        : NotCreatedText(outputPath, why);
             break;
         }
+        std::setvbuf(file, nullptr, _IOFBF, kWriteBuffer);
         Announce(progress, kStrWritingFile);
         if (spec->GetIncludeHeader() == 1)
             WriteHeader(file, spec);

@@ -1,6 +1,8 @@
 // The coordinate browser's grid: the point table's records in the sorted
 // view, read only as the grid asks for a visible cell.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
@@ -22,6 +24,9 @@ namespace {
 
 constexpr UINT IDS_DELETE_TITLE = 27612;
 constexpr UINT IDS_DELETE_TEXT = 27613;
+// Deletes whose log records reach the storage together, before the table's
+// records of them are written.
+constexpr size_t kDeletesPerCommit = 4096;
 constexpr COLORREF kOddRowColour = RGB(240, 240, 240);
 constexpr COLORREF kEvenRowColour = RGB(255, 255, 255);
 constexpr UINT kCellMask = 0x17B;
@@ -271,29 +276,50 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
         return;
     CKestrovaApp* app = App();
     auto* store = dynamic_cast<CSvPnts*>(app ? app->GetPointsBase() : nullptr);
-    CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_DELETE_TITLE), FALSE, TRUE);
-    progress.SetRange(0, bottom - top + 1, 1);
-    progress.SetText(CLoadStr(IDS_DELETE_TEXT));
-    m_gridReady = 0;
-    for (int row = bottom; row >= top; --row) {
+    if (!store)
+        return;
+    // The selected rows' names, read in one pass before any point goes (a
+    // delete moves the rows under it).
+    std::vector<CString> names;
+    names.reserve(static_cast<size_t>(bottom - top + 1));
+    for (int row = top; row <= bottom; ++row)
         // Whole rows are selected from the first column after the fixed one.
-        if (grid->IsCellSelected(row, grid->GetFixedColumnCount()) && m_table->RelateGoto(row)) {
-            CgPointKV record;
-            m_table->RecToPoint(&record);
-            CgPointKV* point = store ? store->FindPoint(record.getName()) : nullptr;
-            if (point) {
-                const CString name = point->getName();
-                if (store->DeletePoint(point, 1) == 1)
-                    if (CTDSRaw* raw = app->GetRawFile())
-                        raw->WriteDeletePoint(name);
+        if (grid->IsCellSelected(row, grid->GetFixedColumnCount()) && m_table->RelateGoto(row))
+            names.push_back(m_table->ReadName());
+    CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_DELETE_TITLE), FALSE, TRUE);
+    progress.SetRange(0, static_cast<int>(names.size()), 1);
+    progress.SetText(CLoadStr(IDS_DELETE_TEXT));
+    progress.PeekAndPump(FALSE);
+    m_gridReady = 0;
+    {
+        // A chunk's delete records reach the log's storage before the table
+        // loses any of its points: the log is never behind the table, and
+        // the table is flushed once, at the end.
+        CTDSRaw* raw = app->GetRawFile();
+        const CTDSRaw::BulkRun logRun(raw);
+        const int flush = GetAutoFlush();
+        SetAutoFlush(0, 0);
+        std::vector<CgPointKV*> going;
+        for (size_t from = 0; from < names.size() && !progress.Cancelled(); from += kDeletesPerCommit) {
+            const size_t to = std::min(names.size(), from + kDeletesPerCommit);
+            going.clear();
+            for (size_t i = from; i < to; ++i) {
+                CgPointKV* point = store->FindPoint(names[i]);
+                if (!point || !store->ConfirmDelete(point))
+                    continue;
+                if (raw)
+                    raw->WriteDeletePoint(names[i]);
+                going.push_back(point);
             }
-            m_table->RelateSort(m_sortField);
-            m_table->RelateFirst();
+            // A log that could not be written keeps the table as it is.
+            if (raw && !going.empty() && !raw->Commit())
+                break;
+            for (CgPointKV* point : going)
+                store->DeletePoint(point, 0);
+            progress.SetPos(static_cast<int>(to));
+            progress.PeekAndPump(FALSE);
         }
-        progress.StepIt();
-        progress.PeekAndPump(FALSE);
-        if (progress.Cancelled())
-            break;
+        SetAutoFlush(flush);
     }
     progress.Hide();
     grid->ResetSelectedRange();

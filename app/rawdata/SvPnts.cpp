@@ -638,33 +638,42 @@ void CSvPnts::ClearStationOrientation(bool setMeasurementMode)
     }
 }
 
+int CSvPnts::ConfirmDelete(CgPointKV* point)
+{
+    if (!point)
+        return 0;
+    COrientate* o = orientation();
+    const bool isStation = o && same_point(o->stationPoint, point);
+    const bool isBacksight = o && same_point(o->backsightPoint, point);
+    if (!isStation && !isBacksight)
+        return 1;
+    const CString name = point->getName();
+    const CString code = point->getCode();
+    CString warning;
+    if (isBacksight) {
+        if (code.IsEmpty())
+            warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT), name);
+        else
+            warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT_CODE), name, code);
+    } else if (code.IsEmpty()) {
+        warning.Format(CLoadStr(IDS_DELETE_STATION), name);
+    } else {
+        warning.Format(CLoadStr(IDS_DELETE_STATION_CODE), name, code);
+    }
+    CPrompt prompt(CLoadStr(IDS_DELETE_TITLE), 4);
+    return prompt.AskYesNo(warning, 1) == 1 ? 1 : 0;
+}
+
 int CSvPnts::DeletePoint(CgPointKV* point, int confirm, int fromLog)
 {
     if (!point)
         return 0;
+    if (confirm == 1 && !ConfirmDelete(point))
+        return 0;
     const CString name = point->getName();
-    const CString code = point->getCode();
     COrientate* o = orientation();
     const bool isStation = o && same_point(o->stationPoint, point);
     const bool isBacksight = o && same_point(o->backsightPoint, point);
-
-    if (confirm == 1 && (isStation || isBacksight)) {
-        CString warning;
-        if (isBacksight) {
-            if (code.IsEmpty())
-                warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT), name);
-            else
-                warning.Format(CLoadStr(IDS_DELETE_BACKSIGHT_CODE), name, code);
-        } else if (code.IsEmpty()) {
-            warning.Format(CLoadStr(IDS_DELETE_STATION), name);
-        } else {
-            warning.Format(CLoadStr(IDS_DELETE_STATION_CODE), name, code);
-        }
-        CPrompt prompt(CLoadStr(IDS_DELETE_TITLE), 4);
-        if (prompt.AskYesNo(warning, 1) != 1)
-            return 0;
-    }
-
     if (fromLog != 1) {
         if (CFigures* f = figures())
             f->RemovePoint(name);

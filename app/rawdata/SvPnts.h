@@ -151,6 +151,9 @@ public:
     // was deleted, and a point stored again under the name may own them now.
     // 1 when deleted; the pointer is invalid afterwards.
     int DeletePoint(CgPointKV* point, int confirm, int fromLog = 0);
+    // Asks before the occupied station or the backsight point is deleted:
+    // 1 to go on (any other point, or the surveyor said yes).
+    int ConfirmDelete(CgPointKV* point);
     // Carries the named points through the job's localisation, rewrites
     // them and logs each as an adjusted point after one note, behind a
     // progress window, and tells how many changed. Names not stored are

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Records written since the view was built that are put in place; more are
-// cheaper built again.
+// Records written since the view was built that are put back in place; more
+// are cheaper built again. Records that only leave the view (deleted ones)
+// leave it in one pass, however many.
 constexpr size_t kMostChanges = 4096;
 
 }  // namespace
@@ -176,13 +177,11 @@ bool Relate4set::followChanges() {
   auto first = std::upper_bound(d->journal.begin(), d->journal.end(), since,
                                 [](unsigned long v, const DATA4::Change& c) { return v < c.version; });
   const size_t steps = static_cast<size_t>(d->journal.end() - first);
-  if (steps != d->version - since || steps > kMostChanges) return false;
+  if (steps != d->version - since) return false;
   if (!build_->parsed) {
     if (parseShape() != 0) return false;
     build_->parsed = true;
   }
-  // The records written leave their rows first, so that every row left is
-  // one whose record stands where its key puts it.
   std::vector<long> changed;
   bool rewritten = false;
   for (auto it = first; it != d->journal.end(); ++it) {
@@ -191,17 +190,33 @@ bool Relate4set::followChanges() {
   }
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  if (rewritten)
+  // The keys of the records that stay in the view; the others (deleted, or
+  // left out by the query) only leave it, however many they are.
+  std::vector<RowKey> keys;
+  for (long rec : changed) {
+    RowKey key;
+    if (rec < 1 || rec > d->count || !keyOfRow(rec, key)) continue;
+    if (keys.size() == kMostChanges) return false;
+    keys.push_back(std::move(key));
+  }
+  // The records written leave their rows first, in one pass, so that every
+  // row left is one whose record stands where its key puts it.
+  if (rewritten) {
+    std::vector<char> leaving(static_cast<size_t>(changed.back()) + 1, 0);
+    for (long rec : changed)
+      if (rec >= 0) leaving[static_cast<size_t>(rec)] = 1;
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [&changed](long rec) { return std::binary_search(changed.begin(), changed.end(), rec); }),
+                               [&leaving](long rec) {
+                                 return rec >= 0 && static_cast<size_t>(rec) < leaving.size() &&
+                                        leaving[static_cast<size_t>(rec)] != 0;
+                               }),
                 rows_.end());
+  }
   // Then each goes where its key puts it among them, found by reading the
   // records of a few rows, and all go in in one pass.
   std::vector<std::pair<size_t, RowKey>> places;
   RowKey probe;
-  for (long rec : changed) {
-    RowKey key;
-    if (rec < 1 || rec > d->count || !keyOfRow(rec, key)) continue;
+  for (RowKey& key : keys) {
     size_t low = 0, high = rows_.size();
     while (low < high) {
       const size_t mid = low + (high - low) / 2;
@@ -212,6 +227,10 @@ bool Relate4set::followChanges() {
         high = mid;
     }
     places.emplace_back(low, std::move(key));
+  }
+  if (places.empty()) {
+    builtVersion_ = d->version;
+    return true;
   }
   // One record (a store, an edit) goes in where it belongs; more in one
   // pass over the rows.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 #include <tinyxml2.h>
 
@@ -26,6 +27,7 @@
 #include "app/points/FieldBookExport.h"
 #include "app/core/SettingsXML.h"
 #include "app/project/CgPointKV.h"
+#include "app/rawdata/RawRecord.h"
 #include "app/rawdata/TDSRaw.h"
 #include "framework/session.h"
 #include "kits/CProgressWnd.h"
@@ -504,6 +506,72 @@ TEST_F(AsciiRun, MovedPointsLoseTheirGnssValues)
     use(L"geo", {1, 7, 10, 12});
     spec.SetAngularFormat(0, nullptr);
     EXPECT_EQ(run(), "Point,Latitude,Quality North,Quality Vertical\r\n1,,,\r\n2,49.00000000000,0.01,0.03\r\n");
+}
+
+// A run keeps and reads only what its format's columns need: each column
+// written alone is that column of the line that writes every column, for
+// points measured and moved, stored again, keyed in, and carrying the
+// antenna, the date and the GNSS notes of the log.
+TEST_F(AsciiRun, EachColumnAloneIsItsColumnOfTheWholeLine)
+{
+    write_bytes(raw, "JB,NMSite,DT05-06-2026,TM08:00:00\n"
+                     "--Antenna: Desc=Pole 2m,True=2.000,Meas=1.980,ARP_V=0.0mm,ARP_H=0.1mm,NGS_ID=ABC,"
+                     "NGS_L1=1.1mm,NGS_L2=2.2mm\n"
+                     "EP,TM08:10:00,LA49.258366,LN-123.1,HT100.5,RN0.012,RE0.013,RV0.020\n"
+                     "GS,PN1,N 5000.0000,E 1000.0000,EL10.0000,--first\n"
+                     "--GNSS Statistics RT: Obs=5,Solution=Fixed,PDOPMax=1.50,SVMin=9,StdDevH=0.010,StdDevV=0.020,"
+                     "RefID=7,RefLat=49.1,RefLon=-123.1,RefHgt=10.5,RefFormat=DMS\n"
+                     "--PP Time: StartWeek=2300,StartSec=1.0,StopWeek=2300,StopSec=61.0\n"
+                     "EP,TM08:20:00,LA49.3,LN-123.2,HT101.0,RH0.05,RV0.07\n"
+                     "GS,PN2,N 6000.0000,E 2000.0000,EL20.0000,--moved since\n"
+                     "SS,OP1,FP3,AR0,ZE90,SD10\n"
+                     "EP,TM08:30:00,LA49.4,LN-123.3,HT102.0,RN0.001,RE0.002,RV0.003\n"
+                     "GK,PN1,N 5000.0000,E 1000.0000,EL10.0000,--again\n");
+    ASSERT_EQ(project.store_point(L"1", 5000, 1000, 10, L"again", L"checked"), 1);
+    ASSERT_EQ(project.store_point(L"2", 6000.5, 2000, 20, L"moved since"), 1);
+    ASSERT_EQ(project.store_point(L"3", 7000, 3000, 30, L"shot"), 1);
+    ASSERT_EQ(project.store_point(L"4", 8000, 4000, 40, L"keyed", L"a note"), 1);
+    std::vector<int> every;
+    for (int type = 1; type < CRawRecord::kTypeCount; ++type)
+        every.push_back(type);
+    use(L"every", every);
+    spec.SetIncludeHeader(2);
+    std::vector<std::vector<std::string>> rows;
+    {
+        std::istringstream lines(run());
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> row;
+            std::istringstream columns(line.substr(0, line.size() - 1));
+            for (std::string column; std::getline(columns, column, ',');)
+                row.push_back(column);
+            row.resize(every.size());
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 4U);
+    // What only the log holds reached the whole line.
+    EXPECT_EQ(rows[0][0], "2");
+    // Moved since its measurement: its position and precisions are gone.
+    EXPECT_EQ(rows[0][6], "");
+    EXPECT_EQ(rows[0][9], "");
+    EXPECT_EQ(rows[0][13], "Fixed");
+    EXPECT_EQ(rows[0][36], "61.0");
+    EXPECT_EQ(rows[1][0], "3");
+    EXPECT_EQ(rows[1][23], "Pole 2m");
+    EXPECT_EQ(rows[2][0], "1");
+    EXPECT_EQ(rows[2][6], "49.40000000000");
+    EXPECT_EQ(rows[2][37], "GNSS Known Point");
+    EXPECT_EQ(rows[3][0], "4");
+    for (int type : every) {
+        SCOPED_TRACE(type);
+        const CString name = CString(L"alone ") + CString(std::to_wstring(type).c_str());
+        use(name, {type});
+        spec.SetIncludeHeader(2);
+        std::string expected;
+        for (const auto& row : rows)
+            expected += row[static_cast<size_t>(type - 1)] + "\r\n";
+        EXPECT_EQ(run(), expected);
+    }
 }
 
 TEST_F(AsciiRun, ValuesHoldingTheDelimiterAreQuotedAndReadBackWhole)

@@ -12,6 +12,7 @@
 #include "PictureProject.h"
 #include "app/coordsys/LTParamDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/setup/SetupManager.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
 #include "app/points/CgPointDBFDlg.h"
@@ -247,6 +248,67 @@ TEST_F(PointBrowser, LocalisingTheSelectedRowsMovesAndLogsOnlyThem)
     EXPECT_GT(raw.find("AP,PN3,N 97.0000,E 35.0000,EL2.5000"), note) << raw;
     EXPECT_NE(raw.find("AP,PN20,N 297.0000,E 15.0000,EL1.5000"), std::string::npos) << raw;
     EXPECT_EQ(raw.find("AP,PN100"), std::string::npos) << raw;
+}
+
+// Many rows deleted at once: each point goes from the table and the view
+// with its delete record in the log, in the rows' order, the occupied
+// station only when the surveyor says yes to its question.
+TEST_F(PointBrowser, DeletingManyRowsLogsEveryPointAndAsksForTheStation)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(project.store_point((L"D" + std::to_wstring(i)).c_str(), 500.0 + i, 10.0, 1.0), 1);
+    CSetupManager* setup = project.app().GetSetupManager();
+    ASSERT_NE(setup, nullptr);
+    setup->GetOrientate()->stationPoint = project.store()->FindPoint(L"D7");
+    const std::string before = kvtest::read_bytes(project.dir / "Site.raw");
+    // The view's rows, as the grid shows them when scrolled to.
+    CCgPointDBKV* table = TheLXDoc().GetActivePoints()->GetTable();
+    auto rows = [table]() {
+        std::string names;
+        for (long row = 1; row <= table->RelateRowCount(); ++row)
+            if (table->RelateGoto(row))
+                names += table->ReadName().ToUtf8() + " ";
+        return names;
+    };
+    // In the name order the rows 5 to 30 are D1 to D26, the station among
+    // them.
+    std::vector<std::string> doomed, kept = {"3", "20", "100", "D0"};
+    for (int i = 1; i < 40; ++i)
+        (i <= 26 ? doomed : kept).push_back("D" + std::to_string(i));
+    int asked = 0;
+    project.session().on<D>([&](WindowDriver& d) {
+        for (int tick = 0; tick < 20 && dlg(d).GetGrid().GetRowCount() < 1 + 43; ++tick)
+            project.session().advance(10);
+        CGridCtrl& grid = dlg(d).GetGrid();
+        ASSERT_EQ(grid.GetRowCount(), 1 + 43);
+        ASSERT_EQ(name(d, 5), L"D1");
+        grid.SetSelectedRange(5, 1, 30, grid.GetColumnCount() - 1);
+        dlg(d).UpdateButtonStates();
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        project.session().on<CPrompt>([&](WindowDriver& p) {
+            ++asked;
+            p.click(IDCANCEL);
+        });
+        d.click(D::IDC_DBF_DELETE);
+        EXPECT_EQ(grid.GetRowCount(), 1 + 18);
+        d.click(IDCANCEL);
+    });
+    D browser;
+    browser.RunModal(D::ModeBrowse);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rows(), "3 20 100 D0 D7 D27 D28 D29 D30 D31 D32 D33 D34 D35 D36 D37 D38 D39 ");
+    std::string expected;
+    for (const std::string& n : doomed) {
+        const CString name = CString::FromUtf8(n);
+        EXPECT_EQ(project.store()->FindPoint(name) == nullptr, n != "D7") << n;
+        if (n != "D7")
+            expected += "DP,PN" + n + "\n";
+    }
+    for (const std::string& n : kept)
+        EXPECT_NE(project.store()->FindPoint(CString::FromUtf8(n)), nullptr) << n;
+    const std::string after = kvtest::read_bytes(project.dir / "Site.raw");
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(after.substr(before.size()), expected);
 }
 
 // A table larger than a slice opens with its first rows and fills as the

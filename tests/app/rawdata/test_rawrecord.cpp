@@ -2,6 +2,7 @@
 // carried from row to row, completed from the point and formatted.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "../core/StartedApp.h"
@@ -122,6 +123,47 @@ TEST_F(RawRecords, RawRecordsCarryTheAntennaAndDateAndFollowThePoint)
     EXPECT_EQ(rows.GetAt(0), named);
     rows.DeleteAll();
     EXPECT_EQ(rows.GetSize(), 0);
+}
+
+// The name index against a search of every record: the first record of a
+// name, letter case apart, whether a hint points at it, past it or at a
+// later record of the same name, while the index grows, a later row
+// replaces an earlier one and records leave.
+TEST_F(RawRecords, TheNameIndexFindsWhatASearchOfEveryRecordFinds)
+{
+    CRawRecordCollection rows;
+    auto row = [](const std::wstring& name) {
+        auto* record = new CRawRecord;
+        record->ParseLine(L"SP,PN" + name);
+        return record;
+    };
+    for (int i = 0; i < 300; ++i)
+        rows.AddReplacing(row(std::to_wstring(i % 200)));
+    // The second hundred names were stored again: their later rows stand,
+    // after every first row.
+    ASSERT_EQ(rows.GetSize(), 200);
+    EXPECT_EQ(rows.GetAt(0)->GetName(), L"100");
+    EXPECT_EQ(rows.GetAt(100)->GetName(), L"0");
+    rows.Add(row(L"a"));
+    rows.Add(row(L"A"));
+    rows.Add(row(L"7"));  // shadowed by the first "7"
+    rows.RemoveAt(150);
+    auto search = [&rows](const CString& name) {
+        for (int i = 0; i < rows.GetSize(); ++i)
+            if (rows.GetAt(i)->GetName() == name)
+                return i;
+        return -1;
+    };
+    for (const CString name : {L"0", L"7", L"99", L"100", L"199", L"50", L"a", L"A", L"B", L""}) {
+        SCOPED_TRACE(name.ToUtf8());
+        const int expected = search(name);
+        for (int hint : {-1, 0, expected, expected + 1, rows.GetSize() - 1, rows.GetSize() + 5}) {
+            int index = -2;
+            CRawRecord* found = rows.FindByName(name, &index, hint);
+            EXPECT_EQ(index, expected) << "hint " << hint;
+            EXPECT_EQ(found, expected < 0 ? nullptr : rows.GetAt(expected));
+        }
+    }
 }
 
 TEST_F(RawRecords, PackedDegreesMinutesSeconds)

@@ -180,6 +180,52 @@ TEST_F(Relate, FollowsEveryChangeInPlaceAndBuildsInSlices) {
   EXPECT_EQ(rows(r), whole("ASCEND(Alias->NORTH)"));
 }
 
+// Thousands of records deleted between two looks, a few of them edited
+// first: the deleted ones only leave the rows, in one pass, and the view
+// is not built again (a view built in slices shows every row at once).
+TEST_F(Relate, FollowsThousandsOfDeletesInPlace) {
+  Field4 name(d, "NAME"), north(d, "NORTH");
+  const int count = 7200;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(d.appendStart(), 0);
+    name.assign(padded("M" + std::to_string(i)).c_str());
+    north.assignDouble((i * 7919) % count);
+    ASSERT_EQ(d.append(), 0);
+  }
+  ASSERT_EQ(d.flush(), 0);
+  Relate4set r(d);
+  r.skipEnable(1);
+  r.buildInSteps(1, 1000);
+  ASSERT_EQ(r.sortSet("ASCEND(Alias->NORTH)"), 0);
+  for (int more = r.top() == 0; more; more = r.step()) {
+  }
+  ASSERT_FALSE(r.building());
+  ASSERT_EQ(r.rowCount(), count + 5);
+  // Two records of every six stay.
+  for (int i = 0; i < count; ++i) {
+    if (i % 6 < 2) continue;
+    ASSERT_EQ(d.seek(padded("M" + std::to_string(i)).c_str()), 0);
+    if (i % 999 == 0) north.assignDouble(-1.0 - i);  // edited, then deleted
+    d.deleteRec();
+  }
+  // Two kept records moved to the ends.
+  ASSERT_EQ(d.seek(padded("M7").c_str()), 0);
+  north.assignDouble(1e7);
+  ASSERT_EQ(d.seek(padded("M6").c_str()), 0);
+  north.assignDouble(-1e5);
+  ASSERT_EQ(d.flush(), 0);
+  ASSERT_EQ(r.top(), 0);
+  EXPECT_FALSE(r.building());
+  EXPECT_EQ(r.rowCount(), count / 3 + 5);
+  Relate4set fresh(d);
+  fresh.skipEnable(1);
+  ASSERT_EQ(fresh.sortSet("ASCEND(Alias->NORTH)"), 0);
+  const std::vector<std::string> whole = rows(fresh);
+  EXPECT_EQ(rows(r), whole);
+  EXPECT_EQ(whole.front(), "M6");
+  EXPECT_EQ(whole.back(), "M7");
+}
+
 TEST_F(Relate, RefusesExpressionsItCannotEvaluate) {
   Relate4set r(d);
   EXPECT_EQ(r.sortSet("ASCEND(Other->NORTH)"), e4dataName);
