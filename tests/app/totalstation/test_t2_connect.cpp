@@ -1162,8 +1162,16 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
             ASSERT_EQ(c.model, 0x10001u) << "only a polled model is seen lost by itself";
             fake.Silence(6021);
             fake.Silence(5004);
+            // A poll already on its way is answered after the silence
+            // began when the fake's thread runs late: the clock moves on
+            // until the silence outlasts that answer too.
             env.Advance(10000);
-            ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 1; }));
+            ASSERT_TRUE(Eventually([&] {
+                if (t.IsLinkLost() == 1)
+                    return true;
+                env.Advance(1000);
+                return false;
+            }));
         }
         // The other instrument on the cable: its circle 100 degrees off.
         PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195);
