@@ -126,6 +126,12 @@ public:
     // The receiver's latest data; 0 while its link is down, so nothing shown
     // or stored is older than the link's silence limit.
     int GetData(G2Data& out) const { return m_driver && m_driver->IsLinkAlive() == 1 ? m_driver->GetData(out) : 0; }
+    // What a window shows of the receiver: the latest snapshot while its link
+    // lives; without a receiver or with its link lost, out's own receiver
+    // figures gone (G2Data::ForgetReceiverEpochs), so nothing a receiver
+    // stopped sending looks live. 0 only when the snapshot was busy: out is
+    // then as it was.
+    int GetShownData(G2Data& out) const;
     // The current receiver driver; null when none exists.
     G2Base* GetDriver() const { return m_driver.get(); }
     CGPSConfig* GetConfig() { return &m_config; }

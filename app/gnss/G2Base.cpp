@@ -308,6 +308,13 @@ void G2Base::HandleFrame(const char* frame, int length)
             m_linkLosses.fetch_add(1);
             m_sawLinkLost = true;
             Host().NotifyBar();
+            // The windows showing the receiver's figures hear of it as they
+            // hear of an epoch, so none of them keeps the last one as live.
+            if (m_newDataHook) {
+                G2Data gone;
+                gone.ForgetReceiverEpochs();
+                m_newDataHook(gone);
+            }
         }
         return;
     }
@@ -460,6 +467,7 @@ void G2Base::PublishData(int notify)
         if (!lock)
             return;
         m_published.Assign(m_work);
+        m_published.publication = ++m_publications;
     }
     if (notify == 1 && m_newDataHook)
         m_newDataHook(m_work);
@@ -483,8 +491,10 @@ void G2Base::ClearFigures()
     m_forgetEpoch.store(true);
     // Shown empty at once, whatever the hold of a half-gathered epoch.
     std::unique_lock<std::timed_mutex> lock(m_dataMutex, std::chrono::milliseconds(kDataLockWaitMs));
-    if (lock)
+    if (lock) {
         m_published.Assign(m_work);
+        m_published.publication = ++m_publications;
+    }
 }
 
 int G2Base::GetData(G2Data& out)

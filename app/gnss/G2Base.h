@@ -653,6 +653,8 @@ private:
     HANDLE m_dataReady = nullptr;  // the port sets it once per frame
     std::timed_mutex m_dataMutex;  // "MutexForGettingGPSData": the published snapshot
     G2Data m_published;
+    // Publications so far, under m_dataMutex: each snapshot's own number.
+    unsigned long long m_publications = 0;
     G2Data m_work;
     std::recursive_mutex m_workMutex;
     std::atomic<bool> m_publishHeld{false};

@@ -100,6 +100,18 @@ void G2Data::ResetSolution()
     satellites.satellitesReported = 0;
 }
 
+void G2Data::ForgetReceiverEpochs()
+{
+    valid = kLinkGone;
+    position.Clear();
+    // The signals the receiver tracks are its kind, not an epoch's: the
+    // satellite list keeps its columns for the receiver's return.
+    const int signals = satellites.signalMask;
+    satellites.Clear();
+    satellites.signalMask = signals;
+    correction.Clear();
+}
+
 G2DataStatistics& G2Data::MakeStatistics(G2DataStatistics& out) const
 {
     out.Clear();

@@ -298,6 +298,11 @@ public:
     // No solution: type 2, no receiver code, dilutions and counts 0; the
     // satellites and the signal mask stay.
     void ResetSolution();
+    // A receiver that stopped sending: everything of its epochs gone (the
+    // solution, position, precision and time, the satellites and dilutions,
+    // the corrections) and the valid word kLinkGone; its identification,
+    // L-band and radio texts, which it gives when asked, stay.
+    void ForgetReceiverEpochs();
     // A one-epoch summary of this snapshot; returns out.
     G2DataStatistics& MakeStatistics(G2DataStatistics& out) const;
     // 1 when the correction age is above maxAge (seconds). A precise or
@@ -307,7 +312,13 @@ public:
     // exemptSecond 1.
     int ApplyCorrectionAgeLimit(int requiredType, double maxAge, int exemptFirst, int exemptSecond);
 
+    // The valid word: 1 the receiver's data; 16 only an alert to sound;
+    // kLinkGone a link that was lost, whose receiver's figures are gone.
+    static constexpr int kLinkGone = 0;
     int valid = 1;
+    // Which of its driver's publications this snapshot is (from 1; 0 none):
+    // a window told twice before it read the snapshot takes its epoch once.
+    unsigned long long publication = 0;
     G2DataPosition position;
     G2DataCorrection correction;
     G2DataSatelliteList satellites;

@@ -34,6 +34,14 @@ void G2::OnNewData(const G2Data& data)
     if (data.valid != 1) {
         if (data.valid == 16)
             host.PlaySound(0);
+        // A lost link: the windows that show the receiver's epochs show
+        // them gone.
+        if (data.valid == G2Data::kLinkGone) {
+            if (m_measureWantsData.load() == 1)
+                host.PostRegistered(G2Host::MeasureDialog, "G2_Message");
+            if (m_referenceWantsData.load() == 1)
+                host.PostRegistered(G2Host::ReferenceDialog, "G2_Message");
+        }
         return;
     }
     const G2DataPosition& position = data.position;
@@ -72,6 +80,14 @@ void G2::OnNewData(const G2Data& data)
     const int last = m_lastSolutionType.exchange(solution);
     if (last != solution && IsFixed(model, last) && !IsFixed(model, solution))
         host.PlaySound(1);
+}
+
+int G2::GetShownData(G2Data& out) const
+{
+    if (m_driver && m_driver->IsLinkAlive() == 1)
+        return m_driver->GetData(out);
+    out.ForgetReceiverEpochs();
+    return 1;
 }
 
 int G2::CheckReferenceStation(int notify, const G2Data* data)

@@ -50,7 +50,7 @@ void CGPSDlgDatumInfo::UpdateGrid()
 {
     G2* g2 = gnssui::Manager();
     G2Data data;
-    if (!g2 || g2->GetData(data) != 1)
+    if (!g2 || g2->GetShownData(data) != 1)
         return;
     auto* app = dynamic_cast<CKestrovaApp*>(KVGetApp());
     CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;

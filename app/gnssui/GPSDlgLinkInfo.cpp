@@ -72,7 +72,7 @@ void CGPSDlgLinkInfo::UpdateGrid()
         driver->QueryReferenceStation();
         break;
     }
-    if (m_g2->GetData(m_data) != 1 || m_data.valid != 1)
+    if (m_g2->GetShownData(m_data) != 1 || (m_data.valid != 1 && m_data.valid != G2Data::kLinkGone))
         return;
     const CGPSConfig& config = *m_g2->GetConfig();
     std::vector<gnssui::InfoRow> rows;

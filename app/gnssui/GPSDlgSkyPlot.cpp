@@ -128,7 +128,7 @@ void CGPSDlgSkyPlot::Refresh()
     if (!driver)
         return;
     driver->RequestSatellites();
-    if (g2->GetData(m_data) != 1)
+    if (g2->GetShownData(m_data) != 1)
         return;
     m_data.satellites.Sort();
     if (m_page == PagePlot)

@@ -28,6 +28,7 @@ IMPLEMENT_DYNAMIC(CGPSMeasureDlg, CXGDialog)
 
 namespace {
 constexpr UINT kLinkLost = 36947;
+constexpr UINT kReadoutLinkLost = 36948;
 constexpr UINT kOccupationRestarted = 37101;
 
 const UINT WM_G2_MESSAGE = ::RegisterWindowMessage(L"G2_Message");
@@ -200,6 +201,19 @@ void CGPSMeasureDlg::RestartOccupation()
     SetWantsData(1);
 }
 
+void CGPSMeasureDlg::ShowReceiverGone()
+{
+    // The lost receiver's last figures would read as the epoch in hand.
+    SetDlgItemText(IDC_SOLUTION, gnssui::CLoadText(kReadoutLinkLost));
+    SetColour(IDC_SOLUTION, kRed);
+    for (int id : {IDC_PDOP, IDC_SATELLITES, IDC_RT_STATUS, IDC_HORZ, IDC_VERT}) {
+        SetDlgItemText(id, CString());
+        SetColour(id, kBlack);
+    }
+    if (CWnd* w = GetDlgItem(IDC_WARNING))
+        w->ShowWindow(SW_SHOW);
+}
+
 void CGPSMeasureDlg::OnStartPostProcess()
 {
     m_start.EnableWindow(FALSE);
@@ -208,8 +222,17 @@ void CGPSMeasureDlg::OnStartPostProcess()
 
 LRESULT CGPSMeasureDlg::OnG2Message(WPARAM, LPARAM)
 {
-    if (!m_g2 || m_g2->GetData(m_data) != 1)
+    if (!m_g2 || m_g2->GetShownData(m_data) != 1)
         return 0;
+    if (m_data.valid == G2Data::kLinkGone) {
+        ShowReceiverGone();
+        return 0;
+    }
+    // Messages that queued while the window was busy are all answered by
+    // the latest snapshot: its epoch counts once.
+    if (m_data.publication != 0 && m_data.publication == m_publicationSeen)
+        return 0;
+    m_publicationSeen = m_data.publication;
     if (LinkLostSinceStart()) {
         RestartOccupation();
         return 0;

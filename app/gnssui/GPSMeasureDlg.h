@@ -89,6 +89,8 @@ private:
     // again with the receiver's epochs from now on, and the surveyor is told.
     void RestartOccupation();
     void NoteReceiverLink();
+    // The receiver's link was lost: none of its figures shows as live.
+    void ShowReceiverGone();
 
     G2* m_g2 = nullptr;
     int m_mode = ModeStore;
@@ -101,6 +103,8 @@ private:
     // The epoch time of the last epoch the occupation took (0 none): the
     // time its records carry.
     double m_lastEpochTime = 0.0;
+    // The receiver's publication last read (G2Data::publication).
+    unsigned long long m_publicationSeen = 0;
     // The occupation's time as it shows: the epochs averaged until it was
     // complete.
     gnssui::OccupationClock m_occupied;

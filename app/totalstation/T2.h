@@ -907,7 +907,14 @@ private:
     int WakeInstrument(CWnd* progress, CString* error);
     int PrepareRadioLink(CWnd* progress);
     int AfterWake();
+    // The onboard flags and the identification, then SetUpInstrument; 0
+    // when cancelled.
     int AfterConnect(CWnd* progress);
+    // What a connect sends an instrument once it said who it is: tracking,
+    // EDM mode and set-up, ATR, laser pointer and guide light, the robot's
+    // radio and second link, the model refined by its name and the
+    // instrument's settings exchanged. 0 when cancelled.
+    int SetUpInstrument(CWnd* progress);
     void StartStatusThread();
     // A rotator cycle when the rotator has work; 1 when it took the cycle.
     int TickRotator();

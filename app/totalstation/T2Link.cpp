@@ -276,23 +276,7 @@ int T2::Connect(CWnd* progress)
         if (m_link && m_profile->GetPort(0)->KeepDevice(*m_link))
             Host().KeepProfile(*this);
         Text(progress, kTextSettingUp);
-        AfterConnect(progress);
-        SendSecondLinkStart();
-        Step(progress);
-        result = Cancelled(progress) ? 0 : 1;
-        if (result == 1)
-            RefineStartupModel();
-        // The instrument's own settings are read and the kept ones written
-        // back, so the driver and the instrument start from the same state.
-        if (result == 1 && m_row.code != kNoModel && m_row.hasSettingsExchange == 1) {
-            const InstrumentSettings kept = ReadInstrumentSettings(nullptr);
-            Step(progress);
-            if (!Cancelled(progress)) {
-                ApplyInstrumentSettings(kept);
-                Step(progress);
-            }
-            result = Cancelled(progress) ? 0 : 1;
-        }
+        result = AfterConnect(progress);
         // A lost link asks the instrument once its port is back, with the
         // command set as this connection left it.
         if (m_link)
@@ -591,6 +575,12 @@ int T2::AfterConnect(CWnd* progress)
     m_onboardFeature = onboard ? 1 : 0;
     m_onboardFeatureConfirmed = confirmed ? 1 : 0;
     IdentifyInstrument(1);
+    return SetUpInstrument(progress);
+}
+
+int T2::SetUpInstrument(CWnd* progress)
+{
+    const UINT code = m_row.code;
     // The instrument may still track from an earlier session: it tracks now
     // only where the surveyor could use it, a tracking mode on an oriented
     // station.
@@ -605,7 +595,22 @@ int T2::AfterConnect(CWnd* progress)
     if (code == kModelRegisterRobot)
         ExchangeRegisterKey();
     ConfigureRobotRadio();
-    return 1;
+    SendSecondLinkStart();
+    Step(progress);
+    if (Cancelled(progress))
+        return 0;
+    RefineStartupModel();
+    // The instrument's own settings are read and the kept ones written
+    // back, so the driver and the instrument start from the same state.
+    if (m_row.code != kNoModel && m_row.hasSettingsExchange == 1) {
+        const InstrumentSettings kept = ReadInstrumentSettings(nullptr);
+        Step(progress);
+        if (!Cancelled(progress)) {
+            ApplyInstrumentSettings(kept);
+            Step(progress);
+        }
+    }
+    return Cancelled(progress) ? 0 : 1;
 }
 
 std::vector<std::string> T2::CommandPieces(const T2Command& command) const
@@ -791,6 +796,10 @@ int T2::CheckInstrument(CWnd* progress)
     default:
         break;
     }
+    // From now on this instrument is the one connected: it gets what a
+    // connect sends it (its EDM mode, prism constant and the rest of the
+    // set-up), or it would measure with what the other one was left at.
+    SetUpInstrument(progress);
     // The measuring window holds the other windows: it lets go before the
     // host may ask.
     if (CProgressWnd* bar = Bar(progress); bar && bar->GetSafeHwnd())

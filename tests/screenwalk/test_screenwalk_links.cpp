@@ -676,6 +676,13 @@ constexpr const char* kWhoAreYou = "%R1Q,5004,5004:\r\n";
 // The measurement modes of an oriented station: measure and store at once
 // (restart_oriented_modes.png).
 constexpr Box kMeasureAndStore{316, 114, 306, 68};
+// The instrument menu scrolled down once, and its Instrument entry.
+constexpr Box kMenuDown{622, 398, 14, 14};
+constexpr Box kMenuInstrument{318, 344, 300, 66};
+// The make's model list, and its model polled for nothing
+// (links_unpolled_model_chosen.png).
+constexpr Box kModelList{280, 94, 30, 26};
+constexpr Box kUnpolledModel{98, 208, 210, 26};
 
 // A station on adapters without stable names of their own, beside a GNSS
 // receiver and another instrument of its model, each played by a fake that
@@ -895,10 +902,11 @@ TEST_F(UnsureAdapterWalk, AStableNameTwoAdaptersShareIsConfirmedAndNeverWrittenP
 
 // While the program runs, with a station setup in force and measure and
 // store chosen, on a node-only adapter. An error reply and a garbled reply
-// are told in words. The cable is pulled and put on another instrument of
-// the model: the link is lost and taken up by the other instrument's
-// answer, which is asked who it is and named; the surveyor keeps the setup
-// for it. The cable back on the first instrument at once, with no pause:
+// are told in words. The cable of the polled robot is pulled and put on
+// another instrument of the model: the link is lost and taken up by the
+// other instrument's answer, which is asked who it is and named; the
+// surveyor keeps the setup for it. The model polled for nothing chosen for
+// that instrument, then the cable back on the first at once, with no pause:
 // the measurement asks first, and No drops the setup. Not one point is
 // stored.
 TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFailureTold) {
@@ -930,8 +938,29 @@ TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFa
     ASSERT_NO_FATAL_FAILURE(expect_screen("links_other_after_pickup"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "setup kept for the other instrument"));
 
-    // Back on the first instrument at once: the measurement asks first and
-    // sends no measurement; No drops the setup.
+    // The model of the family polled for nothing chosen for the same cable:
+    // the instrument that answers is the one the setup is kept for, so the
+    // setup stays in force.
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kInstrumentMenu, "instrument menu"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuDown, "instrument menu scrolled"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuInstrument, "instrument dialog while connected"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kConfigure, "instrument configuration while connected"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMakeModelPort, "make, model and port while connected"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModelList, "model list"));
+    ASSERT_NO_FATAL_FAILURE(tap(kUnpolledModel, "links_unpolled_model_chosen"));
+    m_station.ClearRequests();
+    click(box::kMakeConnect);
+    ASSERT_NO_FATAL_FAILURE(ExpectRequestOf(m_station, "%R1Q,2003,2003:1", "the unpolled model connected"));
+    ASSERT_NO_FATAL_FAILURE(expect_part("links_level", kTitleBar, "level page of the unpolled model"));
+    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "level of the unpolled model accepted"));
+    // The instrument's pages give the main window back, measure and store
+    // still chosen.
+    ASSERT_NO_FATAL_FAILURE(tap(kMenuCancel, "links_unpolled_connected"));
+    for (const std::string& request : m_station.Requests())
+        EXPECT_NE(request, "%R1Q,6021,6021:") << "the model polled for nothing was polled";
+
+    // Back on the first instrument at once, the port kept: the measurement
+    // asks first and sends no measurement; No drops the setup.
     AnswerStation(m_station, "TS16 R500", kStationSerial);
     m_station.ClearRequests();
     ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_station_back_on_the_cable"));

@@ -125,6 +125,20 @@ public:
         });
     }
 
+    // As WaitForWaiter, for a deadline from first to last: a wait whose
+    // deadline was counted from a clock the test moved meanwhile (before or
+    // after the move, as the thread's timing had it).
+    bool WaitForWaiterBetween(ULONGLONG first, ULONGLONG last, int timeoutMs = 60000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_waiting.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const auto& [fd, d] : m_waiters)
+                if (d >= first && d <= last)
+                    return true;
+            return false;
+        });
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_waiting;

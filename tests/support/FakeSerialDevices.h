@@ -25,9 +25,12 @@ public:
     }
     ~FakeSerialDevices()
     {
-        for (auto& [name, device] : m_devices)
+        for (auto& [name, device] : m_devices) {
             if (device.master >= 0)
                 ::close(device.master);
+            if (device.held >= 0)
+                ::close(device.held);
+        }
         std::error_code ignored;
         if (!m_root.empty())
             std::filesystem::remove_all(m_root, ignored);
@@ -53,17 +56,26 @@ public:
         if (device.master >= 0)
             ::close(device.master);
         device.master = -1;
+        if (device.held >= 0)
+            ::close(device.held);
+        device.held = -1;
         std::error_code ignored;
         std::filesystem::remove(m_root + "/" + name, ignored);
         if (!device.stable.empty())
             std::filesystem::remove(StablePath(device.stable), ignored);
     }
     // The device's other side closes; its names stay (and lead nowhere).
+    // The terminal's number is held until the device is pulled or put back:
+    // freed, the system would give it to the next terminal made anywhere on
+    // the machine (another test's), and the names would lead there.
     void HangUp(const std::string& name)
     {
         Device& device = m_devices[name];
-        if (device.master >= 0)
+        if (device.master >= 0) {
+            if (device.held < 0)
+                device.held = ::open(::ptsname(device.master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             ::close(device.master);
+        }
         device.master = -1;
     }
     // The device comes back under the same names; its new side, or -1.
@@ -100,6 +112,7 @@ public:
 private:
     struct Device {
         int master = -1;
+        int held = -1;  // the terminal's side, keeping its number after a hang-up
         std::string stable;
     };
 

@@ -33,7 +33,12 @@
 #include "app/mainframe/Prompt.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/TDSRaw.h"
+#include "../../support/Eventually.h"
+#include "../../support/FakeInstrument.h"
 #include "../../support/PictureReference.h"
+#include "../gnss/drivers/NmeaLog.h"
+#include "app/gnss/drivers/G2NMEA.h"
+#include "app/totalstation/GPSSerial.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
 
@@ -522,6 +527,90 @@ TEST_F(Measure, AnOccupationCutByALostLinkStartsAgainAndKeepsItsOwnTime)
     const std::vector<std::string> epochs = From("EP,");
     ASSERT_FALSE(epochs.empty()) << Raw();
     EXPECT_EQ(epochs.front().rfind("EP,TM12:00:39.0000,", 0), 0u) << epochs.front();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// A receiver at ten epochs a second on its cable, pulled in the middle of the
+// occupation: the page shows at once that the link is lost and nothing of the
+// receiver's last epoch, neither its solution nor its PDOP, satellites or
+// precision; Store says why nothing can be stored.
+TEST_F(Measure, APulledReceiverLeavesNoneOfItsFiguresShownAsLive)
+{
+    kvtest::FakeInstrument receiver;
+    ASSERT_TRUE(receiver.Ready());
+    auto nmea = std::make_unique<G2NMEA>(&config());
+    // Only the pull loses this link, never a pause of a loaded machine.
+    nmea->GetPort().SetInactivityCheck(0);
+    ASSERT_EQ(nmea->GetPort().Open(receiver.ComPort(), 9600, 8, 1, 0, 0, 0), 1);
+    g2().AdoptDriver(G2BasePtr(nmea.release()), 1);
+    fake = nullptr;
+    tolerance().Observations = 50;
+    tolerance().Override = 1;
+    // The position, then the dilutions and deviations, of an epoch a tenth
+    // of a second after noon.
+    const auto position = [](int tenth) {
+        char body[160];
+        std::snprintf(body, sizeof body,
+                      "GPGGA,1200%05.2f,3400.0000000,N,11700.0000000,W,4,12,0.70,70.000,M,-30.000,M,1.0,0031",
+                      0.1 * tenth);
+        return kvtest::Sentence(body);
+    };
+    const auto figures = [](int tenth) {
+        char body[160];
+        std::snprintf(body, sizeof body, "GPGST,1200%05.2f,0.5,0.012,0.011,0.0,0.012,0.011,0.020", 0.1 * tenth);
+        return kvtest::Sentence("GPGSA,A,3,02,05,07,09,12,13,15,17,19,21,24,26,1.26,0.70,1.05") +
+               kvtest::Sentence(body);
+    };
+    const CString fixed = g2().GetSolutionTypeText(0x8000, 1);
+    session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+        CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+        // Each epoch taken before the next is whole, so the occupation's
+        // time is known: four epochs a tenth apart. The first is whole when
+        // the second begins, the others with their last sentence.
+        const auto taken = [&](int epochs) {
+            return kvtest::Eventually([&] {
+                session().pump();
+                return dlg.GetStatistics().observations >= epochs;
+            });
+        };
+        receiver.Send(position(0) + figures(0) + position(1));
+        ASSERT_TRUE(taken(1));
+        receiver.Send(figures(1));
+        ASSERT_TRUE(taken(2));
+        for (int tenth = 2; tenth < 4; ++tenth) {
+            receiver.Send(position(tenth) + figures(tenth));
+            ASSERT_TRUE(taken(tenth + 1)) << tenth;
+        }
+        EXPECT_EQ(dlg.GetStatistics().observations, 4);
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SOLUTION), fixed);
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PP_TIME).ToUtf8(), "0.4 sec");
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_PDOP), CString(L"1.26"));
+        EXPECT_EQ(w.text(CGPSMeasureDlg::IDC_SATELLITES), CString(L"12"));
+        EXPECT_FALSE(w.text(CGPSMeasureDlg::IDC_HORZ).IsEmpty());
+        receiver.HangUp();
+        ASSERT_TRUE(kvtest::Eventually([&] {
+            session().pump();
+            return w.text(CGPSMeasureDlg::IDC_SOLUTION) == CString(CLoadStr(36948));
+        })) << w.text(CGPSMeasureDlg::IDC_SOLUTION).ToUtf8();
+        EXPECT_EQ(dlg.GetValueColour(CGPSMeasureDlg::IDC_SOLUTION), RGB(255, 0, 0));
+        for (int id : {CGPSMeasureDlg::IDC_PDOP, CGPSMeasureDlg::IDC_SATELLITES, CGPSMeasureDlg::IDC_RT_STATUS,
+                       CGPSMeasureDlg::IDC_HORZ, CGPSMeasureDlg::IDC_VERT})
+            EXPECT_EQ(w.text(id), CString()) << id << " " << w.text(id).ToUtf8();
+        EXPECT_TRUE(w.is_visible(CGPSMeasureDlg::IDC_WARNING));
+        Look(w, "gnss_measure_link_lost");
+        CString told;
+        session().on<CPrompt>([&](WindowDriver& p) {
+            told = dynamic_cast<CPrompt*>(p.wnd())->GetMessage();
+            p.click(IDCANCEL);
+        });
+        w.click(IDOK);
+        EXPECT_EQ(told, CString(CLoadStr(36947))) << told.ToUtf8();
+        session().on<CPrompt>([](WindowDriver& p) { p.click(IDOK); });
+        w.click(IDCANCEL);
+    });
+    CGPSMeasureDlg dlg;
+    EXPECT_EQ(dlg.DoModalForMode(29), IDCANCEL);
+    EXPECT_TRUE(From("GS,").empty()) << Raw();
     EXPECT_EQ(session().pending_handlers(), 0u);
 }
 

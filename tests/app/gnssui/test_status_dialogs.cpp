@@ -103,6 +103,16 @@ TEST_F(StatusDialogs, PositionInformationShowsTheFixAndRedWithoutOne)
         fake.Publish(Fix());
         session().advance(1000);
         EXPECT_NE(grid.GetCell(0, 1)->m_crFgClr, RGB(255, 0, 0)) << "a number is in the default colour again";
+        // The receiver's link is lost: on the next tick nothing of its last
+        // epoch shows, neither position, PDOP, satellites nor date.
+        fake.HandleFrame("COM_DEAD", 8);
+        session().advance(1000);
+        for (int r : {0, 1, 2, 11, 12, 13, 14}) {
+            EXPECT_EQ(grid.GetItemText(r, 1), gnssui::CLoadText(26692)) << r;
+            EXPECT_EQ(grid.GetCell(r, 1)->m_crFgClr, RGB(255, 0, 0)) << r;
+        }
+        EXPECT_EQ(grid.GetItemText(15, 1), CString(L" "));
+        EXPECT_EQ(grid.GetItemText(16, 1), CString(L" "));
         w.click(IDOK);
     });
     CGPSDlgDatumInfo dlg;

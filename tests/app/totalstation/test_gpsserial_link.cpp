@@ -420,10 +420,14 @@ TEST(GPSSerialLink, ALostLinkWaitsForItsOwnAdapterAndAsksItsInstrumentWhenItIsBa
         ASSERT_TRUE(f.env.WaitForWaiter(asked + 2 * CGPSSerial::kAskAgainMs));
         ASSERT_EQ(::write(back, "%R1P,0,5004:0,\"TS16\"\r", 22), 22);
         EXPECT_EQ(f.Next(), "%R1P,0,5004:0,\"TS16\"");
-        // Heard: no more questions.
+        // Heard: no more questions. The reader next looks a silence period
+        // (4 s, the check being off) after it took up its wait, which it
+        // did before or after the clock moved past the next question's time,
+        // as its thread ran.
         f.link.AnswerHeard();
+        const ULONGLONG heard = f.env.Now();
         f.env.Advance(CGPSSerial::kAskAgainMs);
-        ASSERT_TRUE(f.env.WaitForWaiter(f.env.Now() + 4000));
+        ASSERT_TRUE(f.env.WaitForWaiterBetween(heard + 4000, f.env.Now() + 4000));
         EXPECT_EQ(drain(back), "");
         EXPECT_EQ(f.link.IsAwaitingDevice(), 0);
 
@@ -623,8 +627,13 @@ TEST(GPSSerialLink, ClosedLinksRefuseAndOpenLinksCheckTheirState)
     LinkFixture f;
     EXPECT_EQ(f.link.Close(), 1) << "never opened";
     EXPECT_EQ(f.link.Write("x", 0), 0);
+    // COM1 names no device: none of the machine's own serial ports either,
+    // whoever runs the test.
+    kvtest::FakeSerialDevices none;
+    kv::os::set_device_root(none.Root());
     kv::os::set_com_device(1, "");
     EXPECT_EQ(OpenOnPty(f.link), CGPSSerial::kCannotOpen);
+    kv::os::set_device_root("");
     EXPECT_EQ(f.link.Reconfigure(19200, 8, 1, 0), 0);
 
     FakeInstrument device;

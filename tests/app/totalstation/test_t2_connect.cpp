@@ -1088,6 +1088,18 @@ void PlayInstrument(FakeInstrument& fake, const char* serial, double hz)
     fake.Answer(2108, "%R1P,0,2108:0," + angles + ",20.0");
 }
 
+// The requests after the last that asks the instrument who it is (its
+// model, its name or its serial number).
+std::vector<std::string> AfterIdentification(const std::vector<std::string>& requests)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < requests.size(); ++i)
+        for (const char* who : {"%R1Q,5003,", "%R1Q,5004,", "%R1Q,5035,"})
+            if (requests[i].rfind(who, 0) == 0)
+                from = i + 1;
+    return std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end());
+}
+
 bool Measured(const std::vector<std::string>& requests)
 {
     for (const std::string& r : requests)
@@ -1137,6 +1149,9 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         PlayInstrument(fake, c.otherSerial ? "654321" : nullptr, 1.0);
         kvtest::UseReplyTimes(t, fake);
         ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        // What the connect sent once the instrument said who it is.
+        const std::vector<std::string> setUp = AfterIdentification(fake.Requests());
+        ASSERT_FALSE(setUp.empty());
         host.confirmYes = 1;
         Shot shot;
         ASSERT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1) << "the instrument connected measures";
@@ -1147,8 +1162,16 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
             ASSERT_EQ(c.model, 0x10001u) << "only a polled model is seen lost by itself";
             fake.Silence(6021);
             fake.Silence(5004);
+            // A poll already on its way is answered after the silence
+            // began when the fake's thread runs late: the clock moves on
+            // until the silence outlasts that answer too.
             env.Advance(10000);
-            ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 1; }));
+            ASSERT_TRUE(Eventually([&] {
+                if (t.IsLinkLost() == 1)
+                    return true;
+                env.Advance(1000);
+                return false;
+            }));
         }
         // The other instrument on the cable: its circle 100 degrees off.
         PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195);
@@ -1167,6 +1190,10 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
             EXPECT_EQ(t.GetLastError(), T2::kStatusOtherInstrument);
             ASSERT_EQ(host.changed.size(), 1u);
             EXPECT_NE(host.changed[0].find("100973"), std::string::npos) << host.changed[0];
+            // The instrument now connected was set up as a connect sets one
+            // up, before the question: it would measure with what the other
+            // was left at.
+            EXPECT_EQ(AfterIdentification(fake.Requests()), setUp);
             // Told once; from then on the instrument that answered is the
             // one connected.
             host.changed.clear();
