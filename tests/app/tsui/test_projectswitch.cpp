@@ -7,17 +7,17 @@
 // each switch nothing of the project left can be reached (the setup and
 // its orientation, the bar's observations), which the sanitizers would
 // report as a freed point read, and the main window takes input: enabled,
-// no modal loop or capture left over, a tap on the map reaching the map.
+// no modal loop or capture left over, no dialog kept as the one the map
+// hands its taps and keys to (one gone or hidden since takes them all
+// while the map shows), a tap on the map reaching the map.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "ExchangeProject.h"
-#include "FakeInstrument.h"
-#include "QuickLinkEnvironment.h"
+#include "../core/ExchangeProject.h"
+#include "InstDialogFixture.h"
 #include "app/core/DlgStart.h"
 #include "app/core/KestrovaView.h"
 #include "app/core/NewProjNameDlg.h"
@@ -46,7 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kRadPerDeg = 0.017453292519943295;
 constexpr double kUnset = -99999999.0;
 constexpr int kNameField = 744;  // the new project's name
 constexpr UINT kOccupiedQuestion = 21987;
@@ -58,69 +57,38 @@ struct Place {
     double n, e, z;
 };
 
-class ProjectSwitch : public ::testing::Test {
+// The instrument dialogs' program and robot (InstDialogTest), with the
+// status polls of a connected robot running as in the field and a data
+// folder for the projects the test makes.
+class ProjectSwitch : public kvtest::InstDialogTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.Ready());
-        ASSERT_TRUE(viewed.run.started);
-        kvtest::drain_messages();
+        ASSERT_NO_FATAL_FAILURE(InstDialogTest::SetUp());
+        // The circle set on the backsight.
+        fake.Answer(2113, "%R1P,0,2113:0");
+        t2().SetPausePolling(0);
         fs::create_directories(data);
-        app().SetDataPath(kvtest::W(data) + L"/");
-        // A robot of the remote-procedure-call make that answers every call
-        // the connect, the measurements and the status polls make.
-        for (int call : {111, 0, 2024, 109, 2020, 2008, 9027, 9037, 9013, 6001, 6002, 6004, 1004, 1059, 18005,
-                         18006, 18007, 5043, 17008, 5041, 2113})
-            fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
-        fake.Answer(5035, "%R1P,0,5035:0,1,4095");
-        fake.Answer(5003, "%R1P,0,5003:0,1001");
-        fake.Answer(5040, "%R1P,0,5040:0,70");
-        fake.Answer(6021, "%R1P,0,6021:0,0");
-        fake.Unlist(6021);
-        Point(0.0, 90.0, 10.0);
-        app().SetInstType(2);
-        ASSERT_EQ(t2().SelectModel(0x10001, 1), 1);
-        PortSettings port = t2().GetPortSettings(0);
-        port.m_port = fake.ComPort();
-        t2().SetPortSettings(port, 0);
-        t2().SetLinkEnvironment(&links);
-        kvtest::UseReplyTimes(t2(), fake);
-        ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
+        a().SetDataPath(kvtest::W(data) + L"/");
         bar()->OnInstrumentChanged();
         session().pump();
     }
-    void TearDown() override { t2().Disconnect(1); }
 
-    CKestrovaApp& app() { return *viewed.run.app; }
-    kv::ui::test::Session& session() { return viewed.run.session; }
-    T2& t2() { return *app().GetT2(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
+    CKestrovaApp& a() { return *app.run.app; }
+    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(a().m_pMainWnd); }
     CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    CSvPnts* store() { return app().GetDocument() ? app().GetDocument()->GetPointStore() : nullptr; }
+    CSetupManager* setup() { return a().GetSetupManager(); }
+    CSvPnts* store() { return a().GetDocument() ? a().GetDocument()->GetPointStore() : nullptr; }
     CString OpenName()
     {
         CString name;
-        if (CKestrovaDoc* doc = app().GetDocument())
+        if (CKestrovaDoc* doc = a().GetDocument())
             doc->GetProjectName(name);
         return name;
     }
     std::string Log(const std::string& project)
     {
         return kvtest::read_bytes(data / project / (project + ".raw"));
-    }
-
-    // Where the instrument points for the next measurement (degrees,
-    // metres).
-    void Point(double hz, double zenith, double slope)
-    {
-        char angles[96], all[128];
-        std::snprintf(angles, sizeof angles, "%%R1P,0,2107:0,%.9f,%.9f", hz * kRadPerDeg, zenith * kRadPerDeg);
-        std::snprintf(all, sizeof all, "%%R1P,0,2108:0,%.9f,%.9f,%.4f", hz * kRadPerDeg, zenith * kRadPerDeg,
-                      slope);
-        fake.Answer(2107, angles);
-        fake.Answer(2108, all);
     }
 
     // The main menu's Projects entry with the project manager acted on by
@@ -135,7 +103,7 @@ protected:
         });
         if (menuAgain)
             session().on<CMenu1Dlg>([](WindowDriver& m) { m.click(IDOK); });
-        app().GetMenuApp()->ShowMainMenu();
+        a().GetMenuApp()->ShowMainMenu();
         session().pump();
         EXPECT_EQ(session().pending_handlers(), 0u);
     }
@@ -159,7 +127,7 @@ protected:
             FromProjects(act, false);
         } else {
             session().on<CDlgStart>([act](WindowDriver& w) { act(*dynamic_cast<CDlgStart*>(w.wnd()), w); });
-            EXPECT_EQ(app().RunStartDialog(0), CDlgStart::RESULT_NEW);
+            EXPECT_EQ(a().RunStartDialog(0), CDlgStart::RESULT_NEW);
             session().pump();
         }
         ASSERT_EQ(OpenName(), text);
@@ -229,7 +197,7 @@ protected:
         d.type(COrientateSetupDlg::IDC_HEIGHT, L"1.500");
         d.click(IDOK);
         ASSERT_EQ(setup()->GetSetupDialog(), nullptr);
-        Point(0.0, 90.0, 100.0);
+        AnswerAngles(0.0, 90.0, 100.0);
         session().on<COrientateResultDlg>([](WindowDriver& r) { r.click(IDOK); });
         bar()->OnMeasure();
         EXPECT_EQ(session().pending_handlers(), 0u);
@@ -239,7 +207,7 @@ protected:
         bar()->SetMeasurementMode(kMeasureAndStore);
         const int before = store()->GetPointCount();
         for (int shot = 0; shot < 3; ++shot) {
-            Point(90.0, 90.0, 10.0 + shot);
+            AnswerAngles(90.0, 90.0, 10.0 + shot);
             bar()->OnMeasure();
             session().pump();
         }
@@ -307,7 +275,7 @@ protected:
     CPoint OnMap(double n, double e, double z)
     {
         NDCModel* model = NDCModel::Get();
-        NDCView* map = app().GetNDCView();
+        NDCView* map = a().GetNDCView();
         CPoint p(-1, -1);
         if (!model || !map)
             return p;
@@ -319,10 +287,6 @@ protected:
         return p;
     }
 
-    kvtest::FakeInstrument fake{kvtest::FakeInstrument::Transport::Pty, 7};
-    kvtest::QuickLinkEnvironment links;  // outlives the driver, as the fake does
-    kvtest::ProgramFolder folder;
-    kvtest::ViewedApp viewed{folder};
     fs::path data = folder.root / "KV Projects";
 };
 
