@@ -194,13 +194,13 @@ int CKestrovaApp::OnNewProject(CNewProjEngine* engine)
         return 0;
     m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
     CKestrovaDoc* doc = GetDocument();
+    // The creation ends with what follows every open (OnProjectOpened): a
+    // log that cannot take it leaves no project.
     if (!engine || !doc || !doc->CreateProject(engine)) {
+        m_projectReady = 0;
         m_pDocTemplate->OpenDocumentFile(nullptr, TRUE);
         return 0;
     }
-    // The project's opening set the next point identifier from its own
-    // table and log (the lowest free number in a new one).
-    OnProjectOpened(engine);
 
     const CString title = CString(kProduct) + CLoadStr(IDS_NEW_PROJECT_TITLE);
     const UINT type = GetInstType();

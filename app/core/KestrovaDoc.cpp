@@ -66,6 +66,7 @@ constexpr UINT IDS_LOCK_UNWRITABLE = 30202;
 constexpr UINT IDS_PROJECT_READ_ONLY = 30203;
 constexpr UINT IDS_POINTS_RECOVERED = 30200, IDS_POINT_RECOVERED = 30201;
 constexpr UINT IDS_NAMES_CHANGED = 30204;
+constexpr UINT IDS_NEW_PROJECT_NOT_MADE = 30412;
 
 // The log holds stored points the table lacks when the program died before
 // it wrote them (a bulk run holds its table records until its end): they
@@ -395,12 +396,37 @@ int CKestrovaDoc::CreateProject(CNewProjEngine* engine)
             m_lock = std::move(lock);
         if (engine->Apply()) {
             m_rememberedRawFile = m_pProjectFiles->GetRawFile(1);
-            created = OpenProject();
+            // Made whole or not at all: its figure table (told why when it
+            // could not be made) and its log's first records with it.
+            created = OpenProject() && m_figures.IsTableOpen() && WriteFirstRecords(engine);
         }
     }
     if (!created && madeHere)
         AbandonNewFolder(folder);
     return created;
+}
+
+int CKestrovaDoc::WriteFirstRecords(CNewProjEngine* engine)
+{
+    CKestrovaApp* app = App();
+    if (!app)
+        return 1;
+    CTDSRaw* raw = app->GetRawFile();
+    {
+        CTDSRaw::UntoldFailures untold(raw);
+        app->OnProjectOpened(engine);
+    }
+    // A project whose log cannot take the records that open it (a card with
+    // room for the table but not the log) is not made: what it would store
+    // could reach neither file.
+    if (!raw || raw->GetHeldBackCount() == 0)
+        return 1;
+    const CString why = raw->WriteFailureText();
+    raw->DropHeldBack();
+    CString text;
+    text.Format(CLoadStr(IDS_NEW_PROJECT_NOT_MADE), static_cast<const wchar_t*>(why));
+    Tell(CLoadStr(22109), text);
+    return 0;
 }
 
 void CKestrovaDoc::AbandonNewFolder(const CString& folder)

@@ -119,6 +119,10 @@ private:
     int PrepareAutomapFile();
     void OpenFeatureTables();
     void CheckCoordinateSystem();
+    // What every open writes to the log (the job, its units, the coordinate
+    // system), written for the new project; 0, told why, when the log
+    // could not take it.
+    int WriteFirstRecords(CNewProjEngine* engine);
     // A new project's folder its creation made, taken away with everything
     // in it after the creation failed.
     void AbandonNewFolder(const CString& folder);

@@ -1,6 +1,7 @@
 #include "app/figures/Figures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/core/KestrovaApp.h"
@@ -30,6 +31,7 @@ constexpr UINT IDS_LOAD_TEXT = 22222;
 constexpr UINT IDS_LOAD_TITLE = 22223;
 constexpr UINT IDS_OPEN_TITLE = 22226;
 constexpr UINT IDS_OPEN_FAILED = 22227;
+constexpr UINT IDS_CREATE_FAILED_BECAUSE = 30413;
 constexpr UINT IDS_NO_FIGURE_NUMBER = 22224;
 constexpr UINT IDS_CREATE_FAILED = 22225;
 constexpr double kLoadMemoryKB = 1024.0;
@@ -126,8 +128,14 @@ int CFigures::Open(CSvPnts* pointStore)
         // Without a table every figure of the session would be lost on the
         // next opening: the surveyor must know now.
         if (!m_tableOpen) {
+            // Why, when the system said: a full card, one that takes no
+            // writing.
+            CString text = CLoadStr(IDS_CREATE_FAILED);
+            if (const int error = m_db.DBSystemError())
+                text.Format(CLoadStr(IDS_CREATE_FAILED_BECAUSE), static_cast<const wchar_t*>(path),
+                            static_cast<const wchar_t*>(CString::FromUtf8(std::strerror(error))));
             CPrompt prompt(CLoadStr(IDS_OPEN_TITLE), 4);
-            prompt.ShowNotice(CLoadStr(IDS_CREATE_FAILED));
+            prompt.ShowNotice(text);
         }
         return m_tableOpen;
     }

@@ -454,9 +454,24 @@ int CTDSRaw::FolderHolds()
     return 0;
 }
 
+CTDSRaw::UntoldFailures::UntoldFailures(CTDSRaw* raw) : m_raw(raw)
+{
+    if (!raw)
+        return;
+    m_told = raw->m_tellFailures;
+    raw->m_tellFailures = 0;
+}
+
+CTDSRaw::UntoldFailures::~UntoldFailures()
+{
+    if (m_raw)
+        m_raw->m_tellFailures = m_told;
+}
+
 void CTDSRaw::ReportWriteFailure()
 {
-    if (m_writeFailed)
+    // Untold, the next failure is still told once it may be.
+    if (m_writeFailed || !m_tellFailures)
         return;
     m_writeFailed = 1;
     // Without the program around it (a tool run) there is no one to tell.

@@ -107,6 +107,21 @@ public:
         int m_wasOpen = 0;
         int m_autoFlush = 1;
     };
+    // While a new project is made: a record its log cannot take is held
+    // back without a word, as the making then fails whole and says why
+    // itself (the log's "kept in memory" would promise a project that is
+    // not made).
+    class UntoldFailures {
+    public:
+        explicit UntoldFailures(CTDSRaw* raw);
+        ~UntoldFailures();
+        UntoldFailures(const UntoldFailures&) = delete;
+        UntoldFailures& operator=(const UntoldFailures&) = delete;
+
+    private:
+        CTDSRaw* m_raw = nullptr;
+        int m_told = 1;
+    };
     // Appends one record (opening and closing the file around it when it is
     // closed); a text longer than a record line is cut. 1 when the record
     // is in the log (in a bulk run: gathered for it). A record that cannot be written is held back and
@@ -662,6 +677,8 @@ private:
     long long m_issuedRecords = 0;
     CString m_heldBackPath;
     int m_writeFailed = 0;
+    // 0 while UntoldFailures holds: a failed write is not told.
+    int m_tellFailures = 1;
     // errno of the last failed write.
     int m_writeError = 0;
     // A bulk run's records not yet handed to the file, as bytes of the log,

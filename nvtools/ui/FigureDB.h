@@ -75,6 +75,9 @@ public:
     // object already has a table open, or a file of that name exists).
     int DBCreate(const CString* path);
     void DBClose();
+    // errno of the system call that failed the last create or open, 0 when
+    // the system gave none.
+    int DBSystemError() const { return m_code ? m_code->systemError : 0; }
     // Writes buffered changes: 1, or 0 after re-reading the current record.
     int DBFlush();
     void SelectBySegment();

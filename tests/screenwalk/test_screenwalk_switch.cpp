@@ -4,7 +4,8 @@
 // without the instrument ever being disconnected. A, made here in metres
 // and degrees: the instrument connected, the station set up on 1 to 2 (both
 // keyed from the setup, the backsight measured), a shot measured and stored
-// at once. B, a Texas South traverse in US survey feet with an eight-decimal
+// at once, and that point staked again from the staking menu (its stake
+// records in A's log, with the numbers of the stake's shot). B, a Texas South traverse in US survey feet with an eight-decimal
 // scale factor, and C, a job in radians with a localisation at a southern
 // hemisphere northing (its horizontal and vertical parameters as a GNSS
 // fit wrote them), come as their raw logs hold them: their first open
@@ -38,6 +39,11 @@ constexpr Box kMeasureAndStore{316, 114, 306, 68};
 constexpr Box kTitleBar{0, 0, 320, 40};
 
 Box RowOf(int row) { return Box{2, 136 + 30 * row, 348, 28}; }
+
+// Where A's first shot puts the rod (stored as 3), and where the rod
+// stands to stake that point again: within the tolerance of 0.030.
+constexpr Xyz kFirstShot{2010.0, 1020.0, 100.0};
+constexpr Xyz kRodAt3{2010.012, 1019.994, 100.021};
 
 // A project of the walk: its name, what its mode record must carry (units
 // and scale factor as the log writes them), the station its setup stands
@@ -145,6 +151,34 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, to.name + " on the map"));
     }
 
+    // From A's map: Stake Points offers the first point after the station,
+    // 3, the shot stored (at `design`); staked with the rod beside it,
+    // stored (as 4) and the stake points closed; the log holds the stake's
+    // records with the numbers of its shot. Measure and store at once is
+    // chosen again, as the switches store with it.
+    void StakeTheFirstShot(const Xyz& design) {
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for staking"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenuStaking, "staking menu"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kStakePoints, "stake points of 3"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "stake information of 3"));
+        const Observation shot = TurnMeasureAndStore(kRodAt3, box::kMeasure, "3");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "stake points closed"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "A on the map after staking"));
+        const Xyz rod = RodOf(shot);
+        const std::vector<std::string> want = {
+            "CF,EL" + Fixed(rod.z, 4) + ",GD" + Fixed(design.z, 4),
+            "DE,PN3,N " + Fixed(design.n, 3) + ",E " + Fixed(design.e, 3) + ",EL" + Fixed(design.z, 3) + ",",
+            "SD,ND" + Fixed(design.n - rod.n, 3) + ",ED" + Fixed(design.e - rod.e, 3) + ",LD" +
+                Fixed(design.z - rod.z, 3),
+            "SK,OP1,FP4,"};
+        const std::vector<std::string> records = StakeRecords(ReadText(Log("A")));
+        ASSERT_EQ(records.size(), want.size()) << ::testing::PrintToString(records);
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(records[i].rfind(want[i], 0), 0u) << records[i];
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes after staking"));
+        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasureAndStore, "measure and store again"));
+    }
+
     // A localisation record that moves nothing: every shift, origin, turn
     // and slope 0, the scale 1.
     static bool Identity(const std::string& line) {
@@ -180,9 +214,10 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
     LayOut("B", kTexasLog);
     LayOut("C", kSouthLog);
     ASSERT_NO_FATAL_FAILURE(SetUpA());
-    PrismAt(Xyz{2010.0, 1020.0, 100.0});
+    const Xyz point3 = RodOf(PrismAt(kFirstShot));
     ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "a shot in A"));
     ASSERT_NE(ReadText(Log("A")).find("SS,OP1,"), std::string::npos) << ReadText(Log("A"));
+    ASSERT_NO_FATAL_FAILURE(StakeTheFirstShot(point3));
 
     // Each log's length when its project was last left: nothing may be
     // written to it while another is open.

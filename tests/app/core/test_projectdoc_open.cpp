@@ -318,8 +318,9 @@ TEST_F(OpenFixture, NewProjectWhoseFolderCannotBeMadeIsRefused)
 
 // A card's file system (FAT32, exFAT: no hard links, no modes) takes a new
 // project as any folder does: it is made, stores a point, and opens again
-// with it. A full card refuses the project with the system's reason, and
-// leaves no folder of it behind.
+// with it. A card too full for any file of it (the log too, with room for
+// the table) refuses the project with the system's reason and leaves no
+// folder of it behind.
 TEST_F(OpenFixture, ANewProjectOnACardIsMadeAndReopenedAndAFullCardLeavesNothing)
 {
     const fs::path card = folder.root / "card";
@@ -351,10 +352,12 @@ TEST_F(OpenFixture, ANewProjectOnACardIsMadeAndReopenedAndAFullCardLeavesNothing
         EXPECT_DOUBLE_EQ(doc.GetPointStore()->FindPoint(L"1")->getNorthing(), 7390000.25);
         app.OpenDocumentFile(nullptr);
     });
-    // The same card nearly full, with room for a few more files each time:
-    // whichever file of the project it cannot take, the project is refused
-    // with the system's reason and nothing of it is left; with room for all
-    // but the point table, the table's own message says why.
+    // The same card nearly full, with room for a page more each time:
+    // whichever file of the project it cannot take (the lock, the point
+    // table, the figure table, the log's first records), the project is
+    // refused with the
+    // system's reason and nothing of it is left; made, it is made whole,
+    // its log holding the job and nothing held back in memory.
     kvtest::SmallDisk disk(card / "full", 256 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
@@ -366,8 +369,10 @@ TEST_F(OpenFixture, ANewProjectOnACardIsMadeAndReopenedAndAFullCardLeavesNothing
         }
     }
     const uintmax_t full = fs::file_size(photos);
-    bool tableTold = false, made = false;
-    for (uintmax_t pages = 0; pages < 12 && !made && !tableTold; ++pages) {
+    const fs::path made = card / "full" / "Field";
+    const CString reason = CString::FromUtf8(std::strerror(ENOSPC));
+    bool tableTold = false, figuresTold = false, logTold = false, whole = false;
+    for (uintmax_t pages = 0; pages < 40 && !whole; ++pages) {
         SCOPED_TRACE(testing::Message() << pages << " pages free");
         fs::resize_file(photos, full - std::min(full, pages * 4096));
         run([&](Session& session, CKestrovaApp& app, CKestrovaDoc& doc) {
@@ -376,37 +381,47 @@ TEST_F(OpenFixture, ANewProjectOnACardIsMadeAndReopenedAndAFullCardLeavesNothing
             ASSERT_EQ(engine.Init(W(card / "full") + L"/", app.GetSurveyUtility(), app.GetState(), error), 1)
                 << error.ToUtf8();
             engine.SetProjectName(L"Field");
-            engine.GetProjectFiles()->SetProjectPath(W(card / "full" / "Field"));
-            // One box each time: the reason a file could not be made, or,
-            // made, the question of the occupied point.
+            engine.GetProjectFiles()->SetProjectPath(W(made));
+            // The reason a file could not be made, or, made, the question
+            // of the occupied point: one box either way.
             std::vector<CString> told;
-            session.on<CPrompt>([&](WindowDriver& d) {
+            const auto answer = [&](WindowDriver& d) {
                 told.push_back(d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE));
                 d.click(IDCANCEL);
-            });
-            made = app.OnNewProject(&engine) == 1;
-            CString tableRefused;
-            tableRefused.Format(CLoadStr(30410), W(card / "full" / "Field" / "Field.dbf").GetString(),
-                                CString::FromUtf8(std::strerror(ENOSPC)).GetString());
+            };
+            session.on<CPrompt>(answer);
+            whole = app.OnNewProject(&engine) == 1;
+            CString tableRefused, figuresRefused, logRefused;
+            tableRefused.Format(CLoadStr(30410), W(made / "Field.dbf").GetString(), reason.GetString());
+            figuresRefused.Format(CLoadStr(30413), W(made / "Field_figures.dbf").GetString(), reason.GetString());
+            logRefused.Format(CLoadStr(37147), W(made / "Field.raw").GetString(), reason.GetString());
             std::string said;
-            bool why = false;
-            for (const CString& text : told) {
+            for (const CString& text : told)
                 said += text.ToUtf8() + "\n";
-                why = why || text.Find(CString::FromUtf8(std::strerror(ENOSPC))) >= 0;
-                tableTold = tableTold || text.Find(tableRefused) >= 0;
-            }
-            if (made) {
+            ASSERT_EQ(told.size(), 1u) << said;
+            if (whole) {
+                EXPECT_GE(told[0].Find(CString(CLoadStr(21987))), 0) << said;
+                EXPECT_EQ(app.GetRawFile()->GetHeldBackCount(), 0);
+                EXPECT_NE(read_text(made / "Field.raw").find("JB,NMField,"), std::string::npos);
+                EXPECT_TRUE(fs::is_regular_file(made / "Field.dbf"));
                 app.OpenDocumentFile(nullptr);
                 return;
             }
-            EXPECT_TRUE(why) << said;
-            EXPECT_FALSE(fs::exists(card / "full" / "Field")) << said;
+            EXPECT_GE(told[0].Find(reason), 0) << said;
+            tableTold = tableTold || told[0].Find(tableRefused) >= 0;
+            figuresTold = figuresTold || told[0].Find(figuresRefused) >= 0;
+            logTold = logTold || told[0].Find(logRefused) >= 0;
+            EXPECT_FALSE(fs::exists(made)) << said;
+            EXPECT_EQ(app.GetRawFile()->GetHeldBackCount(), 0);
             CString name;
             EXPECT_EQ(doc.GetProjectName(name), L"");
             EXPECT_EQ(app.IsProjectReady(), 0);
         });
     }
     EXPECT_TRUE(tableTold);
+    EXPECT_TRUE(figuresTold) << "no room was found for the point table but not the figure table";
+    EXPECT_TRUE(logTold) << "no room was found for the tables but not the log";
+    EXPECT_TRUE(whole);
 }
 
 // A new project proposes its first point as the lowest number, not an empty
