@@ -221,8 +221,16 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         m_fields[fPNTGEO].assignLong(p->getPointGeometry());
     if (p->hasValue_DTMAttribute())
         m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
-    if (p->hasValue_TimeStamp())
-        put(fTIMESTAMP, p->getTimeStamp(), [p](const CString& t) { p->setTimeStamp(t); });
+    if (p->hasValue_TimeStamp()) {
+        // The program's own stamps go in as the bytes they are, without a
+        // text made of them for every store.
+        char stamp[PointType::kTimeStampLength];
+        const int n = p->ownFormTimeStamp(stamp);
+        if (n > 0 && static_cast<unsigned>(n) <= m_fields[fTIMESTAMP].len())
+            m_fields[fTIMESTAMP].assign(stamp, static_cast<unsigned>(n));
+        else
+            put(fTIMESTAMP, p->getTimeStamp(), [p](const CString& t) { p->setTimeStamp(t); });
+    }
     if (p->hasValue_Role())
         m_fields[fROLE].assignLong(p->getRole());
     if (p->hasValue_OID())
@@ -336,13 +344,15 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
         Has has;
         Ref ref;
         Get get;
+        // A time stamp of the program's own form is plain ASCII.
+        bool stamp = false;
     };
     static const Text texts[] = {
         {&CgPoint::hasValue_Name, &CgPoint::getNameRef, nullptr},
         {&CgPoint::hasValue_Desc, &CgPoint::getDescRef, nullptr},
         {&CgPoint::hasValue_Code, &CgPoint::getCodeRef, nullptr},
         {&CgPoint::hasValue_PntRef, nullptr, &CgPoint::getPntRef},
-        {&CgPoint::hasValue_TimeStamp, nullptr, &CgPoint::getTimeStamp},
+        {&CgPoint::hasValue_TimeStamp, nullptr, &CgPoint::getTimeStamp, true},
         {&CgPoint::hasValue_OID, nullptr, &CgPoint::getOID},
         {&CgPoint::hasValue_SurveyOrder, nullptr, &CgPoint::getSurveyOrder},
         {&CgPoint::hasValue_SurveyHorizontalOrder, nullptr, &CgPoint::getSurveyHorizontalOrder},
@@ -352,6 +362,11 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
     for (const Text& t : texts) {
         if (!(p->*t.has)())
             continue;
+        if (t.stamp) {
+            char stamp[PointType::kTimeStampLength];
+            if (p->ownFormTimeStamp(stamp) > 0)
+                continue;
+        }
         if (t.ref) {
             const CString& text = (p->*t.ref)();
             if (!Storable(text))

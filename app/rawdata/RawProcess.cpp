@@ -116,7 +116,11 @@ void CTDSRaw::MarkLogged(const CString& name, bool stored)
 {
     CSvPnts* store = PointStore();
     CgPointKV* point = store ? store->FindPoint(name) : nullptr;
-    const long key = point ? point->GetKey() : 0;
+    MarkLoggedKey(point ? point->GetKey() : 0, stored);
+}
+
+void CTDSRaw::MarkLoggedKey(long key, bool stored)
+{
     if (key <= 0)
         return;
     const auto at = static_cast<size_t>(key);
@@ -150,7 +154,7 @@ void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
     m_logged.insert_or_assign(trimmed.str(), stored);
 }
 
-void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
+void CTDSRaw::NoteStoreOutcome(const CString& name, bool held, long key)
 {
     if (!m_tracking || m_secondPass)
         return;
@@ -162,7 +166,9 @@ void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
         m_logged.insert_or_assign(name.str(), true);
     else if (!m_logged.empty())
         m_logged.erase(name.str());
-    if (held)
+    if (held && key > 0)
+        MarkLoggedKey(key, true);
+    else if (held)
         MarkLogged(name, true);
 }
 
@@ -361,7 +367,7 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
                           (kind == 2 && sideShot) || m_overwrite == 0;
         point.SetNote(existing->getNote());
         if (keep) {
-            NoteStoreOutcome(name, true);
+            NoteStoreOutcome(name, true, existing->GetKey());
             return;
         }
     }
@@ -369,7 +375,9 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     // record being read is the point's record in the log.
     const CSvPnts::LogAs fromLog(store, CSvPnts::NotLogged);
     const bool stored = store->StorePoint(&point, existing, 1, 1, role, 0, 0, 1, 0, 0, 1);
-    NoteStoreOutcome(name, stored || existing);
+    // The point the name stands for now is the one stored or kept, whose
+    // key is known: no look-up of the name again.
+    NoteStoreOutcome(name, stored || existing, existing ? existing->GetKey() : stored ? point.key : 0);
     if (!stored)
         return;
     if (sideShot != 1 && control != 1)

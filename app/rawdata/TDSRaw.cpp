@@ -851,7 +851,14 @@ int CTDSRaw::ReadLine(CString& out, long* position)
         return 0;
     while (length > 0 && line[length - 1] == '\r')
         --length;
-    out = CString::FromAnsi(std::string_view(line, static_cast<size_t>(length)));
+    // Widened into the text's own storage, which a reading keeps from line
+    // to line: one byte of the code page a character, as FromAnsi reads it.
+    std::wstring& text = out.str();
+    text.resize(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        text[static_cast<size_t>(i)] = byte < 0x80u ? static_cast<wchar_t>(byte) : kv::ansi_to_wide(byte);
+    }
     return 1;
 }
 

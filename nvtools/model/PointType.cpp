@@ -161,6 +161,22 @@ CString PointType::getTimeStamp() const {
     return CString(std::move(text));
 }
 
+int PointType::ownFormTimeStamp(char* out) const {
+    if (m_stamp == 0) return 0;
+    static_assert(kTimeStampLength == kStampLength);
+    int shift = 4 * kStampDigits;
+    for (int i = 0; i < kStampLength; ++i) {
+        const wchar_t c = kStampForm[i];
+        if (c != L'9') {
+            out[i] = static_cast<char>(c);
+            continue;
+        }
+        shift -= 4;
+        out[i] = static_cast<char>('0' + ((m_stamp >> shift) & 0xF));
+    }
+    return kStampLength;
+}
+
 void PointType::setTimeStamp(const CString& timeStamp) {
     if (timeStamp.IsEmpty()) return;
     m_stamp = PackStamp(timeStamp);
