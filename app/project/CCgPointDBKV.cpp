@@ -362,11 +362,8 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
     for (const Text& t : texts) {
         if (!(p->*t.has)())
             continue;
-        if (t.stamp) {
-            char stamp[PointType::kTimeStampLength];
-            if (p->ownFormTimeStamp(stamp) > 0)
-                continue;
-        }
+        if (t.stamp && p->hasOwnFormTimeStamp())
+            continue;
         if (t.ref) {
             const CString& text = (p->*t.ref)();
             if (!Storable(text))

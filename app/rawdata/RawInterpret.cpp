@@ -12,6 +12,7 @@
 #include "app/gnss/G2.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/PelSurvey.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/RawFieldSpans.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -32,7 +33,7 @@ constexpr unsigned IDS_GNSS_NOT_RECOMPUTED = 25752;
 // The computation library's degrees-to-radians factor.
 constexpr double kRadiansPerDegree = 3.1415926535898 / 180.0;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSurveyUtility* survey_utility()
 {

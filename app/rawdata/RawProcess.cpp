@@ -16,6 +16,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -48,7 +49,7 @@ constexpr unsigned IDS_NAME_GIVEN_AWAY = 30207;
 constexpr unsigned IDS_NAME_CHANGES_MORE = 30208;
 constexpr double kMemoryKB = 1024.0;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSetupManager* setup_manager()
 {
@@ -449,6 +450,7 @@ bool CTDSRaw::CanCancel(int mode)
 
 bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
 {
+    const rawapp::Reading reading;
     CKestrovaApp* app = app_object();
     const HWND focus = ::GetFocus();
     const bool cancellable = CanCancel(mode);

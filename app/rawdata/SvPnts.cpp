@@ -16,6 +16,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/StakingListKV.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -70,7 +71,7 @@ constexpr UINT IDS_ERROR_DETAIL = 15083;    // codes 4 to 8
 constexpr UINT IDS_ERROR_NAMED = 15088;     // codes 10 to 17
 constexpr UINT IDS_ERROR_OTHER = 15096;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CFigures* figures()
 {

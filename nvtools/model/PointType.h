@@ -98,6 +98,7 @@ public:
     // store every point's stamp, where the text's copy adds up.
     static constexpr int kTimeStampLength = 19;
     int ownFormTimeStamp(char* out) const;
+    bool hasOwnFormTimeStamp() const { return m_stamp != 0; }
     // EnumSurveyRoleType value, or 8: staked by the staking tools (written
     // and read back as 3).
     virtual int getRole() const { return m_role == kInRare ? m_rare->role : m_role; }
