@@ -916,10 +916,19 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     // to line: one byte of the code page a character, as FromAnsi reads it.
     std::wstring& text = out.str();
     text.resize(static_cast<size_t>(length));
+    wchar_t* const wide = text.data();
+    unsigned char high = 0;
     for (int i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(line[i]);
-        text[static_cast<size_t>(i)] = byte < 0x80u ? static_cast<wchar_t>(byte) : kv::ansi_to_wide(byte);
+        high |= byte;
+        wide[i] = static_cast<wchar_t>(byte);
     }
+    // Plain ASCII (nearly every line) is its own text; the code page's
+    // upper half is looked up.
+    if (high >= 0x80u)
+        for (int i = 0; i < length; ++i)
+            if (wide[i] >= 0x80)
+                wide[i] = kv::ansi_to_wide(static_cast<unsigned char>(line[i]));
     return 1;
 }
 
