@@ -152,6 +152,9 @@ bool CCgPointDBKV::FitRecord(CgPoint* p)
 {
     if (!p || !m_data.isValid())
         return false;
+    // Checked here whatever a Fitted standing already says of it.
+    if (m_fitted == p)
+        m_fitted = nullptr;
     if (!RecValuesFit(p))
         return false;
     auto fit = [this](FieldId id, const CString& text, auto set) {
@@ -392,8 +395,26 @@ CString CCgPointDBKV::UnstorableMessage(const CString& text)
     return message;
 }
 
+CCgPointDBKV::Fitted::Fitted(CCgPointDBKV* table, const CgPoint* point) : m_table(table)
+{
+    if (!m_table)
+        return;
+    m_outer = m_table->m_fitted;
+    m_table->m_fitted = point;
+}
+
+CCgPointDBKV::Fitted::~Fitted()
+{
+    if (m_table)
+        m_table->m_fitted = m_outer;
+}
+
 bool CCgPointDBKV::RecValuesFit(const CgPoint* point)
 {
+    if (point && point == m_fitted) {
+        m_fitted = nullptr;
+        return true;
+    }
     if (!CCgPointDB::RecValuesFit(point))
         return false;
     const CString bad = UnstorableText(point);

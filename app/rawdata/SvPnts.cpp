@@ -460,6 +460,7 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     const long cutBefore = table ? table->GetCutTextCount() : 0;
     if (table && !table->FitRecord(point))
         return giveUp();
+    const CCgPointDBKV::Fitted fitted(table, point);
     // A text the table will cut is cut in the caller's record as well: the
     // raw record written from it then carries what the table holds.
     if (table && table->GetCutTextCount() != cutBefore) {
