@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "nvdatabase/internal.h"
 
@@ -478,6 +479,15 @@ int DATA4::checkUnique(const char* record, long self) const {
   for (const auto& t : index->tags) {
     if (t->unique != r4unique || !t->in(record)) continue;
     t->key.key(record, k);
+    if (self > 0 && t.get() == soughtTag && soughtVersion == version && soughtAt != t->entries.end() &&
+        static_cast<long>(soughtAt->rec) == self && soughtAt->key.view() == k) {
+      // The record's own entry holds the key: the entries of one key lie
+      // side by side, so another holder would be next to it.
+      const auto next = std::next(soughtAt);
+      if (next != t->entries.end() && next->key.view() == k) return r4unique;
+      if (soughtAt != t->entries.begin() && std::prev(soughtAt)->key.view() == k) return r4unique;
+      continue;
+    }
     for (auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0}); it != t->entries.end() && it->key.view() == k; ++it)
       if (static_cast<long>(it->rec) != self) return r4unique;
   }
@@ -905,6 +915,9 @@ int Data4::seek(const char* key, int length) {
   bool found = it->key.view().size() >= k.size() && it->key.view().compare(0, k.size(), k) == 0;
   int rc = d->goTo(it->rec);
   if (rc != 0) return rc;
+  d->soughtTag = t;
+  d->soughtAt = it;
+  d->soughtVersion = d->version;
   return found ? 0 : r4after;
 }
 

@@ -229,6 +229,13 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
     bool skip = false;
   };
   std::vector<Place> places;
+  // The entry the last seek found, in the tag it searched, while the tags
+  // are as they were then (version): a record sought by its key and
+  // rewritten with the same key is checked against its neighbours in the
+  // tag instead of searching the tag again.
+  TAG4* soughtTag = nullptr;
+  std::set<nvdb::Entry, nvdb::EntryLess>::const_iterator soughtAt;
+  unsigned long soughtVersion = 0;
   std::vector<std::string> placeKeys;
   const INDEX4* placesIndex = nullptr;
   unsigned long placesVersion = 0;
