@@ -152,6 +152,9 @@ bool CCgPointDBKV::FitRecord(CgPoint* p)
 {
     if (!p || !m_data.isValid())
         return false;
+    // Checked here whatever a Fitted standing already says of it.
+    if (m_fitted == p)
+        m_fitted = nullptr;
     if (!RecValuesFit(p))
         return false;
     auto fit = [this](FieldId id, const CString& text, auto set) {
@@ -221,8 +224,16 @@ void CCgPointDBKV::RecAssign(CgPoint* p)
         m_fields[fPNTGEO].assignLong(p->getPointGeometry());
     if (p->hasValue_DTMAttribute())
         m_fields[fDTMATTRIB].assignLong(p->getDTMAttribute());
-    if (p->hasValue_TimeStamp())
-        put(fTIMESTAMP, p->getTimeStamp(), [p](const CString& t) { p->setTimeStamp(t); });
+    if (p->hasValue_TimeStamp()) {
+        // The program's own stamps go in as the bytes they are, without a
+        // text made of them for every store.
+        char stamp[PointType::kTimeStampLength];
+        const int n = p->ownFormTimeStamp(stamp);
+        if (n > 0 && static_cast<unsigned>(n) <= m_fields[fTIMESTAMP].len())
+            m_fields[fTIMESTAMP].assign(stamp, static_cast<unsigned>(n));
+        else
+            put(fTIMESTAMP, p->getTimeStamp(), [p](const CString& t) { p->setTimeStamp(t); });
+    }
     if (p->hasValue_Role())
         m_fields[fROLE].assignLong(p->getRole());
     if (p->hasValue_OID())
@@ -336,13 +347,15 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
         Has has;
         Ref ref;
         Get get;
+        // A time stamp of the program's own form is plain ASCII.
+        bool stamp = false;
     };
     static const Text texts[] = {
         {&CgPoint::hasValue_Name, &CgPoint::getNameRef, nullptr},
         {&CgPoint::hasValue_Desc, &CgPoint::getDescRef, nullptr},
         {&CgPoint::hasValue_Code, &CgPoint::getCodeRef, nullptr},
         {&CgPoint::hasValue_PntRef, nullptr, &CgPoint::getPntRef},
-        {&CgPoint::hasValue_TimeStamp, nullptr, &CgPoint::getTimeStamp},
+        {&CgPoint::hasValue_TimeStamp, nullptr, &CgPoint::getTimeStamp, true},
         {&CgPoint::hasValue_OID, nullptr, &CgPoint::getOID},
         {&CgPoint::hasValue_SurveyOrder, nullptr, &CgPoint::getSurveyOrder},
         {&CgPoint::hasValue_SurveyHorizontalOrder, nullptr, &CgPoint::getSurveyHorizontalOrder},
@@ -351,6 +364,8 @@ CString CCgPointDBKV::UnstorableText(const CgPoint* p)
     };
     for (const Text& t : texts) {
         if (!(p->*t.has)())
+            continue;
+        if (t.stamp && p->hasOwnFormTimeStamp())
             continue;
         if (t.ref) {
             const CString& text = (p->*t.ref)();
@@ -380,8 +395,26 @@ CString CCgPointDBKV::UnstorableMessage(const CString& text)
     return message;
 }
 
+CCgPointDBKV::Fitted::Fitted(CCgPointDBKV* table, const CgPoint* point) : m_table(table)
+{
+    if (!m_table)
+        return;
+    m_outer = m_table->m_fitted;
+    m_table->m_fitted = point;
+}
+
+CCgPointDBKV::Fitted::~Fitted()
+{
+    if (m_table)
+        m_table->m_fitted = m_outer;
+}
+
 bool CCgPointDBKV::RecValuesFit(const CgPoint* point)
 {
+    if (point && point == m_fitted) {
+        m_fitted = nullptr;
+        return true;
+    }
     if (!CCgPointDB::RecValuesFit(point))
         return false;
     const CString bad = UnstorableText(point);

@@ -58,6 +58,21 @@ public:
     // as the record will hold them (counted as cut), so that the raw record
     // written from it carries what the table will.
     bool FitRecord(CgPoint* point);
+    // While one stands, the store that follows a FitRecord the point passed
+    // (RecAdd, RecUpdate) does not check the point's values again, which
+    // would find what FitRecord found: its caller changes none of them in
+    // between. Only the first store of that point takes it.
+    class Fitted {
+    public:
+        Fitted(CCgPointDBKV* table, const CgPoint* point);
+        ~Fitted();
+        Fitted(const Fitted&) = delete;
+        Fitted& operator=(const Fitted&) = delete;
+
+    private:
+        CCgPointDBKV* m_table;
+        const CgPoint* m_outer = nullptr;
+    };
 
 protected:
     // Refuses, with a message, a point whose texts cannot be stored whole.
@@ -79,4 +94,6 @@ private:
     CString m_placeholder[2];
     std::string m_nameKey;
     long m_cutTexts = 0;
+    // The point of the innermost Fitted, until its store takes it.
+    const CgPoint* m_fitted = nullptr;
 };

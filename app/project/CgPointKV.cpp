@@ -259,9 +259,25 @@ void CgPointKV::getPnt(Pnt* pnt)
     pnt->easting = getEasting();
     pnt->northing = getNorthing();
     pnt->elevation = getElevation();
-    pnt->SetIdTxt(hasValue_Name() ? getName() : CString());
-    pnt->SetDesc(hasValue_Code() ? getCode() : (hasValue_Desc() ? getDesc() : CString()));
-    pnt->SetNote(hasValue_Note() ? getNote() : CString());
+    // The texts are copied from where they lie into the record's own
+    // storage; only one the record's setter would change (too long, or a
+    // description with a line break) goes through it.
+    static const CString none;
+    const CString& name = hasValue_Name() ? getNameRef() : none;
+    const CString& desc = hasValue_Code() ? getCodeRef() : (hasValue_Desc() ? getDescRef() : none);
+    const CString& note = hasValue_Note() ? getNoteRef() : none;
+    if (name.GetLength() <= Pnt::IDTXT_MAX)
+        pnt->idTxt = name;
+    else
+        pnt->SetIdTxt(name);
+    if (desc.GetLength() <= Pnt::DESC_MAX && desc.Find(L'\n') < 0)
+        pnt->desc = desc;
+    else
+        pnt->SetDesc(desc);
+    if (note.GetLength() <= Pnt::NOTE_MAX)
+        pnt->note = note;
+    else
+        pnt->SetNote(note);
     Object* parent = getParent();
     CgPointsKV* active = TheLXDoc().GetActivePoints();
     if (parent && parent == active) {

@@ -7,6 +7,7 @@
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Antenna.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/TargetCollection.h"
 #include "app/totalstation/T2.h"
@@ -27,7 +28,7 @@ constexpr int kMillimetres = 23;
 
 const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSurveyUtility* survey_utility()
 {

@@ -12,6 +12,7 @@
 #include "app/gnss/G2.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/PelSurvey.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/RawFieldSpans.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -32,7 +33,7 @@ constexpr unsigned IDS_GNSS_NOT_RECOMPUTED = 25752;
 // The computation library's degrees-to-radians factor.
 constexpr double kRadiansPerDegree = 3.1415926535898 / 180.0;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSurveyUtility* survey_utility()
 {
@@ -220,24 +221,21 @@ bool PlainDecimal(std::wstring_view text, double& out)
     int digits = 0;
     int significant = 0;
     int decimals = 0;
-    bool point = false;
-    for (int i = 0; i < n; ++i) {
-        const wchar_t c = p[i];
-        if (c >= L'0' && c <= L'9') {
-            ++digits;
-            if (point)
-                ++decimals;
-            if (significant > 0 || c != L'0')
-                ++significant;
-            if (significant <= 19)
-                whole = whole * 10 + static_cast<uint64_t>(c - L'0');
-        } else if (c == L'.' && !point) {
-            point = true;
-        } else if (!((c == L'-' || c == L'+') && i == 0)) {
-            return false;
-        }
-    }
-    if (digits == 0)
+    // A sign in front, the whole part, then a point and the decimals.
+    int i = p[0] == L'-' || p[0] == L'+' ? 1 : 0;
+    const auto take = [&](wchar_t c) {
+        ++digits;
+        if (significant > 0 || c != L'0')
+            ++significant;
+        if (significant <= 19)
+            whole = whole * 10 + static_cast<uint64_t>(c - L'0');
+    };
+    for (; i < n && p[i] >= L'0' && p[i] <= L'9'; ++i)
+        take(p[i]);
+    if (i < n && p[i] == L'.')
+        for (++i; i < n && p[i] >= L'0' && p[i] <= L'9'; ++i, ++decimals)
+            take(p[i]);
+    if (i != n || digits == 0)
         return false;
     if (significant <= 15 && decimals <= 22) {
         const double value = static_cast<double>(whole) / kPow10[decimals];

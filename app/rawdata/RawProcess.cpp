@@ -17,6 +17,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
@@ -49,7 +50,7 @@ constexpr unsigned IDS_NAME_GIVEN_AWAY = 30207;
 constexpr unsigned IDS_NAME_CHANGES_MORE = 30208;
 constexpr double kMemoryKB = 1024.0;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSetupManager* setup_manager()
 {
@@ -117,7 +118,11 @@ void CTDSRaw::MarkLogged(const CString& name, bool stored)
 {
     CSvPnts* store = PointStore();
     CgPointKV* point = store ? store->FindPoint(name) : nullptr;
-    const long key = point ? point->GetKey() : 0;
+    MarkLoggedKey(point ? point->GetKey() : 0, stored);
+}
+
+void CTDSRaw::MarkLoggedKey(long key, bool stored)
+{
     if (key <= 0)
         return;
     const auto at = static_cast<size_t>(key);
@@ -151,7 +156,7 @@ void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
     m_logged.insert_or_assign(trimmed.str(), stored);
 }
 
-void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
+void CTDSRaw::NoteStoreOutcome(const CString& name, bool held, long key)
 {
     if (!m_tracking || m_secondPass)
         return;
@@ -163,7 +168,9 @@ void CTDSRaw::NoteStoreOutcome(const CString& name, bool held)
         m_logged.insert_or_assign(name.str(), true);
     else if (!m_logged.empty())
         m_logged.erase(name.str());
-    if (held)
+    if (held && key > 0)
+        MarkLoggedKey(key, true);
+    else if (held)
         MarkLogged(name, true);
 }
 
@@ -362,7 +369,7 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
                           (kind == 2 && sideShot) || m_overwrite == 0;
         point.SetNote(existing->getNote());
         if (keep) {
-            NoteStoreOutcome(name, true);
+            NoteStoreOutcome(name, true, existing->GetKey());
             return;
         }
     }
@@ -370,7 +377,9 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     // record being read is the point's record in the log.
     const CSvPnts::LogAs fromLog(store, CSvPnts::NotLogged);
     const bool stored = store->StorePoint(&point, existing, 1, 1, role, 0, 0, 1, 0, 0, 1);
-    NoteStoreOutcome(name, stored || existing);
+    // The point the name stands for now is the one stored or kept, whose
+    // key is known: no look-up of the name again.
+    NoteStoreOutcome(name, stored || existing, existing ? existing->GetKey() : stored ? point.key : 0);
     if (!stored)
         return;
     if (sideShot != 1 && control != 1)
@@ -442,6 +451,7 @@ bool CTDSRaw::CanCancel(int mode)
 
 bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
 {
+    const rawapp::Reading reading;
     CKestrovaApp* app = app_object();
     const HWND focus = ::GetFocus();
     const bool cancellable = CanCancel(mode);

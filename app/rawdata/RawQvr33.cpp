@@ -11,6 +11,7 @@
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/project/CgPointKV.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 // Whether the open project still holds a point of that name; every point
 // counts as held when no project is open (a log converted on its own).

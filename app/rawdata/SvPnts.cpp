@@ -16,6 +16,7 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/StakingListKV.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
@@ -70,7 +71,7 @@ constexpr UINT IDS_ERROR_DETAIL = 15083;    // codes 4 to 8
 constexpr UINT IDS_ERROR_NAMED = 15088;     // codes 10 to 17
 constexpr UINT IDS_ERROR_OTHER = 15096;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CFigures* figures()
 {
@@ -175,6 +176,8 @@ void CSvPnts::PushRecent(const CString& name, std::unique_ptr<Earlier> earlier)
     // The oldest slot becomes the newest; its name's storage is reused.
     m_first = Slot(kRecentCount - 1);
     m_recent[m_first] = name;
+    if (!m_spareEarlier)
+        m_spareEarlier = std::move(m_earlier[m_first]);
     m_earlier[m_first] = std::move(earlier);
 }
 
@@ -416,8 +419,9 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     } else {
         if (overwrite != 1)
             return 0;
-        // Undo brings these back.
-        earlier = std::make_unique<Earlier>();
+        // Undo brings these back. The record is filled whole (getPnt
+        // starts it afresh) and the rest is set here.
+        earlier = m_spareEarlier ? std::move(m_spareEarlier) : std::make_unique<Earlier>();
         point->getPnt(&earlier->pnt);
         earlier->role = point->getRole();
         earlier->dtmAttribute = point->getDTMAttribute();
@@ -456,6 +460,7 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     const long cutBefore = table ? table->GetCutTextCount() : 0;
     if (table && !table->FitRecord(point))
         return giveUp();
+    const CCgPointDBKV::Fitted fitted(table, point);
     // A text the table will cut is cut in the caller's record as well: the
     // raw record written from it then carries what the table holds.
     if (table && table->GetCutTextCount() != cutBefore) {
@@ -512,6 +517,13 @@ CSvPnts::LogAs::~LogAs()
 
 long long CSvPnts::LogStore(const Pnt& pnt)
 {
+    // The log's own record read back writes none: nothing to count, and no
+    // look for the program's log a record of a rebuild.
+    if (m_logAs) {
+        const auto* writer = m_logAs->target<void (*)(const Pnt&)>();
+        if (writer && *writer == &NotLogged)
+            return 0;
+    }
     // A writer given may write to a log of its own (a run without the
     // program around it): it is called whatever the program's log is.
     CTDSRaw* raw = raw_log();

@@ -216,6 +216,10 @@ private:
     };
     // Held apart so that a store moves a pointer instead of copying a point.
     std::unique_ptr<Earlier> m_earlier[kRecentCount];
+    // The one the ring let go of last, taken for the next store's: a bulk
+    // run overwrites a point a record, and each would cost a new one and
+    // its texts' storage.
+    std::unique_ptr<Earlier> m_spareEarlier;
     void PushRecent(const CString& name, std::unique_ptr<Earlier> earlier);
 
     static int s_askVertex;

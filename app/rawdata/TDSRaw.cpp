@@ -22,6 +22,7 @@
 #include "app/project/CgPointsKV.h"
 #include "app/rawdata/Blowfish.h"
 #include "app/rawdata/ProjectFiles.h"
+#include "app/rawdata/RawApp.h"
 #include "app/rawdata/RawFieldSpans.h"
 #include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
@@ -61,7 +62,7 @@ constexpr size_t kGatherBytes = size_t{64} << 10;
 // Backup copies looked for beside a log.
 constexpr int kMaxBackups = 9999;
 
-CKestrovaApp* app_object() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
+using rawapp::app_object;
 
 CSurveyUtility* survey_utility()
 {
@@ -164,6 +165,45 @@ double metres_to_job(double metres)
 }
 
 }  // namespace
+
+namespace rawapp {
+
+namespace {
+
+struct Held {
+    int depth = 0;
+    CKestrovaApp* app = nullptr;
+};
+
+Held& held()
+{
+    thread_local Held state;
+    return state;
+}
+
+}  // namespace
+
+CKestrovaApp* app_object()
+{
+    const Held& h = held();
+    return h.depth > 0 ? h.app : dynamic_cast<CKestrovaApp*>(AfxGetApp());
+}
+
+Reading::Reading()
+{
+    Held& h = held();
+    if (h.depth++ == 0)
+        h.app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+}
+
+Reading::~Reading()
+{
+    Held& h = held();
+    if (--h.depth == 0)
+        h.app = nullptr;
+}
+
+}  // namespace rawapp
 
 CTDSRaw::CTDSRaw() { Reset(); }
 
@@ -859,11 +899,32 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     int ch = 0;
     long consumed = 0;
     ::flockfile(m_file);
-    while ((ch = getc_unlocked(m_file)) != EOF) {
+    for (;;) {
+        // What the stream holds already is searched for the line's end and
+        // taken in one piece; only an empty buffer is refilled a character
+        // at a time.
+        char* const held = m_file->_IO_read_ptr;
+        char* const heldEnd = m_file->_IO_read_end;
+        if (held && held < heldEnd) {
+            auto* const end = static_cast<char*>(std::memchr(held, '\n', static_cast<size_t>(heldEnd - held)));
+            const long piece = (end ? end : heldEnd) - held;
+            // A longer line is cut; the rest of it is passed over.
+            const long room = std::min<long>(piece, kMaxLine - length);
+            if (room > 0) {
+                std::memcpy(line + length, held, static_cast<size_t>(room));
+                length += static_cast<int>(room);
+            }
+            consumed += piece + (end ? 1 : 0);
+            m_file->_IO_read_ptr = end ? end + 1 : heldEnd;
+            if (end)
+                break;
+            continue;
+        }
+        if ((ch = getc_unlocked(m_file)) == EOF)
+            break;
         ++consumed;
         if (ch == '\n')
             break;
-        // A longer line is cut; the rest of it is passed over.
         if (length < kMaxLine)
             line[length++] = static_cast<char>(ch);
     }
@@ -874,7 +935,23 @@ int CTDSRaw::ReadLine(CString& out, long* position)
         return 0;
     while (length > 0 && line[length - 1] == '\r')
         --length;
-    out = CString::FromAnsi(std::string_view(line, static_cast<size_t>(length)));
+    // Widened into the text's own storage, which a reading keeps from line
+    // to line: one byte of the code page a character, as FromAnsi reads it.
+    std::wstring& text = out.str();
+    text.resize(static_cast<size_t>(length));
+    wchar_t* const wide = text.data();
+    unsigned char high = 0;
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        high |= byte;
+        wide[i] = static_cast<wchar_t>(byte);
+    }
+    // Plain ASCII (nearly every line) is its own text; the code page's
+    // upper half is looked up.
+    if (high >= 0x80u)
+        for (int i = 0; i < length; ++i)
+            if (wide[i] >= 0x80)
+                wide[i] = kv::ansi_to_wide(static_cast<unsigned char>(line[i]));
     return 1;
 }
 

@@ -529,13 +529,16 @@ private:
     // last point record (stored 1) or delete record (0).
     void NoteLoggedPoint(const CString& name, bool stored);
     // Storing, what a point record of the (trimmed) name left: whether the
-    // store holds the name after it.
-    void NoteStoreOutcome(const CString& name, bool held);
+    // store holds the name after it, and the key of the point that holds it
+    // when the caller knows it (0: looked up by the name).
+    void NoteStoreOutcome(const CString& name, bool held, long key = 0);
     // The names the log stores that the point store lacks, after a reading.
     void CollectMissingPoints();
     // While a reading keeps count: the stored point of that (trimmed) name,
     // if any, is stored as the log says (stored) or not.
     void MarkLogged(const CString& name, bool stored);
+    // The same for the point of that key in the store.
+    void MarkLoggedKey(long key, bool stored);
     // The store's points no record of the reading marked as stored.
     void CollectUnloggedPoints();
     // A point record's name as the store may take it: the name itself when

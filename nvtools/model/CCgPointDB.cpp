@@ -1,6 +1,7 @@
 #include "model/CCgPointDB.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -293,13 +294,17 @@ bool CCgPointDB::PaddedKey(const CString& name, std::string& key) {
     // A longer name cannot be in the table; seeking a part of it could land
     // on another point.
     if (n > width) return false;
-    key.assign(static_cast<size_t>(width - n), ' ');
+    // Sized once and written in place: every store and look-up makes one.
+    key.resize(static_cast<size_t>(width));
+    char* out = key.data();
+    const int pad = width - n;
+    std::memset(out, ' ', static_cast<size_t>(pad));
     for (int i = 0; i < n; ++i) {
         // The bytes the field holds for the name: its code page, '?' for a
         // character the code page lacks.
         unsigned char byte = static_cast<unsigned char>(text[i]);
         if ((static_cast<unsigned>(text[i]) >= 0x80u) && !kv::wide_to_ansi(text[i], byte)) byte = '?';
-        key += static_cast<char>(byte);
+        out[pad + i] = static_cast<char>(byte);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -159,6 +160,17 @@ CString PointType::getTimeStamp() const {
         c = static_cast<wchar_t>(L'0' + ((m_stamp >> shift) & 0xF));
     }
     return CString(std::move(text));
+}
+
+int PointType::ownFormTimeStamp(char* out) const {
+    if (m_stamp == 0) return 0;
+    static_assert(kTimeStampLength == kStampLength);
+    // Where kStampForm has its digits, the first highest in m_stamp.
+    static constexpr unsigned char kDigitAt[kStampDigits] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    std::memcpy(out, "0000-00-00T00:00:00", kStampLength);
+    for (int i = 0; i < kStampDigits; ++i)
+        out[kDigitAt[i]] = static_cast<char>('0' + ((m_stamp >> (4 * (kStampDigits - 1 - i))) & 0xF));
+    return kStampLength;
 }
 
 void PointType::setTimeStamp(const CString& timeStamp) {

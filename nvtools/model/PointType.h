@@ -92,6 +92,13 @@ public:
     virtual void setTimeStamp(const CString& timeStamp);
     virtual bool hasValue_TimeStamp() const { return m_hasTimeStamp; }
     virtual void resetValue_TimeStamp() { m_hasTimeStamp = false; }
+    // The time stamp's text as bytes (plain ASCII) when it has the program's
+    // own form "YYYY-MM-DDThh:mm:ss": its length, 19; else 0 and out is left
+    // alone. out holds at least kTimeStampLength bytes. For writers that
+    // store every point's stamp, where the text's copy adds up.
+    static constexpr int kTimeStampLength = 19;
+    int ownFormTimeStamp(char* out) const;
+    bool hasOwnFormTimeStamp() const { return m_stamp != 0; }
     // EnumSurveyRoleType value, or 8: staked by the staking tools (written
     // and read back as 3).
     virtual int getRole() const { return m_role == kInRare ? m_rare->role : m_role; }

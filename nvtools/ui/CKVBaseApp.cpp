@@ -1,6 +1,7 @@
 #include "ui/CKVBaseApp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <cwchar>
 #include <string>
@@ -106,11 +107,20 @@ std::wstring VersionTail(const CString* text) {
 
 }  // namespace
 
-CKVBaseApp::CKVBaseApp() : m_pHiDpi(new CHiDpi) {}
+namespace {
+// The program object last made (not a detached stand-in), while it stands:
+// KVGetApp answers it when it is the running program without a type check
+// through the class hierarchy, which bulk work asks for a point at a time.
+std::atomic<CKVBaseApp*> g_lastMade{nullptr};
+}  // namespace
+
+CKVBaseApp::CKVBaseApp() : m_pHiDpi(new CHiDpi) { g_lastMade.store(this); }
 
 CKVBaseApp::CKVBaseApp(DetachedTag tag) : CWinApp(tag), m_pHiDpi(new CHiDpi) {}
 
 CKVBaseApp::~CKVBaseApp() {
+    CKVBaseApp* self = this;
+    g_lastMade.compare_exchange_strong(self, nullptr);
     ReleaseImagingFactory();
     delete m_pHiDpi;
     delete m_pButtonFontLarge;
@@ -265,7 +275,10 @@ int CKVBaseApp::CompareFileVersions(const CString* a, const CString* b) {
 void CKVBaseApp::SetMemoryStatusCheck(UINT) { m_memoryStatusCheck = 0; }
 
 CKVBaseApp* KVGetApp() {
-    if (auto* app = dynamic_cast<CKVBaseApp*>(AfxGetApp())) {
+    CWinApp* running = AfxGetApp();
+    // The running program is the one last made whenever it is one of ours.
+    if (CKVBaseApp* made = g_lastMade.load(); made && running == static_cast<CWinApp*>(made)) return made;
+    if (auto* app = dynamic_cast<CKVBaseApp*>(running)) {
         return app;
     }
     static CKVBaseApp standIn{CKVBaseApp::DetachedTag{}};

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "nvdatabase/internal.h"
 
@@ -514,6 +515,15 @@ int DATA4::checkUnique(const char* record, long self) const {
   for (const auto& t : index->tags) {
     if (t->unique != r4unique || !t->in(record)) continue;
     t->key.key(record, k);
+    if (self > 0 && t.get() == soughtTag && soughtVersion == version && soughtAt != t->entries.end() &&
+        static_cast<long>(soughtAt->rec) == self && soughtAt->key.view() == k) {
+      // The record's own entry holds the key: the entries of one key lie
+      // side by side, so another holder would be next to it.
+      const auto next = std::next(soughtAt);
+      if (next != t->entries.end() && next->key.view() == k) return r4unique;
+      if (soughtAt != t->entries.begin() && std::prev(soughtAt)->key.view() == k) return r4unique;
+      continue;
+    }
     for (auto it = t->entries.lower_bound(nvdb::EntryRef{k, 0}); it != t->entries.end() && it->key.view() == k; ++it)
       if (static_cast<long>(it->rec) != self) return r4unique;
   }
@@ -542,6 +552,54 @@ void DATA4::indexAdd(const char* record, long n) {
     t->key.key(record, keyScratch);
     fileEntry(*t, nvdb::Entry{nvdb::Key(keyScratch), static_cast<uint32_t>(n)});
   }
+}
+
+int DATA4::findPlaces(const char* record, long n) {
+  places.clear();
+  placesIndex = index.get();
+  placesVersion = version;
+  if (!index) return 0;
+  if (placeKeys.size() < index->tags.size()) placeKeys.resize(index->tags.size());
+  for (const auto& t : index->tags) {
+    if (!t->in(record)) continue;
+    std::string& k = placeKeys[places.size()];
+    t->key.key(record, k);
+    Place place;
+    place.tag = t.get();
+    if (t->unique != 0) {
+      // The first entry of the key or past it: a holder, or where the new
+      // entry goes.
+      place.before = t->entries.lower_bound(nvdb::EntryRef{k, 0});
+      const bool held = place.before != t->entries.end() && place.before->key.view() == k;
+      if (held && t->unique == r4unique) {
+        places.clear();
+        placesIndex = nullptr;
+        return r4unique;
+      }
+      place.skip = held;
+    } else {
+      place.before = t->entries.lower_bound(nvdb::EntryRef{k, static_cast<uint32_t>(n)});
+    }
+    places.push_back(place);
+  }
+  return 0;
+}
+
+void DATA4::placeNew(const char* record, long n) {
+  // Whatever ran in between (held records written, their barrier) left
+  // the tags as they were, or the places are searched for again.
+  if (placesIndex != index.get() || placesVersion != version) {
+    places.clear();
+    indexAdd(record, n);
+    return;
+  }
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& place = places[i];
+    if (!place.skip)
+      place.tag->entries.emplace_hint(place.before, nvdb::Entry{nvdb::Key(placeKeys[i]), static_cast<uint32_t>(n)});
+  }
+  places.clear();
+  placesIndex = nullptr;
 }
 
 void DATA4::indexRemove(const char* record, long n) {
@@ -902,6 +960,9 @@ int Data4::seek(const char* key, int length) {
   bool found = it->key.view().size() >= k.size() && it->key.view().compare(0, k.size(), k) == 0;
   int rc = d->goTo(it->rec);
   if (rc != 0) return rc;
+  d->soughtTag = t;
+  d->soughtAt = it;
+  d->soughtVersion = d->version;
   return found ? 0 : r4after;
 }
 
@@ -964,7 +1025,7 @@ int Data4::append() {
   if (!d->appending) return d->fail(e4append);
   if (d->readOnly) return d->fail(e4write);
   if (d->count >= kMaxRecords) return d->fail(e4append);
-  if (d->checkUnique(d->rec.data(), 0) != 0) {
+  if (d->findPlaces(d->rec.data(), d->count + 1) != 0) {
     long back = d->appendFrom;
     d->appending = false;
     if (back >= 1 && back <= d->count)
@@ -1010,7 +1071,7 @@ int Data4::append() {
   // dies before then loses no appended record, and a run of appends costs
   // one write each instead of two.
   d->headerDirty = true;
-  d->indexAdd(d->rec.data(), n);
+  d->placeNew(d->rec.data(), n);
   d->disk = d->rec;
   d->recNo = n;
   d->appending = false;

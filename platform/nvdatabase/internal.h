@@ -220,6 +220,25 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   // run of stores does not allocate them anew for every record.
   mutable std::string keyScratch;
   std::string keyBefore;
+  // What findPlaces found: per tag the record's key and the entry the new
+  // one goes before (skip: a tag that keeps a second holder of the key
+  // out), valid for the tags and the records as they were then.
+  struct Place {
+    TAG4* tag = nullptr;
+    std::set<nvdb::Entry, nvdb::EntryLess>::iterator before;
+    bool skip = false;
+  };
+  std::vector<Place> places;
+  // The entry the last seek found, in the tag it searched, while the tags
+  // are as they were then (version): a record sought by its key and
+  // rewritten with the same key is checked against its neighbours in the
+  // tag instead of searching the tag again.
+  TAG4* soughtTag = nullptr;
+  std::set<nvdb::Entry, nvdb::EntryLess>::const_iterator soughtAt;
+  unsigned long soughtVersion = 0;
+  std::vector<std::string> placeKeys;
+  const INDEX4* placesIndex = nullptr;
+  unsigned long placesVersion = 0;
   // Write-behind (Data4::writeBehind): the records appended meanwhile, from
   // record tailFrom to count, kept in memory until syncTail puts them in
   // the file. tailFrom 0: none held. They are kept in blocks of
@@ -309,6 +328,12 @@ struct DATA4 : std::enable_shared_from_this<DATA4> {
   int goTo(long n, bool fresh = false);
   int checkUnique(const char* record, long self) const;
   void indexAdd(const char* record, long n);
+  // An append's look at the tags in one search each: r4unique when a
+  // unique tag holds the record's key already (as checkUnique), else 0 with
+  // the place of the new record n in each tag kept for placeNew, which then
+  // files it as indexAdd would without searching again.
+  int findPlaces(const char* record, long n);
+  void placeNew(const char* record, long n);
   void indexRemove(const char* record, long n);
   // The tags' entries of record n once it changed from before to after.
   void indexUpdate(const char* before, const char* after, long n);

@@ -362,4 +362,49 @@ TEST_F(PointStorePrompts, KeptPointErrorIsShownOnEveryRequest)
     app_alpha(1);
 }
 
+// A text the table's code page cannot keep is refused at every store and
+// told: through the point store (checked once, ahead of its raw record), and
+// straight into the table while a store checked just before stands for
+// another point, or for the same point whose text changed after its store.
+TEST_F(PointStorePrompts, TextsTheTableCannotKeepAreRefusedOnEveryPath)
+{
+    CgPointsKV* group = store.GetPoints();
+    CCgPointDBKV* table = group->GetTable();
+    const CString unstorable(L"\u4E00");
+    CgPointKV kept(group);
+    kept.setName(L"K1");
+    kept.setNorthing(1.0);
+    kept.setEasting(2.0);
+    CgPointKV refused(group);
+    refused.setName(L"R" + unstorable);
+    refused.setNorthing(3.0);
+    refused.setEasting(4.0);
+    {
+        const CCgPointDBKV::Fitted fitted(table, &kept);
+        CString shown;
+        answer(IDCANCEL, &shown);
+        EXPECT_EQ(table->RecAdd(&refused), 0);
+        EXPECT_EQ(table->DBLastError(), CCgPointDBKV::kErrTextNotStorable);
+        EXPECT_NE(shown.Find(refused.getName()), -1) << shown.ToUtf8();
+        EXPECT_EQ(table->RecAdd(&kept), 1);
+        kept.setCode(L"C" + unstorable);
+        ASSERT_EQ(table->RecFind(L"K1"), 1);
+        answer(IDCANCEL);
+        EXPECT_EQ(table->RecUpdate(&kept, 1), 0);
+        EXPECT_EQ(table->DBLastError(), CCgPointDBKV::kErrTextNotStorable);
+    }
+    EXPECT_EQ(table->RecFind(refused.getName()), 0);
+
+    const std::string log = TempDir::read(dir.file("Job1.raw"));
+    Pnt p;
+    p.SetIdTxt(L"P" + unstorable);
+    p.northing = 5.0;
+    p.easting = 6.0;
+    p.elevation = 7.0;
+    answer(IDCANCEL);
+    EXPECT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 1), 0);
+    EXPECT_EQ(store.FindPoint(p.idTxt), nullptr);
+    EXPECT_EQ(TempDir::read(dir.file("Job1.raw")), log) << "a refused point reached the log";
+}
+
 }  // namespace

@@ -214,6 +214,56 @@ TEST_F(RawLog, PlainLinesReadBackWithoutTheirLineEnds)
     EXPECT_EQ(TempDir::read(dir.file("written.raw")).size(), static_cast<size_t>(CTDSRaw::kMaxLine) + 1);
 }
 
+// Lines are taken from the stream's buffer in pieces: lines that run across
+// the buffer's refills, one longer than a buffer, and a NUL and a code-page
+// byte inside a line read as the file's bytes split at each line end, with
+// the offsets where they start.
+TEST_F(RawLog, LinesAcrossTheStreamsBufferReadAsTheirBytes)
+{
+    std::string bytes;
+    for (int i = 0; i < 400; ++i)
+        bytes += "SP,PN" + std::to_string(i) + ",N " + std::string(static_cast<size_t>(i % 37), '1') + "\n";
+    bytes += "--" + std::string(9000, 'z') + "\r\n";
+    bytes += std::string("--caf\xE9 a\0b\r\n", 12);
+    for (int i = 0; i < 300; ++i)
+        bytes += "--" + std::string(static_cast<size_t>(i * 7 % 61), 'q') + "\r\n";
+    bytes += "DP,PN7\n";
+    TempDir::write(dir.file("buffered.raw"), bytes);
+
+    // The lines and where they start, from the bytes themselves.
+    std::vector<std::string> expected;
+    std::vector<long> starts;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string text = bytes.substr(at, end - at);
+        text.resize(std::min(text.size(), static_cast<size_t>(CTDSRaw::kMaxLine)));
+        while (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        expected.push_back(text);
+        starts.push_back(static_cast<long>(at));
+        at = end + 1;
+    }
+
+    CTDSRaw reader;
+    reader.SetFileName(W(dir.file("buffered.raw")));
+    ASSERT_EQ(reader.Open(1), 1);
+    ASSERT_EQ(reader.Rewind(), 1);
+    CString line;
+    long position = -1;
+    size_t n = 0;
+    for (; reader.ReadLine(line, &position); ++n) {
+        ASSERT_LT(n, expected.size());
+        EXPECT_EQ(position, starts[n]) << n;
+        // One character a byte; the byte 0xE9 is U+00E9 in Windows-1252.
+        std::wstring want(expected[n].begin(), expected[n].end());
+        for (wchar_t& c : want)
+            c = static_cast<wchar_t>(static_cast<unsigned char>(c));
+        EXPECT_EQ(line.str(), want) << n;
+    }
+    reader.Close();
+    EXPECT_EQ(n, expected.size());
+}
+
 // A small log of a day's work, read back in each mode.
 const char* kFixture =
     "--Kestrova v 7.1.11.2 (2014-09-03)\n"

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,16 @@ TEST_F(Points, TimeStampsAndEnumerationsComeBackAsSet) {
         p.setTimeStamp(text);
         EXPECT_TRUE(p.hasValue_TimeStamp());
         EXPECT_EQ(p.getTimeStamp(), text);
+        // The bytes a writer takes: the text's own when it has the
+        // program's form, none for any other text.
+        const std::string utf8 = text.ToUtf8();
+        const bool ownForm = std::regex_match(utf8, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+        char bytes[PointType::kTimeStampLength] = {};
+        const int n = p.ownFormTimeStamp(bytes);
+        EXPECT_EQ(n, ownForm ? 19 : 0);
+        if (n > 0) {
+            EXPECT_EQ(std::string(bytes, static_cast<size_t>(n)), utf8);
+        }
         const CgPoint copy(p);
         EXPECT_EQ(copy.getTimeStamp(), text);
         const PointType attributes(&p);

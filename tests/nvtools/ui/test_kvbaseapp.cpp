@@ -78,6 +78,32 @@ TEST(KVBaseApp, AnInstalledProgramIsAskedUntilItEnds) {
     }
     EXPECT_DOUBLE_EQ(KVGetApp()->Util_GetScale(0), 1.0);
     EXPECT_EQ(KVGetApp()->Util_GetOldUnits(0), -1);
+
+    // The program asked is the one running: the last made while it stands,
+    // none once it ended, and never one of ours under another kind of
+    // program made after it.
+    {
+        TestApp outer;
+        outer.scale = 0.5;
+        {
+            TestApp inner;
+            inner.scale = 0.25;
+            EXPECT_EQ(KVGetApp(), &inner);
+        }
+        EXPECT_EQ(AfxGetApp(), nullptr);
+        EXPECT_NE(KVGetApp(), &outer);
+        EXPECT_DOUBLE_EQ(KVGetApp()->Util_GetScale(0), 1.0);
+    }
+    {
+        TestApp ours;
+        ours.scale = 0.5;
+        {
+            CWinApp other(L"Other");
+            ASSERT_EQ(AfxGetApp(), &other);
+            EXPECT_NE(KVGetApp(), &ours);
+            EXPECT_DOUBLE_EQ(KVGetApp()->Util_GetScale(0), 1.0);
+        }
+    }
 }
 
 TEST(KVBaseApp, MainFrameIsTheMainWindowAsTheFrameBase) {

@@ -101,12 +101,26 @@ TEST_F(Index, ReindexReportsDuplicateNamesWith20) {
   EXPECT_EQ(d.reindex(), 0);
   ASSERT_EQ(tag.unique(r4unique), 0);
   EXPECT_EQ(tag.unique(), r4unique);
+  // A record found by its name and rewritten under it is refused while
+  // another record holds the name too.
+  ASSERT_EQ(d.select("NAME_TAG"), 0);
+  ASSERT_EQ(d.seek(padded("A").c_str()), 0);
+  EXPECT_EQ(d.recNo(), 1);
+  Field4(d, "NORTH").assignDouble(5.0);
+  EXPECT_EQ(d.flush(), r4unique);
+  ASSERT_EQ(d.refreshRecord(), 0);
   EXPECT_EQ(d.reindex(), r4unique);
   // Once one of them is deleted the names are unique again.
   ASSERT_EQ(d.go(2), 0);
   d.deleteRec();
   ASSERT_EQ(d.flush(), 0);
   EXPECT_EQ(d.reindex(), 0);
+  ASSERT_EQ(d.seek(padded("A").c_str()), 0);
+  Field4 north(d, "NORTH");
+  north.assignDouble(6.0);
+  EXPECT_EQ(d.flush(), 0);
+  ASSERT_EQ(d.go(1), 0);
+  EXPECT_EQ(static_cast<double>(north), 6.0);
 }
 
 TEST_F(Index, SeekWithPartialKeysAndSeekNext) {
