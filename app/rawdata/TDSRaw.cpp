@@ -900,9 +900,11 @@ int CTDSRaw::ReadLine(CString& out, long* position)
     long consumed = 0;
     ::flockfile(m_file);
     for (;;) {
+#if defined(__GLIBC__)
         // What the stream holds already is searched for the line's end and
         // taken in one piece; only an empty buffer is refilled a character
-        // at a time.
+        // at a time. The buffer's pointers are those of the C library's own
+        // stream (its public FILE layout); elsewhere a character at a time.
         char* const held = m_file->_IO_read_ptr;
         char* const heldEnd = m_file->_IO_read_end;
         if (held && held < heldEnd) {
@@ -920,6 +922,7 @@ int CTDSRaw::ReadLine(CString& out, long* position)
                 break;
             continue;
         }
+#endif
         if ((ch = getc_unlocked(m_file)) == EOF)
             break;
         ++consumed;
