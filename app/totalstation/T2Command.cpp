@@ -345,7 +345,7 @@ int T2::DispatchReply(char* frame, int length, int fromSecondLink)
 
 int T2::IsWaitingForDevice() const
 {
-    return m_linkWasLost.load() == 1 && m_link && m_link->IsAwaitingDevice() == 1 && m_link->CanReachDevice() == 0
+    return IsLinkLost() && m_link && m_link->IsAwaitingDevice() == 1 && m_link->CanReachDevice() == 0
                ? 1
                : 0;
 }
@@ -406,13 +406,17 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
             ::PostMessage(bar, WM_MOVE, 0, 0);
     };
     // A link lost may come back from another instrument: it is asked who it
-    // is again, and one that cannot say is confirmed again.
+    // is again, and one that cannot say is confirmed again. Both are asked
+    // for before the link reads as lost, so a thread that sees the loss, or
+    // the pick-up after it, sees them too.
     auto lose = [this, &tellBar] {
-        if (m_connected.exchange(0) == 1) {
+        if (m_linkState.load() != kLinkUp)
+            return;
+        m_identityStale = 1;
+        ++m_losses;
+        int up = kLinkUp;
+        if (m_linkState.compare_exchange_strong(up, kLinkLost)) {
             m_locked = 0;
-            m_linkWasLost = 1;
-            m_identityStale = 1;
-            m_confirmAfterLoss = 1;
             tellBar();
         }
     };
@@ -433,7 +437,7 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
     }
     if (length >= 19 && std::strncmp(frame, "COM_OVERRUN_MESSAGE", 19) == 0)
         return;
-    if (!m_connected.load() && m_linkWasLost.load() == 1 && !fromSecondLink) {
+    if (m_linkState.load() == kLinkLost && !fromSecondLink) {
         // Only the instrument's own reply takes the lost link up again: a
         // device that took its port, a receiver's sentences or noise on the
         // line are no instrument, and are dropped.
@@ -443,12 +447,12 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
             m_link->AnswerHeard();
         NoteHeard();
         m_identityStale = 1;
-        if (m_linkWasLost.exchange(0) == 1) {
-            // Commands wait for their replies again.
-            if (m_linkLost)
-                ::ResetEvent(m_linkLost);
-            m_connected = 1;
-        }
+        // Commands wait for their replies again. Only this thread takes a
+        // link from lost to back.
+        if (m_linkLost)
+            ::ResetEvent(m_linkLost);
+        int lost = kLinkLost;
+        m_linkState.compare_exchange_strong(lost, kLinkUp);
         tellBar();
         return;
     }
@@ -499,7 +503,7 @@ int T2::PollStatus()
         return 0;
     const int answered = SendAndWait(query.text.c_str(), query.length, m_row.separator, 0, nullptr, CString(),
                                      nullptr, 1, nullptr);
-    if (answered && m_connected.load())
+    if (answered && IsConnected())
         if (const HWND bar = m_barWindow.load())
             ::PostMessage(bar, WM_MOVE, 0, 0);
     return answered;
