@@ -928,8 +928,10 @@ private:
     void ReceiveThread();
     void StatusThread();
     void ProcessFrame(char* frame, int length, int fromSecondLink);
-    // While the link is lost: 1 when the frame is the model's reply to the
-    // command awaited or to the wake query (dispatched as such), else 0.
+    // While the link is lost: kAwaitedReply when the frame is the model's
+    // reply to the command awaited (its waiter not yet woken), 1 to the
+    // wake query (dispatched as such), else 0.
+    static constexpr int kAwaitedReply = 2;
     int AnswersWhileLost(char* frame, int length, int fromSecondLink);
     // At connect, after the identification: the serial number from the
     // information query when the identification did not give it, so that an

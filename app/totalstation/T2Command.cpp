@@ -379,10 +379,8 @@ int T2::AnswersWhileLost(char* frame, int length, int fromSecondLink)
 {
     // The piece a sender awaits (a status poll written once the port was
     // back) is weighed first, as any reply is.
-    if (!GetLastCommand().empty() && DispatchReply(frame, length, fromSecondLink) == 1) {
-        ::SetEvent(m_response);
-        return 1;
-    }
+    if (!GetLastCommand().empty() && DispatchReply(frame, length, fromSecondLink) == 1)
+        return kAwaitedReply;
     const std::string asked = m_link ? m_link->GetWakeQuery() : std::string();
     if (asked.empty())
         return 0;
@@ -395,7 +393,7 @@ int T2::AnswersWhileLost(char* frame, int length, int fromSecondLink)
     t_weighedAgainst = &asked;
     const int answered = DispatchReply(copy, length, fromSecondLink);
     t_weighedAgainst = nullptr;
-    return answered;
+    return answered != 0 ? 1 : 0;
 }
 
 void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
@@ -441,18 +439,22 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
         // Only the instrument's own reply takes the lost link up again: a
         // device that took its port, a receiver's sentences or noise on the
         // line are no instrument, and are dropped.
-        if (!AnswersWhileLost(frame, length, fromSecondLink))
+        const int answered = AnswersWhileLost(frame, length, fromSecondLink);
+        if (!answered)
             return;
         if (m_link)
             m_link->AnswerHeard();
         NoteHeard();
         m_identityStale = 1;
         // Commands wait for their replies again. Only this thread takes a
-        // link from lost to back.
+        // link from lost to back, before the command that was answered goes
+        // on: it finds the link up.
         if (m_linkLost)
             ::ResetEvent(m_linkLost);
         int lost = kLinkLost;
         m_linkState.compare_exchange_strong(lost, kLinkUp);
+        if (answered == kAwaitedReply)
+            ::SetEvent(m_response);
         tellBar();
         return;
     }

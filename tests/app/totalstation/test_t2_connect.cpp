@@ -1103,6 +1103,19 @@ std::vector<std::string> AfterIdentification(const std::vector<std::string>& req
     return std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end());
 }
 
+// The clock moves on until the silent instrument's link is lost. A poll
+// already on its way is answered after the silence began when the fake's
+// thread runs late: the silence then has to outlast that answer too.
+bool UntilLost(T2& t, kvtest::FakeLinkEnvironment& env)
+{
+    return Eventually([&] {
+        if (t.IsLinkLost() == 1)
+            return true;
+        env.Advance(1000);
+        return false;
+    });
+}
+
 bool Measured(const std::vector<std::string>& requests)
 {
     for (const std::string& r : requests)
@@ -1165,23 +1178,12 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         EXPECT_NEAR(shot.hz, 1.0 * 57.295779513082195, 1e-6);
         const size_t confirmedBefore = host.confirmQuestions.size();
 
-        // A poll already on its way is answered after the silence began
-        // when the fake's thread runs late: the clock moves on until the
-        // silence outlasts that answer too.
-        auto loseLink = [&] {
-            return Eventually([&] {
-                if (t.IsLinkLost() == 1)
-                    return true;
-                env.Advance(1000);
-                return false;
-            });
-        };
         if (c.move == LostAndBack || c.move == MeasuredWhileLost) {
             ASSERT_EQ(c.model, 0x10001u) << "only a polled model is seen lost by itself";
             fake.Silence(6021);
             fake.Silence(5004);
             env.Advance(10000);
-            ASSERT_TRUE(loseLink());
+            ASSERT_TRUE(UntilLost(t, env));
         }
         // The other instrument on the cable: its circle 100 degrees off.
         PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195, c.move != MeasuredWhileLost);
@@ -1195,7 +1197,7 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         // began has ended: lost again if its late answer took the link up.
         if (c.move == MeasuredWhileLost) {
             ASSERT_EQ(t.WaitStatusIdle(kvtest::kGenerousMs), 1);
-            ASSERT_TRUE(loseLink());
+            ASSERT_TRUE(UntilLost(t, env));
         }
         fake.ClearRequests();
         host.confirmYes = 0;
@@ -1258,12 +1260,7 @@ TEST(T2Link, AnInstrumentConfirmedWhileItsLinkWasLostIsAskedAboutAgainBeforeItMe
         fake.Silence(6021);
         fake.Silence(5004);
         env.Advance(10000);
-        EXPECT_TRUE(Eventually([&] {
-            if (t.IsLinkLost() == 1)
-                return true;
-            env.Advance(1000);
-            return false;
-        }));
+        EXPECT_TRUE(UntilLost(t, env));
         PlayInstrument(fake, nullptr, otherHz);
         env.Advance(1000);
         EXPECT_TRUE(Eventually([&] { return t.IsLinkLost() == 0; })) << "picked up by the other instrument";
