@@ -540,10 +540,10 @@ public:
     int GetLevelPageOnConnect() const { return m_levelPageOnConnect; }
     // Reconnects after a resume; 1 answered, else 0 and the reason.
     int SetupLink(CWnd* progress, CString* error);
-    int IsConnected() const { return m_connected.load(); }
+    int IsConnected() const { return m_linkState.load() == kLinkUp ? 1 : 0; }
     // 1 while the instrument's link is lost (a port that died, an instrument
     // that stopped answering) and not yet back or disconnected.
-    int IsLinkLost() const { return m_linkWasLost.load(); }
+    int IsLinkLost() const { return m_linkState.load() == kLinkLost ? 1 : 0; }
     // 1 while the lost link waits for its device or peer (a cable out, the
     // instrument's service away) and cannot reach it yet.
     int IsWaitingForDevice() const;
@@ -568,8 +568,9 @@ public:
     int IsPortStable() const;
     // Before a measurement: an instrument whose identity is not certain is
     // confirmed by the surveyor once per start of the program, and one that
-    // gives no serial number again after its link was lost (the host asks,
-    // No at hand). 1 measure on.
+    // gives no serial number again after its link was lost and taken up
+    // again, and again when it was lost while the question was up (the
+    // host asks, No at hand). 1 measure on.
     int ConfirmInstrument();
     // 1 when ConfirmInstrument would ask the surveyor now.
     int NeedsConfirmation() const;
@@ -927,8 +928,10 @@ private:
     void ReceiveThread();
     void StatusThread();
     void ProcessFrame(char* frame, int length, int fromSecondLink);
-    // While the link is lost: 1 when the frame is the model's reply to the
-    // command awaited or to the wake query (dispatched as such), else 0.
+    // While the link is lost: kAwaitedReply when the frame is the model's
+    // reply to the command awaited (its waiter not yet woken), 1 to the
+    // wake query (dispatched as such), else 0.
+    static constexpr int kAwaitedReply = 2;
     int AnswersWhileLost(char* frame, int length, int fromSecondLink);
     // At connect, after the identification: the serial number from the
     // information query when the identification did not give it, so that an
@@ -1028,8 +1031,11 @@ private:
     CString m_knownModel, m_knownSerial;
     // The link may have changed since the instrument was identified.
     std::atomic<int> m_identityStale{0};
-    // The link was lost since the surveyor last confirmed the instrument.
-    std::atomic<int> m_confirmAfterLoss{0};
+    // The losses of the link in this connection, and how many of them the
+    // surveyor's last confirmation of the instrument came after: a loss
+    // while the question is up is not answered by it.
+    std::atomic<unsigned> m_losses{0};
+    std::atomic<unsigned> m_lossesConfirmed{0};
     // When a reply last came from the instrument (the link's clock, ms).
     std::atomic<unsigned long long> m_lastHeardTick{0};
     // Frames that came while a command waited and did not read as its
@@ -1044,8 +1050,10 @@ private:
     std::atomic<int> m_guideLightLevelReported{0};
 
     // State flags, shared by the threads.
-    std::atomic<int> m_connected{0};
-    std::atomic<int> m_linkWasLost{0};
+    // Connected, lost or neither, in one word: a thread that reads it
+    // never sees a link between lost and back as one never connected.
+    enum LinkState { kLinkDown = 0, kLinkUp = 1, kLinkLost = 2 };
+    std::atomic<int> m_linkState{kLinkDown};
     std::atomic<int> m_pausePolling{0};
     std::atomic<int> m_locked{0};  // 0 not locked, 1 locked, 2 being regained
     std::atomic<int> m_guideLightOn{0};

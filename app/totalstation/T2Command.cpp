@@ -345,7 +345,7 @@ int T2::DispatchReply(char* frame, int length, int fromSecondLink)
 
 int T2::IsWaitingForDevice() const
 {
-    return m_linkWasLost.load() == 1 && m_link && m_link->IsAwaitingDevice() == 1 && m_link->CanReachDevice() == 0
+    return IsLinkLost() && m_link && m_link->IsAwaitingDevice() == 1 && m_link->CanReachDevice() == 0
                ? 1
                : 0;
 }
@@ -379,10 +379,8 @@ int T2::AnswersWhileLost(char* frame, int length, int fromSecondLink)
 {
     // The piece a sender awaits (a status poll written once the port was
     // back) is weighed first, as any reply is.
-    if (!GetLastCommand().empty() && DispatchReply(frame, length, fromSecondLink) == 1) {
-        ::SetEvent(m_response);
-        return 1;
-    }
+    if (!GetLastCommand().empty() && DispatchReply(frame, length, fromSecondLink) == 1)
+        return kAwaitedReply;
     const std::string asked = m_link ? m_link->GetWakeQuery() : std::string();
     if (asked.empty())
         return 0;
@@ -395,7 +393,7 @@ int T2::AnswersWhileLost(char* frame, int length, int fromSecondLink)
     t_weighedAgainst = &asked;
     const int answered = DispatchReply(copy, length, fromSecondLink);
     t_weighedAgainst = nullptr;
-    return answered;
+    return answered != 0 ? 1 : 0;
 }
 
 void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
@@ -406,13 +404,17 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
             ::PostMessage(bar, WM_MOVE, 0, 0);
     };
     // A link lost may come back from another instrument: it is asked who it
-    // is again, and one that cannot say is confirmed again.
+    // is again, and one that cannot say is confirmed again. Both are asked
+    // for before the link reads as lost, so a thread that sees the loss, or
+    // the pick-up after it, sees them too.
     auto lose = [this, &tellBar] {
-        if (m_connected.exchange(0) == 1) {
+        if (m_linkState.load() != kLinkUp)
+            return;
+        m_identityStale = 1;
+        ++m_losses;
+        int up = kLinkUp;
+        if (m_linkState.compare_exchange_strong(up, kLinkLost)) {
             m_locked = 0;
-            m_linkWasLost = 1;
-            m_identityStale = 1;
-            m_confirmAfterLoss = 1;
             tellBar();
         }
     };
@@ -433,22 +435,26 @@ void T2::ProcessFrame(char* frame, int length, int fromSecondLink)
     }
     if (length >= 19 && std::strncmp(frame, "COM_OVERRUN_MESSAGE", 19) == 0)
         return;
-    if (!m_connected.load() && m_linkWasLost.load() == 1 && !fromSecondLink) {
+    if (m_linkState.load() == kLinkLost && !fromSecondLink) {
         // Only the instrument's own reply takes the lost link up again: a
         // device that took its port, a receiver's sentences or noise on the
         // line are no instrument, and are dropped.
-        if (!AnswersWhileLost(frame, length, fromSecondLink))
+        const int answered = AnswersWhileLost(frame, length, fromSecondLink);
+        if (!answered)
             return;
         if (m_link)
             m_link->AnswerHeard();
         NoteHeard();
         m_identityStale = 1;
-        if (m_linkWasLost.exchange(0) == 1) {
-            // Commands wait for their replies again.
-            if (m_linkLost)
-                ::ResetEvent(m_linkLost);
-            m_connected = 1;
-        }
+        // Commands wait for their replies again. Only this thread takes a
+        // link from lost to back, before the command that was answered goes
+        // on: it finds the link up.
+        if (m_linkLost)
+            ::ResetEvent(m_linkLost);
+        int lost = kLinkLost;
+        m_linkState.compare_exchange_strong(lost, kLinkUp);
+        if (answered == kAwaitedReply)
+            ::SetEvent(m_response);
         tellBar();
         return;
     }
@@ -499,7 +505,7 @@ int T2::PollStatus()
         return 0;
     const int answered = SendAndWait(query.text.c_str(), query.length, m_row.separator, 0, nullptr, CString(),
                                      nullptr, 1, nullptr);
-    if (answered && m_connected.load())
+    if (answered && IsConnected())
         if (const HWND bar = m_barWindow.load())
             ::PostMessage(bar, WM_MOVE, 0, 0);
     return answered;

@@ -152,10 +152,10 @@ int T2::Connect(CWnd* progress)
     // A connection still open is ended first: its threads never run twice.
     if (m_receiveThread.joinable() || m_statusThread.joinable())
         Disconnect(1);
-    m_connected = 0;
-    m_linkWasLost = 0;
+    m_linkState = kLinkDown;
     m_identityStale = 0;
-    m_confirmAfterLoss = 0;
+    m_losses = 0;
+    m_lossesConfirmed = 0;
     m_row = T2ModelTable()[m_rowIndex];
     {
         std::lock_guard<std::mutex> lock(m_errorMutex);
@@ -175,7 +175,7 @@ int T2::Connect(CWnd* progress)
 
     CKVBaseApp* app = KVGetApp();
     if (app && app->GetInstType() == kInstTypeManual) {
-        m_connected = 1;
+        m_linkState = kLinkUp;
         return 1;
     }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
@@ -271,7 +271,7 @@ int T2::Connect(CWnd* progress)
     }
 
     if (result == 1) {
-        m_connected = 1;
+        m_linkState = kLinkUp;
         // The instrument answered on this adapter: the profile keeps it.
         if (m_link && m_profile->GetPort(0)->KeepDevice(*m_link))
             Host().KeepProfile(*this);
@@ -773,7 +773,9 @@ int T2::IsIdentityStale() const
 
 int T2::CheckInstrument(CWnd* progress)
 {
-    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual)
+    // A link lost is still this connection's: whatever answers on it now
+    // is asked who it is like any other.
+    if (!m_link || m_linkState.load() == kLinkDown || Env().InstrumentType() == kInstTypeManual)
         return 1;
     CString serial;
     {
@@ -838,12 +840,13 @@ int T2::IsIdentityCertain() const
 
 int T2::NeedsConfirmation() const
 {
-    // Typed observations come from no instrument to confirm.
-    if (!m_link || !m_connected.load() || Env().InstrumentType() == kInstTypeManual)
+    // Typed observations come from no instrument to confirm; a link lost,
+    // or on its way back, is still the connection's.
+    if (!m_link || m_linkState.load() == kLinkDown || Env().InstrumentType() == kInstTypeManual)
         return 0;
     // A link lost and back may have come back from another instrument of the
     // model, which nothing it answers tells apart without a serial number.
-    if (m_confirmAfterLoss.load() && GetInfoText(1).IsEmpty())
+    if (m_losses.load() != m_lossesConfirmed.load() && GetInfoText(1).IsEmpty())
         return 1;
     if (IsIdentityCertain())
         return 0;
@@ -855,20 +858,30 @@ int T2::ConfirmInstrument()
 {
     if (!NeedsConfirmation())
         return 1;
-    const bool afterLoss = m_confirmAfterLoss.load() != 0;
-    const CString model = GetInfoText(0);
-    const CString port = m_link->DescribePort();
-    CString question;
-    if (model.IsEmpty())
-        question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLoss : kConfirmInstrument)), port.GetString());
-    else
-        question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLossModel : kConfirmInstrumentModel)),
-                        port.GetString(), model.GetString());
-    if (!Host().ConfirmInstrument(*this, question))
-        return 0;
-    m_confirmedDevice = m_link->GetDevicePath();
-    m_confirmAfterLoss = 0;
-    return 1;
+    // An answer confirms the instrument as it stood when it was asked: a
+    // link lost while the question was up is asked about again, and one
+    // still lost has no instrument to confirm yet, so whatever takes it up
+    // is asked about at the next measurement.
+    for (;;) {
+        const unsigned losses = m_losses.load();
+        const bool afterLoss = losses != m_lossesConfirmed.load();
+        const CString model = GetInfoText(0);
+        const CString port = m_link->DescribePort();
+        CString question;
+        if (model.IsEmpty())
+            question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLoss : kConfirmInstrument)), port.GetString());
+        else
+            question.Format(CString(CLoadStr(afterLoss ? kConfirmAfterLossModel : kConfirmInstrumentModel)),
+                            port.GetString(), model.GetString());
+        if (!Host().ConfirmInstrument(*this, question))
+            return 0;
+        m_confirmedDevice = m_link->GetDevicePath();
+        if (IsLinkLost())
+            return 1;
+        m_lossesConfirmed = losses;
+        if (m_losses.load() == losses || !NeedsConfirmation())
+            return 1;
+    }
 }
 
 int T2::ExchangeRegisterKey()
@@ -952,7 +965,7 @@ void T2::Disconnect(int silent)
 {
     if (const HWND bar = m_barWindow.load())
         ::PostMessage(bar, WM_MOVE, 0, 0);
-    if (m_connected.load())
+    if (IsConnected())
         SendDisconnectCommands();
     // Stopping the threads can take seconds (an exchange of the status
     // thread ends first): the surveyor sees the program at work.
@@ -1009,9 +1022,8 @@ void T2::StopThreads()
         m_link->SetDataReadyEvent(nullptr);
     if (m_laserLink)
         m_laserLink->SetDataReadyEvent(nullptr);
-    m_connected = 0;
+    m_linkState = kLinkDown;
     m_locked = 0;
-    m_linkWasLost = 0;
     SetLastCommand(std::string());
 }
 

@@ -263,7 +263,7 @@ int T2::PollLock()
     if (poll.length > 0)
         answered = SendAndWait(poll.text.c_str(), poll.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
                                nullptr);
-    if (answered && (poll.length < 0 || m_connected.load()))
+    if (answered && (poll.length < 0 || IsConnected()))
         if (const HWND bar = m_barWindow.load())
             ::PostMessage(bar, kLockMessage, 0, 0);
     return answered;

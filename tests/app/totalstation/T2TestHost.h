@@ -2,8 +2,10 @@
 // what it was handed instead of telling windows.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/totalstation/T2.h"
@@ -106,11 +108,19 @@ public:
         keptInForce.push_back({driver.GetTargetHeight(1), driver.GetEdmModeIndex()});
     }
     // The surveyor's answer to the question of which instrument this is.
+    // whileConfirming (once) is what happens while the question is up; it
+    // may change the answer to the next one.
     int ConfirmInstrument(T2&, const CString& question) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        confirmQuestions.push_back(question.ToUtf8());
-        return confirmYes;
+        int answer = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            confirmQuestions.push_back(question.ToUtf8());
+            answer = confirmYes;
+        }
+        if (auto meanwhile = std::exchange(whileConfirming, {}))
+            meanwhile();
+        return answer;
     }
     // What each connected instrument said it is.
     void InstrumentConnected(T2& driver) override
@@ -169,6 +179,7 @@ public:
     std::vector<InForce> keptInForce;
     int confirmYes = 0;
     std::vector<std::string> confirmQuestions;
+    std::function<void()> whileConfirming;
 };
 
 }  // namespace kvtest

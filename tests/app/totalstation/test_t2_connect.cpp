@@ -1069,9 +1069,9 @@ namespace {
 
 // One instrument at the end of the fake's cable: it wakes, names itself
 // (serial: none when it keeps it to itself), answers the set-up, its status
-// polls (left out of the requests) and a measurement at its own circle
-// reading (radians).
-void PlayInstrument(FakeInstrument& fake, const char* serial, double hz)
+// polls (left out of the requests; polls false: it leaves them unanswered)
+// and a measurement at its own circle reading (radians).
+void PlayInstrument(FakeInstrument& fake, const char* serial, double hz, bool polls = true)
 {
     for (int call : {111, 0, 2024, 109, 5043, 2008, 18005, 18007, 1004, 1059, 2020, 17008, 17017, 2011})
         fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
@@ -1081,7 +1081,10 @@ void PlayInstrument(FakeInstrument& fake, const char* serial, double hz)
         fake.Answer(5003, std::string("%R1P,0,5003:0,") + serial);
     else
         fake.Silence(5003);
-    fake.Answer(6021, "%R1P,0,6021:0,1");
+    if (polls)
+        fake.Answer(6021, "%R1P,0,6021:0,1");
+    else
+        fake.Silence(6021);
     fake.Unlist(6021);
     const std::string angles = std::to_string(hz) + ",1.5707963268";
     fake.Answer(2107, "%R1P,0,2107:0," + angles);
@@ -1100,6 +1103,19 @@ std::vector<std::string> AfterIdentification(const std::vector<std::string>& req
     return std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end());
 }
 
+// The clock moves on until the silent instrument's link is lost. A poll
+// already on its way is answered after the silence began when the fake's
+// thread runs late: the silence then has to outlast that answer too.
+bool UntilLost(T2& t, kvtest::FakeLinkEnvironment& env)
+{
+    return Eventually([&] {
+        if (t.IsLinkLost() == 1)
+            return true;
+        env.Advance(1000);
+        return false;
+    });
+}
+
 bool Measured(const std::vector<std::string>& requests)
 {
     for (const std::string& r : requests)
@@ -1112,15 +1128,17 @@ bool Measured(const std::vector<std::string>& requests)
 
 // The cable moved from the instrument connected to another of its model
 // while the program runs: at once, after a silence longer than the model's
-// reply time, or long enough for the link to be lost and picked up again by
-// the other instrument's answer. The polled robot and the model polled for
-// nothing alike: no shot is taken from the other instrument. One with
+// reply time, long enough for the link to be lost and picked up again by
+// the other instrument's answer, or lost and measured before anything else
+// picks it up (the other leaves the status polls unanswered, so only the
+// measurement's own questions can). The polled robot and the model polled
+// for nothing alike: no shot is taken from the other instrument. One with
 // another serial number is asked who it is before anything measures, and
 // told to the host; without serial numbers the two answer alike, and after
 // the loss the surveyor confirms the instrument again (No at hand).
 TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
 {
-    enum Move { AtOnce, AfterSilence, LostAndBack };
+    enum Move { AtOnce, AfterSilence, LostAndBack, MeasuredWhileLost };
     const struct {
         const char* what;
         UINT model;
@@ -1133,6 +1151,8 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         {"not polled, at once", 0x10008, "100973", AtOnce},
         {"not polled, after a silence", 0x10008, "100973", AfterSilence},
         {"polled without serials, lost and picked up", 0x10001, nullptr, LostAndBack},
+        {"polled, measured while lost", 0x10001, "100973", MeasuredWhileLost},
+        {"polled without serials, measured while lost", 0x10001, nullptr, MeasuredWhileLost},
     };
     // The identity's texts as the program words them, so that serial numbers
     // read as themselves.
@@ -1158,28 +1178,26 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
         EXPECT_NEAR(shot.hz, 1.0 * 57.295779513082195, 1e-6);
         const size_t confirmedBefore = host.confirmQuestions.size();
 
-        if (c.move == LostAndBack) {
+        if (c.move == LostAndBack || c.move == MeasuredWhileLost) {
             ASSERT_EQ(c.model, 0x10001u) << "only a polled model is seen lost by itself";
             fake.Silence(6021);
             fake.Silence(5004);
-            // A poll already on its way is answered after the silence
-            // began when the fake's thread runs late: the clock moves on
-            // until the silence outlasts that answer too.
             env.Advance(10000);
-            ASSERT_TRUE(Eventually([&] {
-                if (t.IsLinkLost() == 1)
-                    return true;
-                env.Advance(1000);
-                return false;
-            }));
+            ASSERT_TRUE(UntilLost(t, env));
         }
         // The other instrument on the cable: its circle 100 degrees off.
-        PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195);
+        PlayInstrument(fake, c.otherSerial, 1.0 + 100.0 / 57.295779513082195, c.move != MeasuredWhileLost);
         if (c.move == AfterSilence)
             env.Advance(8000);
         if (c.move == LostAndBack) {
             env.Advance(1000);
             ASSERT_TRUE(Eventually([&] { return t.IsLinkLost() == 0; }));
+        }
+        // Lost for good once the poll that was on its way when the silence
+        // began has ended: lost again if its late answer took the link up.
+        if (c.move == MeasuredWhileLost) {
+            ASSERT_EQ(t.WaitStatusIdle(kvtest::kGenerousMs), 1);
+            ASSERT_TRUE(UntilLost(t, env));
         }
         fake.ClearRequests();
         host.confirmYes = 0;
@@ -1206,11 +1224,62 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
             EXPECT_EQ(t.GetLastError(), T2::kStatusCancelled);
             host.confirmYes = 1;
             EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1) << "confirmed, it measures";
+            if (c.move == MeasuredWhileLost) {
+                // That Yes came while the link was down, before any
+                // instrument took it up: the one that did is asked about at
+                // the next measurement, and then no more.
+                EXPECT_EQ(t.IsLinkLost(), 0) << "taken up by the question of who it is";
+                EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1);
+                EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1);
+                EXPECT_EQ(host.confirmQuestions.size(), confirmedBefore + 3);
+            }
         }
         t.Disconnect(1);
         t.SetHost(nullptr);
     }
     CLoadStr::SetStringTables(nullptr, nullptr);
+}
+
+// The cable moved to another instrument of the model, neither giving a
+// serial number, while the surveyor was asked to confirm the instrument:
+// the Yes was for the one asked about, so the one answering now is asked
+// about before anything measures, as after any loss, and No stops it.
+TEST(T2Link, AnInstrumentConfirmedWhileItsLinkWasLostIsAskedAboutAgainBeforeItMeasures)
+{
+    kvtest::FakeLinkEnvironment env;
+    FakeInstrument fake(FakeInstrument::Transport::Pty, 6);
+    ASSERT_TRUE(fake.Ready());
+    kvtest::T2TestHost host;
+    T2 t;
+    ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, kRobot));
+    PlayInstrument(fake, nullptr, 1.0);
+    kvtest::UseReplyTimes(t, fake);
+    ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+    const double otherHz = 1.0 + 100.0 / 57.295779513082195;
+    host.whileConfirming = [&] {
+        fake.Silence(6021);
+        fake.Silence(5004);
+        env.Advance(10000);
+        EXPECT_TRUE(UntilLost(t, env));
+        PlayInstrument(fake, nullptr, otherHz);
+        env.Advance(1000);
+        EXPECT_TRUE(Eventually([&] { return t.IsLinkLost() == 0; })) << "picked up by the other instrument";
+        host.confirmYes = 0;
+    };
+    host.confirmYes = 1;
+    kv::nvui::ClearResourceMisses();
+    Shot shot;
+    EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(t.GetLastError(), T2::kStatusCancelled);
+    EXPECT_FALSE(Measured(fake.Requests())) << "the other instrument measured";
+    ASSERT_EQ(host.confirmQuestions.size(), 2u);
+    EXPECT_TRUE(TextAsked(30004)) << "the second question is the one after a loss";
+    host.confirmYes = 1;
+    EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(host.confirmQuestions.size(), 3u) << "a No leaves the instrument unconfirmed";
+    EXPECT_NEAR(shot.hz, std::stod(std::to_string(otherHz)) * 57.295779513082195, 1e-9);
+    t.Disconnect(1);
+    t.SetHost(nullptr);
 }
 
 // The station's profile kept a node-only adapter whose node now leads to a
