@@ -512,7 +512,7 @@ public:
     void GetTrackObservation(double* hz, double* zenith, double* slope, int* isNew);
     CString GetInfoText(int which) const;  // 0 model, 1 serial, 2 version, 3 extra, 4 power
     // What the connected instrument said it is, as its driver reports it:
-    // the model and serial number texts joined ("Model: TS16 R500, Serial
+    // the model and serial number texts joined ("Model: ZPS16 M30, Serial
     // number: 123456"); empty when it said neither.
     CString GetInstrumentIdentity() const;
     int GetLockState() const { return m_locked.load(); }

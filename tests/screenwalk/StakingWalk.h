@@ -222,7 +222,7 @@ protected:
     // setting, and measures the backsight (any answer: the circle is set to
     // zero on it).
     void AnswerStation() { AnswerStation(m_station); }
-    static void AnswerStation(kvtest::FakeInstrument& station, const std::string& model = "TS16 R500",
+    static void AnswerStation(kvtest::FakeInstrument& station, const std::string& model = "ZPS16 M30",
                               const std::string& serial = "123456") {
         station.Answer(5004, "%R1P,0,5004:0,\"" + model + "\"");
         station.Answer(5035, "%R1P,0,5035:0,1,2576");

@@ -220,7 +220,7 @@ protected:
         station.Answer(0, "%R1P,0,0:0");
         station.Answer(2024, "%R1P,0,2024:0");
         station.Answer(109, "%R1P,0,109:0");
-        station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        station.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
         station.Answer(5035, "%R1P,0,5035:0,1,2576");
         station.Answer(5003, "%R1P,0,5003:0,123456");
         station.Answer(6021, "%R1P,0,6021:0,1");

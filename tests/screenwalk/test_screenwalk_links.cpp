@@ -112,7 +112,7 @@ protected:
     static void AnswerStation(FakeInstrument& station) {
         for (int call : {111, 0, 2024, 109, 5043, 2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        station.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
         station.Answer(5035, "%R1P,0,5035:0,1,2576");
         station.Answer(5003, "%R1P,0,5003:0,123456");
         station.Answer(6021, "%R1P,0,6021:0,1");
@@ -562,8 +562,8 @@ protected:
         for (FakeInstrument* fake : {&m_station, &m_extra, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
         AnswerStation();
         // Another instrument, which would answer as readily.
-        AnswerStation(m_extra, "TS02", "654321");
-        AnswerStation(m_other, "TS02", "654321");
+        AnswerStation(m_extra, "ZPS02", "654321");
+        AnswerStation(m_other, "ZPS02", "654321");
         ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB1", m_station.DevicePath(), kStationAdapter));
         ASSERT_TRUE(m_adapters.AddTerminal("ttyUSB2", m_receiver.DevicePath(), kReceiverAdapter));
         ::setenv("KV_SERIAL_DEVICES", m_adapters.Root().c_str(), 1);
@@ -658,7 +658,7 @@ TEST_F(KeptAdapterWalk, TheProfileOpensItsOwnAdapterAfterEachRestartAndAnotherIn
     // The log names the instrument that measured the setup, once: with it.
     const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
     EXPECT_EQ(Count(raw, "--setup_instrument,"), 1) << raw;
-    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: 123456\n"), 1) << raw;
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n"), 1) << raw;
 }
 
 namespace {
@@ -692,8 +692,8 @@ class UnsureAdapterWalk : public AdapterWalk {
 protected:
     void SetUp() override {
         for (FakeInstrument* fake : {&m_station, &m_receiver, &m_other}) ASSERT_TRUE(fake->Ready());
-        AnswerStation(m_station, "TS16 R500", kStationSerial);
-        AnswerStation(m_other, "TS16 R500", kOtherSerial);
+        AnswerStation(m_station, "ZPS16 M30", kStationSerial);
+        AnswerStation(m_other, "ZPS16 M30", kOtherSerial);
         // Its circle reads another direction for the same sight.
         m_other.Answer(2107, "%R1P,0,2107:0,1.2345678901,1.5");
         m_other.Answer(2108, "%R1P,0,2108:0,1.2345678901,1.5,100.0");
@@ -843,7 +843,7 @@ TEST_F(UnsureAdapterWalk, SwappedNodesAndAnotherInstrumentOfTheModelNeverLendThe
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     EXPECT_EQ(Points().size(), before.size()) << "a point was stored from the other instrument";
     const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
-    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: " + std::string(kStationSerial) + "\n"), 1)
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: ZPS16 M30, Serial number: " + std::string(kStationSerial) + "\n"), 1)
         << raw;
 }
 
@@ -931,7 +931,7 @@ TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFa
     // Put on the other instrument: taken up by its answer, which is asked
     // who it is, and the setup is the surveyor's to keep (Yes).
     // Its circle reads 100 degrees more for the same sight.
-    AnswerStation(m_station, "TS16 R500", kOtherSerial);
+    AnswerStation(m_station, "ZPS16 M30", kOtherSerial);
     m_station.Answer(2107, "%R1P,0,2107:0,1.7453292520,1.5");
     m_station.Answer(2108, "%R1P,0,2108:0,1.7453292520,1.5,100.0");
     m_station.ClearRequests();
@@ -961,7 +961,7 @@ TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFa
 
     // Back on the first instrument at once, the port kept: the measurement
     // asks first and sends no measurement; No drops the setup.
-    AnswerStation(m_station, "TS16 R500", kStationSerial);
+    AnswerStation(m_station, "ZPS16 M30", kStationSerial);
     m_station.ClearRequests();
     ASSERT_NO_FATAL_FAILURE(tap(box::kMeasure, "links_station_back_on_the_cable"));
     ASSERT_NO_FATAL_FAILURE(tap(box::kRight, "links_setup_dropped_while_running"));
@@ -971,6 +971,6 @@ TEST_F(UnsureAdapterWalk, TheCableMovedWhileTheProgramRunsIsAskedAboutAndEveryFa
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     EXPECT_EQ(Points().size(), before.size()) << "a point was stored from another instrument";
     const std::string raw = ReadText(m_projects / kProjectName / (std::string(kProjectName) + ".raw"));
-    EXPECT_EQ(Count(raw, "--setup_instrument,Model: TS16 R500, Serial number: " + std::string(kOtherSerial) + "\n"), 1)
+    EXPECT_EQ(Count(raw, "--setup_instrument,Model: ZPS16 M30, Serial number: " + std::string(kOtherSerial) + "\n"), 1)
         << raw;
 }

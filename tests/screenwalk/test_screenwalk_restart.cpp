@@ -138,7 +138,7 @@ protected:
         // level tilt and answers the set-up.
         for (int call : {111, 0, 2024, 109, 2008, 18005, 1004, 1059, 2020, 17008, 17017, 2011})
             m_station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        m_station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        m_station.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         m_station.Answer(5003, "%R1P,0,5003:0,123456");
         m_station.Answer(2003, "%R1P,0,2003:0,1.0,1.5,0,0,0.0,0.0,1");
         // The machine's serial devices as the program sees them: the fake's

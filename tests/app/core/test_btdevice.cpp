@@ -47,18 +47,18 @@ TEST(BTDevice, ChecksRefuseWithTheirMessage)
         CString message;
     };
     const Case cases[] = {
-        {L"plain", L"Rover", L"GR-5", L"0x00A0F1234567", L"1234", L"", 1, L""},
-        {L"user name of 25", n25, L"GR-5", L"0x00A0F1234567", L"", L"", 1, L""},
+        {L"plain", L"Rover", L"GQ-5", L"0x00A0F1234567", L"1234", L"", 1, L""},
+        {L"user name of 25", n25, L"GQ-5", L"0x00A0F1234567", L"", L"", 1, L""},
         {L"name of 26", L"Rover", n26, L"0x00A0F1234567", L"", L"", 0, CLoadStr(15897)},
         {L"empty name", L"Rover", L"", L"0x00A0F1234567", L"", L"", 0, CLoadStr(15895)},
-        {L"parameter of 50", L"Rover", L"GR-5", L"0x00A0F1234567", L"", p50, 1, L""},
-        {L"parameter of 51", L"Rover", L"GR-5", L"0x00A0F1234567", L"", p51, 0, CLoadStr(15904)},
-        {L"PIN with colon", L"Rover", L"GR-5", L"0x00A0F1234567", L"12:34", L"", 0, Forbidden(15901)},
-        {L"PIN of 26", L"Rover", L"GR-5", L"0x00A0F1234567", n26, L"", 0, CLoadStr(15902)},
-        {L"empty address", L"Rover", L"GR-5", L"", L"", L"", 0, CLoadStr(15898)},
-        {L"address with slash", L"Rover", L"GR-5", L"0x00/1", L"", L"", 0, Forbidden(15899)},
-        {L"address of 26", L"Rover", L"GR-5", n26, L"", L"", 0, CLoadStr(15900)},
-        {L"parameter with quote", L"Rover", L"GR-5", L"0x1", L"", L"a\"b", 0, Forbidden(15903)},
+        {L"parameter of 50", L"Rover", L"GQ-5", L"0x00A0F1234567", L"", p50, 1, L""},
+        {L"parameter of 51", L"Rover", L"GQ-5", L"0x00A0F1234567", L"", p51, 0, CLoadStr(15904)},
+        {L"PIN with colon", L"Rover", L"GQ-5", L"0x00A0F1234567", L"12:34", L"", 0, Forbidden(15901)},
+        {L"PIN of 26", L"Rover", L"GQ-5", L"0x00A0F1234567", n26, L"", 0, CLoadStr(15902)},
+        {L"empty address", L"Rover", L"GQ-5", L"", L"", L"", 0, CLoadStr(15898)},
+        {L"address with slash", L"Rover", L"GQ-5", L"0x00/1", L"", L"", 0, Forbidden(15899)},
+        {L"address of 26", L"Rover", L"GQ-5", n26, L"", L"", 0, CLoadStr(15900)},
+        {L"parameter with quote", L"Rover", L"GQ-5", L"0x1", L"", L"a\"b", 0, Forbidden(15903)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.what).ToUtf8());
@@ -77,8 +77,8 @@ TEST(BTDevice, ChecksRefuseWithTheirMessage)
 TEST(BTDevice, UnnamedDeviceTakesItsReportedName)
 {
     CBTDevice d;
-    EXPECT_EQ(d.Set(L"", L"GR-5 1234", L"0x00A0F1234567", L"", L""), 1);
-    EXPECT_EQ(d.GetUserName(), CString(L"GR-5 1234"));
+    EXPECT_EQ(d.Set(L"", L"GQ-5 1234", L"0x00A0F1234567", L"", L""), 1);
+    EXPECT_EQ(d.GetUserName(), CString(L"GQ-5 1234"));
     EXPECT_EQ(d.Set(CString(L'x', 26), L"Other", L"0x00A0F1234567", L"", L""), 1);
     EXPECT_EQ(d.GetUserName(), CString(L"Other"));
     // Neither usable: nothing stored.
@@ -89,9 +89,9 @@ TEST(BTDevice, UnnamedDeviceTakesItsReportedName)
 TEST(BTDeviceCollection, AddFindRemoveAndUniqueNames)
 {
     CBTDeviceCollection list;
-    CBTDevice* first = Device(L"ROVER", L"GR-5", L"0x00A0F1234567");
+    CBTDevice* first = Device(L"ROVER", L"GQ-5", L"0x00A0F1234567");
     ASSERT_EQ(list.Add(first), 1);
-    ASSERT_EQ(list.Add(Device(L"Base", L"GR-5", L"0x00A0F1234567")), 1);
+    ASSERT_EQ(list.Add(Device(L"Base", L"GQ-5", L"0x00A0F1234567")), 1);
     ASSERT_EQ(list.Add(Device(L"Robot", L"ZPS", L"0x001122334455")), 1);
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.Add(first), 0) << "a device is held once";
@@ -147,12 +147,12 @@ TEST_F(BTDeviceStore, RoundTripThroughTheSettingsFile)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(store.GetBTDevices(), list) << "created once";
         EXPECT_EQ(list->GetOwner(), &store);
-        list->Add(Device(L"R\u00f6ver <1>", L"GR-5", L"0x00A0F1234567", L"0000", L"channel=1"));
+        list->Add(Device(L"R\u00f6ver <1>", L"GQ-5", L"0x00A0F1234567", L"0000", L"channel=1"));
         list->Add(Device(L"Robot", L"ZPS", L"0x001122334455"));
         ASSERT_EQ(list->SaveFile(path), 1);
     }
     const std::string bytes = ReadAll(file);
-    EXPECT_NE(bytes.find("<BTDevice UserName=\"R\xC3\xB6ver &lt;1&gt;\" Name=\"GR-5\" Address=\"0x00A0F1234567\" "
+    EXPECT_NE(bytes.find("<BTDevice UserName=\"R\xC3\xB6ver &lt;1&gt;\" Name=\"GQ-5\" Address=\"0x00A0F1234567\" "
                          "PIN=\"0000\" Param=\"channel=1\"/>"),
               std::string::npos)
         << bytes;
@@ -203,23 +203,23 @@ TEST(BTDeviceCollection, DeviceLinkRegistersItsDevice)
     CBTDeviceCollection* list = &devices;
     PortSettings port;
     // Nothing to register without an address.
-    port.SetBluetooth(L"Rover", L"GR-5", L"", L"", L"", list);
+    port.SetBluetooth(L"Rover", L"GQ-5", L"", L"", L"", list);
     EXPECT_EQ(list->GetCount(), 0);
 
-    port.SetBluetooth(L"Rover", L"GR-5", L"0x00A0F1234567", L"1234", L"", list);
+    port.SetBluetooth(L"Rover", L"GQ-5", L"0x00A0F1234567", L"1234", L"", list);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetAt(0)->GetPIN(), CString(L"1234"));
 
     // The remembered device's PIN wins over the one given.
-    port.SetBluetooth(L"Rover", L"GR-5", L"0x00A0F1234567", L"9999", L"", list);
+    port.SetBluetooth(L"Rover", L"GQ-5", L"0x00A0F1234567", L"9999", L"", list);
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_EQ(port.m_btPin, CString(L"1234"));
 
     // The same address under another user name is a second entry.
-    port.SetBluetooth(L"Base", L"GR-5", L"0x00A0F1234567", L"", L"", list);
+    port.SetBluetooth(L"Base", L"GQ-5", L"0x00A0F1234567", L"", L"", list);
     EXPECT_EQ(list->GetCount(), 2);
     // Texts a device cannot hold register nothing but are still taken.
-    port.SetBluetooth(L"Bad", L"GR-5", L"0x1", L"a|b", L"", list);
+    port.SetBluetooth(L"Bad", L"GQ-5", L"0x1", L"a|b", L"", list);
     EXPECT_EQ(list->GetCount(), 2);
     EXPECT_EQ(port.m_btPin, CString(L"a|b"));
 }

@@ -40,7 +40,7 @@ struct FakeSearcher : kv::bluetooth::Searcher {
 CBTDevice* Device(const wchar_t* user, const wchar_t* address, const wchar_t* pin = L"")
 {
     auto* d = new CBTDevice;
-    d->Set(user, L"GR-5", address, pin, L"");
+    d->Set(user, L"GQ-5", address, pin, L"");
     return d;
 }
 
@@ -178,7 +178,7 @@ TEST_F(DeviceDialogs, SearchPickNameAndAdd)
 {
     devices->Add(Device(L"ROVER", L"0x00A0F1234567"));
     searcher.next.status = kv::bluetooth::SearchStatus::Found;
-    searcher.next.devices = {{0x00A0F1234599ull, L"GR-5 99"}, {0x0011223344AAull, L""}};
+    searcher.next.devices = {{0x00A0F1234599ull, L"GQ-5 99"}, {0x0011223344AAull, L""}};
 
     CBTDeviceListDlg list;
     list.SetData(devices, 0, started->app->GetT2());
@@ -186,7 +186,7 @@ TEST_F(DeviceDialogs, SearchPickNameAndAdd)
         d.click(CBTDeviceListDlg::IDC_BT_ADD);
         ASSERT_EQ(list.GetGrid().GetRowCount(), 3);
         EXPECT_EQ(list.GetGrid().GetItemText(2, 0), CString(L"Rover 2"));
-        EXPECT_EQ(list.GetGrid().GetItemText(2, 1), CString(L"GR-5 99"));
+        EXPECT_EQ(list.GetGrid().GetItemText(2, 1), CString(L"GQ-5 99"));
         EXPECT_EQ(list.GetSelected(), 1);
         EXPECT_TRUE(list.GetGrid().IsCellSelected(2, 0));
 
@@ -208,13 +208,13 @@ TEST_F(DeviceDialogs, SearchPickNameAndAdd)
         auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->GetItemCount(), 2);
-        EXPECT_EQ(menu->GetCaption(0), CString(L"GR-5 99\n(00A0F1234599)"));
+        EXPECT_EQ(menu->GetCaption(0), CString(L"GQ-5 99\n(00A0F1234599)"));
         EXPECT_EQ(menu->GetCaption(1), CString(L"<Empty>\n(0011223344AA)"));
         menu->SelectItem(0);
     });
     session().on<CBTDeviceDlg>([&](WindowDriver& d) {
-        EXPECT_EQ(d.text(CBTDeviceDlg::IDC_BT_USERNAME), CString(L"GR-5 99"));
-        EXPECT_EQ(d.text(CBTDeviceDlg::IDC_BT_NAME), CString(L"GR-5 99"));
+        EXPECT_EQ(d.text(CBTDeviceDlg::IDC_BT_USERNAME), CString(L"GQ-5 99"));
+        EXPECT_EQ(d.text(CBTDeviceDlg::IDC_BT_NAME), CString(L"GQ-5 99"));
         d.type(CBTDeviceDlg::IDC_BT_USERNAME, L"Rover");
         ExpectMessage(15919);
         d.click(IDOK);

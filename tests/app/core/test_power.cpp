@@ -458,7 +458,7 @@ TEST_F(LastSetup, NoClearsTheSetupAndYesRunsTheStationSetup)
 TEST_F(LastSetup, AnotherInstrumentsSetupIsToldBeforeItIsUsed)
 {
     CSetupManager* setup = a().GetSetupManager();
-    const CString measuredWith = L"Model: TS16 R500, Serial number: 123456";
+    const CString measuredWith = L"Model: ZPS16 M30, Serial number: 123456";
     FakePort port;
     // The manual model: connected, and it does not say what it is.
     ConnectTotalStation(port);

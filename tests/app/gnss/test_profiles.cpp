@@ -200,7 +200,7 @@ TEST_F(ProfileSet, ACopyOwnsEverything)
 {
     structProfileG2 source;
     source.Description = L"Source";
-    source.Port.m_btName = L"GR-5";
+    source.Port.m_btName = L"GQ-5";
     source.Tolerances.Tolerance[2].Description = L"Tight";
     SetChars(source.NTRIP.Password, "secret");
     structProfileG2 copy;
@@ -210,7 +210,7 @@ TEST_F(ProfileSet, ACopyOwnsEverything)
     copy.Tolerances.Tolerance[2].Description = L"Loose";
     SetChars(copy.NTRIP.Password, "changed");
     EXPECT_EQ(source.Description, CString(L"Source"));
-    EXPECT_EQ(source.Port.m_btName, CString(L"GR-5"));
+    EXPECT_EQ(source.Port.m_btName, CString(L"GQ-5"));
     EXPECT_EQ(source.Tolerances.Tolerance[2].Description, CString(L"Tight"));
     EXPECT_STREQ(source.NTRIP.Password, "secret");
 }

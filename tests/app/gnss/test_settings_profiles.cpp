@@ -26,7 +26,7 @@ void Fill(structProfileG2& p, int n)
     p.Port.m_stopBits = 2;
     p.Port.m_flowControl = 1;
     p.Port.m_btUserName = L"Rover pole";
-    p.Port.m_btName = L"GR-5 \u00e9";
+    p.Port.m_btName = L"GQ-5 \u00e9";
     p.Port.m_btAddress = L"00:11:22:33:44:55";
     p.Port.m_btPin = L"1234";
     p.Port.m_btParam = L"ch1";
@@ -215,7 +215,7 @@ TEST_F(ProfilesFile, EveryModeAndGroupComesBackAsWritten)
     EXPECT_EQ(rover.Model, 0x80010002u);
     EXPECT_EQ(rover.NTRIP.Port, 50000);
     EXPECT_DOUBLE_EQ(rover.Antenna.Height, 2.125);
-    EXPECT_EQ(rover.Port.m_btName, CString(L"GR-5 \u00e9"));
+    EXPECT_EQ(rover.Port.m_btName, CString(L"GQ-5 \u00e9"));
     EXPECT_EQ(rover.Port.m_btPin, CString(L"1234"));
     EXPECT_STREQ(rover.NTRIP.Password, "ntrip&<pass>");
     EXPECT_STREQ(rover.NTRIP.CasterMountpoint, "RTCM3_M\xC3\x9CNSTER_\xC3\x81") << "the caster's own bytes";

@@ -37,7 +37,7 @@ std::vector<CString> Column(CGridCtrl& grid, int col)
 
 TEST_F(StatusDialogs, ReceiverInformationRowsFollowTheModelLabels)
 {
-    std::wcscpy(model().name, L"R10 Rover");
+    std::wcscpy(model().name, L"G10 Rover");
     for (auto& l : model().infoLabels)
         l[0] = 0;
     for (auto& l : model().batteryLabels)
@@ -56,7 +56,7 @@ TEST_F(StatusDialogs, ReceiverInformationRowsFollowTheModelLabels)
     session().on<CGPSDlgInfo>([&](WindowDriver& w) {
         CGridCtrl& grid = Of<CGPSDlgInfo>(w).GetGrid();
         EXPECT_EQ(Column(grid, 0), (std::vector<CString>{L"Model", L"Firmware", L"Serial number", L"Battery"}));
-        EXPECT_EQ(Column(grid, 1), (std::vector<CString>{L"R10 Rover", L"5.10", L"4711", L"82%"}));
+        EXPECT_EQ(Column(grid, 1), (std::vector<CString>{L"G10 Rover", L"5.10", L"4711", L"82%"}));
         EXPECT_EQ(fake.infoQueries, 1);
         Look(w, "gnss_receiver_info");
         w.click(IDOK);

@@ -258,7 +258,7 @@ TEST(LinkInfoRows, ZephlarRowsLicenceDatesAndSerial)
 TEST(ReceiverInfoRows, EmptyLabelsLeaveNoGap)
 {
     structModelG2 model{};
-    std::wcscpy(model.name, L"R10");
+    std::wcscpy(model.name, L"G10");
     std::wcscpy(model.infoLabels[0], L"Firmware");
     std::wcscpy(model.infoLabels[2], L"Serial");  // the middle one empty
     std::wcscpy(model.infoLabels[3], L"Options");
@@ -272,7 +272,7 @@ TEST(ReceiverInfoRows, EmptyLabelsLeaveNoGap)
     const std::vector<InfoRow> rows = ReceiverInfoRows(model, hw);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].labelId, 26708u);
-    EXPECT_EQ(rows[0].value, CString(L"R10"));
+    EXPECT_EQ(rows[0].value, CString(L"G10"));
     const wchar_t* labels[] = {L"Firmware", L"Serial", L"Options", L"Battery A", L"Battery B"};
     const wchar_t* values[] = {L"5.10", L"1234", L"", L"", L"80%"};
     for (int i = 0; i < 5; ++i) {

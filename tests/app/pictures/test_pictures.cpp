@@ -466,7 +466,7 @@ void bt_device_dlg(PictureRun& run)
 {
     run.start();
     CBTDeviceCollection* devices = run.app->GetSettingsXML()->GetBTDevices();
-    std::unique_ptr<CBTDevice> device(bt_device(L"ROVER", L"GR-5", L"0x00A0F1234567", L"1234"));
+    std::unique_ptr<CBTDevice> device(bt_device(L"ROVER", L"GQ-5", L"0x00A0F1234567", L"1234"));
     CBTDeviceDlg dlg;
     dlg.SetData(0, device.get(), devices);
     run.session.on<CBTDeviceDlg>([&](WindowDriver& d) {
@@ -480,8 +480,8 @@ void bt_device_list(PictureRun& run)
 {
     run.start();
     CBTDeviceCollection* devices = run.app->GetSettingsXML()->GetBTDevices();
-    devices->Add(bt_device(L"ROVER", L"GR-5", L"0x00A0F1234567", L"1234"));
-    devices->Add(bt_device(L"BASE", L"GR-5", L"0x00A0F1234568", L""));
+    devices->Add(bt_device(L"ROVER", L"GQ-5", L"0x00A0F1234567", L"1234"));
+    devices->Add(bt_device(L"BASE", L"GQ-5", L"0x00A0F1234568", L""));
     devices->Add(bt_device(L"Total station", L"TS-16", L"0x0017E9A0B1C2", L"0000"));
     CBTDeviceListDlg dlg;
     dlg.SetData(devices, 1, nullptr);
@@ -498,7 +498,7 @@ struct ListedDevices : kv::bluetooth::Searcher {
     {
         kv::bluetooth::SearchResult found;
         found.status = kv::bluetooth::SearchStatus::Found;
-        found.devices = {{0x0017E9A0B1C2ull, L"TS-16 R500"}, {0x00A0F1234567ull, L"GR-5"}, {0x0011223344AAull, L""}};
+        found.devices = {{0x0017E9A0B1C2ull, L"ZPS-16 M30"}, {0x00A0F1234567ull, L"GQ-5"}, {0x0011223344AAull, L""}};
         return found;
     }
 };

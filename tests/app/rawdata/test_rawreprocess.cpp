@@ -273,8 +273,8 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
         const std::string setupOn1 = "LS,HI1.500,HR0.000\n"
                                      "OC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
                                      "BK,OP1,BP2,BS0.0000,BC0.0000\n"
-                                     "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
-        const wchar_t* ts16 = L"Model: TS16 R500, Serial number: 123456";
+                                     "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n";
+        const wchar_t* zps16 = L"Model: ZPS16 M30, Serial number: 123456";
         const std::string shots = "LS,HI1.500,HR1.800\n"
                                   "SS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n"
                                   "SK,OP1,FP107,AR45.0000,ZE90.0000,SD70.7107,--DESIGN\n";
@@ -289,19 +289,19 @@ TEST(RawReprocess, AReopenedProjectKeepsItsSetupAndNextNameAndTheRodAsSet)
         };
         const Case cases[] = {
             {"shots after the setup, the last a staked point", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
-             setupOn1 + shots, L"1", 1.5, 1.0, L"107", ts16},
+             setupOn1 + shots, L"1", 1.5, 1.0, L"107", zps16},
             {"a new setup after the shots", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1 + shots +
              "LS,HI1.600,HR0.000\nOC,OP2,N 100.0000,E 0.0000,EL101.0000,--BS\nBK,OP2,BP1,BS180.0000,BC0.0000\n",
              L"2", 1.6, 1.0, L"107", L""},
             {"a setup and no shot yet", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points + setupOn1, L"1", 1.5, 1.0,
-             L"7", ts16},
+             L"7", zps16},
             {"shots, then a setup with another rod and no shot", "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\n" + points +
              setupOn1 + shots + "LS,HI1.500,HR1.650\nOC,OP1,N 0.0000,E 0.0000,EL100.0000,--STN\n"
-             "BK,OP1,BP2,BS0.0000,BC0.0000\n--setup_instrument,Model: TS02, Serial number: 654321\n", L"1", 1.5, 1.0,
-             L"107", L"Model: TS02, Serial number: 654321"},
+             "BK,OP1,BP2,BS0.0000,BC0.0000\n--setup_instrument,Model: ZPS02, Serial number: 654321\n", L"1", 1.5, 1.0,
+             L"107", L"Model: ZPS02, Serial number: 654321"},
             {"a project in feet", "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0\n" + points + "LS,HI5.000,HR0.000\n" +
              setupOn1.substr(setupOn1.find("OC")) + "LS,HI5.000,HR6.000\nSS,OP1,FP101,AR90.0000,ZE90.0000,SD10.0000,--\n", L"1", 5.0, 0.3048,
-             L"101", ts16},
+             L"101", zps16},
         };
         int n = 0;
         for (const Case& c : cases) {

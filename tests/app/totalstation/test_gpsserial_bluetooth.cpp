@@ -121,7 +121,7 @@ TEST(PortSettings, DefaultsCopiesAndTheRememberedDevice)
 
     CBTDeviceCollection devices;
     CBTDevice rover;
-    ASSERT_TRUE(rover.Set(L"Rover", L"GR-5", L"0x00A0F1234567", L"1234", L"p"));
+    ASSERT_TRUE(rover.Set(L"Rover", L"GQ-5", L"0x00A0F1234567", L"1234", L"p"));
     port.m_port = 3;
     port.m_baud = 38400;
     port.m_parity = 2;
@@ -129,7 +129,7 @@ TEST(PortSettings, DefaultsCopiesAndTheRememberedDevice)
     port.SetBluetoothDevice(&rover, &devices);
     EXPECT_EQ(devices.GetCount(), 1);
     EXPECT_EQ(port.GetBluetoothUserName(), L"Rover");
-    EXPECT_EQ(port.m_btName, L"GR-5");
+    EXPECT_EQ(port.m_btName, L"GQ-5");
     EXPECT_EQ(port.m_btAddress, L"0x00A0F1234567");
     EXPECT_EQ(port.GetBluetoothPIN(), L"1234");
     EXPECT_EQ(port.GetBluetoothParameter(), L"p");

@@ -418,8 +418,8 @@ TEST(GPSSerialLink, ALostLinkWaitsForItsOwnAdapterAndAsksItsInstrumentWhenItIsBa
         f.env.Advance(CGPSSerial::kAskAgainMs);
         EXPECT_EQ(waitFor(back, query), query);
         ASSERT_TRUE(f.env.WaitForWaiter(asked + 2 * CGPSSerial::kAskAgainMs));
-        ASSERT_EQ(::write(back, "%R1P,0,5004:0,\"TS16\"\r", 22), 22);
-        EXPECT_EQ(f.Next(), "%R1P,0,5004:0,\"TS16\"");
+        ASSERT_EQ(::write(back, "%R1P,0,5004:0,\"ZPS16\"\r", 23), 23);
+        EXPECT_EQ(f.Next(), "%R1P,0,5004:0,\"ZPS16\"");
         // Heard: no more questions. The reader next looks a silence period
         // (4 s, the check being off) after it took up its wait, which it
         // did before or after the clock moved past the next question's time,

@@ -49,7 +49,7 @@ struct Commands : ::testing::Test {
         for (int call : {111, 0, 2024, 109, 2020, 2008, 2113, 9027, 18007, 18005, 9037, 9013, 9047, 9048, 9051, 6001,
                          6002, 6004, 1059, 1004})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         fake.Answer(5003, "%R1P,0,5003:0,654321");
         fake.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
         fake.AnswerLine("c", "?");
@@ -328,9 +328,9 @@ TEST_F(Commands, TheInstrumentMenuOffersWhatTheModelHas)
 
 TEST(InstrumentInformation, TheTextsAfterTheColonsStartInOneColumn)
 {
-    const CString lines[] = {L"Model: TS16", L"", L"Serial number: 1234", L"no colon here", L"Firmware:3.1"};
+    const CString lines[] = {L"Model: ZPS16", L"", L"Serial number: 1234", L"no colon here", L"Firmware:3.1"};
     EXPECT_EQ(T2::AlignInformation(lines, 5),
-              CString(L"Model:         TS16\r\nSerial number: 1234\r\nno colon here\r\nFirmware:     3.1"));
+              CString(L"Model:         ZPS16\r\nSerial number: 1234\r\nno colon here\r\nFirmware:     3.1"));
     const CString two[] = {L"Abcde: x", L"Abcdefghijklmno: y"};
     EXPECT_EQ(T2::AlignInformation(two, 2), CString(L"Abcde:           x\r\nAbcdefghijklmno: y"));
     EXPECT_EQ(T2::AlignInformation(two, 0), CString());

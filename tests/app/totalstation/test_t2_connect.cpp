@@ -102,7 +102,7 @@ void ConnectUnpolledRobot(T2& t, kvtest::FakeLinkEnvironment& env, FakeInstrumen
     fake.Answer(0, "%R1P,0,0:0");
     fake.Answer(2024, "%R1P,0,2024:0");
     fake.Answer(109, "%R1P,0,109:0");
-    fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
     fake.Answer(5003, "%R1P,0,5003:0,654321");
     // The set-up after connecting: laser pointer and guide light off.
     fake.Answer(1004, "%R1P,0,1004:0");
@@ -132,7 +132,7 @@ struct RobotTest : ::testing::TestWithParam<FakeInstrument::Transport> {
         t.SetPortSettings(port, 0);
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         fake.Answer(109, "%R1P,0,109:0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
         fake.Answer(5035, "%R1P,0,5035:0,1,2576");
         fake.Answer(5003, "%R1P,0,5003:0,123456");
         fake.Answer(6021, "%R1P,0,6021:0,1");
@@ -193,7 +193,7 @@ TEST_P(RobotTest, ConnectsWakesIdentifiesAndDisconnects)
     EXPECT_FALSE(t.GetRow().edmModes[5].command.Present());
     EXPECT_FALSE(t.GetRow().edmModes[6].command.Present());
     EXPECT_TRUE(t.GetRow().edmModes[0].command.Present());
-    EXPECT_NE(t.GetInfoText(0).Find(L"TS16 R500"), -1);
+    EXPECT_NE(t.GetInfoText(0).Find(L"ZPS16 M30"), -1);
     // The status thread polls the lock state.
     ASSERT_TRUE(fake.WaitReceived("%R1Q,6021,6021:\r\n"));
 
@@ -253,11 +253,11 @@ TEST_P(RobotTest, AtStartUpTheGenericRobotBecomesTheKindItsNameReports)
         const char* name;
         UINT model;
     } const cases[] = {
-        {1, "TS16 KR50", 0x10040},
+        {1, "ZPS16 KR50", 0x10040},
         {1, "YCS 50", 0x10100},
-        {1, "TS16 R500", kRobot},
+        {1, "ZPS16 M30", kRobot},
         // Outside start-up the profile's choice stands whatever the name.
-        {0, "TS16 KR50", kRobot},
+        {0, "ZPS16 KR50", kRobot},
     };
     AnswerWakeUp();
     for (const Case& c : cases) {
@@ -448,7 +448,7 @@ TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         for (int call : {111, 0, 2024, 109, 1004, 1059})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        station.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         station.Answer(5003, "%R1P,0,5003:0,654321");
         ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
         // The model polls nothing: its wake query is the first piece of its
@@ -477,7 +477,7 @@ TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
         kv::os::set_com_device(10, "");
         back.AnswerLine("%R1Q,5004,5004:",
                         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n%R1P,0,2108:0,1.0,1.5,9.9\r\n"
-                        "%R1P,0,5004:0,\"TS16\"");
+                        "%R1P,0,5004:0,\"ZPS16\"");
         ASSERT_TRUE(devices.AddTerminal("ttyUSB0", back.DevicePath(), stationName));
         env.Advance(1000);
         ASSERT_TRUE(back.WaitReceived("%R1Q,5004,5004:\r\n"));
@@ -485,7 +485,7 @@ TEST(T2Link, ALostLinkWaitsForItsAdapterAndIsTakenUpByTheInstrumentsAnswerAlone)
         EXPECT_EQ(t.IsConnected(), 1);
         // Taken up by the answer to its query, read as such: the other lines
         // changed nothing.
-        EXPECT_GE(t.GetInfoText(0).Find(L"TS16"), 0) << t.GetInfoText(0).ToUtf8();
+        EXPECT_GE(t.GetInfoText(0).Find(L"ZPS16"), 0) << t.GetInfoText(0).ToUtf8();
         double hz = 0.0;
         t.GetObservation(&hz, nullptr, nullptr);
         EXPECT_EQ(hz, T2::kUnset);
@@ -527,7 +527,7 @@ TEST(T2Link, TheProfileOpensItsOwnAdapterAfterARestartAndNeverTheOneThatTookItsN
     kv::os::set_device_root(devices.Root());
     for (int call : {111, 0, 2024, 109, 2008, 18005, 1004, 1059, 6021})
         station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-    station.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    station.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
     station.Answer(5035, "%R1P,0,5035:0,1,2576");
     station.Answer(5003, "%R1P,0,5003:0,123456");
     const std::set<std::string> before = Threads();
@@ -572,7 +572,7 @@ TEST(T2Link, TheProfileOpensItsOwnAdapterAfterARestartAndNeverTheOneThatTookItsN
     // What it said it is: the model's and the serial number's texts.
     CString serial;
     serial.Format(CString(CLoadStr(35518)), 123456);
-    const CString identity = CString(CLoadStr(35517)) + L"TS16 R500, " + serial;
+    const CString identity = CString(CLoadStr(35517)) + L"ZPS16 M30, " + serial;
     EXPECT_EQ(s.identities, (std::vector<std::string>{identity.ToUtf8()}));
     record = s.record;
 
@@ -707,9 +707,9 @@ TEST(T2Link, ASilenceReportDropsTheConnectionUntilTheNextFrame)
     // would not be once the link were back).
     fake.Send("$GPGGA,1\r");
     fake.Send("%R1P,0,1:0\r");
-    fake.Send("%R1P,0,5004:0,\"TS16\"\r");
+    fake.Send("%R1P,0,5004:0,\"ZPS16\"\r");
     EXPECT_TRUE(waitFor(1));
-    EXPECT_GE(t.GetInfoText(0).Find(L"TS16"), 0) << t.GetInfoText(0).ToUtf8();
+    EXPECT_GE(t.GetInfoText(0).Find(L"ZPS16"), 0) << t.GetInfoText(0).ToUtf8();
     t.Disconnect(1);
 }
 
@@ -734,7 +734,7 @@ TEST(T2Link, ConnectLeavesTheInstrumentInAKnownState)
         for (int call : {111, 0, 2024, 109, 6021, 2008, 18005, 1004, 1059})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         fake.Answer(5003, "%R1P,0,5003:0,123456");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
         fake.Answer(5035, "%R1P,0,5035:0,1,4095");
         fake.Unlist(6021);
         T2 t;
@@ -807,7 +807,7 @@ TEST(T2Link, ABluetoothRecordWithoutADeviceAsksOnceAndKeepsThePick)
     for (int call : {111, 0, 2024, 109, 6021, 2003, 2117, 2008, 18005, 1004, 1059})
         fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
     fake.Answer(5003, "%R1P,0,5003:0,123456");
-    fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    fake.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
     fake.Answer(5035, "%R1P,0,5035:0,1,4095");
     ConnectorToFake connector(fake.Port());
     kvtest::T2TestHost host;
@@ -1075,7 +1075,7 @@ void PlayInstrument(FakeInstrument& fake, const char* serial, double hz, bool po
 {
     for (int call : {111, 0, 2024, 109, 5043, 2008, 18005, 18007, 1004, 1059, 2020, 17008, 17017, 2011})
         fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-    fake.Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+    fake.Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
     fake.Answer(5035, "%R1P,0,5035:0,1,2576");
     if (serial)
         fake.Answer(5003, std::string("%R1P,0,5003:0,") + serial);

@@ -37,7 +37,7 @@ struct Measuring : ::testing::Test {
         t.SetReplyTimeoutOverride(kvtest::kReplyTimeAnswered);
         for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         fake.Answer(5003, "%R1P,0,5003:0,654321");
         fake.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
         ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();

@@ -168,9 +168,9 @@ TEST(TesselReplies, WhatTheInstrumentReportsAdaptsTheDriver)
     // An older series by its name.
     T2 t;
     ASSERT_EQ(t.SelectModel(0x10001, 0), 1);
-    ASSERT_EQ(feed(t, "%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"TPS1200\""), 1);
+    ASSERT_EQ(feed(t, "%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"ZPS1200\""), 1);
     EXPECT_EQ(t.GetRow().lockOn.text, "%R1Q,18007,18007:1\r\n%R1Q,9037,9037:0.00,0.00,0\r\n%R1Q,9013,9013:\r\n");
-    ASSERT_EQ(feed(t, "%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"TC1800\""), 1);
+    ASSERT_EQ(feed(t, "%R1Q,5004,5004:\r\n", "%R1P,0,5004:0,\"ZC1800\""), 1);
     const T2ModelRow& r = t.GetRow();
     EXPECT_EQ(r.guideLightMid.text, "%R1Q,1031,1031:1\r\n%R1Q,1032,1032:1\r\n");
     EXPECT_EQ(r.guideLightMid.length, static_cast<int>(r.guideLightMid.text.size()));
@@ -232,7 +232,7 @@ struct SendLoop : ::testing::Test {
         fake.Answer(0, "%R1P,0,0:0");
         fake.Answer(2024, "%R1P,0,2024:0");
         fake.Answer(109, "%R1P,0,109:0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         fake.Answer(5003, "%R1P,0,5003:0,654321");
         // Laser pointer and guide light off after connecting.
         fake.Answer(1004, "%R1P,0,1004:0");

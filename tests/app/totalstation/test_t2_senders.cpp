@@ -39,7 +39,7 @@ struct Senders : ::testing::Test {
         fake.Answer(0, "%R1P,0,0:0");
         fake.Answer(2024, "%R1P,0,2024:0");
         fake.Answer(109, "%R1P,0,109:0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         fake.Answer(5003, "%R1P,0,5003:0,654321");
         // Laser pointer and guide light off after connecting.
         fake.Answer(1004, "%R1P,0,1004:0");

@@ -37,7 +37,7 @@ struct InstDialogTest : ::testing::Test {
         for (int call : {111, 0, 2024, 109, 2020, 2008, 9027, 9037, 9013, 6001, 6002, 6004, 1004, 1059, 18005, 18006,
                          18007, 5043, 17008, 5041})
             fake.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        fake.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        fake.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         fake.Answer(5035, "%R1P,0,5035:0,1,4095");
         fake.Answer(5003, "%R1P,0,5003:0,1001");
         fake.Answer(5040, "%R1P,0,5040:0,70");

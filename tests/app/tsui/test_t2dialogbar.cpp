@@ -142,7 +142,7 @@ protected:
         ASSERT_TRUE(station.Ready());
         for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
             station.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-        station.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+        station.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
         station.Answer(2107, "%R1P,0,2107:0,1.0,1.5");
         station.Answer(6021, "%R1P,0,6021:0,1");
         station.Answer(5041, "%R1P,0,5041:0,3");
@@ -821,7 +821,7 @@ TEST_F(Bar, TheFirstReconnectAfterALostLinkKeepsTheModeAndTheSetup)
     ASSERT_NO_FATAL_FAILURE(GiveStableName(back));
     for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011})
         back.Answer(call, "%R1P,0," + std::to_string(call) + ":0");
-    back.Answer(5004, "%R1P,0,5004:0,\"TS02\"");
+    back.Answer(5004, "%R1P,0,5004:0,\"ZPS02\"");
     back.Answer(5003, "%R1P,0,5003:0,123456");
     back.Answer(2107, "%R1P,0,2107:0,1.5707963268,1.5707963268");
     back.Answer(2108, "%R1P,0,2108:0,1.5707963268,1.5707963268,25.0");
@@ -967,7 +967,7 @@ TEST_F(Bar, AFailedReconnectWhileTheCableIsOutKeepsThePickUpWaiting)
         for (int call : {111, 0, 2024, 109, 2020, 2008, 1004, 1059, 17008, 17017, 18005, 2011, 5043})
             back->Answer(call, "%R1P,0," + std::to_string(call) + ":0");
         back->Answer(6021, "%R1P,0,6021:0,1");
-        back->Answer(5004, "%R1P,0,5004:0,\"TS16 R500\"");
+        back->Answer(5004, "%R1P,0,5004:0,\"ZPS16 M30\"");
         closedByItself = WaitOnTheLinksClock([&] { return t2().IsConnected() == 1 && t2().IsLinkLost() == 0; });
         // Left open here: the bar must close it, or the session reports a
         // dialog left open with no handler.
