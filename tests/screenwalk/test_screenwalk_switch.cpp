@@ -153,7 +153,7 @@ const char* kTexasLog =
     "LS,HI5.2500,HR5.0000\n"
     "OC,OP100,N 13712345.6789,E 1012345.6789,EL345.6700,--TRAV\n"
     "BK,OP100,BP101,BS0.00000,BC0.00000\n"
-    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+    "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n";
 
 // C: a job in radians with a localisation fitted over 10 km at a southern
 // hemisphere northing; the station 200 and its backsight 201.
@@ -168,7 +168,7 @@ const char* kSouthLog =
     "LS,HI1.5625,HR2.0000\n"
     "OC,OP200,N 7391234.5678,E 345678.9123,EL12.3450,--CTRL\n"
     "BK,OP200,BP201,BS0.000000,BC0.000000\n"
-    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+    "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n";
 
 class SwitchWalk : public StakingWalk {
 protected:
