@@ -684,30 +684,53 @@ protected:
     // compared on its own, so a change too small for the whole window
     // counts. An existing reference is never rewritten; with
     // KV_UPDATE_PICTURES a missing one is taken as a step's picture is.
-    void expect_part(const std::string& reference, const Box& box, const std::string& what, bool shown = true) {
+    // With `at`, the part is looked for there in the window (a row of a
+    // list other than the one the reference shows chosen); a missing
+    // reference is then taken only where it lies in the window.
+    void expect_part(const std::string& reference, const Box& box, const std::string& what, bool shown = true,
+                     const Box* at = nullptr) {
         const std::string path = std::string(KV_TEST_DATA_DIR) + "/screenwalk/" + reference + ".png";
+        const Box& in = at ? *at : box;
         if (m_update && shown && !fs::exists(path)) {
+            ASSERT_TRUE(in.x == box.x && in.y == box.y && in.w == box.w && in.h == box.h)
+                << what << ": " << reference << " is missing; take it where its part lies in the window";
             ASSERT_NO_FATAL_FAILURE(write_reference(reference, path, &box));
             return;
         }
         kv::draw::OwnedImage ref;
         ASSERT_TRUE(kv::draw::loadPng(path, ref)) << "missing " << path;
         ASSERT_FALSE(region(ref.view(), box).empty()) << what << ": the box lies outside " << path;
+        ASSERT_TRUE(in.w == box.w && in.h == box.h) << what << ": the part and where it is looked for differ in size";
         kv::draw::OwnedImage last;
         kv::draw::PictureDifference d;
         const auto deadline = Clock::now() + kStepTimeout;
         for (;;) {
             ASSERT_NO_FATAL_FAILURE(expect_running(what));
             last = screenshot();
-            const kv::draw::Image part = last.view().empty() ? kv::draw::Image{} : region(last.view(), box);
+            const kv::draw::Image part = last.view().empty() ? kv::draw::Image{} : region(last.view(), in);
             if (!part.empty() && same_picture(part, region(ref.view(), box), &d) == shown) return;
             if (Clock::now() >= deadline) break;
             std::this_thread::sleep_for(kPoll);
         }
         std::ostringstream text;
         text << "the window " << (shown ? "did not show" : "still showed") << " the part " << box.x << "," << box.y << " "
-             << box.w << "x" << box.h << " of " << path << " (" << d.differing << " pixels differ)";
+             << box.w << "x" << box.h << " of " << path;
+        if (at) text << " at " << in.x << "," << in.y;
+        text << " (" << d.differing << " pixels differ)";
         fail_step(what, text.str(), last);
+    }
+
+    // A tap on `box` on the way to a step known by a part of its picture
+    // (`part` of `reference`, looked for at `at` when given): done as soon
+    // as the part shows, with no quiet time waited out. The part must be one
+    // the window does not show before the tap (a dialog's title, a list's
+    // row chosen), or the wait would end before the tap was taken.
+    void tap_until(const Box& box, const std::string& reference, const Box& part, const std::string& what,
+                   const Box* at = nullptr) {
+        // A missing reference is taken once the part differs from now.
+        if (m_update) m_previous = screenshot();
+        click(box);
+        ASSERT_NO_FATAL_FAILURE(expect_part(reference, part, what, true, at));
     }
 
     // Fails the step after its time-out, keeping its last screenshot beside

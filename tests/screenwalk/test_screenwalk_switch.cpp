@@ -17,9 +17,15 @@
 // After each switch the project's own log says what is in force: the mode
 // record written at the open carries its units and its scale factor to the
 // last digit, and the open writes nothing of another project (no setup, no
-// localisation but a new project's identity). With the setup taken, a shot
-// is stored from that project's own station; dropped (or never made), the
-// mode menu offers no way of storing and nothing is stored. No record
+// localisation but a new project's identity). The localisation in force is
+// the project's own: at each visit to C one cell of the Localisation dialog
+// is typed anew with more digits than a double holds and applied (No to
+// processing again), and the records the apply writes carry what was last
+// in force in C with that value in its place, every number the same
+// double; elsewhere a zero slope applied writes the identity. With the
+// setup taken, a shot is stored from that project's own station; dropped
+// (or never made), the mode menu offers no way of storing and nothing is
+// stored. No record
 // reaches the log of a project that is not open. The program ends with
 // Exit, under the sanitizers, with code 0.
 #include "StakingWalk.h"
@@ -37,8 +43,32 @@ constexpr Box kModeButton{538, 282, 100, 62};
 constexpr Box kStationSetup{323, 88, 313, 68};
 constexpr Box kMeasureAndStore{316, 114, 306, 68};
 constexpr Box kTitleBar{0, 0, 320, 40};
+constexpr Box kMenuSurvey{4, 263, 316, 68};
 
 Box RowOf(int row) { return Box{2, 136 + 30 * row, 348, 28}; }
+// Where a chosen row of the project manager is the selection's colour
+// alone (the date column past its text); the ascending mark of the name
+// header.
+Box ChosenOf(int row) { return Box{440, 139 + 30 * row, 190, 22}; }
+constexpr Box kByNameMark{328, 108, 22, 24};
+// What tells the steps of a switch apart: the project files' labels, the
+// question and the word about points restored from the log, the map's
+// own toolbar.
+constexpr Box kFilesLabels{0, 60, 150, 230};
+constexpr Box kMessage{0, 44, 640, 50};
+constexpr Box kMapToolbar{0, 0, 536, 96};
+
+// The survey menu's Localisation; the localisation's buttons above its
+// grid, Apply among them, a value cell of its grid and its name by row (origin
+// north, origin east, shift north, shift east, rotation, scale, height
+// shift, slope north, slope east), and the grid's column of names.
+constexpr Box kMenuLocalisation{323, 121, 313, 68};
+constexpr Box kLocalisationButtons{0, 40, 640, 60};
+constexpr Box kApply{426, 40, 212, 58};
+enum Row { kOriginNorth, kOriginEast, kShiftNorth, kShiftEast, kRotation, kScale, kHeightShift, kSlopeNorth, kSlopeEast };
+Box CellOf(Row row) { return Box{200, 100 + 30 * row, 440, 30}; }
+Box LabelOf(Row row) { return Box{0, 100 + 30 * row, 198, 30}; }
+constexpr Box kLocalisationNames{0, 100, 198, 270};
 
 // Where A's first shot puts the rod (stored as 3), and where the rod
 // stands to stake that point again: within the tolerance of 0.030.
@@ -56,6 +86,63 @@ struct Project {
     bool setUp = false;
 };
 
+// A localisation as its records carry it (HA: the origin, the shifts, the
+// turn in the record's unit, the scale; VA: the height shift and the
+// slopes north and east); as made, the identity.
+struct Localisation {
+    double originN = 0, originE = 0, shiftN = 0, shiftE = 0, rotation = 0, scale = 1, height = 0, slopeN = 0,
+           slopeE = 0;
+    double& operator[](Row row) {
+        double* fields[] = {&originN, &originE, &shiftN, &shiftE, &rotation, &scale, &height, &slopeN, &slopeE};
+        return *fields[row];
+    }
+};
+
+// The numbers of a record by their keys ("N ", "TH", ...), each read
+// whole; a field that does not read is left out.
+std::map<std::string, double> NumbersOf(const std::string& line) {
+    std::map<std::string, double> out;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) {
+        if (field.size() < 3) continue;
+        const std::string text = field.substr(2);
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() + text.size()) out[field.substr(0, 2)] = value;
+    }
+    return out;
+}
+
+// The localisation the last HA and VA records among `lines` carry, both
+// records giving the same origin; false with the reason when not.
+bool LocalisationOf(const std::vector<std::string>& lines, Localisation& out, std::string& why) {
+    std::string ha, va;
+    for (const std::string& line : lines) {
+        if (line.rfind("HA,", 0) == 0) ha = line;
+        if (line.rfind("VA,", 0) == 0) va = line;
+    }
+    std::map<std::string, double> h = NumbersOf(ha), v = NumbersOf(va);
+    for (const char* key : {"N ", "E ", "TH", "TE", "RT", "SC"})
+        if (!h.count(key)) return why = "no number " + std::string(key) + " in the record " + ha, false;
+    for (const char* key : {"N ", "E ", "LZ", "SO", "SA"})
+        if (!v.count(key)) return why = "no number " + std::string(key) + " in the record " + va, false;
+    if (h["N "] != v["N "] || h["E "] != v["E "]) return why = "two origins: " + ha + " and " + va, false;
+    out = {h["N "], h["E "], h["TH"], h["TE"], h["RT"], h["SC"], v["LZ"], v["SO"], v["SA"]};
+    return true;
+}
+
+// Every number of `got` is that of `want`, the same double.
+void ExpectSame(Localisation got, Localisation want, const std::string& what) {
+    const char* names[] = {"origin north", "origin east", "shift north", "shift east", "rotation",
+                           "scale",        "height shift", "slope north", "slope east"};
+    for (int row = kOriginNorth; row <= kSlopeEast; ++row) {
+        const double g = got[Row(row)], w = want[Row(row)];
+        char text[128];
+        std::snprintf(text, sizeof text, "%s: %.17g where %.17g was in force", names[row], g, w);
+        EXPECT_EQ(g, w) << what << ": " << text;
+    }
+}
+
 // B: a traverse at Texas South size in US survey feet (the state plane's
 // false northing is 13 123 333.333 ftUS), its grid scale factor to eight
 // decimals; the station 100 and its backsight 101 due north.
@@ -66,7 +153,7 @@ const char* kTexasLog =
     "LS,HI5.2500,HR5.0000\n"
     "OC,OP100,N 13712345.6789,E 1012345.6789,EL345.6700,--TRAV\n"
     "BK,OP100,BP101,BS0.00000,BC0.00000\n"
-    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+    "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n";
 
 // C: a job in radians with a localisation fitted over 10 km at a southern
 // hemisphere northing; the station 200 and its backsight 201.
@@ -81,7 +168,7 @@ const char* kSouthLog =
     "LS,HI1.5625,HR2.0000\n"
     "OC,OP200,N 7391234.5678,E 345678.9123,EL12.3450,--CTRL\n"
     "BK,OP200,BP201,BS0.000000,BC0.000000\n"
-    "--setup_instrument,Model: TS16 R500, Serial number: 123456\n";
+    "--setup_instrument,Model: ZPS16 M30, Serial number: 123456\n";
 
 class SwitchWalk : public StakingWalk {
 protected:
@@ -128,27 +215,106 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMeasureAndStore, "measure and store"));
     }
 
-    // From the map: the main menu's Projects, the project chosen by name,
-    // Open, its files confirmed; then the missing points restored (the
-    // first open of a project that came as its log) or its last setup
-    // taken or dropped; back on the map.
+    // From the main menu: Projects, the project chosen by name, Open, its
+    // files confirmed; then the missing points restored (the first open of
+    // a project that came as its log) and its last setup taken or dropped:
+    // the project's main menu. Each step waits on what it leads to.
     void SwitchTo(const ::Project& to, int row, bool firstOpen, bool takeSetup) {
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for " + to.name));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuProjects, "project manager for " + to.name));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNameHeader, "projects by name"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(RowOf(row), to.name + " chosen"));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(kOpen, "project files of " + to.name));
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, to.name + " opening"));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kMenuProjects, "links_projects_title", kTitleBar, "project manager for " + to.name));
+        ASSERT_NO_FATAL_FAILURE(tap_until(kNameHeader, "switch_projects_by_name", kByNameMark, "projects by name"));
+        // A row chosen already by the sort is tapped all the same: the tap
+        // changes nothing, and Open is taken after it in turn.
+        const Box chosen = ChosenOf(row);
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(RowOf(row), "switch_project_chosen", ChosenOf(1), to.name + " chosen", &chosen));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kOpen, "switch_project_files", kFilesLabels, "project files of " + to.name));
         if (firstOpen) {
             // The points its log holds and its new table lacks, restored.
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "points of " + to.name + " restored"));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, "restore told"));
+            ASSERT_NO_FATAL_FAILURE(
+                tap_until(box::kLeft, "switch_restore_asked", kMessage, "points of " + to.name + " to restore"));
+            ASSERT_NO_FATAL_FAILURE(
+                tap_until(box::kLeft, "switch_restore_told", kMessage, "points of " + to.name + " restored"));
         }
-        if (to.setUp) {
-            ASSERT_NO_FATAL_FAILURE(expect_part("restart_last_setup_offered", kTitleBar, "last setup of " + to.name));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(takeSetup ? box::kLeft : box::kRight, "last setup answered"));
+        // Its files confirmed (or the restore told), its last setup offered.
+        ASSERT_TRUE(to.setUp) << to.name;
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(box::kLeft, "restart_last_setup_offered", kTitleBar, "last setup of " + to.name));
+        ASSERT_NO_FATAL_FAILURE(tap_until(takeSetup ? box::kLeft : box::kRight, "menu", kMenuProjects,
+                                          "main menu of " + to.name));
+    }
+
+    // Polls until the lines the log holds past `from` include one that
+    // begins with each of `codes`; those lines.
+    std::vector<std::string> AwaitRecords(const fs::path& log, size_t from, const std::vector<std::string>& codes,
+                                          const std::string& what) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        for (;;) {
+            std::vector<std::string> lines = LinesAfter(log, from);
+            size_t found = 0;
+            for (const std::string& code : codes)
+                found += std::any_of(lines.begin(), lines.end(),
+                                     [&](const std::string& line) { return line.rfind(code, 0) == 0; });
+            if (found == codes.size()) return lines;
+            if (Clock::now() >= deadline) {
+                ADD_FAILURE() << what << ": the log never held " << ::testing::PrintToString(codes) << " past line "
+                              << from << "; it added " << ::testing::PrintToString(lines);
+                return lines;
+            }
+            if (m_program.ended()) {
+                ADD_FAILURE() << what << ": KVLumoTS ended with " << describe_status(m_program.status());
+                return lines;
+            }
+            std::this_thread::sleep_for(kPoll);
         }
-        ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kLeft, to.name + " on the map"));
+    }
+
+    // The main menu's Survey, Localisation, `text` typed into the cell of
+    // `row` and Apply; "Process the raw data again?" answered No, and the
+    // dialog closed: back on the main menu. Applied, what is in force
+    // reaches the log at once whatever the answer: its records must carry
+    // `want` (what was in force before) with the typed value in its place,
+    // every number to the last digit; `want` is then what is in force.
+    void ApplyLocalisation(const std::string& project, Localisation& want, Row row, const std::string& text) {
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kMenuSurvey, "switch_survey_menu", kMenuLocalisation, "survey menu of " + project));
+        // Its grid's names painted, the grid is there to take the taps.
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kMenuLocalisation, "switch_localisation", kLocalisationNames, "localisation of " + project));
+        const size_t before = LinesOf(ReadText(Log(project))).size();
+        // A tap on the current cell opens it with its text kept: the row's
+        // name is tapped first, so that the tap on its value makes the value
+        // current and the first key typed opens it with that key alone.
+        click(LabelOf(row));
+        click(CellOf(row));
+        ASSERT_NO_FATAL_FAILURE(type(text));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kApply, "switch_process_again", kMessage, "process again asked in " + project));
+        const std::vector<std::string> written =
+            AwaitRecords(Log(project), before, {"HA,", "VA,"}, "the localisation applied in " + project);
+        want[row] = std::strtod(text.c_str(), nullptr);
+        Localisation got;
+        std::string why;
+        if (!LocalisationOf(written, got, why))
+            ADD_FAILURE() << project << ": " << why << " in " << ::testing::PrintToString(written);
+        else
+            ExpectSame(got, want, "the localisation in force in " + project);
+        ASSERT_NO_FATAL_FAILURE(tap_until(box::kRight, "switch_localisation", kLocalisationButtons,
+                                          "localisation again in " + project));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(box::kWhole, "menu", kMenuProjects, "main menu after the localisation of " + project));
+    }
+
+    // The instrument bar's measure in measure and store at once: the shot
+    // asked of the instrument and its record in the log; the lines the log
+    // holds past `from`.
+    std::vector<std::string> MeasureAndStore(const std::string& project, size_t from) {
+        m_station.ClearRequests();
+        click(box::kMeasure);
+        ExpectRequest("%R1Q,2108,", "a shot in " + project);
+        return AwaitRecords(Log(project), from, {"SS,"}, "the shot stored in " + project);
     }
 
     // From A's map: Stake Points offers the first point after the station,
@@ -209,6 +375,21 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
         {"B", "UN2,SF0.99994321,", "AU0", "100", true},
         {"C", "UN1,SF0.99960000123,", "AU2", "200", true},
     };
+    // C's localisation as its log brings it, read here from the records
+    // laid out; and what each visit to C types into which cell, values
+    // with more digits than a double holds at the magnitudes of C's grid.
+    Localisation south;
+    {
+        std::string why;
+        ASSERT_TRUE(LocalisationOf(LinesOf(kSouthLog), south, why)) << why;
+    }
+    const std::vector<std::pair<Row, std::string>> southEdits = {
+        {kScale, "0.99998123456789012"},     {kHeightShift, "-16.4350123456789"},
+        {kSlopeNorth, "0.0000031234567890123"}, {kSlopeEast, "-0.00000045678901234567"},
+        {kShiftNorth, "7391237.9876543211"}, {kOriginEast, "345679.01234567891"},
+        {kScale, "1.0000234567890123"},
+    };
+    size_t southVisits = 0;
     ASSERT_NO_FATAL_FAILURE(new_project("A"));
     // B and C, as their logs came to the card.
     LayOut("B", kTexasLog);
@@ -234,18 +415,22 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
         bool offeredSetup = false;
         SCOPED_TRACE("switch " + std::to_string(i + 1) + " from " + open + " to " + to.name +
                      (to.setUp ? (takeSetup ? ", its setup taken" : ", its setup dropped") : ""));
+        // The main menu shown, the project left has done all its last tap
+        // asked: its log is as it is left.
+        ASSERT_NO_FATAL_FAILURE(tap_until(box::kMenu, "menu", kMenuProjects, "main menu for " + to.name));
         left[open] = LinesOf(ReadText(Log(open))).size();
         const size_t before = fs::exists(Log(to.name)) ? LinesOf(ReadText(Log(to.name))).size() : 0;
         if (makeNew) {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu for D"));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kMenuProjects, "project manager for D"));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kNewButton, "new project D"));
+            ASSERT_NO_FATAL_FAILURE(tap_until(kMenuProjects, "links_projects_title", kTitleBar, "project manager for D"));
+            ASSERT_NO_FATAL_FAILURE(tap_until(kNewButton, "new_project", kTitleBar, "new project D"));
             ASSERT_NO_FATAL_FAILURE(type("D"));
             ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
             // With the instrument connected, the occupied point is asked for:
             // No.
-            ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "occupied point asked in D"));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kRight, "D on the map"));
+            ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+            ASSERT_NO_FATAL_FAILURE(expect_part("ask_occupied", kTitleBar, "occupied point asked in D"));
+            ASSERT_NO_FATAL_FAILURE(tap_until(box::kRight, "switch_map", kMapToolbar, "D on the map"));
+            ASSERT_NO_FATAL_FAILURE(tap_until(box::kMenu, "menu", kMenuProjects, "main menu of D"));
         } else {
             // The rows by name: A, B, C, and D once made.
             const int row = to.name == "A" ? 0 : to.name == "B" ? 1 : 2;
@@ -279,30 +464,44 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
                 EXPECT_TRUE(Identity(line)) << "the open of " << open << " wrote " << line;
         }
 
+        // The localisation in force is the project's own: in C what was
+        // last applied there (first what its log brought), changed again
+        // in one cell; elsewhere none, as a zero slope applied shows.
+        if (open == "C") {
+            const auto& [row, text] = southEdits[southVisits++ % southEdits.size()];
+            ASSERT_NO_FATAL_FAILURE(ApplyLocalisation(open, south, row, text));
+        } else {
+            Localisation none;
+            ASSERT_NO_FATAL_FAILURE(ApplyLocalisation(open, none, kSlopeNorth, "0"));
+        }
+        ASSERT_NO_FATAL_FAILURE(tap_until(box::kLeft, "switch_map", kMapToolbar, open + " on the map"));
+
         // Its setup taken, a shot is stored from the project's own station
         // in the way of storing kept (measure and store at once); else the
         // modes of a station not set up are offered, none that stores.
         const size_t beforeShot = LinesOf(ReadText(Log(open))).size();
         if (offeredSetup && takeSetup) {
             PrismAt(Xyz{2020.0 + i, 1030.0, 100.0});
-            ASSERT_NO_FATAL_FAILURE(Measure(box::kMeasure, "a shot in " + open));
+            const std::vector<std::string> shot = MeasureAndStore(open, beforeShot);
             ++shots;
-            const std::vector<std::string> shot = LinesAfter(Log(open), beforeShot);
             bool fromOwnStation = false;
             for (const std::string& line : shot)
                 fromOwnStation = fromOwnStation || line.rfind("SS,OP" + to.station + ",", 0) == 0;
             EXPECT_TRUE(fromOwnStation) << ::testing::PrintToString(shot);
         } else {
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(kModeButton, "modes in " + open));
+            ASSERT_NO_FATAL_FAILURE(tap_until(kModeButton, "restart_oriented_modes", kTitleBar, "modes in " + open));
+            ASSERT_NO_FATAL_FAILURE(expect_part("switch_modes_not_set_up", kStationSetup,
+                                                "the modes of a station not set up in " + open));
             ASSERT_NO_FATAL_FAILURE(expect_part("restart_oriented_modes", kMeasureAndStore,
                                                 "no storing mode without a setup in " + open, false));
-            ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kWhole, "modes closed in " + open));
+            ASSERT_NO_FATAL_FAILURE(tap_until(box::kWhole, "switch_map", kMapToolbar, "modes closed in " + open));
             EXPECT_EQ(LinesOf(ReadText(Log(open))).size(), beforeShot);
         }
     }
 
-    ASSERT_NO_FATAL_FAILURE(tap_and_settle(box::kMenu, "main menu at the end"));
+    ASSERT_NO_FATAL_FAILURE(tap_until(box::kMenu, "menu", kMenuProjects, "main menu at the end"));
     ASSERT_NO_FATAL_FAILURE(close_over_main_menu());
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
     EXPECT_GT(shots, 5);
+    EXPECT_EQ(southVisits, 7u);
 }
