@@ -482,7 +482,7 @@ void bt_device_list(PictureRun& run)
     CBTDeviceCollection* devices = run.app->GetSettingsXML()->GetBTDevices();
     devices->Add(bt_device(L"ROVER", L"GQ-5", L"0x00A0F1234567", L"1234"));
     devices->Add(bt_device(L"BASE", L"GQ-5", L"0x00A0F1234568", L""));
-    devices->Add(bt_device(L"Total station", L"TS-16", L"0x0017E9A0B1C2", L"0000"));
+    devices->Add(bt_device(L"Total station", L"ZPS-16", L"0x0017E9A0B1C2", L"0000"));
     CBTDeviceListDlg dlg;
     dlg.SetData(devices, 1, nullptr);
     run.session.on<CBTDeviceListDlg>([&](WindowDriver& d) {

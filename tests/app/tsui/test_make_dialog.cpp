@@ -167,7 +167,7 @@ TEST_F(InstDialogTest, BluetoothDevicesAndTheSearchListFillThePort)
     ASSERT_NE(devices, nullptr);
     for (const auto& [user, address] : {std::pair{L"Robot", L"0x0017E9A0B1C2"}, std::pair{L"Spare", L"0x0017E9A0B1C3"}}) {
         auto* device = new CBTDevice;
-        ASSERT_EQ(device->Set(user, L"TS-16", address, L"0000", L""), 1);
+        ASSERT_EQ(device->Set(user, L"ZPS-16", address, L"0000", L""), 1);
         ASSERT_EQ(devices->Add(device), 1);
     }
     int searched = 0;
