@@ -118,6 +118,15 @@ bool StationDigitsFit(int format, int digits) {
     return digits == 2 || digits == 3;
 }
 
+// A resource text with one text argument, filled by hand so that a stray
+// conversion in a translation cannot read arguments that are not there; a
+// text without its place takes the argument after it.
+CString FillText(UINT id, const CString& argument) {
+    const CString format = CLoadStr(id);
+    const int at = format.Find(L"%s");
+    return at >= 0 ? format.Left(at) + argument + format.Mid(at + 2) : format + argument;
+}
+
 bool HasCoordinates(const CgPoint* p) {
     return p && p->getNorthing() != kUnset && p->getEasting() != kUnset && std::isfinite(p->getNorthing()) &&
            std::isfinite(p->getEasting());
@@ -425,15 +434,7 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
 
     CString message;
     if (type == kTypeBearing) {
-        // The resource text is a format with one text argument; it is filled
-        // by hand so that a stray conversion in a translation cannot read
-        // arguments that are not there.
-        const CString format = CLoadStr(15591);
-        const int at = format.Find(L"%s");
-        if (at >= 0)
-            message = format.Left(at) + text + format.Mid(at + 2);
-        else
-            message = format + text;
+        message = FillText(15591, text);
     } else {
         // A direction field is told what a direction looks like, not what a
         // distance does.
@@ -450,13 +451,7 @@ int CParseEngine::Evaluate(int type, const CString& text, double* value, CString
 }
 
 CString CParseEngine::ToldText(int type, const CString& text) const {
-    // The resource texts are formats of one text argument, filled by hand
-    // as the bearing message is.
-    auto fill = [](UINT id, const CString& argument) {
-        const CString format = CLoadStr(id);
-        const int at = format.Find(L"%s");
-        return CString(L"\n") + (at >= 0 ? format.Left(at) + argument + format.Mid(at + 2) : format);
-    };
+    auto fill = [](UINT id, const CString& argument) { return CString(L"\n") + FillText(id, argument); };
     CString told;
     // A station field always shows the form the job writes.
     if ((m_told & kToldStationForm) || type == kTypeStation) {
