@@ -749,6 +749,7 @@ int CTDSRaw::OpenAndProcess(const CString& path, int mode)
 
 int CTDSRaw::Reprocess()
 {
+    const rawapp::Reading reading;
     CSuspendRedraw redraw;
     const bool openedHere = !m_file;
     if (openedHere && !Open(1))
