@@ -1110,6 +1110,9 @@ int G2Internet::RunNetworkClient()
         if (n <= 0)
             return 0;
         Forward(buffer, static_cast<size_t>(n));
+        // The age of corrections shown for any running client is the age of
+        // what this one last passed on.
+        NoteData();
         if (m_network.sendGGA == 1 && (first || Host().TickCount() - lastGga >= kGgaIntervalMs) && upload() < 0)
             return 0;
     }
