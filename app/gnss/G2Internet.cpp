@@ -930,13 +930,11 @@ int G2Internet::RunNTRIPClient()
     bool dataSince = false;
     bool everData = false;
     bool toldSilent = false;
-    DWORD lastData = Host().TickCount();
     auto noted = [&](size_t delivered) {
         if (delivered == 0)
             return;
         NoteData();
         dataSince = everData = true;
-        lastData = Host().TickCount();
         if (toldSilent) {
             toldSilent = false;
             const auto c = where(*entry);
@@ -993,7 +991,7 @@ int G2Internet::RunNTRIPClient()
         // surveyor told once it has been so for a while; stopping the
         // corrections ends the asking.
         if (!dataSince) {
-            if (!toldSilent && Host().TickCount() - lastData >= kSilentCasterMs) {
+            if (!toldSilent && Host().TickCount() - m_lastDataTick.load() >= kSilentCasterMs) {
                 toldSilent = true;
                 const auto c = where(*entry);
                 CString text;
@@ -1112,6 +1110,9 @@ int G2Internet::RunNetworkClient()
         if (n <= 0)
             return 0;
         Forward(buffer, static_cast<size_t>(n));
+        // The age of corrections shown for any running client is the age of
+        // what this one last passed on.
+        NoteData();
         if (m_network.sendGGA == 1 && (first || Host().TickCount() - lastGga >= kGgaIntervalMs) && upload() < 0)
             return 0;
     }

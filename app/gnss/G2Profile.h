@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/totalstation/T2.h"
 #include "core/CString.h"
@@ -38,14 +39,10 @@ void SetChars(char (&field)[N], const char* text)
 // refused where it is typed, never cut or changed on its way to a caster.
 inline bool ProfileChars(const CString& text, size_t size, std::string* out)
 {
-    std::string bytes;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        unsigned char byte = 0;
-        if (text[i] == 0 || !kv::wide_to_ansi(text[i], byte))
-            return false;
-        bytes.push_back(static_cast<char>(byte));
-    }
-    if (bytes.size() + 1 > size)
+    bool unmapped = false;
+    std::string bytes = kv::wstring_to_ansi(
+        std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), '?', &unmapped);
+    if (unmapped || bytes.find('\0') != std::string::npos || bytes.size() + 1 > size)
         return false;
     if (out)
         *out = std::move(bytes);

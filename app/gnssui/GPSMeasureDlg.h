@@ -5,12 +5,11 @@
 // the receiver's log and the GNSS records in the job's raw data.
 #pragma once
 
-#include "app/gnssui/GnssStatusRows.h"
-
 #include <functional>
 
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Profile.h"
+#include "app/gnssui/GnssStatusRows.h"
 #include "app/mainframe/StaticEx.h"
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"

@@ -686,16 +686,20 @@ int T2::IdentifyInstrument(int connecting)
         return SendAndWait(request.c_str(), static_cast<int>(request.size()), 0, waitSeconds, nullptr, CString(),
                            nullptr, 1, nullptr);
     };
+    // The model's identification with its set-up, as a connect sends it.
+    auto identify = [this] {
+        if (!m_row.identify.Present())
+            return 1;
+        const T2Command command = m_row.identify;
+        return SendAndWait(command.text.c_str(), command.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
+                           nullptr);
+    };
     auto setInfo = [this](int which, const CString& text) {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         m_info[which] = text;
     };
     if (connecting) {
-        if (m_row.identify.Present()) {
-            const T2Command identify = m_row.identify;
-            SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(), nullptr, 1,
-                        nullptr);
-        }
+        identify();
         ReadSerialNumber();
         std::lock_guard<std::mutex> lock(m_dataMutex);
         m_knownModel = m_info[0];
@@ -739,11 +743,7 @@ int T2::IdentifyInstrument(int connecting)
     } else {
         setInfo(0, CString());
         setInfo(1, CString());
-        if (m_row.identify.Present()) {
-            const T2Command identify = m_row.identify;
-            answered = SendAndWait(identify.text.c_str(), identify.length, m_row.separator, 0, nullptr, CString(),
-                                   nullptr, 1, nullptr);
-        }
+        answered = identify();
         if (answered && !serial.IsEmpty())
             answered = ReadSerialNumber();
     }

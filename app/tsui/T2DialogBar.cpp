@@ -224,18 +224,19 @@ void CT2DialogBar::OnMove(int x, int y)
             SetMeasurementMode(mode);
         if (lost || back)
             ForgetObservations(lost ? 1 : 0);
-        if (lost)
+        if (lost) {
             TellLinkLost();
-        else if (back)
+        } else if (back) {
             TellLinkBack();
-        // Picked up by itself, perhaps from another instrument on the same
-        // link: asked who it is as at a connect.
-        if (back && CurrentLinkKind() == kLinkTotalStation && GetSafeHwnd())
-            ::PostMessage(GetSafeHwnd(), WM_CHECK_INSTRUMENT, 0, 0);
-        else if (kind != LayoutNotConnected && m_linkLostTold && m_linkLostTold != CurrentLinkKind())
+            // Picked up by itself, perhaps from another instrument on the
+            // same link: asked who it is as at a connect.
+            if (CurrentLinkKind() == kLinkTotalStation && GetSafeHwnd())
+                ::PostMessage(GetSafeHwnd(), WM_CHECK_INSTRUMENT, 0, 0);
+        } else if (kind != LayoutNotConnected && m_linkLostTold && m_linkLostTold != CurrentLinkKind()) {
             // Another instrument connected: the lost link is given up, not
             // back; its box goes, and no return is noted.
             TellLinkBack();
+        }
     }
     ++m_refreshCount;
 }

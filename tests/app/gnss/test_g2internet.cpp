@@ -558,6 +558,19 @@ TEST(G2Internet, NetworkClientLogsInAndForwards)
     EXPECT_EQ(driver.Net().Stop(), 1);
 }
 
+// Corrections from a network server have their age, as a caster's have.
+TEST(G2Internet, NetworkClientCorrectionsHaveTheirAge)
+{
+    ScriptedCaster server({{ScriptedCaster::ReadLine(), ScriptedCaster::Send(kRtcm), ScriptedCaster::Hold()}});
+    SinkDriver driver;
+    driver.Net().SetNetworkClient("127.0.0.1", server.Port(), "rover", "secret", 0);
+    ASSERT_EQ(driver.Net().StartCorrections(4), 1);
+    ASSERT_TRUE(driver.WaitForData(kRtcm.size()));
+    EXPECT_GE(driver.Net().GetDataAge(), 0.0);
+    driver.Net().Stop();
+    EXPECT_EQ(driver.Net().GetDataAge(), -1.0);
+}
+
 TEST(G2Internet, ServerLogin)
 {
     const struct {
