@@ -318,12 +318,14 @@ CString CAsciiOutEngine::BlankDelimitedRefusal(CRawRecordCollection& records, CA
     if (!format || spec->GetDelimType() != 1)
         return CString();
     const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
+    if (!all)
+        parse_listStr(0, spec->GetPointRange().GetString());
     const int fields = format->GetFieldCount();
     CString named;
     int count = 0;
     for (int i = 0; i < records.GetSize(); ++i) {
         const CRawRecord* record = records.GetAt(i);
-        if (!record->GetFound() || (!all && !IsInRange(spec->GetPointRange(), record->GetName(), store)))
+        if (!record->GetFound() || (!all && !InParsedRange(record->GetName(), store)))
             continue;
         // The last column may run to the line's end: the short layouts
         // read their description so.

@@ -484,6 +484,25 @@ int ReadNumbers(const std::string& text, T* out, int most)
     return n;
 }
 
+// A list of numbers apart by blanks, read whole: each handed to take, which
+// answers false for one the list cannot hold. False when a number does not
+// read, runs into other text or is refused.
+template <class T, class Take>
+bool ReadWholeList(const char* p, const char* end, Take take)
+{
+    for (;;) {
+        while (p < end && IsBlank(*p))
+            ++p;
+        if (p == end)
+            return true;
+        T value{};
+        const auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc() || (next != end && !IsBlank(*next)) || !take(value))
+            return false;
+        p = next;
+    }
+}
+
 // A point's coordinates read from its UTF-8 text as the model's own reader
 // takes them ("northing easting [elevation]"; a coordinate that is not a
 // finite number is none, an elevation at or below -99999 is unset), without
@@ -746,20 +765,14 @@ void LandXML::ReadFaceAttributes(const XML_Char* element, const XML_Char** atts)
     for (const XML_Char** p = atts; p[0] && p[1]; p += 2) {
         const bool neighbours = AsciiNameIs(p[0], "n");
         if (neighbours || AsciiNameIs(p[0], "b")) {
-            unsigned values[5] = {};
+            unsigned values[4] = {};
             int count = 0;
-            const char* c = p[1];
-            const char* const end = c + std::strlen(c);
-            bool whole = true;
-            while (whole) {
-                while (c < end && IsBlank(*c))
-                    ++c;
-                if (c == end)
-                    break;
-                const auto [next, error] = std::from_chars(c, end, values[count < 4 ? count : 4]);
-                whole = error == std::errc() && (next == end || IsBlank(*next)) && ++count <= 4;
-                c = next;
-            }
+            bool whole = ReadWholeList<unsigned>(p[1], p[1] + std::strlen(p[1]), [&](unsigned value) {
+                if (count == 4)
+                    return false;
+                values[count++] = value;
+                return true;
+            });
             if (neighbours && whole && count >= 3)
                 m_face->setNeighbours(values, count);
             else if (!neighbours && whole && count == 1 && values[0] < 16)
@@ -936,21 +949,11 @@ bool LandXML::OnBoundaryEnd(const XML_Char* name)
         // The list reads whole or the boundary is none: a cut along a
         // misread corner would remove ground that is there.
         std::vector<double> numbers;
-        const char* p = m_text.c_str();
-        const char* end = p + m_text.size();
-        bool whole = true;
-        while (whole) {
-            while (p < end && std::isspace(static_cast<unsigned char>(*p)))
-                ++p;
-            if (p == end)
-                break;
-            double value = 0;
-            const auto [next, error] = std::from_chars(p, end, value);
-            whole = error == std::errc() && std::isfinite(value) &&
-                    (next == end || std::isspace(static_cast<unsigned char>(*next)));
-            p = next;
-            numbers.push_back(value);
-        }
+        const bool whole =
+            ReadWholeList<double>(m_text.c_str(), m_text.c_str() + m_text.size(), [&numbers](double value) {
+                numbers.push_back(value);
+                return std::isfinite(value);
+            });
         const std::size_t step = static_cast<std::size_t>(m_boundaryListNumbers);
         if (whole && numbers.size() % step == 0 && numbers.size() >= 3 * step) {
             boundary.threeD = step == 3;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -152,24 +151,24 @@ void PointType::setDTMAttribute(int attribute) {
 
 CString PointType::getTimeStamp() const {
     if (m_stamp == 0) return m_rare->timeStamp;
-    std::wstring text(kStampForm, kStampLength);
-    int shift = 4 * kStampDigits;
-    for (wchar_t& c : text) {
-        if (c != L'9') continue;
-        shift -= 4;
-        c = static_cast<wchar_t>(L'0' + ((m_stamp >> shift) & 0xF));
-    }
-    return CString(std::move(text));
+    char bytes[kStampLength];
+    ownFormTimeStamp(bytes);
+    return CString(std::wstring(bytes, bytes + kStampLength));
 }
 
 int PointType::ownFormTimeStamp(char* out) const {
     if (m_stamp == 0) return 0;
     static_assert(kTimeStampLength == kStampLength);
-    // Where kStampForm has its digits, the first highest in m_stamp.
-    static constexpr unsigned char kDigitAt[kStampDigits] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    std::memcpy(out, "0000-00-00T00:00:00", kStampLength);
-    for (int i = 0; i < kStampDigits; ++i)
-        out[kDigitAt[i]] = static_cast<char>('0' + ((m_stamp >> (4 * (kStampDigits - 1 - i))) & 0xF));
+    // kStampForm's digits from m_stamp, the first highest.
+    int shift = 4 * kStampDigits;
+    for (int i = 0; i < kStampLength; ++i) {
+        if (kStampForm[i] != L'9') {
+            out[i] = static_cast<char>(kStampForm[i]);
+            continue;
+        }
+        shift -= 4;
+        out[i] = static_cast<char>('0' + ((m_stamp >> shift) & 0xF));
+    }
     return kStampLength;
 }
 
