@@ -6,14 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "BenchJob.h"
 #include "BenchProject.h"
+#include "BenchRatio.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/rawdata/SvPnts.h"
@@ -58,37 +57,11 @@ struct OpenedJob {
     CTDSRaw raw;
 };
 
-// The mean of each side over the iterations, their ratio (the sums') and
-// the median of the iterations' ratios, as counters.
-struct Paired {
-    double bare = 0.0, program = 0.0;
-    std::vector<double> ratios;
-    void Add(double b, double p)
-    {
-        bare += b;
-        program += p;
-        if (b > 0)
-            ratios.push_back(p / b);
-    }
-    void Report(benchmark::State& state, const char* bareName, const char* programName)
-    {
-        if (ratios.empty())
-            return;
-        const double n = static_cast<double>(ratios.size());
-        std::sort(ratios.begin(), ratios.end());
-        const size_t mid = ratios.size() / 2;
-        state.counters[bareName] = bare / n;
-        state.counters[programName] = program / n;
-        state.counters["ratio"] = program / bare;
-        state.counters["median_ratio"] = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2.0;
-    }
-};
-
 // Both sides of one piece of work in turn in every iteration, after one
 // warm-up of each, so that a machine whose load changes moves both alike; a
 // side answers false when it did not do its work.
 template <typename Subject, typename Bare, typename Program>
-void RunPaired(benchmark::State& state, Subject& subject, Bare bare, Program program, const char* programName)
+void RunPaired(benchmark::State& state, Subject& subject, Bare bare, Program program, const char* side)
 {
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
@@ -96,7 +69,7 @@ void RunPaired(benchmark::State& state, Subject& subject, Bare bare, Program pro
         state.SkipWithError("a side did not do its work");
         return;
     }
-    Paired paired;
+    PairedRatio ratio;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const bool b = bare(subject);
@@ -108,10 +81,10 @@ void RunPaired(benchmark::State& state, Subject& subject, Bare bare, Program pro
             state.SkipWithError("a side did not do its work");
             break;
         }
-        paired.Add(bareSeconds, programSeconds);
+        ratio.Add(programSeconds, bareSeconds);
         state.SetIterationTime(bareSeconds + programSeconds);
     }
-    paired.Report(state, "bare_s", programName);
+    ratio.Report(state, side, Unit::s);
 }
 
 }  // namespace bench

@@ -175,7 +175,7 @@ void Paired(benchmark::State& state, Bare bare, Program program)
         state.SkipWithError("the job could not be made and opened");
         return;
     }
-    bench::RunPaired(state, job, bare, program, "export_s");
+    bench::RunPaired(state, job, bare, program, "export");
 }
 
 void BM_AsciiOverBare(benchmark::State& state)

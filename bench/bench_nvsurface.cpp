@@ -113,16 +113,22 @@ long BareNetwork(const Input& in, CDT& cdt) {
     return static_cast<long>(cdt.number_of_faces());
 }
 
-// Both sides in every iteration: library() builds the library's network
-// and gives its triangles (the surface cleared outside the timing), bare()
-// the bare triangulation of the same input into the given one.
-template <class Library, class Bare>
-void BesideBareTriangulation(benchmark::State& state, Library library, Bare bare) {
+// Both sides in every iteration: build() makes the library's surface
+// `name` (its triangles counted and the surface cleared outside the
+// timing), bare() the bare triangulation of the same input into the given
+// one.
+template <class Build, class Bare>
+void BesideBareTriangulation(benchmark::State& state, const char* name, Build build, Bare bare) {
     bench::PairedRatio ratio;
     long libraryFaces = 0, bareFaces = 0;
     for (auto _ : state) {
         double t = thread_ms();
-        const double built = library(state, libraryFaces, t);
+        build();
+        const double built = thread_ms() - t;
+        state.PauseTiming();
+        libraryFaces = SurfaceFaces(name);
+        dmClearSurface(name);
+        state.ResumeTiming();
         CDT cdt;
         t = thread_ms();
         bareFaces = bare(cdt);
@@ -144,17 +150,7 @@ void BesideBareTriangulation(benchmark::State& state, Library library, Bare bare
 void BM_NetworkBesideBareTriangulation(benchmark::State& state) {
     const Input& in = input();
     BesideBareTriangulation(
-        state,
-        [&](benchmark::State& st, long& faces, double start) {
-            LibraryNetwork(in);
-            const double built = thread_ms() - start;
-            st.PauseTiming();
-            faces = SurfaceFaces("bench");
-            dmClearSurface("bench");
-            st.ResumeTiming();
-            return built;
-        },
-        [&](CDT& cdt) { return BareNetwork(in, cdt); });
+        state, "bench", [&] { LibraryNetwork(in); }, [&](CDT& cdt) { return BareNetwork(in, cdt); });
 }
 BENCHMARK(BM_NetworkBesideBareTriangulation)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -199,7 +195,6 @@ void LibrarySurface(const char* name, const std::vector<std::array<double, 3>>& 
     benchmark::DoNotOptimize(dmTinNew(name));
 }
 
-
 long BarePoints(const std::vector<std::array<double, 3>>& in, CDT& cdt)
 {
     std::vector<K::Point_3> points;
@@ -213,17 +208,7 @@ void BM_PlainPointsBesideBareTriangulation(benchmark::State& state)
 {
     static const std::vector<std::array<double, 3>> points = PlainPoints(100000);
     BesideBareTriangulation(
-        state,
-        [&](benchmark::State& st, long& faces, double start) {
-            LibrarySurface("plain", points);
-            const double built = thread_ms() - start;
-            st.PauseTiming();
-            faces = SurfaceFaces("plain");
-            dmClearSurface("plain");
-            st.ResumeTiming();
-            return built;
-        },
-        [&](CDT& cdt) { return BarePoints(points, cdt); });
+        state, "plain", [&] { LibrarySurface("plain", points); }, [&](CDT& cdt) { return BarePoints(points, cdt); });
 }
 BENCHMARK(BM_PlainPointsBesideBareTriangulation)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

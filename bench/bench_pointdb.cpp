@@ -106,7 +106,7 @@ void Paired(benchmark::State& state, Bare bare, Program program)
         state.SkipWithError("the job could not be made, opened and viewed");
         return;
     }
-    bench::RunPaired(state, db, bare, program, "browser_s");
+    bench::RunPaired(state, db, bare, program, "browser");
 }
 
 void BM_StoreOverBare(benchmark::State& state)
@@ -222,7 +222,7 @@ void BM_OpenAndFillOverBare(benchmark::State& state)
         state.SkipWithError("the table's file could not be read");
         return;
     }
-    bench::Paired paired;
+    bench::PairedRatio ratio;
     double up = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -245,14 +245,14 @@ void BM_OpenAndFillOverBare(benchmark::State& state)
             state.SkipWithError("a side did not read every point");
             break;
         }
-        paired.Add(bareSeconds, programSeconds);
+        ratio.Add(programSeconds, bareSeconds);
         up += upSeconds;
         state.SetIterationTime(bareSeconds + programSeconds);
     }
-    paired.Report(state, "bare_s", "filled_s");
+    ratio.Report(state, "filled", bench::Unit::s);
     if (state.iterations() > 0) {
         state.counters["up_s"] = up / static_cast<double>(state.iterations());
-        state.counters["up_over_bare"] = up / paired.bare;
+        state.counters["up_over_bare"] = up / ratio.Bare();
     }
 }
 BENCHMARK(BM_OpenAndFillOverBare)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);

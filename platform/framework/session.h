@@ -30,8 +30,6 @@ bool session_ending();
 // stops it through its own Cancel first, so that it leaves nothing half made
 // (an export's file removed, a reading left whole), and comes as soon as the
 // last of them is over. Made and ended on the screen's thread.
-bool defer_session_end(std::function<void()> end);
-
 class StoppableOperation {
 public:
     // stop: what the operation's Cancel does; it is called at most once.

@@ -116,13 +116,7 @@ public:
     // clock for exactly deadline: the point where advancing is what it needs.
     bool WaitForWaiter(ULONGLONG deadline, int timeoutMs = 60000)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_waiting.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const auto& [fd, d] : m_waiters)
-                if (d == deadline)
-                    return true;
-            return false;
-        });
+        return WaitForWaiterBetween(deadline, deadline, timeoutMs);
     }
 
     // As WaitForWaiter, for a deadline from first to last: a wait whose
