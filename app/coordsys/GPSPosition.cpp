@@ -10,6 +10,7 @@
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "core/codepage.h"
 #include "core/sync.h"
@@ -693,6 +694,15 @@ int CGPSPosition::IsGeographicKey(const CString& key)
 {
     CString group;
     return GetKeyGroup(key, &group, 1) == 1 && group == L"LL" ? 1 : 0;
+}
+
+int CGPSPosition::GetLinearUnit(const CString& key)
+{
+    const double metres = unit_metres(ansi(key));
+    for (const int unit : {UNIT_FOOT, UNIT_US_FOOT})
+        if (const double foot = CSurveyUtility::LengthToMetres(unit); std::fabs(metres - foot) <= 1e-12 * foot)
+            return unit;
+    return UNIT_METRE;
 }
 
 void CGPSPosition::FillSystemList(CPickList& list, int group, const CString& selectedKey,

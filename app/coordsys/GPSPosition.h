@@ -108,6 +108,11 @@ public:
     // mode 1 the group's name, 0 its description: 1 found, 0 not.
     int GetKeyGroup(const CString& key, CString* text, int mode);
     int IsGeographicKey(const CString& key);
+    // The length code a grid system counts its coordinates in: UNIT_FOOT for
+    // the international foot, UNIT_US_FOOT for the US survey foot (told
+    // apart to round-off), UNIT_METRE for metres and for any other unit (in
+    // which the service's metres are the honest choice).
+    int GetLinearUnit(const CString& key);
     void FillSystemList(CPickList& list, int group, const CString& selectedKey, const std::vector<CString>* leaveOut);
     // The systems of every group (but "LL" when leaveOutLL is set) whose key
     // or description holds every word of text, letter case ignored, group by

@@ -41,6 +41,16 @@ CSurveyUtility* Utility()
 
 bool IsSet(double v) { return v != UNSET_VALUE; }
 
+// The unit's name as it is typed after a number.
+CString UnitSuffix(int unit)
+{
+    switch (unit) {
+    case UNIT_FOOT: return L"ft";
+    case UNIT_US_FOOT: return L"usft";
+    default: return L"m";
+    }
+}
+
 // The entry fields: first, second and height of each side.
 constexpr int kFields[6] = {CGeoCalcDlg::IDC_FIRST1, CGeoCalcDlg::IDC_SECOND1, CGeoCalcDlg::IDC_HEIGHT1,
                             CGeoCalcDlg::IDC_FIRST2, CGeoCalcDlg::IDC_SECOND2, CGeoCalcDlg::IDC_HEIGHT2};
@@ -131,6 +141,8 @@ void CGeoCalcDlg::LoadSystems()
     CGPSPosition* service = Service();
     m_geographic1 = service ? service->IsGeographicKey(m_system1) : 0;
     m_geographic2 = service ? service->IsGeographicKey(m_system2) : 0;
+    m_gridUnit1 = service && !m_geographic1 ? service->GetLinearUnit(m_system1) : UNIT_METRE;
+    m_gridUnit2 = service && !m_geographic2 ? service->GetLinearUnit(m_system2) : UNIT_METRE;
     if (service)
         service->SetCalculatorGeoids(m_geoid1, m_geoid2);
 }
@@ -227,10 +239,16 @@ void CGeoCalcDlg::Refresh()
             label[1] = CLoadStr(IDS_LONGITUDE);
             u->GetUnitName(label[2], 2, 1, 0, -1);
         } else {
+            // A system's coordinates in its own unit, named beside them: a
+            // published value in US survey feet is typed and read as such
+            // in a metre job.
+            const int unit = GridUnit(side);
             u->SetCoordValues(v[0], v[1], v[2]);
             for (int field = 0; field < 3; ++field) {
-                u->FormatCoordField(text[field], field, 0, 0, -1);
+                u->FormatCoordField(text[field], field, field < 2 ? unit : 0, field < 2 ? unit : 0, -1);
                 u->GetUnitName(label[field], field, 1, 0, -1);
+                if (field < 2)
+                    label[field] += L" (" + UnitSuffix(unit) + L")";
             }
         }
     }
@@ -272,7 +290,8 @@ bool CGeoCalcDlg::ReadField(int id)
                 kv::entry::Refuse(field, GetTitle(), error);
                 return false;
             }
-        } else if (!kv::entry::ReadDistance(*u, field, GetTitle(), &value)) {
+        } else if (const int unit = i < 2 ? GridUnit(side) : 0;
+                   !kv::entry::ReadDistance(*u, field, GetTitle(), &value, unit, unit)) {
             return false;
         }
     }
@@ -304,18 +323,18 @@ void CGeoCalcDlg::OnKillFocusField(UINT id)
     Refresh();
 }
 
-// The listed systems are in metres or degrees; the calculator shows grid
-// values and heights in the job's unit.
+// The service works in metres and degrees; the calculator holds grid values
+// in each system's unit and heights in the job's (unit 0).
 namespace {
-double ToMetres(double v)
+double ToMetres(double v, int unit = 0)
 {
     CSurveyUtility* u = Utility();
-    return u && IsSet(v) ? u->ConvertLength(v, u->GetLengthUnit(0), UNIT_METRE) : v;
+    return u && IsSet(v) ? u->ConvertLength(v, unit ? unit : u->GetLengthUnit(0), UNIT_METRE) : v;
 }
-double FromMetres(double v)
+double FromMetres(double v, int unit = 0)
 {
     CSurveyUtility* u = Utility();
-    return u && IsSet(v) ? u->ConvertLength(v, UNIT_METRE, 0) : v;
+    return u && IsSet(v) ? u->ConvertLength(v, UNIT_METRE, unit) : v;
 }
 }  // namespace
 
@@ -333,12 +352,12 @@ int CGeoCalcDlg::Convert(int direction)
         b[i] = m_value2[i];
     }
     if (!m_geographic1) {
-        a[0] = ToMetres(a[0]);
-        a[1] = ToMetres(a[1]);
+        a[0] = ToMetres(a[0], m_gridUnit1);
+        a[1] = ToMetres(a[1], m_gridUnit1);
     }
     if (!m_geographic2) {
-        b[0] = ToMetres(b[0]);
-        b[1] = ToMetres(b[1]);
+        b[0] = ToMetres(b[0], m_gridUnit2);
+        b[1] = ToMetres(b[1], m_gridUnit2);
     }
     a[2] = ToMetres(a[2]);
     b[2] = ToMetres(b[2]);
@@ -352,8 +371,9 @@ int CGeoCalcDlg::Convert(int direction)
     double* target = direction == 1 ? m_value2 : m_value1;
     const double* converted = direction == 1 ? b : a;
     const bool targetGeographic = direction == 1 ? m_geographic2 : m_geographic1;
-    target[0] = targetGeographic ? converted[0] : FromMetres(converted[0]);
-    target[1] = targetGeographic ? converted[1] : FromMetres(converted[1]);
+    const int targetUnit = direction == 1 ? m_gridUnit2 : m_gridUnit1;
+    target[0] = targetGeographic ? converted[0] : FromMetres(converted[0], targetUnit);
+    target[1] = targetGeographic ? converted[1] : FromMetres(converted[1], targetUnit);
     target[2] = heightSet ? FromMetres(converted[2]) : UNSET_VALUE;
     Refresh();
     return result;
@@ -391,7 +411,8 @@ CString CGeoCalcDlg::InformationText(int side)
     CGPSPosition* service = Service();
     double convergence = 0.0, factor = 0.0;
     const bool geographic = side == 1 ? m_geographic1 : m_geographic2;
-    const double n = geographic ? v[0] : ToMetres(v[0]), e = geographic ? v[1] : ToMetres(v[1]);
+    const int unit = GridUnit(side);
+    const double n = geographic ? v[0] : ToMetres(v[0], unit), e = geographic ? v[1] : ToMetres(v[1], unit);
     if (service && IsSet(v[0]) && IsSet(v[1]) && service->GetConvergence(key, n, e, &convergence) == 1 &&
         service->GetScaleFactor(key, n, e, &factor) == 1) {
         CString angle;

@@ -3,6 +3,7 @@
 // through the conversion service, and the dialog that picks the systems.
 #pragma once
 
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/XGDialog.h"
 #include "compute/Pnt.h"
 #include "core/CString.h"
@@ -34,12 +35,16 @@ public:
     ~CGeoCalcDlg() override;
 
     // Side 1 or 2: latitude and longitude in decimal degrees, or northing
-    // and easting in job units, and the height in job units.
+    // and easting in the side's system's own unit (GridUnit), and the height
+    // in job units.
     void SetValues(int side, double first, double second, double height);
     void GetValues(int side, double* first, double* second, double* height) const;
     CString GetSystem(int side) const { return side == 1 ? m_system1 : m_system2; }
     CString GetGeoid(int side) const { return side == 1 ? m_geoid1 : m_geoid2; }
     int IsGeographic(int side) const { return side == 1 ? m_geographic1 : m_geographic2; }
+    // The length code a grid side's northing and easting are in: its
+    // system's own (metre, international or US survey foot).
+    int GridUnit(int side) const { return side == 1 ? m_gridUnit1 : m_gridUnit2; }
     // Converts side 1 to side 2 (direction 1) or back (0): the service's
     // result, or 0 when the source side is incomplete.
     int Convert(int direction);
@@ -84,6 +89,7 @@ private:
     double m_value1[3] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};
     double m_value2[3] = {UNSET_VALUE, UNSET_VALUE, UNSET_VALUE};
     int m_geographic1 = 0, m_geographic2 = 0;
+    int m_gridUnit1 = UNIT_METRE, m_gridUnit2 = UNIT_METRE;
     CString m_system1, m_system2, m_geoid1, m_geoid2;
 };
 

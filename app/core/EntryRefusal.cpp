@@ -378,10 +378,11 @@ bool RefuseOutOfRange(CWnd* field, const CString& title, const CString& lowText,
     return Refuse(field, TitleOr(title), message);
 }
 
-bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit)
+bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit,
+                  int inputUnit)
 {
     return ReadEntry(field, title, value, [&](const CString& text, CString* error) {
-        return units.EvalDistanceInput(text, 0, outputUnit, 0, error, 1, 1);
+        return units.EvalDistanceInput(text, inputUnit, outputUnit, 0, error, 1, 1);
     });
 }
 

@@ -108,7 +108,9 @@ bool RefuseOutOfRange(CWnd* field, const CString& title, const CString& lowText,
 // recall "a..b"), in `outputUnit` (a length code, 0 the job's unit); an empty
 // field leaves `value` alone and reads as true. False when the text does not
 // read: refused as above with the evaluator's reason, `value` left alone.
-bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0);
+// `inputUnit` (0 the job's) is the unit of a number typed without one.
+bool ReadDistance(const CSurveyUtility& units, CWnd* field, const CString& title, double* value, int outputUnit = 0,
+                  int inputUnit = 0);
 
 // The direction or angle typed in `field` (the job's angle unit, one
 // operator, point recall), in `outputUnit` (an angle code, 0 decimal

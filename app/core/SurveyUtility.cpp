@@ -1,6 +1,8 @@
 // Unit settings, conversions and coordinate-order helpers of the units object.
 #include "app/core/SurveyUtility.h"
 
+#include "app/core/JobFrame.h"
+
 #include <cmath>
 
 #include "compute/Pnt.h"
@@ -392,11 +394,9 @@ double CSurveyUtility::NormalizeAngleSigned(double value, int unit) {
     return value;
 }
 
-double CSurveyUtility::ToDisplayDirection(double azimuth) const {
-    if (m_direction == 1)
-        return NormalizeAngle(azimuth + 180.0, UNIT_DEG_DECIMAL);
-    return azimuth;
-}
+double CSurveyUtility::ToDisplayDirection(double azimuth) const { return JobFrame(this).ToShown(azimuth); }
+
+double CSurveyUtility::FromDisplayDirection(double shown) const { return JobFrame(this).FromShown(shown); }
 
 double CSurveyUtility::RoundTo(double value, int decimals) {
     const double p = std::pow(10.0, decimals);

@@ -129,6 +129,9 @@ public:
     static double NormalizeAngleSigned(double value, int unit);
     // azimuth in degrees, as the current direction reference shows it.
     double ToDisplayDirection(double azimuth) const;
+    // The grid azimuth (degrees) of a direction as the job shows and types
+    // it: the inverse of ToDisplayDirection (the job's frame, JobFrame.h).
+    double FromDisplayDirection(double shown) const;
     // Half rounds upwards.
     static double RoundTo(double value, int decimals);
 

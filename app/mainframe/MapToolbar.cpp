@@ -207,11 +207,9 @@ void CMapToolbar::OnTurnToPoint()
         return;
     Shot shot;
     shot.InitShot();
-    shotcalc_shotToPnt(&shot, o->backsightShot.hz, o->backsightAzimuth, station, instHt, targetHt, &m_current);
+    shotcalc_shotToPnt(&shot, o->backsightShot.hz, o->GridBacksightAzimuth(), station, instHt, targetHt, &m_current);
     if (!defined(shot.hz))
         return;
-    if (su->GetDirection(0) == 1)
-        shot.hz = normang(shot.hz + 180.0);
     // A position without an elevation is aimed at level.
     const double vertical = defined(shot.zenith) ? shot.zenith : 90.0;
     t2->TurnTo(shot.hz, vertical, 1, nullptr, nullptr);

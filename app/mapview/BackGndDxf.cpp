@@ -2,6 +2,7 @@
 // DXF layers and listed with them, its text switch, its removal; and the
 // tolerance comparison the LandXML unit check shares with the program.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr UINT IDS_LANDXML_OTHER_UNITS = 31451;
+constexpr UINT IDS_LANDXML_NO_UNITS = 31457;
 
 // Free memory a background load wants before it starts (kilobytes).
 constexpr double kLoadMemoryKb = 10240;
@@ -141,18 +143,17 @@ bool CBackGndMgrDlg::LandXmlScaleMatches(double metresPerUnit, int jobUnit)
     case 5: expected = 0.3048006096012192; break;
     default: return false;
     }
-    return IsEqualTol(metresPerUnit, expected, 1e-6);
+    // The international foot and the US survey foot differ by two parts in
+    // a million, 20 ft at a northing of 10 million: three units, told apart
+    // to round-off only.
+    return std::fabs(metresPerUnit - expected) <= 1e-12 * expected;
 }
 
 int CBackGndMgrDlg::CheckLandXmlUnits(Units& units)
 {
-    if (!units.getSelectedUnits())
-        return 1;
     CKestrovaApp* app = App();
     CSurveyUtility* survey = app ? app->GetSurveyUtility() : nullptr;
     const int jobUnit = survey ? survey->GetLengthUnit(0) : 1;
-    if (LandXmlScaleMatches(units.getLinearScale(), jobUnit))
-        return 1;
     CString jobName;
     if (jobUnit == 1)
         jobName = CString(CLoadStr(23593));
@@ -160,6 +161,20 @@ int CBackGndMgrDlg::CheckLandXmlUnits(Units& units)
         jobName = CString(CLoadStr(23595));
     else if (jobUnit == 4 || jobUnit == 5)
         jobName = CString(CLoadStr(23596));
+    if (!units.getSelectedUnits()) {
+        // A file that names no unit is read in the project's: the surveyor
+        // is told which, since nothing in the file says it is right.
+        CString notice;
+        notice.Format(CString(CLoadStr(IDS_LANDXML_NO_UNITS)).GetString(), jobName.GetString());
+        m_lastMessage = notice;
+        if (AfxGetMainWnd()) {
+            CPrompt prompt(CXGDialog::GetAppTitle(), 4);
+            prompt.ShowNotice(notice);
+        }
+        return 1;
+    }
+    if (LandXmlScaleMatches(units.getLinearScale(), jobUnit))
+        return 1;
     // Nothing of a LandXML file is converted as it is read: read on, its
     // feet would be taken for metres (a basin of 7 581 m2 read as 81 600).
     // The file is refused, and the surveyor is told why.

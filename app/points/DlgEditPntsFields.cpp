@@ -5,6 +5,7 @@
 
 #include "app/cogo/PntEditAdvanced.h"
 #include "app/core/EntryRefusal.h"
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/NoteDlg.h"
@@ -466,9 +467,12 @@ void CDlgEditPnts::OnDetails()
         util->SetCoordValuesFromPnt(m_pnt);
     const CString title = CLoadStr(IDS_DETAILS_TITLE);
     if (m_pShot) {
+        // Reduced as the point was.
+        const JobFrame frame = JobFrame::Current();
         CString text = Line(IDS_HZ, Angle(m_pShot->hz)) + Line(IDS_VA, Angle(m_pShot->zenith)) +
-                       Line(IDS_SD, Distance(m_pShot->slopeDist)) + Line(IDS_HD, Distance(hdist(m_pShot))) +
-                       Line(IDS_VD, Distance(vdist(m_pShot))) + kLineEnd + CoordinateLines(false);
+                       Line(IDS_SD, Distance(m_pShot->slopeDist)) +
+                       Line(IDS_HD, Distance(frame.GroundHorizontal(*m_pShot))) +
+                       Line(IDS_VD, Distance(frame.HeightDifference(*m_pShot))) + kLineEnd + CoordinateLines(false);
         CTextDlg viewer(this);
         viewer.ShowText(title, text, 0);
     }

@@ -79,7 +79,7 @@ std::vector<ChainKV::Segment> ChainKV::Walk() const
             seg.b = end;
             if (!stacalc_initWithPnts(STACALC_ARC_3PNT, 0, 0.0, &seg.a, nullptr, &seg.middle, nullptr, &seg.b))
                 break;
-            seg.length = stacalc_getArclen();
+            seg.length = stacalc_getArclen() * cogo_jobScale();
             neighbours(seg, ci, i + 1);
             out.push_back(seg);
             current = end;
@@ -88,7 +88,7 @@ std::vector<ChainKV::Segment> ChainKV::Walk() const
             continue;
         }
         seg.b = next;
-        seg.length = dist(&seg.a, &seg.b, 1);
+        seg.length = dist(&seg.a, &seg.b, 0);
         neighbours(seg, ci, i);
         out.push_back(seg);
         current = next;
@@ -110,15 +110,18 @@ int ChainKV::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset)
 {
     if (!pnt)
         return 0;
+    // The stationing routines measure ground distances; a chain's length,
+    // distance along and offset are the design's grid values.
+    const double k = cogo_jobScale();
     double before = 0.0;
     for (const Segment& seg : Walk()) {
         if (distance < before + seg.length + 0.001) {
             Pnt p;
             if (seg.arc) {
-                if (!SetUp(seg) || !stacalc_xy(distance - before, offset, &p))
+                if (!SetUp(seg) || !stacalc_xy((distance - before) / k, offset / k, &p))
                     return 0;
             } else {
-                stacalc_lineXYZ(distance - before, offset, &seg.a, &seg.b, &p);
+                stacalc_lineXYZ((distance - before) / k, offset / k, &seg.a, &seg.b, &p);
             }
             pnt->easting = p.easting;
             pnt->northing = p.northing;
@@ -133,6 +136,7 @@ int ChainKV::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset)
 int ChainKV::getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing)
 {
     const Pnt p(easting, northing, 0.0);
+    const double k = cogo_jobScale();
     double before = 0.0;
     bool found = false;
     double bestDistance = 0.0, bestOffset = 0.0;
@@ -142,6 +146,8 @@ int ChainKV::getDistanceOffsetAtPnt(double& distance, double& offset, double eas
         if (ok && !seg.arc)
             stacalc_initPrevNext(seg.hasPrev ? &seg.prev : nullptr, seg.hasNext ? &seg.next : nullptr);
         ok = ok && stacalc_staoff(&p, &s, &o);
+        s *= k;
+        o *= k;
         if (ok && (!found || std::fabs(o) < std::fabs(bestOffset))) {
             found = true;
             bestDistance = before + s;

@@ -31,8 +31,10 @@ int LineKV::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset)
     Pnt s, e;
     if (!pnt || !Ends(s, e))
         return 0;
-    stacalc_lineXYZ(distance, offset, &s, &e, pnt);
-    const double d = dist(&s, &e, 1);
+    // The line routine lays off ground distances; the design's are grid.
+    const double k = cogo_jobScale();
+    stacalc_lineXYZ(distance / k, offset / k, &s, &e, pnt);
+    const double d = dist(&s, &e, 0);
     if (s.elevation != UNSET_VALUE && e.elevation != UNSET_VALUE && d > 0.0)
         pnt->elevation = s.elevation + distance / d * (e.elevation - s.elevation);
     else
@@ -51,8 +53,10 @@ int LineKV::getDistanceOffsetAtPnt(double& distance, double& offset, double east
     double sta = 0.0, off = 0.0;
     if (!stacalc_staoff(&p, &sta, &off))
         return 0;
-    distance = sta;
-    offset = off;
+    // Measured on the ground by the routine; the design's are grid.
+    const double k = cogo_jobScale();
+    distance = sta * k;
+    offset = off * k;
     return 1;
 }
 

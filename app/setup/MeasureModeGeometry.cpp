@@ -4,7 +4,6 @@
 
 #include "compute/cogo_angles.h"
 #include "compute/cogo_intersect.h"
-#include "compute/tscalc.h"
 
 namespace mmgeo {
 
@@ -18,6 +17,14 @@ constexpr double kPlanTolerance = 0.0005;
 bool Set(double v) { return v != kUnset; }
 bool HasPlan(const Pnt& p) { return Set(p.easting) && Set(p.northing); }
 double PlanDistance(const Pnt& a, const Pnt& b) { return std::hypot(b.easting - a.easting, b.northing - a.northing); }
+
+// The ground horizontal distance (face one) and height difference of a
+// measured shot, reduced as every measured shot is.
+void Reduced(const JobFrame& frame, const Shot& shot, double* h, double* v)
+{
+    frame.Reduce(shot.zenith, shot.slopeDist, h, v);
+    *h = std::fabs(*h);
+}
 
 // The two lines meet ahead of `from` along azimuth (not behind it).
 bool Ahead(const Pnt& from, double azimuth, const Pnt& x)
@@ -67,8 +74,8 @@ int ReduceShot(const ModeStation& st, const Shot& shot, Pnt* out)
     if (!out || !HasDistance(shot) || !HasPlan(st.station))
         return kMissing;
     const Shot s = FaceOne(shot);
-    const double h = hdist(&s) * 1.0;
-    const double v = vdist(&s);
+    double h = 0.0, v = 0.0;
+    Reduced(st.frame, s, &h, &v);
     const double az = SightAzimuth(st, s.hz);
     Pnt p;
     p.InitPnt();
@@ -80,21 +87,31 @@ int ReduceShot(const ModeStation& st, const Shot& shot, Pnt* out)
     return kOk;
 }
 
-int AngleOffsetShot(const Shot& angle, const Shot& distance, Shot* out)
+int AngleOffsetShot(const Shot& angle, const Shot& distance, Shot* out, const JobFrame& frame)
 {
     if (!out || !HasAngles(angle) || !HasDistance(distance))
         return kMissing;
     // Readings of the two faces differ by 180 degrees: compare like with like.
     const Shot a = FaceOne(angle);
     const Shot d = FaceOne(distance);
+    double h = 0.0, v = 0.0;
+    Reduced(frame, d, &h, &v);
+    const double wanted = h * std::cos(std::fabs(difazm(a.hz, d.hz)) * kDtr);
+    // A quarter turn or more between the sights puts the point at or behind
+    // the instrument: no prism held square to the sight stands there.
+    if (wanted < kPlanTolerance)
+        return kNoHorizontal;
+    const double slope = frame.SlopeToHorizontal(d.zenith, wanted);
+    if (slope < 0.0)
+        return kVerticalSight;
     Shot r = d;
     r.hz = a.hz;
-    r.slopeDist = d.slopeDist * std::cos(std::fabs(difazm(a.hz, d.hz)) * kDtr);
+    r.slopeDist = slope;
     *out = r;
     return kOk;
 }
 
-int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out)
+int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out, const JobFrame& frame)
 {
     if (!out || !HasAngles(angle) || !HasDistance(distance))
         return kMissing;
@@ -104,9 +121,16 @@ int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out)
     // Straight up or down the object is at no finite height.
     if (std::fabs(sa) < 1e-6)
         return kVerticalSight;
+    // Straight above the prism: the prism's reduced horizontal distance,
+    // reached along the object's sight.
+    double h = 0.0, v = 0.0;
+    Reduced(frame, d, &h, &v);
+    const double slope = frame.SlopeToHorizontal(a.zenith, h);
+    if (slope < 0.0)
+        return kVerticalSight;
     Shot r = d;
     r.zenith = a.zenith;
-    r.slopeDist = d.slopeDist * std::sin(d.zenith * kDtr) / sa;
+    r.slopeDist = slope;
     r.targetHt = 0.0;
     *out = r;
     return kOk;
@@ -131,12 +155,12 @@ void SignDistanceOffsets(double* hd, double* lr, double* vd, int hdSign, int lrS
     *vd = v;
 }
 
-int ApplyDistanceOffset(Shot* shot, double hd, double lr, double vd)
+int ApplyDistanceOffset(Shot* shot, double hd, double lr, double vd, const JobFrame& frame)
 {
     if (!shot || !HasDistance(*shot))
         return kMissing;
-    const double h = hdist(shot);
-    const double v = vdist(shot);
+    double h = 0.0, v = 0.0;
+    Reduced(frame, *shot, &h, &v);
     const double h2 = std::sqrt((h + hd) * (h + hd) + lr * lr);
     // The offsets bring the point under the instrument: no direction is left.
     if (h2 < kPlanTolerance)
@@ -147,8 +171,9 @@ int ApplyDistanceOffset(Shot* shot, double hd, double lr, double vd)
     if (along < 0.0)
         turn = 180.0 - turn;
     const double v2 = v + vd;
-    const double s2 = std::sqrt(h2 * h2 + v2 * v2);
-    double z = std::acos(v2 / s2) * kRtd;
+    double z = 90.0, s2 = 0.0;
+    if (frame.Observation(h2, v2, &z, &s2) != 1)
+        return kNoHorizontal;
     if (shot->zenith > 180.0)
         z = 360.0 - z;
     shot->hz = normang(shot->hz + turn);
@@ -279,22 +304,27 @@ int ProjectShotToPlane(const ModeStation& st, const Pnt& a, const Pnt& b, Shot* 
         return kOnStation;
     if (!Ahead(st.station, q, x))
         return kBehindStation;
-    const double v = h / std::tan(s.zenith * kDtr);
-    tscalc_zenithAndSlopeFromHV(&s.slopeDist, &s.zenith, h, v);
+    // The plane's ground distance reached along the sight as it was taken.
+    const double slope = st.frame.SlopeToHorizontal(s.zenith, h);
+    if (slope < 0.0)
+        return kVerticalSight;
+    s.slopeDist = slope;
     s.targetHt = 0.0;
     *shot = s;
     return kOk;
 }
 
 int OccupyRoomStation(const Pnt& origin, double baselineAzimuth, const Shot& originShot,
-                      const Shot& baselineShot, double instrumentHeight, Pnt* station, double* backsightAzimuth)
+                      const Shot& baselineShot, double instrumentHeight, Pnt* station, double* backsightAzimuth,
+                      const JobFrame& frame)
 {
     if (!station || !backsightAzimuth || !HasDistance(originShot) || !HasDistance(baselineShot) || !HasPlan(origin))
         return kMissing;
     const Shot s1 = FaceOne(originShot);
     const Shot s2 = FaceOne(baselineShot);
-    const double h1 = hdist(&s1);
-    const double h2 = hdist(&s2);
+    double h1 = 0.0, v1 = 0.0, h2 = 0.0, v2 = 0.0;
+    Reduced(frame, s1, &h1, &v1);
+    Reduced(frame, s2, &h2, &v2);
     // Over the origin the backsight gives no direction; at the origin the
     // baseline point gives none.
     if (h1 < kPlanTolerance)
@@ -317,7 +347,7 @@ int OccupyRoomStation(const Pnt& origin, double baselineAzimuth, const Shot& ori
     station->easting = s.easting;
     station->northing = s.northing;
     station->elevation = Set(origin.elevation)
-                             ? origin.elevation + s1.targetHt - vdist(&s1) - instrumentHeight
+                             ? origin.elevation + s1.targetHt - v1 - instrumentHeight
                              : kUnset;
     *backsightAzimuth = azm(&s, &o);
     return kOk;

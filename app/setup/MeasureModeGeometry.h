@@ -2,11 +2,15 @@
 // distance offsets, remote height, the line modes, the projection onto a
 // vertical plane and the occupy-room station. Angles are decimal degrees
 // (azimuths clockwise from grid north, circle readings as the instrument
-// gives them), lengths are job units. Every operation refuses geometry that
+// gives them), lengths are job units. A shot built from others is made so that
+// the one reduction of the job's frame (curvature and refraction when it is
+// on) gives the point the geometry gives: the measured shots are reduced,
+// the result is not reduced twice. Every operation refuses geometry that
 // has no point (parallel lines, coincident points, vertical sights) with a
 // code the dialogs turn into a message, and then writes nothing.
 #pragma once
 
+#include "app/core/JobFrame.h"
 #include "compute/Pnt.h"
 #include "compute/Shot.h"
 
@@ -27,9 +31,10 @@ enum Result {
 // How observations from the occupied station are turned into directions.
 struct ModeStation {
     Pnt station;                    // occupied point
-    double backsightAzimuth = 0.0;  // azimuth station -> backsight
+    double backsightAzimuth = 0.0;  // grid azimuth station -> backsight, whatever the job shows
     double backsightHz = 0.0;       // circle reading on the backsight
     double instrumentHeight = 0.0;
+    JobFrame frame{nullptr};        // the job's reduction (plain by default)
 };
 
 constexpr double kUnset = -99999999.0;
@@ -43,19 +48,22 @@ int HasDistance(const Shot& shot);
 Shot FaceOne(const Shot& shot);
 // Grid azimuth of the sight of a circle reading.
 double SightAzimuth(const ModeStation& st, double hz);
-// The point an observation sights (face two reduced first); the elevation is
-// unset when the station has none.
+// The point an observation sights (face two reduced first, through the
+// station's frame); the elevation is unset when the station has none.
 int ReduceShot(const ModeStation& st, const Shot& shot, Pnt* out);
 
 // Angle offset: the prism held square to the sight beside the wanted point.
 // The result keeps the distance observation's zenith and target height, takes
 // the angle observation's direction and the slope distance times the cosine of
-// the angle between the two sights (measured across north the short way).
-int AngleOffsetShot(const Shot& angle, const Shot& distance, Shot* out);
-// Remote height: the distance observation's horizontal distance at the angle
-// observation's zenith, target height 0. kVerticalSight for an angle
-// observation at zenith 0 or 180 (within 1e-6 of the sine).
-int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out);
+// the angle between the two sights (measured across north the short way):
+// its reduced horizontal distance is the prism's reduced one times that
+// cosine.
+int AngleOffsetShot(const Shot& angle, const Shot& distance, Shot* out, const JobFrame& frame = JobFrame(nullptr));
+// Remote height: the distance observation's reduced horizontal distance at
+// the angle observation's zenith, target height 0 (the object straight above
+// the prism). kVerticalSight for an angle observation at zenith 0 or 180
+// (within 1e-6 of the sine).
+int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out, const JobFrame& frame = JobFrame(nullptr));
 
 // The signed offsets of the distance-offset dialog: a sign of 0 negates its
 // magnitude, and with the surveyor at the target along and across are seen
@@ -63,10 +71,10 @@ int RemoteHeightShot(const Shot& angle, const Shot& distance, Shot* out);
 void SignDistanceOffsets(double* hd, double* lr, double* vd, int hdSign, int lrSign, int vdSign,
                          int userAtInstrument);
 // Carries the observation to the point hd further along the sight, lr to its
-// right and vd higher (job units). Hz and zenith stay on the face measured;
-// the target height is kept. kNoHorizontal when no horizontal distance is
-// left, and the observation is then unchanged.
-int ApplyDistanceOffset(Shot* shot, double hd, double lr, double vd);
+// right and vd higher (job units, from the prism's reduced position). Hz and
+// zenith stay on the face measured; the target height is kept. kNoHorizontal
+// when no horizontal distance is left, and the observation is then unchanged.
+int ApplyDistanceOffset(Shot* shot, double hd, double lr, double vd, const JobFrame& frame = JobFrame(nullptr));
 
 // Elevation at x carried along the line p1 -> p2: z1 + t (z2 - z1), t the
 // projection of x onto p1 -> p2 over its length (between the points it
@@ -101,7 +109,8 @@ int ProjectShotToPlane(const ModeStation& st, const Pnt& a, const Pnt& b, Shot* 
 // baselineAzimuth. Writes the station (elevation = origin z + HT1 - VD1 - HI)
 // and the azimuth station -> origin, the backsight of the setup.
 int OccupyRoomStation(const Pnt& origin, double baselineAzimuth, const Shot& originShot,
-                      const Shot& baselineShot, double instrumentHeight, Pnt* station, double* backsightAzimuth);
+                      const Shot& baselineShot, double instrumentHeight, Pnt* station, double* backsightAzimuth,
+                      const JobFrame& frame = JobFrame(nullptr));
 
 // Message text id of a refusal, 0 for kOk.
 unsigned ResultMessage(int result);

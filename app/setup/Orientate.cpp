@@ -1,5 +1,6 @@
 #include "app/setup/Orientate.h"
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -72,6 +73,8 @@ void COrientate::ComputeAzimuth()
     CSurveyUtility* util = app ? app->GetSurveyUtility() : nullptr;
     backsightAzimuth = util ? util->ToDisplayDirection(azimuth) : azimuth;
 }
+
+double COrientate::GridBacksightAzimuth() const { return JobFrame::Current().FromShown(backsightAzimuth); }
 
 int COrientate::IsReady(int backsightRequired)
 {

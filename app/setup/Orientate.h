@@ -38,6 +38,10 @@ public:
     // The azimuth station -> backsight (degrees, the job's direction
     // reference) when both points are known; otherwise unchanged.
     void ComputeAzimuth();
+    // backsightAzimuth as a grid azimuth (degrees clockwise from grid
+    // north), whatever the job's direction reference: what every reduction
+    // of a circle reading to a direction starts from.
+    double GridBacksightAzimuth() const;
     // 1 when the current instrument stands on points (types 2, 3, 256) and
     // name is, in any letter case, the station's (the backsight's)
     // identifier.
@@ -55,7 +59,7 @@ public:
     CgPoint* backsightPoint = nullptr;  // not owned; null for a direction only
     Pnt stationPnt;
     Pnt backsightPnt;
-    double backsightAzimuth = 0.0;  // degrees
+    double backsightAzimuth = 0.0;  // degrees, as the job shows directions
     Shot backsightShot;             // the backsight observation
     double instrumentHeight = 0.0;  // job length units
     int stationSet = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/EntryRefusal.h"
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -13,6 +14,7 @@
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 #include "app/setup/SetupManager.h"
+#include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
 #include "compute/cogo_angles.h"
 #include "compute/crds.h"
@@ -161,9 +163,12 @@ void CReferenceLineDlg::Compute()
     if (!IsLength(middleSegment) || !IsLength(firstSegment) || !IsLength(lastSegment) || !IsSet(lineAzimuth))
         return;
     const double total = firstSegment + middleSegment + lastSegment;
+    // Typed as the job shows directions; laid off as a grid azimuth.
+    const JobFrame frame = JobFrame::Current();
+    const double gridAzimuth = frame.FromShown(lineAzimuth);
     firstPoint = Pnt(5000.0, 5000.0, 100.0);
-    firstMark = Along(firstPoint, lineAzimuth, firstSegment);
-    secondMark = Along(firstPoint, lineAzimuth, firstSegment + middleSegment);
+    firstMark = Along(firstPoint, gridAzimuth, firstSegment);
+    secondMark = Along(firstPoint, gridAzimuth, firstSegment + middleSegment);
 
     // The station needs both ends observed since the last reset: with only
     // the second, the first observation would be an old run's.
@@ -171,24 +176,28 @@ void CReferenceLineDlg::Compute()
                           IsSet(secondShot.slopeDist) && IsSet(firstShot.zenith) && IsSet(secondShot.zenith) &&
                           IsSet(firstShot.hz) && IsSet(secondShot.hz);
     if (!observed) {
-        secondPoint = Along(firstPoint, lineAzimuth, total);
+        secondPoint = Along(firstPoint, gridAzimuth, total);
         lineComputed = 1;
         return;
     }
 
-    // The two ends relative to the station, as observed (ground distances).
+    // The two ends relative to the station, as observed (ground distances),
+    // each shot reduced as every measured shot is.
     const double rad = kPi / 180.0;
-    const double hd1 = std::fabs(firstShot.slopeDist * std::sin(firstShot.zenith * rad));
-    const double hd2 = std::fabs(secondShot.slopeDist * std::sin(secondShot.zenith * rad));
+    double hd1 = 0.0, vd1 = 0.0, hd2 = 0.0, vd2 = 0.0;
+    frame.Reduce(firstShot.zenith, firstShot.slopeDist, &hd1, &vd1);
+    frame.Reduce(secondShot.zenith, secondShot.slopeDist, &hd2, &vd2);
+    hd1 = std::fabs(hd1);
+    hd2 = std::fabs(hd2);
     const double a1 = FaceOne(firstShot) * rad, a2 = FaceOne(secondShot) * rad;
     const double e1 = hd1 * std::sin(a1), n1 = hd1 * std::cos(a1);
     const double e2 = hd2 * std::sin(a2), n2 = hd2 * std::cos(a2);
     const double H = 100.0;
-    const double I = H + firstShot.slopeDist * std::cos(firstShot.zenith * rad) + instrumentHeight - firstShot.targetHt;
-    const double K = H + secondShot.slopeDist * std::cos(secondShot.zenith * rad) + instrumentHeight - secondShot.targetHt;
+    const double I = H + vd1 + instrumentHeight - firstShot.targetHt;
+    const double K = H + vd2 + instrumentHeight - secondShot.targetHt;
     const double F = hd1, G = hd2, J = std::hypot(e2 - e1, n2 - n1);
 
-    secondPoint = Along(firstPoint, lineAzimuth, J);
+    secondPoint = Along(firstPoint, gridAzimuth, J);
     secondPoint.elevation = 100.0 + (K - I);
     misclosure = total - J;
     lineComputed = 1;
@@ -201,7 +210,7 @@ void CReferenceLineDlg::Compute()
     // The station lies right of the line from the first to the second
     // point when the second is seen clockwise of the first.
     const double turn = difazm(FaceOne(firstShot), FaceOne(secondShot));
-    const double azimuth = turn < 0.0 ? lineAzimuth - alpha : lineAzimuth + alpha;
+    const double azimuth = turn < 0.0 ? gridAzimuth - alpha : gridAzimuth + alpha;
     station = Along(firstPoint, azimuth, F);
     station.elevation = 100.0 + (H - I);
     stationComputed = 1;
@@ -357,6 +366,10 @@ void CReferenceLineDlg::OnAccept()
     o->backsightObserved = 1;
     o->instrumentHeight = instrumentHeight;
     o->heightSet = 1;
+    // The height typed here is the one the shots after this setup are
+    // reduced with: the driver holds it, as every setup puts it.
+    if (T2* t2 = app->GetT2())
+        t2->SetTargetHeight(app->GetSurveyUtility()->ConvertLength(instrumentHeight, 0, 1), 4);
     Pnt* points[] = {&station, &firstPoint, &firstMark, &secondMark, &secondPoint};
     for (Pnt* p : points) {
         p->SetIdTxt(setup->GetNextPointId());

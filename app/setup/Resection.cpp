@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "compute/resect.h"
@@ -182,12 +183,7 @@ double CResection::AngleBetween(double a, double b)
     return a - b;
 }
 
-double CResection::ScaleFactor() const
-{
-    CKVBaseApp* app = KVGetApp();
-    const double k = app ? app->Util_GetScale(0) : 1.0;
-    return k > 0.0 && std::isfinite(k) ? k : 1.0;
-}
+double CResection::ScaleFactor() const { return JobFrame::Current().Scale(); }
 
 double CResection::DistanceSigma() const
 {
@@ -201,14 +197,21 @@ double CResection::DistanceSigma() const
 
 double CResection::HorizontalDistance(const Shot& shot) const
 {
-    return std::fabs(shot.slopeDist * ScaleFactor() * std::sin(shot.zenith * DTR));
+    // Reduced as a measured shot is (curvature and refraction when the job
+    // says so), then carried onto the grid.
+    const JobFrame frame = JobFrame::Current();
+    double hd = 0.0;
+    frame.Reduce(shot.zenith, shot.slopeDist, &hd, nullptr);
+    return frame.GridFromGround(std::fabs(hd));
 }
 
 double CResection::VerticalDistance(const Shot& shot) const
 {
     // The shot reduction leaves heights unscaled; a scaled height would put
     // the station elevation off by (1 - k) times the height difference.
-    return shot.slopeDist * std::cos(shot.zenith * DTR);
+    double vd = 0.0;
+    JobFrame::Current().Reduce(shot.zenith, shot.slopeDist, nullptr, &vd);
+    return vd;
 }
 
 double CResection::FaceOneReading(const Shot& shot)

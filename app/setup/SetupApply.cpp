@@ -2,6 +2,7 @@
 // a setup to the instrument, the current orientation and the raw-data log.
 #include <cmath>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -105,11 +106,16 @@ void CSetupManager::ComputeCheckValues(SetupSummary* summary)
         return;
     const Shot& obs = o.backsightShot;
     const double targetHeight = Set(obs.targetHt) ? obs.targetHt : 0.0;
+    // Ground distances both: the inverse off the grid, the sight reduced as
+    // every measured shot is.
+    const JobFrame frame = JobFrame::Current();
     const double coordinateDistance = station->Distance(backsight, 0);
-    if (HasDistance(obs)) {
+    if (HasDistance(obs) && Set(obs.zenith)) {
+        double hd = 0.0, vd = 0.0;
+        frame.Reduce(obs.zenith, obs.slopeDist, &hd, &vd);
         s.computedDistance = coordinateDistance;
-        s.distanceDifference = hdist(&obs) - s.computedDistance;
-        s.measuredHeightDifference = o.instrumentHeight + vdist(&obs) - targetHeight;
+        s.distanceDifference = std::fabs(hd) - s.computedDistance;
+        s.measuredHeightDifference = o.instrumentHeight + vd - targetHeight;
     } else if (Set(obs.zenith)) {
         // Angles only: the height difference from the coordinate distance.
         const double z = obs.zenith / kDegPerRad;
@@ -135,8 +141,11 @@ void CSetupManager::ComputeCheckValues(SetupSummary* summary)
     const double d = s.measuredHeightDifference - 0.5 * (Set(s.elevationDifference) ? s.elevationDifference : 0.0);
     const double v = (Set(trav.shot2.targetHt) ? trav.shot2.targetHt : 0.0) - trav.work1 - d;
     const double h = coordinateDistance;
-    s.reciprocalShot.slopeDist = std::sqrt(h * h + v * v);
-    s.reciprocalShot.zenith = std::atan2(h, v) * kDegPerRad;
+    // Stored as an observation, so reduced once to exactly h and v.
+    if (frame.Observation(h, v, &s.reciprocalShot.zenith, &s.reciprocalShot.slopeDist) != 1) {
+        s.reciprocalShot.slopeDist = std::sqrt(h * h + v * v);
+        s.reciprocalShot.zenith = std::atan2(h, v) * kDegPerRad;
+    }
     s.reciprocalShot.hz = trav.shot2.hz;
     s.reciprocalShot.targetHt = trav.shot2.targetHt;
 }
@@ -203,7 +212,9 @@ int CSetupManager::ApplyOrientation()
     if (t2 && t2->CanSetHorizontalAngle() && s.circleMode != 2 && (type == 2 || type == 256)) {
         t2->ShowProgress(0, 4, Text(IDS_PROGRESS_TITLE), Text(IDS_PLEASE_WAIT));
         Shot now;
-        if (!t2->MeasureAngles(&now, nullptr)) {
+        // The circle is read and set on the setup's instrument only, asked
+        // once before both as a measurement asks.
+        if (!t2->VerifyInstrument(nullptr) || !t2->MeasureAngles(&now, nullptr)) {
             error = IDS_ANGLES_FAILED;
         } else if (!Set(bs.hz) || std::fabs(difazm(bs.hz, now.hz)) >= kCircleTolerance - kReadingResolution) {
             // Either way round: the instrument was turned after the backsight.
@@ -288,7 +299,7 @@ int CSetupManager::ApplyOrientation()
                            Text(IDS_NOTE_ZENITH) + Angle(util, bs.zenith);
             if (HasDistance(bs))
                 line += Text(IDS_NOTE_SLOPE) + Distance(util, bs.slopeDist) + Text(IDS_NOTE_HORIZONTAL) +
-                        Distance(util, hdist(&bs));
+                        Distance(util, JobFrame::Current().GroundHorizontal(bs));
             line += Text(IDS_NOTE_TARGET) + Distance(util, Set(bs.targetHt) ? bs.targetHt : 0.0);
             raw->WriteNote(line);
             raw->WriteNote(Text(IDS_NOTE_BACKSIGHT) +

@@ -76,7 +76,7 @@ void CSetupManager::DrawOrientation(COrientate* orientation)
                 model->InsertPatternLineCg(o->stationPoint, o->backsightPoint, kLineColour, kDottedLine, 1);
         } else if (o->stationPoint) {
             CSurveyUtility* util = app->GetSurveyUtility();
-            const double u = util ? util->ToDisplayDirection(o->backsightAzimuth) : o->backsightAzimuth;
+            const double u = o->GridBacksightAzimuth();
             const double e = o->stationPoint->getEasting(), n = o->stationPoint->getNorthing();
             const double z = o->stationPoint->getElevation();
             const double shortest = util ? util->ConvertLength(kShortestRayMetres, 1, util->GetLengthUnit(0))

@@ -92,10 +92,11 @@ int CSetupManager::ProjectShotToPlane(Shot* shot)
         return mmgeo::kMissing;
     mmgeo::ModeStation st;
     st.station = *station;
-    st.backsightAzimuth = m_orientate.backsightAzimuth;
+    st.backsightAzimuth = m_orientate.GridBacksightAzimuth();
     // As the reduction of every stored observation reads the orientation.
     st.backsightHz = m_orientate.backsightShot.hz == kUnset ? 0.0 : m_orientate.backsightShot.hz;
     st.instrumentHeight = m_orientate.instrumentHeight;
+    st.frame = JobFrame::Current();
     return mmgeo::ProjectShotToPlane(st, a, b, shot);
 }
 

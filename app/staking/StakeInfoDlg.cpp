@@ -1,5 +1,6 @@
 #include "app/staking/StakeInfoDlg.h"
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
@@ -93,7 +94,8 @@ void CStakeInfoDlg::UpdateDisplay()
         su->FormatAngle(VaText, ShownShot.zenith, 0, 0, 0, -1);
         su->FormatDistance(SdText, ShownShot.slopeDist, CSurveyUtility::DistanceOptions());
         if (defined(ShownShot.slopeDist) && defined(ShownShot.zenith))
-            su->FormatDistance(HdText, hdist(&ShownShot), CSurveyUtility::DistanceOptions());
+            su->FormatDistance(HdText, JobFrame::Current().GroundHorizontal(ShownShot),
+                              CSurveyUtility::DistanceOptions());
     }
     if (m_hWnd)
         UpdateData(FALSE);
@@ -119,14 +121,16 @@ int CStakeInfoDlg::MeasureAngles(Shot* out)
 {
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
-    return t2 && t2->MeasureAngles(out, nullptr) ? 1 : 0;
+    // The circle check reads the instrument as a measurement does: only
+    // the setup's instrument.
+    return t2 && t2->VerifyInstrument(nullptr) && t2->MeasureAngles(out, nullptr) ? 1 : 0;
 }
 
 int CStakeInfoDlg::SetHorizontalCircle(double degrees)
 {
     CKestrovaApp* app = App();
     T2* t2 = app ? app->GetT2() : nullptr;
-    return t2 && t2->SetHorizontalAngle(degrees, nullptr) ? 1 : 0;
+    return t2 && t2->SetCircle(degrees, nullptr) ? 1 : 0;
 }
 
 int CStakeInfoDlg::SetCircleToDesign()

@@ -55,6 +55,14 @@ CString Angle(double value, int direction)
     return out;
 }
 
+// A grid azimuth as the job shows directions (a south azimuth, a bearing).
+CString Direction(double azimuth)
+{
+    CKestrovaApp* app = App();
+    CSurveyUtility* su = app ? app->GetSurveyUtility() : nullptr;
+    return Angle(su && defined(azimuth) ? su->ToDisplayDirection(azimuth) : azimuth, 1);
+}
+
 // The value as the surveyor sees it: written with the display precision and
 // read back, so that a value shown as zero takes no side.
 double AsDisplayed(double value)
@@ -235,7 +243,7 @@ int CStakeBar::FormatGuidance(int page, CString& label1, CString& label2, CStrin
     case 4:
         if (xyRod && crds_xyDefined(&DesignPoint)) {
             label1 = Res(24658);
-            value1 = Angle(azm(&RodPoint, &DesignPoint), 1);
+            value1 = Direction(azm(&RodPoint, &DesignPoint));
             label2 = Res(24694);
             const double d = dist(&RodPoint, &DesignPoint, 1);
             value2 = Distance(d, 0);

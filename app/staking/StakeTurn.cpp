@@ -1,5 +1,6 @@
 // The shot from the instrument station to the design point, the turn of a
 // motorised instrument towards it, and the rod position from the live shot.
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/SetupManager.h"
@@ -47,11 +48,17 @@ int CStakeBar::TurnToDesign()
     const Pnt* station = o->GetStationPnt();
     DesignShot.InitShot();
     if (station)
-        shotcalc_shotToPnt(&DesignShot, o->backsightShot.hz, o->backsightAzimuth, station, instHt, targetHt,
+        shotcalc_shotToPnt(&DesignShot, o->backsightShot.hz, o->GridBacksightAzimuth(), station, instHt, targetHt,
                            &DesignPoint);
-    // 4.
-    if (su->GetDirection(0) == 1 && defined(DesignShot.hz))
-        DesignShot.hz = normang(DesignShot.hz + 180.0);
+    // The reading the instrument will make on the design point is the one
+    // that reduces to it, curvature and refraction as the job applies them.
+    // (On the station itself the level shot stays.)
+    if (station && defined(DesignShot.slopeDist) && defined(DesignPoint.elevation) && defined(station->elevation)) {
+        const double h = dist(station, &DesignPoint, 1);
+        const double v = DesignPoint.elevation + targetHt - station->elevation - instHt;
+        if (h > 0.0001)
+            JobFrame::Current().Observation(h, v, &DesignShot.zenith, &DesignShot.slopeDist);
+    }
     // 5., 6. A tracking robot follows the prism; presets need no turn.
     if (stk->m_roboticMode == 1 && t2->HasTrackingCommand())
         return 1;

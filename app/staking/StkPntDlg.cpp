@@ -172,7 +172,9 @@ void CStkPntDlg::UpdateDisplay()
     CSurveyUtility* su = Util();
     StakedPoint = ChosenPoint;
     if (OffsetDistance != 0.0 && crds_xyDefined(&ChosenPoint)) {
-        dcalc_trav(&ChosenPoint, OffsetDirection, OffsetDistance, &StakedPoint, 1);
+        // The direction is held as typed, in the job's reference.
+        const double azimuth = su ? su->FromDisplayDirection(OffsetDirection) : OffsetDirection;
+        dcalc_trav(&ChosenPoint, azimuth, OffsetDistance, &StakedPoint, 1);
         StakedPoint.elevation = ChosenPoint.elevation;
     }
     for (int k = 0; k < 3; ++k) {

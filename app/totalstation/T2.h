@@ -600,6 +600,10 @@ public:
     // host told the surveyor already). progress (may be null): the measuring
     // window, hidden before the host is asked.
     int CheckInstrument(CWnd* progress);
+    // The one gate before anything reads or sets the instrument's angles (a
+    // measurement, Set Circle, the circle check): ConfirmInstrument, then
+    // CheckInstrument. 1 read on; 0 with the reason in GetLastError.
+    int VerifyInstrument(CWnd* progress);
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).
@@ -822,8 +826,12 @@ public:
     int SendSearchFinish();
 
     // Instrument commands. hz degrees, any value; 1 when the instrument
-    // took it.
+    // took it. The command alone: what sets the circle for the surveyor
+    // goes through SetCircle.
     virtual int SetHorizontalAngle(double hz, CWnd* progress);
+    // Set Circle: the circle set only on the instrument that is the setup's
+    // (VerifyInstrument first, as a measurement), then SetHorizontalAngle.
+    int SetCircle(double hz, CWnd* progress);
     // Station (job units) and instrument height (job units); 1 sent.
     int SetStationCoordinates(const Pnt* station, double instrumentHeight);
     int SetAtrMode(int on, CWnd* progress);

@@ -43,6 +43,13 @@ double T2::NormalizeDegrees(double angle)
     return a >= 360.0 ? 0.0 : a;
 }
 
+int T2::SetCircle(double hz, CWnd* progress)
+{
+    // A circle set on another instrument than the setup's would orient the
+    // wrong one: asked as a measurement asks.
+    return VerifyInstrument(progress) ? SetHorizontalAngle(hz, progress) : 0;
+}
+
 int T2::SetHorizontalAngle(double hz, CWnd* progress)
 {
     // Whole turns at a time: 720 is 0, never 360 or 2 pi.

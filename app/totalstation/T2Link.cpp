@@ -718,34 +718,33 @@ int T2::IdentifyInstrument(int connecting)
     if (model.IsEmpty() && serial.IsEmpty())
         return kSameInstrument;
     // What the instrument answers now replaces what it answered before; a
-    // question left unanswered leaves that as it was.
+    // question left unanswered leaves that as it was. The identity is the
+    // model and the serial number together: another model may carry the
+    // same serial, and an instrument after one without a serial may have
+    // one, so both are asked every time.
     int answered = 1;
     const std::string modelRequest = ShortModelRequest();
     const std::string serialRequest = ShortSerialRequest();
+    // An instrument that keeps its serial number to itself may leave the
+    // question unanswered: after one without a serial that is no serial,
+    // not silence.
+    auto askSerial = [&](auto&& question) {
+        setInfo(1, CString());
+        const int heard = question();
+        return heard || serial.IsEmpty() ? 1 : 0;
+    };
     if (!modelRequest.empty()) {
-        if (!serial.IsEmpty() && !serialRequest.empty()) {
-            setInfo(1, CString());
-            answered = ask(serialRequest, m_row.infoTimeout);
-            // Another serial number: the model of the instrument that gave
-            // it, for the question that names it.
-            if (answered && GetInfoText(1) != serial) {
-                setInfo(0, CString());
-                answered = ask(modelRequest, 0);
-            }
-        } else {
-            setInfo(0, CString());
-            answered = ask(modelRequest, 0);
-            if (answered && !serial.IsEmpty()) {
-                setInfo(1, CString());
-                answered = ReadSerialNumber(modelRequest);
-            }
-        }
+        setInfo(0, CString());
+        answered = ask(modelRequest, 0);
+        if (answered)
+            answered = !serialRequest.empty() ? askSerial([&] { return ask(serialRequest, m_row.infoTimeout); })
+                                              : askSerial([&] { return ReadSerialNumber(modelRequest); });
     } else {
         setInfo(0, CString());
         setInfo(1, CString());
         answered = identify();
-        if (answered && !serial.IsEmpty())
-            answered = ReadSerialNumber();
+        if (answered && GetInfoText(1).IsEmpty())
+            answered = askSerial([&] { return ReadSerialNumber(); });
     }
     std::lock_guard<std::mutex> lock(m_dataMutex);
     if (!answered) {

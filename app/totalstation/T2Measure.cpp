@@ -129,27 +129,7 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
         return 1;
     }
 
-    // An instrument that cannot be told from another by what it answers is
-    // confirmed by the surveyor before its first measurement. The measuring
-    // window holds the other windows: it lets go while the question is up,
-    // or the question could not be answered.
-    auto* bar = dynamic_cast<CProgressWnd*>(progress);
-    const bool held = NeedsConfirmation() && bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
-    if (held)
-        bar->Hide();
-    const int confirmed = ConfirmInstrument();
-    if (held && confirmed)
-        bar->Show();
-    if (!confirmed) {
-        if (callerStatus)
-            *callerStatus = 0;
-        SetLastError(kStatusCancelled, 0);
-        return 0;
-    }
-    // The shot is taken only from the instrument connected: where the link
-    // may have changed, it is asked who it is first. Another instrument's
-    // answer ends the measurement here.
-    if (!CheckInstrument(progress)) {
+    if (!VerifyInstrument(progress)) {
         if (callerStatus)
             *callerStatus = 0;
         return 0;
@@ -215,6 +195,29 @@ int T2::Measure(Shot* shot, int mode, CWnd* progress, int* callerStatus)
     if (atr && (mode != 1 || hasDistance) && !MeasureAngles(shot, progress))
         return 0;
     return ReduceMeasured(shot, mode);
+}
+
+int T2::VerifyInstrument(CWnd* progress)
+{
+    // An instrument that cannot be told from another by what it answers is
+    // confirmed by the surveyor before its first reading. The measuring
+    // window holds the other windows: it lets go while the question is up,
+    // or the question could not be answered.
+    auto* bar = dynamic_cast<CProgressWnd*>(progress);
+    const bool held = NeedsConfirmation() && bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
+    if (held)
+        bar->Hide();
+    const int confirmed = ConfirmInstrument();
+    if (held && confirmed)
+        bar->Show();
+    if (!confirmed) {
+        SetLastError(kStatusCancelled, 0);
+        return 0;
+    }
+    // Readings are taken only from the instrument connected: where the link
+    // may have changed, it is asked who it is first. Another instrument's
+    // answer ends the reading here.
+    return CheckInstrument(progress);
 }
 
 int T2::UseTrackingSample(Shot* shot)

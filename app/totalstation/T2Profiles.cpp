@@ -3,6 +3,7 @@
 // to coordinates.
 #include <cmath>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/Orientate.h"
@@ -347,18 +348,7 @@ const CProfileT2* T2::GetProfileAt(int index) const
 void T2::ReduceShot(double zenith, double slope, int correct, double earthRadius, double* horizontal,
                     double* vertical)
 {
-    const double z = zenith * M_PI / 180.0;
-    double hd = slope * std::sin(z);
-    double vd = slope * std::cos(z);
-    if (correct == 1 && earthRadius > 0.0) {
-        // 1.86 = 2 - 0.14 and 0.86 = 1 - 0.14: curvature less refraction.
-        hd -= 1.86 * slope * slope * std::sin(z) * std::cos(z) / (2.0 * earthRadius);
-        vd += 0.86 * slope * slope * std::sin(z) * std::sin(z) / (2.0 * earthRadius);
-    }
-    if (horizontal)
-        *horizontal = hd;
-    if (vertical)
-        *vertical = vd;
+    JobFrame::ReduceWith(zenith, slope, correct, earthRadius, horizontal, vertical);
 }
 
 int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double targetHeight, Pnt* out, int keep,
@@ -387,19 +377,17 @@ int T2::ComputeShotCoordinates(double hz, double zenith, double slope, double ta
         return 0;
 
     constexpr double kDegrees = M_PI / 180.0;
+    const JobFrame frame(util);
     double hd = 0.0;
     double vd = 0.0;
-    const int correct = util && util->GetCorrection(0) == 1 ? 1 : 0;
-    ReduceShot(zenith, slope, correct, util ? util->ConvertLength(6370000.0, 1, 0) : 6370000.0, &hd, &vd);
+    frame.Reduce(zenith, slope, &hd, &vd);
     const double backsightCircle =
         orientation->backsightShot.hz == kUnset ? 0.0 : orientation->backsightShot.hz;
-    double direction = orientation->backsightAzimuth - backsightCircle + hz;
-    if (util && util->GetDirection(0) == 1)
-        direction += 180.0;
-    direction = std::fmod(direction, 360.0);
-    if (direction < 0.0)
-        direction += 360.0;
-    const double k = util ? util->GetScaleFactor(0) : 1.0;
+    // The orientation holds its azimuth as the job shows it.
+    const double direction =
+        CSurveyUtility::NormalizeAngle(frame.FromShown(orientation->backsightAzimuth) - backsightCircle + hz,
+                                       UNIT_DEG_DECIMAL);
+    const double k = frame.Scale();
     out->easting = station->easting + k * std::sin(direction * kDegrees) * hd;
     out->northing = station->northing + k * std::cos(direction * kDegrees) * hd;
     if (station->elevation != kUnset)

@@ -136,8 +136,10 @@ int T2::OrientCircle(COrientate* orientation, int setupKind, CString* text)
     }
     if (setupKind != 1 && setupKind != 2)
         return 1;
+    // The circle is read and set on the setup's instrument only: asked once
+    // before both, as a measurement asks.
     Shot here;
-    if (!MeasureAngles(&here, nullptr) ||
+    if (!VerifyInstrument(nullptr) || !MeasureAngles(&here, nullptr) ||
         !SetHorizontalAngle(orientation->backsightAzimuth - BacksightCircle(*orientation) + here.hz, nullptr)) {
         if (text)
             *text = CLoadStr(kCircleFailed);
@@ -153,7 +155,7 @@ int T2::ReleaseCircle(COrientate* orientation, int setupKind)
     if (!orientation)
         return 0;
     Shot here;
-    if (!MeasureAngles(&here, nullptr))
+    if (!VerifyInstrument(nullptr) || !MeasureAngles(&here, nullptr))
         return 0;
     return SetHorizontalAngle(BacksightCircle(*orientation) - orientation->backsightAzimuth + here.hz, nullptr);
 }

@@ -87,8 +87,9 @@ void CAngleOffsetDlg::SetObservation(const Shot* shot, int remoteHeight, int res
 
 int CAngleOffsetDlg::ComputeResult(Shot* out) const
 {
-    return m_remoteHeight ? mmgeo::RemoteHeightShot(m_angleShot, m_distanceShot, out)
-                          : mmgeo::AngleOffsetShot(m_angleShot, m_distanceShot, out);
+    const JobFrame frame = JobFrame::Current();
+    return m_remoteHeight ? mmgeo::RemoteHeightShot(m_angleShot, m_distanceShot, out, frame)
+                          : mmgeo::AngleOffsetShot(m_angleShot, m_distanceShot, out, frame);
 }
 
 void CAngleOffsetDlg::DoDataExchange(CDataExchange* pDX)

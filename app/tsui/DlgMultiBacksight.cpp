@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/EntryRefusal.h"
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -206,7 +207,9 @@ void CDlgMultiBacksight::FillGrid()
     const int count = GetPointCount();
     m_grid.SetRowCount(count + 1);
     const Pnt& s = m_sets.station;
-    CSurveyUtility* util = Util();
+    // Both distances on the ground, as the columns say: the inverse taken
+    // off the grid, the sight reduced as every measured shot is.
+    const JobFrame frame = JobFrame::Current();
     for (int i = 0; i < count; ++i) {
         const int row = i + 1;
         const Pnt& p = m_sets.points[static_cast<std::size_t>(i)];
@@ -219,15 +222,16 @@ void CDlgMultiBacksight::FillGrid()
             m_grid.SetItemText(row, 2, computed ? Angle(m_sets.orientations[at]) : CString());
             m_grid.SetItemText(row, 3, computed ? Angle(m_sets.residuals[at]) : CString());
             m_grid.SetItemText(row, 4, at < m_sets.shots.size() ? Angle(m_sets.shots[at].hz) : CString());
-            const double plane = std::hypot(p.easting - s.easting, p.northing - s.northing);
-            m_grid.SetItemText(row, 5, Length(plane));
+            const double ground =
+                frame.GroundFromGrid(std::hypot(p.easting - s.easting, p.northing - s.northing));
+            m_grid.SetItemText(row, 5, Length(ground));
             CString residual = L"N/A";
-            if (at < m_sets.shots.size() && m_sets.shots[at].slopeDist != kUnset && m_sets.shots[at].slopeDist > 0.0) {
+            if (at < m_sets.shots.size() && m_sets.shots[at].slopeDist != kUnset && m_sets.shots[at].slopeDist > 0.0 &&
+                m_sets.shots[at].zenith != kUnset) {
                 const Shot& shot = m_sets.shots[at];
-                // The zenith reading's sine gives the horizontal part.
-                const double z = util ? util->ConvertAngle(shot.zenith, UNIT_DEG_DECIMAL, UNIT_RADIAN)
-                                      : shot.zenith * M_PI / 180.0;
-                residual = Length(plane - std::fabs(std::sin(z) * shot.slopeDist));
+                double measured = 0.0;
+                frame.Reduce(shot.zenith, shot.slopeDist, &measured, nullptr);
+                residual = Length(ground - std::fabs(measured));
             }
             m_grid.SetItemText(row, 6, residual);
         } else {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/EntryRefusal.h"
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -162,9 +163,16 @@ void CDlgCheckBs::ComputeValues()
     const Pnt* station = o.GetStationPnt();
     const Pnt* backsight = o.GetBacksightPnt();
     const bool hasBacksight = station && backsight;
-    const double computed = hasBacksight ? dist(station, backsight, 0) : kUnset;
+    // Ground with ground, as the page says: the inverse taken off the grid,
+    // the check sight reduced as every measured shot is.
+    const JobFrame frame = JobFrame::Current();
+    const double computed = hasBacksight ? frame.GroundFromGrid(dist(station, backsight, 0)) : kUnset;
     m_strDistComputed = hasBacksight ? Length(computed) : na;
-    const double measured = hasSlope ? hdist(&c) : kUnset;
+    double measured = kUnset;
+    if (hasSlope && defined(c.zenith)) {
+        frame.Reduce(c.zenith, c.slopeDist, &measured, nullptr);
+        measured = std::fabs(measured);
+    }
     m_strDistMeasured = hasSlope ? Length(measured) : na;
     m_strElevDiff = !defined(c.zenith) || !hasSlope ? na : Length(ComputeHeightDifference(s, c));
     m_strDistDiff = hasSlope && hasBacksight ? Length(computed - measured) : na;
@@ -447,7 +455,7 @@ double CDlgShootBm::ComputeStationElevation(double benchmark, double targetHeigh
     if (!defined(shot.slopeDist) || !defined(shot.zenith) || !defined(benchmark) || !defined(targetHeight) ||
         !defined(instrumentHeight))
         return kUnset;
-    return (targetHeight + benchmark) - vdist(&shot) - instrumentHeight;
+    return (targetHeight + benchmark) - JobFrame::Current().HeightDifference(shot) - instrumentHeight;
 }
 
 void CDlgShootBm::UpdateValues()

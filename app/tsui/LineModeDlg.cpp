@@ -401,7 +401,7 @@ int CLineAngOffsetDlg::ComputePoint(Pnt* out) const
         return mmgeo::kMissing;
     mmgeo::ModeStation st;
     st.station = *station;
-    st.backsightAzimuth = o->backsightAzimuth;
+    st.backsightAzimuth = o->GridBacksightAzimuth();
     st.backsightHz = Set(o->backsightShot.hz) ? o->backsightShot.hz : 0.0;
     const Shot sight = mmgeo::FaceOne(m_shots[2]);
     return mmgeo::LineAngleOffsetPoint(m_points[0], m_points[1], st.station, mmgeo::SightAzimuth(st, sight.hz), out);

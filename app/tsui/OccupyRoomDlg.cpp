@@ -214,7 +214,8 @@ int COccupyRoomDlg::Compute()
     station.InitPnt();
     double backsightAzimuth = 0.0;
     const int computed = mmgeo::OccupyRoomStation(m_origin, 90.0 * m_direction, m_shots[0], m_shots[1],
-                                                  m_instrumentHeight, &station, &backsightAzimuth);
+                                                  m_instrumentHeight, &station, &backsightAzimuth,
+                                                  JobFrame::Current());
     if (computed != mmgeo::kOk) {
         CPrompt notice(GetAppTitle(), 4);
         notice.ShowNotice(Text(mmgeo::ResultMessage(computed)));
@@ -237,7 +238,8 @@ int COccupyRoomDlg::Compute()
     o->SetStationPointId(station.GetIdTxt());
     o->stationSet = 1;
     o->backsightPoint = nullptr;
-    o->backsightAzimuth = backsightAzimuth;
+    // The geometry gives a grid azimuth; the orientation holds the job's.
+    o->backsightAzimuth = app->GetSurveyUtility()->ToDisplayDirection(backsightAzimuth);
     // The backsight reading of the setup is the face-one reading.
     o->backsightShot = mmgeo::FaceOne(m_shots[0]);
     o->backsightObserved = 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/setup/SetupManager.h"
@@ -125,7 +126,7 @@ void COrientateResultDlg::ShowSummary()
 
     m_strSummary = Text(IDS_HZ) + Angle(obs.hz, 0) + Text(IDS_ZENITH) + Angle(obs.zenith, 0) + L"\n";
     if (hasDistance)
-        m_strSummary += Text(IDS_SLOPE) + Length(obs.slopeDist) + Text(IDS_HORIZONTAL) + Length(hdist(&obs)) + L"\n";
+        m_strSummary += Text(IDS_SLOPE) + Length(obs.slopeDist) + Text(IDS_HORIZONTAL) + Length(JobFrame::Current().GroundHorizontal(obs)) + L"\n";
     m_strSummary += Text(IDS_HI) + Length(o.instrumentHeight) + Text(IDS_HT) + Length(obs.targetHt);
 
     m_strInverse = m_strDistResidual = m_strMeasuredElev = m_strElevResidual = L"N/A";

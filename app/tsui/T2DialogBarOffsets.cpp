@@ -39,7 +39,8 @@ int CT2DialogBar::MeasureDistanceOffset(Shot* shot, CWnd* progress, int* status)
     if (m_distanceOffset->DoModal() == IDOK) {
         Shot reduced = *shot;
         const int carried = mmgeo::ApplyDistanceOffset(&reduced, m_distanceOffset->m_hdOffset,
-                                                       m_distanceOffset->m_lrOffset, m_distanceOffset->m_vdOffset);
+                                                       m_distanceOffset->m_lrOffset, m_distanceOffset->m_vdOffset,
+                                                       JobFrame::Current());
         if (carried == mmgeo::kOk) {
             if (TscStat* stat = m_status ? m_status : (App() ? App()->GetState() : nullptr)) {
                 stat->offsetShot = *shot;

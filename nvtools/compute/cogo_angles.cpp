@@ -8,6 +8,13 @@
 #include "core/wcrt.h"
 #include "ui/CKVBaseApp.h"
 
+double cogo_jobScale()
+{
+    CKVBaseApp* app = KVGetApp();
+    const double k = app ? app->Util_GetScale(0) : 1.0;
+    return std::isfinite(k) && k > 0.0 ? k : 1.0;
+}
+
 namespace {
 
 double jobScale() { return KVGetApp()->Util_GetScale(0); }

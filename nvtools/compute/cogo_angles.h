@@ -7,6 +7,9 @@
 #include "core/CString.h"
 #include "compute/Pnt.h"
 
+// The job's scale factor (grid distance over ground distance); 1 when the
+// job gives none that is a factor.
+double cogo_jobScale();
 // Azimuth (degrees) from one point to another; 0.0 for a null or coincident point.
 double azm(const Pnt* from, const Pnt* to);
 // Horizontal distance; mode 1 turns the grid distance into a ground distance

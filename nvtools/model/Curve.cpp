@@ -232,11 +232,15 @@ bool Curve::setUpStationing(Pnt& start, Pnt& center, Pnt& end) const {
     return stacalc_initWithPnts(STACALC_ARC, longArc, 0.0, &start, nullptr, &center, nullptr, &end) == 1;
 }
 
+// The stationing module measures ground distances (the grid divided by the
+// scale factor); a design's distance along and offset are grid values: the
+// two are one figure scaled by the factor, converted here.
 int Curve::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset) {
     Pnt start, center, end;
     if (!pnt || !setUpStationing(start, center, end)) return 0;
+    const double k = cogo_jobScale();
     Pnt at;
-    stacalc_xy(distance, offset, &at);
+    stacalc_xy(distance / k, offset / k, &at);
     pnt->easting = at.easting;
     pnt->northing = at.northing;
     pnt->elevation = at.elevation;
@@ -247,7 +251,11 @@ int Curve::getDistanceOffsetAtPnt(double& distance, double& offset, double easti
     Pnt start, center, end;
     if (!setUpStationing(start, center, end)) return 0;
     const Pnt p(easting, northing, UNSET_VALUE);
-    return stacalc_staoff(&p, &distance, &offset);
+    if (!stacalc_staoff(&p, &distance, &offset)) return 0;
+    const double k = cogo_jobScale();
+    distance *= k;
+    offset *= k;
+    return 1;
 }
 
 void Curve::OnStartElement(const XML_Char** atts) {

@@ -33,7 +33,9 @@ constexpr double DTR = 0.017453292519943334;
 constexpr double RTD = 57.295779513082195;
 // Below this a radius, angle, length or degree of curve counts as zero.
 constexpr double kTolerance = 1e-12;
-constexpr int kGroundDistance = 1;
+// A curve's radius, chord and length are the design's grid values, as the
+// file gives them and the road's stations count them.
+constexpr int kGridDistance = 0;
 // Below this radius no 100-unit chord fits: there is no chord-definition
 // degree of curve.
 constexpr double kHalfStation = 50.0;
@@ -78,11 +80,11 @@ bool PlanPosition(const PointType* point, Pnt& pnt) {
     return defined(pnt.easting) && defined(pnt.northing);
 }
 
-// Places point at azimuth (degrees) and ground distance from `from`; only its
+// Places point at azimuth (degrees) and grid distance from `from`; only its
 // northing and easting change.
 void PlaceAt(PointType* point, const Pnt& from, double azimuth, double distance) {
     Pnt at;
-    dcalc_trav(&from, azimuth, distance, &at, kGroundDistance);
+    dcalc_trav(&from, azimuth, distance, &at, kGridDistance);
     point->setNorthing(at.northing);
     point->setEasting(at.easting);
 }
@@ -100,9 +102,9 @@ bool Curve::computeThreePoint(Solution& s) const {
     // The end on the centre, or the start on it, gives no arc.
     if (cogoCalc_samePnts(&end, &center) != 0 || cogoCalc_samePnts(&start, &center) != 0) return false;
 
-    s.chord = dist(&start, &end, kGroundDistance);
+    s.chord = dist(&start, &end, kGridDistance);
     s.dirChord = azm(&start, &end);
-    s.radius = dist(&start, &center, kGroundDistance);
+    s.radius = dist(&start, &center, kGridDistance);
     const double toStart = azm(&center, &start);
     const double toEnd = azm(&center, &end);
     if (m_rot.value == EnumClockwise::cw) {
@@ -141,7 +143,7 @@ bool Curve::computeSolution(Solution& s) const {
     case 3083: {  // centre point, delta
         Pnt center;
         if (!PlanPosition(m_center, center)) return false;
-        s.radius = dist(&start, &center, kGroundDistance);
+        s.radius = dist(&start, &center, kGridDistance);
         if (!Positive(s.radius)) return false;
         if (m_calcMethod == 2091) {
             if (!Positive(L)) return false;

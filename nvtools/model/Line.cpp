@@ -12,8 +12,9 @@
 namespace {
 constexpr LandXMLElemType kLineType = 19;
 constexpr const wchar_t* kElement = L"Line";
-// dist's mode that gives a ground distance (divided by the job's scale).
-constexpr int kGroundDistance = 1;
+// dist's mode of a design length: the grid distance, as the file gives it
+// and as the road's stations count it, whatever the job's scale factor.
+constexpr int kGridDistance = 0;
 
 bool ReadNumber(const CString& text, double& value) { return _stscanf(text, L"%lf", &value) == 1; }
 }  // namespace
@@ -99,7 +100,7 @@ double Line::getLength() const {
     if (m_length.has) return m_length.value;
     Pnt start, end;
     if (pointRecords(start, end) && cogoCalc_samePnts(&start, &end) == 0)
-        m_length.value = dist(&start, &end, kGroundDistance);
+        m_length.value = dist(&start, &end, kGridDistance);
     return m_length.value;
 }
 
@@ -114,7 +115,7 @@ void Line::UpdateLengthAndDir() {
     Pnt start, end;
     // Points without plan coordinates would give a meaningless length.
     if (!pointRecords(start, end) || cogoCalc_samePnts(&start, &end) < 0) return;
-    m_length.value = dist(&start, &end, kGroundDistance);
+    m_length.value = dist(&start, &end, kGridDistance);
     m_dir.value = azm(&start, &end);
 }
 

@@ -247,7 +247,7 @@ int Spiral::CalcSpiral(int* status) {
 
     if (m_calcMethod == 15) {
         if (!planDefined(pe) || !planDefined(ppi)) return 0;
-        m_chord.value = dist(&ps, &pe, 1);
+        m_chord.value = dist(&ps, &pe, 0);
         m_dirStart.value = azm(&ps, &ppi);
         m_dirEnd.value = azm(&ppi, &pe);
         // The spiral angle as a size, as a curve's delta is: the turn's
@@ -281,13 +281,15 @@ int Spiral::CalcSpiral(int* status) {
             chordDir = dirStart - deflection;
             dirEnd = dirStart - theta;
         }
+        // The design's length and radius are grid values: so are the chord
+        // and tangent they give, laid off as they are.
         Pnt newEnd = pe;
-        dcalc_trav(&ps, chordDir, chord, &newEnd, 1);
+        dcalc_trav(&ps, chordDir, chord, &newEnd, 0);
         Pnt newPI = ppi;
         if (m_radiusStartInfinite)
-            dcalc_trav(&ps, dirStart, longTangent, &newPI, 1);
+            dcalc_trav(&ps, dirStart, longTangent, &newPI, 0);
         else
-            dcalc_trav(&newEnd, dirEnd + 180.0, longTangent, &newPI, 1);
+            dcalc_trav(&newEnd, dirEnd + 180.0, longTangent, &newPI, 0);
 
         m_theta.value = theta;
         m_chord.value = chord;
@@ -335,13 +337,18 @@ int Spiral::getPntAtDistanceOffset(Pnt* pnt, double distance, double offset) {
     getStart()->getPnt(ps);
     getEnd()->getPnt(pe);
     m_pi->getPnt(ppi);
-    if (spiral_calcFromLxmlParams(&ps, &ppi, &pe, m_length.value, m_radiusStartInfinite ? 1 : 0,
-                                  m_radiusStart.value, m_radiusEndInfinite ? 1 : 0, m_radiusEnd.value,
+    // The spiral module lays off ground distances (multiplied by the scale
+    // factor onto the grid); the design's length, radii, distance along and
+    // offset are grid values: given to it divided by the factor, they come
+    // out as the design's spiral.
+    const double k = cogo_jobScale();
+    if (spiral_calcFromLxmlParams(&ps, &ppi, &pe, m_length.value / k, m_radiusStartInfinite ? 1 : 0,
+                                  m_radiusStart.value / k, m_radiusEndInfinite ? 1 : 0, m_radiusEnd.value / k,
                                   m_rot.value == EnumClockwise::cw ? 1 : 0,
                                   m_spiType.value == EnumSpiralType::clothoid ? 1 : 0) <= 0)
         return 0;
     Pnt q;
-    if (!spiral_xy(distance, offset, &q)) return 0;
+    if (!spiral_xy(distance / k, offset / k, &q)) return 0;
     pnt->easting = q.easting;
     pnt->northing = q.northing;
     pnt->elevation = q.elevation;
@@ -370,7 +377,8 @@ void Spiral::Iterate(const Pnt& T, double azT, double R, const Pnt& p, double lo
                 direction = azT + deflection;
             else if (m_rot.value == EnumClockwise::ccw)
                 direction = azT - deflection;
-            dcalc_trav(&T, direction, std::sqrt(X * X + Y * Y), &Q, 1);
+            // The design's grid length and radius give grid offsets.
+            dcalc_trav(&T, direction, std::sqrt(X * X + Y * Y), &Q, 0);
         }
         const double d = dist(&p, &Q, 0);
         if (!best.found || d < best.d) {

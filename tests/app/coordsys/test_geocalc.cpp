@@ -15,6 +15,7 @@
 #include "app/coordsys/GeoCoordSys.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "nvmap/nvmap.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/TextDlg.h"
 #include "draw/Canvas.h"
@@ -181,7 +182,10 @@ TEST_F(GeoCalc, RefusedEntriesKeepTheirTextAndConvertNothing)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
-TEST_F(GeoCalc, JobInUsSurveyFeetShowsGridAndHeightInFeet)
+// A system's coordinates are in its own unit whatever the job's: a metre
+// grid in a US-survey-foot job is shown and typed in metres, the heights in
+// the job's feet.
+TEST_F(GeoCalc, AMetreSystemInAUsFootJobIsInMetresAndHeightsInFeet)
 {
     KV_NEED_TOOL("TransverseMercatorProj");
     app().GetSurveyUtility()->SetLengthUnit(0, UNIT_US_FOOT);
@@ -190,14 +194,16 @@ TEST_F(GeoCalc, JobInUsSurveyFeetShowsGridAndHeightInFeet)
     session().on<CGeoCalcDlg>([&](WindowDriver& d) {
         auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
         ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->GridUnit(2), UNIT_METRE);
         dlg->SetValues(1, lat, lon, 100.0);  // feet
         d.click(CGeoCalcDlg::IDC_TO_SECOND);
         double n = 0, e = 0, z = 0;
         dlg->GetValues(2, &n, &e, &z);
-        EXPECT_NEAR(e * kUsFoot, want.e, 1e-4);
-        EXPECT_NEAR(n * kUsFoot, want.n, 1e-4);
+        EXPECT_NEAR(e, want.e, 1e-4);
+        EXPECT_NEAR(n, want.n, 1e-4);
         EXPECT_NEAR(z, 100.0, 1e-9);
-        // And back from feet.
+        EXPECT_NE(d.text(2793).Find(L"(m)"), -1) << d.text(2793).ToUtf8();
+        // And back from metres.
         dlg->SetValues(1, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE);
         d.click(CGeoCalcDlg::IDC_TO_FIRST);
         double la = 0, lo = 0;
@@ -210,6 +216,67 @@ TEST_F(GeoCalc, JobInUsSurveyFeetShowsGridAndHeightInFeet)
     CGeoCalcDlg dialog;
     dialog.DoModal();
     app().GetSurveyUtility()->SetLengthUnit(0, UNIT_METRE);
+}
+
+// A published position of a US-survey-foot system (EPSG 2263, Long Island)
+// typed in a metre job: read in the system's feet, as the label beside the
+// field says, unless a unit is typed with it; against cs2cs.
+TEST_F(GeoCalc, ASystemInUsFeetIsTypedInItsFeetInAMetreJob)
+{
+    KV_NEED_TOOL("cs2cs");
+    CString key;
+    for (const cs_Csgrplst_& system : nvmap::ListSystems())
+        if (nvmap::CatalogueCode(system.key_nm) == 2263) {
+            key = CString::FromUtf8(system.key_nm);
+            break;
+        }
+    ASSERT_FALSE(key.IsEmpty());
+    const std::vector<double> ll =
+        nvtest::run_tool("cs2cs -f %.12f EPSG:2263 EPSG:4326", "982586.6345 198968.8204 0");
+    ASSERT_EQ(ll.size(), 3u);
+    app().SetGeoCalcHorz2(key);
+    app().GetSurveyUtility()->SetLengthUnit(0, UNIT_METRE);
+    const double usFoot = 1200.0 / 3937.0;
+    auto metres = [](double v) {
+        CString t;
+        t.Format(L"%.7fm", v);
+        return t;
+    };
+    const struct {
+        const char* what;
+        CString north, east;
+    } cases[] = {
+        {"the system's own unit", L"198968.8204", L"982586.6345"},
+        {"feet named", L"198968.8204usft", L"982586.6345usft"},
+        {"metres named", metres(198968.8204 * usFoot), metres(982586.6345 * usFoot)},
+    };
+    session().on<CGeoCalcDlg>([&](WindowDriver& d) {
+        auto* dlg = dynamic_cast<CGeoCalcDlg*>(d.wnd());
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->IsGeographic(2), 0);
+        EXPECT_EQ(dlg->GridUnit(2), UNIT_US_FOOT);
+        EXPECT_NE(d.text(2793).Find(L"(usft)"), -1) << d.text(2793).ToUtf8();
+        EXPECT_NE(d.text(2795).Find(L"(usft)"), -1) << d.text(2795).ToUtf8();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            dlg->SetValues(1, UNSET_VALUE, UNSET_VALUE, UNSET_VALUE);
+            d.type(CGeoCalcDlg::IDC_FIRST2, c.north);
+            d.type(CGeoCalcDlg::IDC_SECOND2, c.east);
+            d.click(CGeoCalcDlg::IDC_TO_FIRST);
+            double la = 0, lo = 0, z = 0;
+            dlg->GetValues(1, &la, &lo, &z);
+            // 1e-9 degrees is 0.1 mm.
+            EXPECT_NEAR(la, ll[0], 1e-9);
+            EXPECT_NEAR(lo, ll[1], 1e-9);
+            double n = 0, e = 0;
+            dlg->GetValues(2, &n, &e, &z);
+            EXPECT_NEAR(n, 198968.8204, 1e-6);
+            EXPECT_NEAR(e, 982586.6345, 1e-6);
+        }
+        d.click(IDCANCEL);
+    });
+    CGeoCalcDlg dialog;
+    dialog.DoModal();
 }
 
 TEST_F(GeoCalc, AMissingNameAsksForTheSystemsFirst)

@@ -71,19 +71,25 @@ TEST(LandXmlUnits, TheFilesScaleAgainstTheJobsUnit)
         int jobUnit;
         bool matches;
     };
+    // The international foot (0.3048 m) and the US survey foot (1200/3937 m)
+    // are two units, 6.1e-7 m apart; only round-off is forgiven.
+    const double usFoot = 1200.0 / 3937.0;
     const Case cases[] = {
-        {1.0, 1, true},        {0.3048, 2, true},          {0.3048, 3, true},       {0.3048006, 4, true},
-        {0.3048006, 5, true},  {1.0, 4, false},            {0.3048, 4, true},       {0.3048, 1, false},
-        {1.0, 7, false},       {1.0000005, 1, true},       {1.00001, 1, false},
+        {1.0, 1, true},           {0.3048, 2, true},        {0.3048, 3, true},     {usFoot, 4, true},
+        {usFoot, 5, true},        {0.3048006096012192, 4, true},                  {0.3048006, 4, false},
+        {1.0, 4, false},          {0.3048, 4, false},       {0.3048, 5, false},    {usFoot, 2, false},
+        {usFoot, 3, false},       {0.3048, 1, false},       {1.0, 7, false},       {1.0000005, 1, false},
+        {1.0 + 1e-15, 1, true},   {1.00001, 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CBackGndMgrDlg::LandXmlScaleMatches(c.metresPerUnit, c.jobUnit), c.matches)
             << c.metresPerUnit << " " << c.jobUnit;
-    // A file without a unit element is read without a question.
+    // A file without a unit element is read, and the surveyor told (the
+    // words are checked where the program's texts are loaded).
     Units none;
     CBackGndMgrDlg manager;
     EXPECT_EQ(manager.CheckLandXmlUnits(none), 1);
-    EXPECT_TRUE(manager.GetLastMessage().IsEmpty());
+    EXPECT_FALSE(manager.GetLastMessage().IsEmpty());
 }
 
 TEST_F(BackgroundDxf, AFileIsListedWithItsLayersSortedAndRemembered)

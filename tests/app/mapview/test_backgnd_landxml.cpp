@@ -186,6 +186,61 @@ TEST_F(BackgroundLandXml, AFileInOtherUnitsIsRefusedAndTheNoticeSaysNothingIsCon
     EXPECT_TRUE(manager.GetLandXmlFile().IsEmpty());
 }
 
+// The international foot and the US survey foot are two units, 2 ppm apart
+// (20 ft at a northing of 10 million): a file in one is never read into a
+// project in the other, and the refusal names both. A file that names no
+// unit is read in the project's, and says which.
+TEST_F(BackgroundLandXml, FeetOfTheOtherKindAreRefusedAndAFileWithoutUnitsIsTold)
+{
+    auto withUnits = [](const std::string& units, const std::string& alignment) {
+        std::string job = Job("Road", alignment.c_str());
+        const std::string metric = " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
+                                   "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>\n";
+        job.replace(job.find(metric), metric.size(), units);
+        return job;
+    };
+    auto imperial = [](const char* foot) {
+        return std::string(" <Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"") + foot +
+               "\" volumeUnit=\"cubicFeet\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>"
+               "</Units>\n";
+    };
+    const struct {
+        const char* what;
+        int project;
+        std::string units;
+        bool read;
+        std::vector<const wchar_t*> told;  // what the notice must name
+    } cases[] = {
+        {"international feet into US survey feet", UNIT_US_FOOT, imperial("foot"), false, {L"Units do not match!", L"Feet", L"US Survey Feet"}},
+        {"US survey feet into international feet", UNIT_FOOT, imperial("USSurveyFoot"), false, {L"Units do not match!", L"US Survey Feet", L"Feet"}},
+        {"international feet into international feet", UNIT_FOOT, imperial("foot"), true, {}},
+        {"US survey feet into US survey feet", UNIT_US_FOOT, imperial("USSurveyFoot"), true, {}},
+        {"no units in a US survey foot project", UNIT_US_FOOT, "", true, {L"names no units", L"US Survey Feet"}},
+        {"no units in a metre project", UNIT_METRE, "", true, {L"names no units", L"Meters"}},
+    };
+    CSurveyUtility* units = project.app().GetSurveyUtility();
+    const int before = units->GetLengthUnit(0);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        units->SetLengthUnit(0, c.project);
+        CString told;
+        if (!c.told.empty())
+            project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+                told = p.text(IDC_PROMPT_MESSAGE) + p.text(IDC_PROMPT_LONG_MESSAGE);
+                p.click(IDCANCEL);
+            });
+        CBackGndMgrDlg manager;
+        const std::string alignment = "CL" + std::to_string(++n);
+        manager.AddLandXmlFile(Write((alignment + ".xml").c_str(), withUnits(c.units, alignment)), CString(), 0, 0);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        EXPECT_EQ(HasAlignment(L"Road", CString::FromUtf8(alignment).GetString()), c.read);
+        for (const wchar_t* word : c.told)
+            EXPECT_NE(told.Find(word), -1) << told.ToUtf8() << " / " << CString(word).ToUtf8();
+    }
+    units->SetLengthUnit(0, before);
+}
+
 // Each kind of element a file brings, in a container of its own and into
 // one the job already held: a file whose units the surveyor turns down
 // leaves none of them, nor its coordinate system or unit set; everything

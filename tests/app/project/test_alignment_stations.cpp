@@ -142,6 +142,54 @@ TEST_F(AlignmentStations, RealGridCoordinatesGiveTheSameStationsAndOffsets)
     }
 }
 
+// A road's design is in grid: its lengths, radii, stations and offsets are
+// the file's whatever the job's scale factor, so the stations are
+// continuous across every element end and the same in every job. Line 100,
+// spirals 60 to R 200, curve 80, line 100, at a grid of real size.
+TEST_F(AlignmentStations, TheDesignsStationsWhateverTheScaleFactor)
+{
+    const struct {
+        const char* what;
+        double scale;
+        Pnt start;
+    } jobs[] = {
+        {"scale 1", 1.0, Pnt(5000, 5000, 0)},
+        {"scale 0.9996, a negative grid", 0.9996, Pnt(512345, -1160653, 0)},
+        {"scale 1.000037, 16.5 million", 1.000037, Pnt(2100000, 16500000, 0)},
+    };
+    const double joints[] = {1100.0, 1160.0, 1240.0, 1300.0};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.what);
+        app.scale = job.scale;
+        LSCSL a(job.start);
+        EXPECT_NEAR(a.alignment.getLength(), 400.0, 1e-6);
+        for (double station = 1000.0; station <= 1400.0; station += 13.7) {
+            for (double offset : {-3.5, 0.0, 3.8207}) {
+                SCOPED_TRACE(testing::Message() << "station " << station << " offset " << offset);
+                const Pnt want = Expected(a, station - 1000.0, offset);
+                Pnt got;
+                ASSERT_EQ(a.alignment.StaOffsetToPoint(&got, station, offset, 1), 1);
+                EXPECT_NEAR(got.easting, want.easting, 1e-4);
+                EXPECT_NEAR(got.northing, want.northing, 1e-4);
+                double s = 0, o = 0;
+                ASSERT_EQ(a.alignment.PointToStaOffset(&s, &o, want, 1), 1);
+                EXPECT_NEAR(s, station, 1e-4);
+                EXPECT_NEAR(o, offset, 1e-4);
+            }
+        }
+        // Either side of each element end the stations run on.
+        for (double joint : joints) {
+            SCOPED_TRACE(testing::Message() << "joint " << joint);
+            for (double step : {-0.003, 0.0, 0.003}) {
+                double s = 0, o = 0;
+                ASSERT_EQ(a.alignment.PointToStaOffset(&s, &o, Expected(a, joint + step - 1000.0, 0.0), 1), 1);
+                EXPECT_NEAR(s, joint + step, 1e-4);
+            }
+        }
+    }
+    app.scale = 1.0;
+}
+
 TEST_F(AlignmentStations, SpiralEndsMeetTheClosedFormAndTheCurveIsTangent)
 {
     LSCSL a;

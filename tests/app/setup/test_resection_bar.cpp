@@ -12,6 +12,7 @@
 #include "../../support/PictureReference.h"
 #include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/points/DlgEditPnts.h"
 #include "app/rawdata/SvPnts.h"
@@ -190,6 +191,83 @@ TEST_F(ResectionBar, SolvesAndLogsTheResection)
 
 // Asked to observe again at the backsight check, the surveyor keeps the
 // resection open: the station is stored, nothing is oriented.
+// With curvature and refraction on and a scale factor, the sights to points
+// up to 1.2 km away are reduced as a measured shot is: the station comes out
+// where it stands, and a good sight shows no height residual. The sights are
+// worked out here from the model 1.86 / 0.86 on R = 6 370 000 m by Newton's
+// method, the ground distances the grid ones over the factor.
+TEST_F(ResectionBar, CurvatureAndTheScaleFactorAsForAMeasuredShot)
+{
+    const double R = 6370000.0, hi = 1.6, ht = 1.8;
+    const struct {
+        const char* what;
+        double scale;
+        double e0, n0, z0;
+    } jobs[] = {
+        {"scale 1", 1.0, 5000.0, 3000.0, 100.0},
+        {"scale 0.9996, a negative northing", 0.9996, 512345.0, -1160653.0, -12.5},
+        {"scale 1.000037", 1.000037, 2100000.0, 5029000.0, 850.0},
+    };
+    CSurveyUtility* u = app().GetSurveyUtility();
+    u->SetCorrection(0, 1);
+    int run = 0;
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.what);
+        u->SetScaleFactor(0, job.scale);
+        auto observe = [&](double e, double n, double z) {
+            const double dE = e - job.e0, dN = n - job.n0;
+            const double h = std::hypot(dE, dN) / job.scale, v = z + ht - (job.z0 + hi);
+            double sd = std::hypot(h, v), zen = std::atan2(h, v);
+            for (int i = 0; i < 30; ++i) {
+                const double c = 1.0 / (2.0 * R);
+                const double fh = sd * std::sin(zen) - 1.86 * c * sd * sd * std::sin(zen) * std::cos(zen);
+                const double fv = sd * std::cos(zen) + 0.86 * c * sd * sd * std::sin(zen) * std::sin(zen);
+                const double a = std::sin(zen) - 2 * 1.86 * c * sd * std::sin(zen) * std::cos(zen);
+                const double b = sd * std::cos(zen) - 1.86 * c * sd * sd * std::cos(2 * zen);
+                const double cc = std::cos(zen) + 2 * 0.86 * c * sd * std::sin(zen) * std::sin(zen);
+                const double d = -sd * std::sin(zen) + 0.86 * c * sd * sd * std::sin(2 * zen);
+                const double det = a * d - b * cc;
+                sd += ((h - fh) * d - (v - fv) * b) / det;
+                zen += (a * (v - fv) - cc * (h - fh)) / det;
+            }
+            Shot s;
+            s.hz = std::fmod(std::atan2(dE, dN) * 180.0 / kPi - 211.3456 + 720.0, 360.0);
+            s.zenith = zen * 180.0 / kPi;
+            s.slopeDist = sd;
+            s.targetHt = ht;
+            return s;
+        };
+        struct Known {
+            double de, dn, z;
+        } known[] = {{1150, 300, 14.0}, {-450, 1080, -6.5}, {-900, -700, 22.8}, {260, -1010, 3.3}};
+        auto* bar = dynamic_cast<CResectionToolbar*>(frame()->GetBar(CMainFrame::BarResection));
+        ASSERT_NE(bar, nullptr);
+        bar->GetResection().instrumentHeight = hi;
+        frame()->ShowResectionToolbar(1);
+        session().pump();
+        for (const Known& k : known) {
+            const CString name = CString::FromUtf8(("K" + std::to_string(++run)).c_str());
+            ASSERT_EQ(project.store_point(name.GetString(), job.n0 + k.dn, job.e0 + k.de, job.z0 + k.z), 1);
+            bar->SetSelectedPoint(project.store()->FindPoint(name.GetString()));
+            bar->AddMeasurement(observe(job.e0 + k.de, job.n0 + k.dn, job.z0 + k.z));
+        }
+        CResection& r = bar->GetResection();
+        ASSERT_EQ(r.result, 1) << r.GetMessage().ToUtf8();
+        EXPECT_NEAR(r.easting, job.e0, 1e-4);
+        EXPECT_NEAR(r.northing, job.n0, 1e-4);
+        EXPECT_NEAR(r.elevation, job.z0, 1e-4);
+        for (int i = 0; i < r.GetCount(); ++i) {
+            EXPECT_NEAR(r.GetAt(i)->elevationResidual, 0.0, 1e-4) << i;
+            EXPECT_NEAR(r.GetAt(i)->distanceResidual, 0.0, 1e-4) << i;
+        }
+        frame()->ShowResectionToolbar(0);
+        session().pump();
+        r.Clear();
+    }
+    u->SetCorrection(0, 0);
+    u->SetScaleFactor(0, 1.0);
+}
+
 TEST_F(ResectionBar, ObservingAgainAtTheCheckKeepsTheResectionOpen)
 {
     struct Known {

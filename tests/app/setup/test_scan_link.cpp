@@ -210,13 +210,17 @@ TEST_F(ScanLink, RestoringTheCircleTurnsItBackByTheBacksightAzimuth)
     scanner.ClearRequests();
     EXPECT_EQ(t2().ReleaseCircle(&orientation, 2), 1);
     const auto sent = scanner.Requests();
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 6u);
+    // Its circle is read and set only once it said it is the instrument
+    // connected, its model and its serial number.
+    EXPECT_EQ(sent[0], "%R1Q,5004,5004:");
+    EXPECT_EQ(sent[1], "%R1Q,5003,5003:");
     // An unlocked robot lets the prism go before it reads its angles.
-    EXPECT_EQ(sent[0], "%R1Q,18007,18007:0");
-    EXPECT_EQ(sent[1], "%R1Q,2107,2107:1");
-    EXPECT_EQ(sent[2], "%R1Q,2008,2008:3");
+    EXPECT_EQ(sent[2], "%R1Q,18007,18007:0");
+    EXPECT_EQ(sent[3], "%R1Q,2107,2107:1");
+    EXPECT_EQ(sent[4], "%R1Q,2008,2008:3");
     // 0 - 30 + 100 = 70 degrees, in radians.
-    EXPECT_EQ(sent[3], "%R1Q,2113,2113:1.221730");
+    EXPECT_EQ(sent[5], "%R1Q,2113,2113:1.221730");
     // A refused circle is a failure.
     scanner.AnswerUnaccepted(2113, "%R1P,0,2113:1");
     EXPECT_EQ(t2().ReleaseCircle(&orientation, 1), 0);

@@ -11,6 +11,7 @@
 
 #include "../project/AlignmentFixture.h"
 #include "StakingFixture.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mapview/NDCView.h"
 #include "app/project/AlignmentKV.h"
 #include "app/project/CrossSectsKV.h"
@@ -395,6 +396,35 @@ TEST_F(Guidance, ReadoutPlaceholdersAndTheCutFillSlot)
     bar->FormatGuidance(32, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
     EXPECT_EQ(v[0], Res(24620));
     EXPECT_EQ(c[0], CStakeBar::kRed);
+}
+
+// The direction from the rod to the design point is one of the job's
+// directions: a south azimuth in a south-azimuth job, a bearing in a bearing
+// job. Rod to design: east 3, north 4, grid azimuth atan2(3, 4).
+TEST_F(Guidance, DirectionToTheDesignIsShownAsTheJobShowsDirections)
+{
+    CSurveyUtility* u = app().GetSurveyUtility();
+    const int before = u->GetDirection(0);
+    const double north = std::atan2(3.0, 4.0) * 180.0 / kvtest::kPi;
+    const struct {
+        int reference;
+        double shown;  // degrees as the job writes them
+    } cases[] = {{0, north}, {1, north + 180.0}, {2, north}};
+    stk->m_refModeTS = 0;
+    StakeAt(1003, 4904, 10.0);
+    Rod(1000, 4900, 10.0);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.reference);
+        u->SetDirection(0, k.reference);
+        CString l[3], v[3];
+        int c[3];
+        bar->FormatGuidance(4, l[0], l[1], l[2], v[0], v[1], v[2], c[0], c[1], c[2]);
+        CString want;
+        u->FormatAngle(want, k.shown, 1, 0, 0, -1);
+        EXPECT_EQ(l[0], Res(24658));
+        EXPECT_EQ(v[0], want) << v[0].ToUtf8();
+    }
+    u->SetDirection(0, before);
 }
 
 TEST_F(Guidance, ReadoutLabelsFollowTheSigns)

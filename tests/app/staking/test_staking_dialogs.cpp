@@ -127,6 +127,49 @@ TEST_F(Dialogs, StakePointsWithAnOffsetHandsOverANewPoint)
     dlg.DestroyWindow();
 }
 
+// A typed offset direction is one of the job's directions, the distance a
+// ground distance: 34 50 22 from the south is 214 50 22 from grid north, and
+// the 3.477 on the ground is 3.477 k on the grid.
+TEST_F(Dialogs, StakePointsOffsetIsReadInTheJobsFrame)
+{
+    ASSERT_EQ(project.store_point(L"A", -1160653.0, 512345.0, 5.0, L"CORNER"), 1);
+    Pnt a;
+    app().GetSurveyUtility()->ReadPointById(L"A", &a, 0);
+    CSurveyUtility* u = app().GetSurveyUtility();
+    const int direction = u->GetDirection(0);
+    const double scale = u->GetScaleFactor(0);
+    const double typed = 34.0 + 50.0 / 60.0 + 22.0 / 3600.0;
+    const struct {
+        int reference;
+        double scale;
+        double northAzimuth;
+    } cases[] = {{1, 1.0, typed + 180.0}, {1, 0.9996, typed + 180.0}, {0, 1.000037, typed}, {1, 1.000037, typed + 180.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.reference << " " << k.scale);
+        u->SetDirection(0, k.reference);
+        u->SetScaleFactor(0, k.scale);
+        CStkPntDlg dlg(frame());
+        dlg.ShowModeless(1);
+        dlg.SetPoint(&a);
+        session().pump();
+        kv::ui::test::WindowDriver d = session().window(&dlg);
+        d.type(CStkPntDlg::IDC_SP_DIRECTION, L"34.5022");
+        d.type(CStkPntDlg::IDC_SP_DISTANCE, L"3.477");
+        d.click(CStkPntDlg::IDC_SP_USE_LIST);
+        d.click(CStkPntDlg::IDC_SP_USE_LIST);
+        const double r = k.northAzimuth * kvtest::kPi / 180.0;
+        EXPECT_NEAR(dlg.GetStakedPoint().easting, 512345.0 + 3.477 * k.scale * std::sin(r), 1e-4);
+        EXPECT_NEAR(dlg.GetStakedPoint().northing, -1160653.0 + 3.477 * k.scale * std::cos(r), 1e-4);
+        // Shown again as typed.
+        CString shown;
+        u->FormatAngle(shown, typed, 1, 0, 0, -1);
+        EXPECT_EQ(d.text(CStkPntDlg::IDC_SP_DIRECTION), shown);
+        dlg.DestroyWindow();
+    }
+    u->SetDirection(0, direction);
+    u->SetScaleFactor(0, scale);
+}
+
 TEST_F(Dialogs, StakePointsFollowsTheTypedIdAndForeignPoints)
 {
     ASSERT_EQ(project.store_point(L"12", 10.0, 20.0, 1.0), 1);

@@ -69,6 +69,30 @@ TEST_F(Turn, DesignShotFromTheStation)
     su->SetDirection(0, direction);
 }
 
+// With curvature and refraction on, the shot offered for the turn is the
+// reading that the instrument's reduction takes to the design point: reduced
+// here with the model (1.86 / 0.86 on R = 6 370 000 m) it gives the design's
+// ground distance and height, in every scale factor.
+TEST_F(Turn, TheShotToTheDesignReducesToItWithCurvatureOn)
+{
+    CSurveyUtility* su = app().GetSurveyUtility();
+    su->SetCorrection(0, 1);
+    for (const double k : {1.0, 0.9996, 1.000037}) {
+        SCOPED_TRACE(k);
+        su->SetScaleFactor(0, k);
+        bar2.DesignPoint.SetCoords(1000 + 640.0, 5000 - 480.0, 100 + 31.7);
+        EXPECT_EQ(bar2.TurnToDesign(), 1);
+        const Shot& s = bar2.DesignShot;
+        const double z = s.zenith * kvtest::kPi / 180.0, R = 6370000.0;
+        const double h = s.slopeDist * std::sin(z) - 1.86 * s.slopeDist * s.slopeDist * std::sin(z) * std::cos(z) / (2 * R);
+        const double v = s.slopeDist * std::cos(z) + 0.86 * std::pow(s.slopeDist * std::sin(z), 2) / (2 * R);
+        EXPECT_NEAR(h, 800.0 / k, 1e-4);
+        EXPECT_NEAR(v, 31.7, 1e-4);  // instrument and target both 1.5
+    }
+    su->SetCorrection(0, 0);
+    su->SetScaleFactor(0, 1.0);
+}
+
 TEST_F(Turn, CancelledTurnAndFailedTurn)
 {
     bar2.DesignPoint.SetCoords(1000, 5100, 100);

@@ -1240,6 +1240,75 @@ TEST(T2Link, AShotIsTakenOnlyFromTheInstrumentConnectedWhateverTheCableDid)
     CLoadStr::SetStringTables(nullptr, nullptr);
 }
 
+// An instrument is its model and its serial number together. Another model
+// that happens to carry the same serial is another instrument; after one
+// that gave no serial, the next is asked for its own. Either way nothing
+// reads or sets its circle for the setup of the first: not a measurement,
+// not Set Circle.
+TEST(T2Link, AnInstrumentIsItsModelAndItsSerialTogether)
+{
+    const struct {
+        const char* what;
+        const char* firstSerial;  // null: keeps it to itself
+        const char* otherModel;
+        const char* otherSerial;
+        bool setCircle;  // the other is met by Set Circle, not a measurement
+    } cases[] = {
+        {"another model, the same serial", "654321", "ZPS12 M50", "654321", false},
+        {"another model, the same serial, at Set Circle", "654321", "ZPS12 M50", "654321", true},
+        {"the same model, a serial after none", nullptr, "ZPS16 M30", "100973", false},
+        {"the same model, a serial after none, at Set Circle", nullptr, "ZPS16 M30", "100973", true},
+    };
+    const kv::StringTable texts = {{35517, L"Model: "}, {35518, L"Serial number: %d"}};
+    CLoadStr::SetStringTables(&texts, &texts);
+    auto play = [](FakeInstrument& fake, const char* model, const char* serial, double hz) {
+        PlayInstrument(fake, serial, hz);
+        fake.Answer(5004, std::string("%R1P,0,5004:0,\"") + model + "\"");
+        fake.Answer(2113, "%R1P,0,2113:0");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::FakeLinkEnvironment env;
+        FakeInstrument fake(FakeInstrument::Transport::Pty, 6);
+        ASSERT_TRUE(fake.Ready());
+        kvtest::T2TestHost host;
+        T2 t;
+        ASSERT_NO_FATAL_FAILURE(OnFakePort(t, host, env, fake, 0x10001));
+        play(fake, "ZPS16 M30", c.firstSerial, 1.0);
+        kvtest::UseReplyTimes(t, fake);
+        ASSERT_EQ(t.Connect(nullptr), 1) << t.GetConnectError().ToUtf8();
+        host.confirmYes = 1;
+        Shot shot;
+        ASSERT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 1);
+        const CString first = t.GetInstrumentIdentity();
+
+        play(fake, c.otherModel, c.otherSerial, 1.0 + 100.0 / 57.295779513082195);
+        fake.ClearRequests();
+        host.confirmYes = 0;
+        if (c.setCircle) {
+            EXPECT_EQ(t.SetCircle(45.0, nullptr), 0);
+            for (const std::string& r : fake.Requests())
+                EXPECT_NE(r.rfind("%R1Q,2113,", 0), 0u) << "the other instrument's circle was set";
+        } else {
+            EXPECT_EQ(t.Measure(&shot, 1, nullptr, nullptr), 0);
+            EXPECT_FALSE(Measured(fake.Requests())) << "the other instrument measured";
+        }
+        // Both halves of the identity were asked.
+        const std::vector<std::string> requests = fake.Requests();
+        EXPECT_GE(std::count(requests.begin(), requests.end(), "%R1Q,5004,5004:"), 1);
+        EXPECT_GE(std::count(requests.begin(), requests.end(), "%R1Q,5003,5003:"), 1);
+        EXPECT_EQ(t.GetLastError(), T2::kStatusOtherInstrument);
+        ASSERT_EQ(host.changed.size(), 1u);
+        const CString now = t.GetInstrumentIdentity();
+        EXPECT_NE(now, first);
+        EXPECT_NE(now.Find(CString::FromUtf8(c.otherModel)), -1) << now.ToUtf8();
+        EXPECT_NE(now.Find(CString::FromUtf8(c.otherSerial)), -1) << now.ToUtf8();
+        t.Disconnect(1);
+        t.SetHost(nullptr);
+    }
+    CLoadStr::SetStringTables(nullptr, nullptr);
+}
+
 // The cable moved to another instrument of the model, neither giving a
 // serial number, while the surveyor was asked to confirm the instrument:
 // the Yes was for the one asked about, so the one answering now is asked

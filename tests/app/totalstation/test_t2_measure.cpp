@@ -69,10 +69,12 @@ TEST_F(Measuring, AnglesAndDistanceComeBackReducedByThePrismConstant)
     EXPECT_NEAR(shot.zenith, 1.5 * kDeg, 1e-9);
     EXPECT_NEAR(shot.slopeDist, 12.3794, 1e-9);
     EXPECT_EQ(caller, -1);
-    // The fake's port is a node that another adapter may take: the serial
-    // number is asked first, every time.
-    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,5003,5003:", "%R1Q,2107,2107:1", "%R1Q,2020,2020:2",
-                                                         "%R1Q,2008,2008:1,1", "%R1Q,2108,2108:30000,1"}));
+    // The fake's port is a node that another adapter may take: who the
+    // instrument is, its model and its serial number, is asked first,
+    // every time.
+    EXPECT_EQ(fake.Requests(),
+              (std::vector<std::string>{"%R1Q,5004,5004:", "%R1Q,5003,5003:", "%R1Q,2107,2107:1",
+                                        "%R1Q,2020,2020:2", "%R1Q,2008,2008:1,1", "%R1Q,2108,2108:30000,1"}));
     // The log learns the EDM mode once, and the prism constant is offered
     // for every distance.
     EXPECT_EQ(host.notes, (std::vector<std::string>{"EDM Mode: IR Standard"}));
@@ -82,11 +84,12 @@ TEST_F(Measuring, AnglesAndDistanceComeBackReducedByThePrismConstant)
     fake.ClearRequests();
     ASSERT_EQ(t.Measure(&shot, 2, nullptr, nullptr), 1);
     EXPECT_EQ(shot.slopeDist, U);
-    EXPECT_EQ(fake.Requests(), (std::vector<std::string>{"%R1Q,5003,5003:", "%R1Q,2107,2107:1"}));
+    EXPECT_EQ(fake.Requests(),
+              (std::vector<std::string>{"%R1Q,5004,5004:", "%R1Q,5003,5003:", "%R1Q,2107,2107:1"}));
     t.SetDefaultMeasureMode(2);
     fake.ClearRequests();
     ASSERT_EQ(t.Measure(&shot, 0, nullptr, nullptr), 1);
-    EXPECT_EQ(fake.Requests().size(), 2u);
+    EXPECT_EQ(fake.Requests().size(), 3u);
     EXPECT_EQ(host.notes.size(), 1u);
 }
 

@@ -150,10 +150,11 @@ TEST_F(CurveSolve, EachGivenPairAgreesWithTheClosedForms) {
         const Closed k = ClosedForms(shape.R, shape.delta);
         for (int rot : {int(EnumClockwise::cw), int(EnumClockwise::ccw)}) {
             const double sense = rot == EnumClockwise::cw ? 1.0 : -1.0;
-            // Grid positions: ground distances times the scale factor.
-            const Xy center = Along(start, shape.dirStart + sense * 90.0, k.R * shape.scale);
-            const Xy end = Along(start, shape.dirStart + sense * shape.delta / 2.0, k.C * shape.scale);
-            const Xy pi = Along(start, shape.dirStart, k.T * shape.scale);
+            // A design's radius, chord and tangent are grid values, laid
+            // off as they are whatever the job's scale factor.
+            const Xy center = Along(start, shape.dirStart + sense * 90.0, k.R);
+            const Xy end = Along(start, shape.dirStart + sense * shape.delta / 2.0, k.C);
+            const Xy pi = Along(start, shape.dirStart, k.T);
             for (const Given& g : givens) {
                 SCOPED_TRACE(std::string(g.what) + " R=" + std::to_string(shape.R) + " rot=" + std::to_string(rot));
                 Curve c(nullptr);
@@ -185,10 +186,9 @@ TEST_F(CurveSolve, EachGivenPairAgreesWithTheClosedForms) {
                 EXPECT_NEAR(At(c.getPI()).e, pi.e, tol);
                 EXPECT_NEAR(At(c.getPI()).n, pi.n, tol);
                 // External and middle ordinate, read off the laid-out points.
-                const double scale = shape.scale;
-                EXPECT_NEAR(Between(At(c.getPI()), At(c.getCenter())) / scale - k.R, k.E, tol);
+                EXPECT_NEAR(Between(At(c.getPI()), At(c.getCenter())) - k.R, k.E, tol);
                 const Xy midChord{(start.e + At(c.getEnd()).e) / 2.0, (start.n + At(c.getEnd()).n) / 2.0};
-                EXPECT_NEAR(k.R - Between(midChord, At(c.getCenter())) / scale, k.M, tol);
+                EXPECT_NEAR(k.R - Between(midChord, At(c.getCenter())), k.M, tol);
 
                 for (bool flagged : {c.hasValue_Radius(), c.hasValue_Delta(), c.hasValue_Chord(),
                                      c.hasValue_Tangent(), c.hasValue_DirStart(), c.hasValue_DirEnd(),

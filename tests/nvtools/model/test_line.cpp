@@ -46,7 +46,9 @@ TEST_F(LineTest, LengthAndDirectionFromThePoints) {
         double length, dir;
     } cases[] = {
         {1.0, 0, 0, 10, 10, 14.142135623730951, 45.0},
-        {0.5, 0, 0, 0, -10, 20.0, 180.0},
+        // A design length is the grid distance, whatever the scale factor.
+        {0.5, 0, 0, 0, -10, 10.0, 180.0},
+        {0.9996, 0, 0, 30, 40, 50.0, 36.86989764584402},
         {1.0, 5, 5, -5, 5, 10.0, 270.0},
         {1.0, 0, 0, 0.00002, 0, 0.0, kUnset},  // coincident: nothing derived
     };
