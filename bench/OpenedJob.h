@@ -48,6 +48,8 @@ struct OpenedJob {
             return false;
         job.SetCurrentPoints(points);
         points->LoadAllPoints();
+        if (drawn)
+            points->RefreshAll();
         raw.SetPointStore(&store);
         return raw.OpenAndProcess(CString::FromUtf8(LogPath()), CTDSRaw::kReplay) == 1 &&
                store.GetPointCount() == count;

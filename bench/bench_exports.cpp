@@ -48,6 +48,7 @@ namespace {
 struct Record {
     std::string name, desc;
     double n, e, z;
+    std::string note;
 };
 
 // The job opened once for the program, and its points as the bare writers
@@ -64,7 +65,7 @@ struct Job {
             point->getPnt(&pnt);
             records.push_back({kv::wstring_to_ansi(pnt.GetIdTxt().GetString()),
                                kv::wstring_to_ansi(pnt.GetDesc().GetString()), pnt.northing, pnt.easting,
-                               pnt.elevation});
+                               pnt.elevation, kv::wstring_to_ansi(pnt.GetNote().GetString())});
         });
         ok = ok && static_cast<int>(records.size()) == bench::JobPoints();
     }
@@ -193,7 +194,8 @@ long BareFieldBook(const std::vector<Record>& records, const std::string& path)
                "HORIZ ANGLE RIGHT\nVERT ANGLE ZENITH\n",
                f);
     for (const Record& r : records)
-        std::fprintf(f, "NE SS %s %f %f %f \"%s\"\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str());
+        std::fprintf(f, "NE SS %s %f %f %f \"%s%s%s\"\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str(),
+                     r.note.empty() ? "" : " ", r.note.c_str());
     return std::fclose(f) == 0 ? static_cast<long>(records.size()) : 0;
 }
 
@@ -291,8 +293,8 @@ void BM_FieldBookOverBare(benchmark::State& state)
         [&](Job& job) {
             CFieldBookExport writer;
             const std::string path = job.opened.folder.file("export.fbk");
-            return writer.Write(CString::FromUtf8(path), L"Job", 2, 1.0, &job.opened.store, nullptr, when) == 1 &&
-                   std::filesystem::file_size(path) == std::filesystem::file_size(job.opened.folder.file("bare.fbk"));
+            const bool ok = writer.Write(CString::FromUtf8(path), L"Job", 2, 1.0, &job.opened.store, nullptr, when) == 1;
+            return ok && std::filesystem::file_size(path) == std::filesystem::file_size(job.opened.folder.file("bare.fbk"));
         });
 }
 BENCHMARK(BM_FieldBookOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);

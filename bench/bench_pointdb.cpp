@@ -68,14 +68,16 @@ struct Map {
         view.SetSurfaceSize(CSize(kWidth, kHeight));
         dc.SetTarget({canvas, {0, 0}, std::nullopt});
     }
-    // The whole job in the window, drawn whole.
-    void Fit()
+    // The whole job in the window (its points' model coordinates), drawn
+    // whole.
+    void Fit(const std::vector<float>& x, const std::vector<float>& y)
     {
-        nvgraphics::Point3 lo, hi;
-        if (!db.ComputeCircumcuboid(view.GetSceneKey(), lo, hi))
+        if (x.empty())
             return;
-        const double cx = (lo.x + hi.x) / 2, cy = (lo.y + hi.y) / 2;
-        const double across = std::max<double>(hi.x - lo.x, (hi.y - lo.y) * kWidth / kHeight) * 1.05 + 1;
+        const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
+        const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
+        const double cx = (*x0 + *x1) / 2.0, cy = (*y0 + *y1) / 2.0;
+        const double across = std::max<double>(*x1 - *x0, (*y1 - *y0) * kWidth / kHeight) * 1.05 + 1;
         view.SetCamera(cx, cy, 100, cx, cy, 0, across, across * kHeight / kWidth);
         view.RenderTo(dc, CSize(kWidth, kHeight));
         scale = kWidth / across;
@@ -106,12 +108,12 @@ struct Db {
         ok = ok && table && table->RelateCreate() == 1 && table->RelateSort(1) == 1;
         while (ok && table->RelateStep()) {
         }
-        map.Fit();
         NDCModel& model = CgPointsKV::DrawingModel();
         for (const auto& [name, point] : opened.points->GetPointCollection()) {
             x.push_back(static_cast<float>(model.ModelX(point->getEasting())));
             y.push_back(static_cast<float>(model.ModelY(point->getNorthing())));
         }
+        map.Fit(x, y);
     }
     CString NewName(const char* side) { return CString::FromUtf8(std::string(side) + std::to_string(++next)); }
     int Store(const CString& name, double n)

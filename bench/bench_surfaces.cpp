@@ -5,10 +5,11 @@
 // - BM_ShadedFacesOverBareFill: the surface's display (its shell made from
 //   the library's network and coloured face by face by elevation band) and
 //   the map's redraw it causes, through the map view into an image of the
-//   handheld's 800 x 600 screen, against the bare fill of the same
-//   triangles in the same colours with Cairo (each triangle its own path,
-//   filled in its colour, from the same model coordinates through the same
-//   window mapping);
+//   controller's 800 x 600 screen, against the bare fill of the same
+//   triangles in as many colours with Cairo (each triangle its own path,
+//   filled in its colour and outlined a pixel wide as the map draws a
+//   face, from the same model coordinates through the same window
+//   mapping); "display_s" and "redraw_s" the program's two parts;
 // - BM_SurfaceShownOverBare: the whole of what the tick starts, the
 //   network built from the project's points first, against the same bare
 //   fill after a bare Delaunay triangulation of the same points (CGAL,
@@ -163,7 +164,11 @@ struct Scene {
 struct BareFill {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
-    BareFill() { cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); }
+    BareFill()
+    {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cr, 1.0);
+    }
     ~BareFill()
     {
         cairo_destroy(cr);
@@ -187,12 +192,20 @@ struct BareFill {
                                      &b = points[static_cast<std::size_t>(faces[i + 2])],
                                      &c = points[static_cast<std::size_t>(faces[i + 3])];
             const int colour = f < colours.size() ? colours[f] : 0;
+            // Filled, then outlined one pixel wide on pixel centres, as the
+            // map draws a face.
+            auto trace = [&] {
+                cairo_move_to(cr, static_cast<double>(x(a)) + 0.5, static_cast<double>(y(a)) + 0.5);
+                cairo_line_to(cr, static_cast<double>(x(b)) + 0.5, static_cast<double>(y(b)) + 0.5);
+                cairo_line_to(cr, static_cast<double>(x(c)) + 0.5, static_cast<double>(y(c)) + 0.5);
+                cairo_close_path(cr);
+            };
+            trace();
             cairo_set_source_rgb(cr, (colour & 0xF) / 15.0, ((colour >> 4) & 0xF) / 15.0, 0.5);
-            cairo_move_to(cr, static_cast<double>(x(a)), static_cast<double>(y(a)));
-            cairo_line_to(cr, static_cast<double>(x(b)), static_cast<double>(y(b)));
-            cairo_line_to(cr, static_cast<double>(x(c)), static_cast<double>(y(c)));
-            cairo_close_path(cr);
             cairo_fill(cr);
+            trace();
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_stroke(cr);
             ++filled;
         }
         cairo_surface_flush(surface);
@@ -234,7 +247,7 @@ long BareNetwork(const std::vector<Ground>& ground, NDCModel& model, std::vector
 std::unique_ptr<Scene>& TheScene(int count)
 {
     static std::unique_ptr<Scene> scene;
-    if (!scene || static_cast<int>(scene->ground.size()) != count) {
+    if (count > 0 && (!scene || static_cast<int>(scene->ground.size()) != count)) {
         scene.reset();
         scene = std::make_unique<Scene>(count);
     }
@@ -251,6 +264,7 @@ void BM_ShadedFacesOverBareFill(benchmark::State& state)
     scene.Redraw();
     BareFill bare;
     bench::PairedRatio ratio;
+    double display = 0, redraw = 0;  // seconds
     for (auto _ : state) {
         const nvgraphics::Geometry* shell = scene.Shell();
         if (!shell) {
@@ -263,6 +277,7 @@ void BM_ShadedFacesOverBareFill(benchmark::State& state)
         const long filled = bare.Fill(points, faces, colours, scene.mapping);
         const double t1 = bench::thread_seconds();
         const bool shown = scene.Redisplay();
+        const double shownAt = bench::thread_seconds();
         scene.Redraw();
         const double t2 = bench::thread_seconds();
         if (!shown || filled == 0) {
@@ -270,9 +285,16 @@ void BM_ShadedFacesOverBareFill(benchmark::State& state)
             break;
         }
         ratio.Add(t2 - t1, t1 - t0);
+        display += shownAt - t1;
+        redraw += t2 - shownAt;
         state.counters["faces"] = static_cast<double>(filled);
     }
     ratio.Report(state, "shown", bench::Unit::s);
+    if (state.iterations() > 0) {
+        // The display made from the network, and the map's redraw of it.
+        state.counters["display_s"] = display / static_cast<double>(state.iterations());
+        state.counters["redraw_s"] = redraw / static_cast<double>(state.iterations());
+    }
 }
 BENCHMARK(BM_ShadedFacesOverBareFill)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kSecond);
 
@@ -306,4 +328,14 @@ BENCHMARK(BM_SurfaceShownOverBare)->Arg(100000)->Arg(1000000)->Iterations(3)->Un
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The scene goes before the job document and the graphics it lives in.
+    TheScene(0).reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -779,6 +779,7 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     };
                     std::vector<int>& face = m_drawScratch->face;
                     std::vector<CPoint>& ring = m_drawScratch->ring;
+                    int selectedOwn = -1;  // the face colour whose brush is selected; -1 the segment's
                     std::size_t at = 0;
                     for (std::size_t f = 0;; ++f) {
                         face.clear();
@@ -830,15 +831,15 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                                 DrawTexturedTriangle(dc, device, px, py, pu, pv, *texture);
                             }
                         } else if (facesShown) {
+                            // A face of its own colour (a surface's elevation
+                            // band), else the segment's; the brush is changed
+                            // only where the colour changes.
                             const int own = faceColoured && f < g.faceColours().size() ? g.faceColours()[f] : -1;
-                            if (own >= 0) {
-                                // A face of its own colour (a surface's elevation band).
-                                CGdiObject* before = dc.SelectObject(brushOf(own));
-                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
-                                dc.SelectObject(before);
-                            } else {
-                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                            if (own != selectedOwn) {
+                                dc.SelectObject(own >= 0 ? brushOf(own) : &faceBrush);
+                                selectedOwn = own;
                             }
+                            dc.Polygon(ring.data(), static_cast<int>(ring.size()));
                         }
                         if (edgesShown) {
                             if (g.kind == GeometryKind::Shell && !g.edgeColours().empty()) {
