@@ -99,7 +99,29 @@ inline void WriteDenseSite(const std::string& path, int count)
     std::fclose(f);
 }
 
-enum class Layout { grid, pipeline, denseSite };
+// A river's cross-sections over 150 km, as four crews shoot them: each
+// crew's points numbered in its own block of eight-digit names, the crews'
+// shots interleaved in the log, every description a surveyor's thirty
+// characters (wider than a sixteen-column field). The same file every run.
+inline void WriteRiver(const std::string& path, int count)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    static const char* const kWhat[] = {"LEFT BANK TOE OF SLOPE NEAR WEIR", "RIGHT BANK TOP OF SLOPE GRASSED",
+                                        "WATERS EDGE AT GAUGE BOARD LOW", "CHANNEL BED SOUNDING GRAVEL BAR"};
+    for (int i = 0; i < count; ++i) {
+        const int crew = i % 4, shot = i / 4;
+        const double chainage = 150000.0 * (shot + 0.5) / (count / 4 + 1);
+        const double offset = (crew - 1.5) * 12.0 + (shot % 7) * 0.8;
+        std::fprintf(f, "%d,%.3f,%.3f,%.3f,%.30s\n", 10000000 * (crew + 1) + shot, 5210000.0 + chainage * 0.8 - offset * 0.6,
+                     1740000.0 + chainage * 0.6 + offset * 0.8, 45.0 - chainage * 0.0002 + (crew == 3 ? -2.5 : 0.0),
+                     kWhat[crew]);
+    }
+    std::fclose(f);
+}
+
+enum class Layout { grid, pipeline, denseSite, river };
 
 // The point table folder/name.dbf and the log folder/name.raw of `count`
 // imported points; call it in a child process (InChildProcess).
@@ -109,6 +131,8 @@ inline bool MakeJob(const std::string& folder, const std::string& name, int coun
     const std::string grid = folder + "/grid.csv";
     if (layout == Layout::pipeline)
         WritePipeline(grid, count);
+    else if (layout == Layout::river)
+        WriteRiver(grid, count);
     else if (layout == Layout::denseSite)
         WriteDenseSite(grid, count);
     else

@@ -30,20 +30,26 @@ inline int JobPoints()
 struct OpenedJob {
     explicit OpenedJob(const char* prefix) : folder(prefix) {}
     // Makes the job in a process of its own and opens it here.
-    bool Open(int count)
+    // drawn: the job's points get their markers on the map, as the
+    // program's own group has them.
+    bool Open(int count, Layout layout = Layout::grid, bool drawn = false)
     {
-        if (!InChildProcess([&] { return MakeJob(folder.path, "Job", count); }))
+        if (!InChildProcess([&] { return MakeJob(folder.path, "Job", count, layout); }))
             return false;
         app.points = &store;
         LXDocKV& job = TheLXDoc();
         points = new CgPointsKV(&job);
         points->setName(L"Job");
+        if (drawn)
+            points->CreateSegment(L"Job");
         job.SetActivePoints(points);
         store.SetPoints(points);
         if (!points->OpenDatabase(CString::FromUtf8(folder.file("Job.dbf"))))
             return false;
         job.SetCurrentPoints(points);
         points->LoadAllPoints();
+        if (drawn)
+            points->RefreshAll();
         raw.SetPointStore(&store);
         return raw.OpenAndProcess(CString::FromUtf8(LogPath()), CTDSRaw::kReplay) == 1 &&
                store.GetPointCount() == count;

@@ -9,6 +9,14 @@
 // - BM_LandXMLOverBare: the LandXML export as the command runs it (the
 //   survey block brought up to the log, then the job written) against
 //   fprintf of a CgPoint element per point.
+// - BM_FieldBookOverBare: the field book's points (header, a line per
+//   point) against fprintf of the same lines;
+// - BM_Qvr33OverBare: the QVR33 export of the log (a record per stored
+//   point) against a bare read of the log's lines and fprintf of the same
+//   records;
+// - BM_Qvr33LeftOutOverBare: the same for a river's cross-sections whose
+//   descriptions are all wider than the record's field, every point left
+//   out and counted: against the bare read of the log's lines.
 // Counters: each side's mean wall time (s), "ratio" (the program's time over
 // the bare time, summed over the same iterations) and "median_ratio". The
 // size comes from $KV_BENCH_POINTS (default 1,000,000).
@@ -16,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +37,10 @@
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
 #include "app/points/FeatureDB.h"
+#include "app/points/FieldBookExport.h"
 #include "app/points/PointTableWalk.h"
 #include "compute/Pnt.h"
+#include "app/rawdata/TDSRaw.h"
 #include "core/codepage.h"
 
 namespace {
@@ -37,6 +48,7 @@ namespace {
 struct Record {
     std::string name, desc;
     double n, e, z;
+    std::string note;
 };
 
 // The job opened once for the program, and its points as the bare writers
@@ -45,15 +57,15 @@ struct Job {
     bench::OpenedJob opened{"exportbench"};
     std::vector<Record> records;
     bool ok = false;
-    Job()
+    explicit Job(bench::Layout layout = bench::Layout::grid)
     {
-        ok = opened.Open(bench::JobPoints());
+        ok = opened.Open(bench::JobPoints(), layout);
         ForEachTablePoint(&opened.store, false, [this](CgPointKV* point) {
             Pnt pnt;
             point->getPnt(&pnt);
             records.push_back({kv::wstring_to_ansi(pnt.GetIdTxt().GetString()),
                                kv::wstring_to_ansi(pnt.GetDesc().GetString()), pnt.northing, pnt.easting,
-                               pnt.elevation});
+                               pnt.elevation, kv::wstring_to_ansi(pnt.GetNote().GetString())});
         });
         ok = ok && static_cast<int>(records.size()) == bench::JobPoints();
     }
@@ -62,6 +74,12 @@ struct Job {
 Job& TheJob()
 {
     static Job job;
+    return job;
+}
+
+Job& TheRiver()
+{
+    static Job job(bench::Layout::river);
     return job;
 }
 
@@ -167,10 +185,43 @@ bool BareLandXML(const std::vector<Record>& records, const std::string& path)
     return std::fclose(f) == 0;
 }
 
-template <typename Bare, typename Program>
-void Paired(benchmark::State& state, Bare bare, Program program)
+long BareFieldBook(const std::vector<Record>& records, const std::string& path)
 {
-    Job& job = TheJob();
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return 0;
+    std::fputs("JOB Job ! DT03-07-2026 TM09:05:03\nUNIT METER DMS\nSCALE FACTOR 1.000000\nEDM OFFSET 0.0000\n"
+               "HORIZ ANGLE RIGHT\nVERT ANGLE ZENITH\n",
+               f);
+    for (const Record& r : records)
+        std::fprintf(f, "NE SS %s %f %f %f \"%s%s%s\"\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str(),
+                     r.note.empty() ? "" : " ", r.note.c_str());
+    return std::fclose(f) == 0 ? static_cast<long>(records.size()) : 0;
+}
+
+// The log's lines read bare, then the same QVR33 records written with
+// fprintf (none for a point whose description does not fit).
+long BareQvr33(const std::vector<Record>& records, const std::string& log, const std::string& path)
+{
+    if (bench::BareLines(log) <= 0)
+        return 0;
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return 0;
+    std::fprintf(f, "00NM%-16s%-4s%-16s%1d%1d1111\n", "QVR33  V04-04.00", "", "07-Mar-26 09:05", 1, 1);
+    std::fprintf(f, "10NM%-16s021111\n", "Job");
+    long written = 0;
+    for (const Record& r : records)
+        if (r.desc.size() <= 16 && r.name.size() <= 16) {
+            std::fprintf(f, "08NM%16s%-16.4f%-16.4f%-16.4f%-16s\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str());
+            ++written;
+        }
+    return std::fclose(f) == 0 ? written + 1 : 0;
+}
+
+template <typename Bare, typename Program>
+void Paired(benchmark::State& state, Bare bare, Program program, Job& job = TheJob())
+{
     if (!job.ok) {
         state.SkipWithError("the job could not be made and opened");
         return;
@@ -230,6 +281,59 @@ void BM_LandXMLOverBare(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LandXMLOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_FieldBookOverBare(benchmark::State& state)
+{
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 2;
+    when.tm_mday = 7;
+    Paired(
+        state, [](Job& job) { return BareFieldBook(job.records, job.opened.folder.file("bare.fbk")) > 0; },
+        [&](Job& job) {
+            CFieldBookExport writer;
+            const std::string path = job.opened.folder.file("export.fbk");
+            const bool ok = writer.Write(CString::FromUtf8(path), L"Job", 2, 1.0, &job.opened.store, nullptr, when) == 1;
+            return ok && std::filesystem::file_size(path) == std::filesystem::file_size(job.opened.folder.file("bare.fbk"));
+        });
+}
+BENCHMARK(BM_FieldBookOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+bool Qvr33(Job& job, const std::string& name)
+{
+    const std::string path = job.opened.folder.file(name);
+    return job.opened.raw.ProcessFile(CTDSRaw::kQVR33, CString::FromUtf8(path), 1) == 1;
+}
+
+void BM_Qvr33OverBare(benchmark::State& state)
+{
+    Paired(
+        state,
+        [](Job& job) { return BareQvr33(job.records, job.opened.LogPath(), job.opened.folder.file("bare.qvr")) > 0; },
+        [](Job& job) {
+            // The same records; the log's own header lines (its job frame)
+            // may add a record or two.
+            if (!Qvr33(job, "export.qvr"))
+                return false;
+            const auto program = std::filesystem::file_size(job.opened.folder.file("export.qvr"));
+            const auto bare = std::filesystem::file_size(job.opened.folder.file("bare.qvr"));
+            return program >= bare && program - bare < 256;
+        });
+}
+BENCHMARK(BM_Qvr33OverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_Qvr33LeftOutOverBare(benchmark::State& state)
+{
+    Paired(
+        state,
+        [](Job& job) { return BareQvr33(job.records, job.opened.LogPath(), job.opened.folder.file("bare.qvr")) > 0; },
+        [](Job& job) {
+            return Qvr33(job, "export.qvr") &&
+                   job.opened.raw.GetQvr33DescriptionsLeftOutCount() == static_cast<int>(job.records.size());
+        },
+        TheRiver());
+}
+BENCHMARK(BM_Qvr33LeftOutOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

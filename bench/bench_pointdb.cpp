@@ -1,21 +1,30 @@
 // The Point Database at a million points (a job made by the ASCII import and
-// opened as the program opens it, OpenedJob.h; its browser's view sorted by
-// name and read whole): a store, an edit, a delete and a Find of one name as
-// the browser does them against the bare limit of the same work, both in
-// every iteration:
+// opened as the program opens it, OpenedJob.h, its points drawn on the map;
+// its browser's view sorted by name and read whole): a store, an edit, a
+// delete, a Find of one name and a Find by distance as the browser does
+// them against the bare limit of the same work, both in every iteration:
 // - store, edit, delete: the point store's own store (the table written and
-//   flushed, the point filed) against the same followed by what the browser
-//   adds, its view brought up to the table in place and the screenful of
-//   rows around the point read for the grid;
+//   flushed, the point filed) and a bare redraw of the same part of the map
+//   (the background filled and every marker that lies in it written into
+//   the picture's memory, found by a bare scan of the job's coordinates)
+//   against the same store followed by what the browser adds, its view
+//   brought up to the table in place, the screenful of rows around the
+//   point read for the grid, and the map behind it drawn again where the
+//   point stood and stands, through the map view into an image of the
+//   screen as the program draws it;
 // - find: the table's name index looking the name up against Find's own
 //   path, the listed name through the index and its row in the view;
+// - find by distance: the points within 5 m of a point of the job, a bare
+//   scan of every point's coordinates against Find's own path through the
+//   group's index by place;
 // - open and fill: the table's file read bare (every record's name taken
 //   from one read of the file, then sorted) against the browser's own
 //   opening, its grid attached to a view sorted by name: "up_s" when the
 //   first slice is read and sorted (the window comes up and shows its first
 //   rows then), "filled_s" when the view is whole.
 // Counters: each side's mean wall time (s), "ratio" (program over bare,
-// summed over the same iterations) and "median_ratio". The size comes from
+// summed over the same iterations) and "median_ratio"; "browser_s" is held
+// to 0.05 s for a change at a million points. The size comes from
 // $KV_BENCH_POINTS (default 1,000,000).
 #include <benchmark/benchmark.h>
 
@@ -28,28 +37,83 @@
 #include <vector>
 
 #include "OpenedJob.h"
+#include "app/mapview/NDCModel.h"
+#include "app/mapview/NDCView.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
 #include "compute/Pnt.h"
+#include "draw/CDC.h"
+#include "draw/Canvas.h"
 #include "kits/CGridCtrl.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
 namespace {
 
 // Rows a grid shows at once.
 constexpr long kScreenRows = 20;
 
+constexpr int kWidth = 800, kHeight = 600;
+
+// The map behind the browser: the job's markers drawn into an image through
+// the map view, the whole job in the window.
+struct Map {
+    nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
+    NDCView view{&db, L"?project", L"msw", nullptr, nullptr, nullptr};
+    kv::draw::OwnedImage image{kWidth, kHeight};
+    std::shared_ptr<kv::draw::Canvas> canvas = kv::draw::make_cairo_canvas(image.view());
+    CDC dc;
+    Map()
+    {
+        view.Init();
+        view.SetSurfaceSize(CSize(kWidth, kHeight));
+        dc.SetTarget({canvas, {0, 0}, std::nullopt});
+    }
+    // The whole job in the window (its points' model coordinates), drawn
+    // whole.
+    void Fit(const std::vector<float>& x, const std::vector<float>& y)
+    {
+        if (x.empty())
+            return;
+        const auto [x0, x1] = std::minmax_element(x.begin(), x.end());
+        const auto [y0, y1] = std::minmax_element(y.begin(), y.end());
+        const double cx = (*x0 + *x1) / 2.0, cy = (*y0 + *y1) / 2.0;
+        const double across = std::max<double>(*x1 - *x0, (*y1 - *y0) * kWidth / kHeight) * 1.05 + 1;
+        view.SetCamera(cx, cy, 100, cx, cy, 0, across, across * kHeight / kWidth);
+        view.RenderTo(dc, CSize(kWidth, kHeight));
+        scale = kWidth / across;
+        centreX = cx;
+        centreY = cy;
+    }
+    bool Around(const std::vector<nvgraphics::Point3>& places)
+    {
+        const bool drawn = view.DrawAround(dc, places);
+        canvas->flush();
+        return drawn;
+    }
+    double scale = 1, centreX = 0, centreY = 0;  // pixels a model unit; the window's middle
+};
+
 struct Db {
+    Map map;
     bench::OpenedJob opened{"pointdbbench"};
     CCgPointDBKV* table = nullptr;
     bool ok = false;
     int next = 0;
+    // The job's coordinates as a bare scan reads them (model units).
+    std::vector<float> x, y;
     Db()
     {
-        ok = opened.Open(bench::JobPoints());
+        ok = opened.Open(bench::JobPoints(), bench::Layout::grid, true);
         table = ok ? opened.points->GetTable() : nullptr;
         ok = ok && table && table->RelateCreate() == 1 && table->RelateSort(1) == 1;
         while (ok && table->RelateStep()) {
         }
+        NDCModel& model = CgPointsKV::DrawingModel();
+        for (const auto& [name, point] : opened.points->GetPointCollection()) {
+            x.push_back(static_cast<float>(model.ModelX(point->getEasting())));
+            y.push_back(static_cast<float>(model.ModelY(point->getNorthing())));
+        }
+        map.Fit(x, y);
     }
     CString NewName(const char* side) { return CString::FromUtf8(std::string(side) + std::to_string(++next)); }
     int Store(const CString& name, double n)
@@ -62,13 +126,17 @@ struct Db {
         p.SetDesc(L"KEYED");
         return opened.store.StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0);
     }
+    // As the point editor stores an edited point: its record rewritten, its
+    // marker drawn where it now stands.
     int Edit(const CString& name, double n)
     {
         CgPointKV* point = opened.store.FindPoint(name);
         if (!point)
             return 0;
-        point->setNorthing(n);
-        return opened.points->UpdatePoint(point);
+        Pnt p;
+        point->getPnt(&p);
+        p.northing = n;
+        return opened.store.StorePoint(&p, 1, 1, 6, 0, 0, 0, 0, 0, 0);
     }
     int Delete(const CString& name)
     {
@@ -89,6 +157,41 @@ struct Db {
             if (table->RelateGoto(r))
                 table->ReadName();
         return table->RelateRowCount() == static_cast<long>(opened.points->GetPointCount());
+    }
+    std::vector<nvgraphics::Point3> Places(const CString& name)
+    {
+        std::vector<nvgraphics::Point3> out(1);
+        CgPointKV* point = opened.store.FindPoint(name);
+        if (!point || !point->MarkerPlace(out.back()))
+            out.clear();
+        return out;
+    }
+    // The part of the map about a place drawn bare: the background filled
+    // and the markers in it (a bare scan of the job's coordinates finds
+    // them) written as 3 x 3 squares into the picture's memory.
+    bool BareRedraw(double northing, double easting)
+    {
+        NDCModel& model = CgPointsKV::DrawingModel();
+        const double px = kWidth / 2.0 + (model.ModelX(easting) - map.centreX) * map.scale;
+        const double py = kHeight / 2.0 - (model.ModelY(northing) - map.centreY) * map.scale;
+        const int x0 = std::max(0, static_cast<int>(px) - 24), x1 = std::min(kWidth, static_cast<int>(px) + 25);
+        const int y0 = std::max(0, static_cast<int>(py) - 24), y1 = std::min(kHeight, static_cast<int>(py) + 25);
+        kv::draw::Image picture = map.image.view();
+        for (int r = y0; r < y1; ++r)
+            std::fill(picture.row(r) + x0, picture.row(r) + std::max(x0, x1), 0xFFFFFFFFu);
+        long drawn = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const long u = std::lround(kWidth / 2.0 + (x[i] - map.centreX) * map.scale);
+            const long v = std::lround(kHeight / 2.0 - (y[i] - map.centreY) * map.scale);
+            if (u < x0 - 1 || u > x1 || v < y0 - 1 || v > y1)
+                continue;
+            for (long r = std::max<long>(y0, v - 1); r <= std::min<long>(y1 - 1, v + 1); ++r)
+                for (long c = std::max<long>(x0, u - 1); c <= std::min<long>(x1 - 1, u + 1); ++c)
+                    picture.row(static_cast<int>(r))[c] = 0xFF000000u;
+            ++drawn;
+        }
+        benchmark::DoNotOptimize(drawn);
+        return true;
     }
 };
 
@@ -112,10 +215,10 @@ void Paired(benchmark::State& state, Bare bare, Program program)
 void BM_StoreOverBare(benchmark::State& state)
 {
     Paired(
-        state, [](Db& db) { return db.Store(db.NewName("B"), 4000.0) == 1; },
+        state, [](Db& db) { return db.Store(db.NewName("B"), 4000.0) == 1 && db.BareRedraw(4000.0, 2000.0); },
         [](Db& db) {
             const CString name = db.NewName("S");
-            return db.Store(name, 4000.0) == 1 && db.Follow(name);
+            return db.Store(name, 4000.0) == 1 && db.Follow(name) && db.map.Around(db.Places(name));
         });
 }
 BENCHMARK(BM_StoreOverBare)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -124,27 +227,85 @@ BENCHMARK(BM_StoreOverBare)->Iterations(30)->UseManualTime()->Unit(benchmark::kM
 // end to the other.
 void BM_EditOverBare(benchmark::State& state)
 {
-    Db& db = TheDb();
     const CString bare = L"77", browser = L"78";
     double n = 0.0;
     Paired(
-        state, [&](Db& d) { return d.Edit(bare, (n += 1.0) * 1e5) == 1; },
-        [&](Db& d) { return d.Edit(browser, n * 1e5 + 0.5) == 1 && d.Follow(browser); });
-    (void)db;
+        state,
+        [&](Db& d) {
+            n = n > 7400.0 ? 5000.0 : n + 300.0;
+            return d.Edit(bare, n) == 1 && d.BareRedraw(n, 1000.0) && d.BareRedraw(n - 300.0, 1000.0);
+        },
+        [&](Db& d) {
+            std::vector<nvgraphics::Point3> places = d.Places(browser);
+            if (d.Edit(browser, n + 0.5) != 1)
+                return false;
+            const std::vector<nvgraphics::Point3> now = d.Places(browser);
+            places.insert(places.end(), now.begin(), now.end());
+            return d.Follow(browser) && d.map.Around(places);
+        });
 }
 BENCHMARK(BM_EditOverBare)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DeleteOverBare(benchmark::State& state)
 {
-    Db& db = TheDb();
     // Points of the job's own, from the middle of the name order.
     int bare = bench::JobPoints() / 5 * 2, browser = bench::JobPoints() / 5 * 3;
     Paired(
-        state, [&](Db& d) { return d.Delete(CString::FromUtf8(std::to_string(++bare))) == 1; },
-        [&](Db& d) { return d.Delete(CString::FromUtf8(std::to_string(++browser))) == 1 && d.Follow(CString()); });
-    (void)db;
+        state,
+        [&](Db& d) {
+            const CString name = CString::FromUtf8(std::to_string(++bare));
+            CgPointKV* point = d.opened.store.FindPoint(name);
+            const double n = point ? point->getNorthing() : 0, e = point ? point->getEasting() : 0;
+            return d.Delete(name) == 1 && d.BareRedraw(n, e);
+        },
+        [&](Db& d) {
+            const CString name = CString::FromUtf8(std::to_string(++browser));
+            const std::vector<nvgraphics::Point3> places = d.Places(name);
+            return d.Delete(name) == 1 && d.Follow(CString()) && d.map.Around(places);
+        });
 }
 BENCHMARK(BM_DeleteOverBare)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The points within 5 m of a job point (the grid is 2.5 m apart: a few
+// dozen), against a bare scan of every point's coordinates.
+void BM_FindByDistanceOverBareScan(benchmark::State& state)
+{
+    Db& db = TheDb();
+    std::vector<double> e, n;
+    for (const auto& [name, point] : db.opened.points->GetPointCollection()) {
+        e.push_back(point->getEasting());
+        n.push_back(point->getNorthing());
+    }
+    int k = 0;
+    auto reference = [&]() { return CString::FromUtf8(std::to_string(1 + (k * 7919) % (bench::JobPoints() / 3))); };
+    long bareFound = 0;
+    Paired(
+        state,
+        [&](Db& d) {
+            CgPointKV* from = d.opened.store.FindPoint(reference());
+            if (!from)
+                return false;
+            const double e0 = from->getEasting(), n0 = from->getNorthing();
+            bareFound = 0;
+            for (std::size_t i = 0; i < e.size(); ++i)
+                bareFound += std::hypot(e[i] - e0, n[i] - n0) < 5.001 ? 1 : 0;
+            return bareFound > 0;
+        },
+        [&](Db& d) {
+            CgPointKV* from = d.opened.store.FindPoint(reference());
+            ++k;
+            if (!from)
+                return false;
+            const double e0 = from->getEasting(), n0 = from->getNorthing();
+            long found = 0;
+            d.opened.points->VisitPointsInBox(e0 - 5.001, n0 - 5.001, e0 + 5.001, n0 + 5.001, [&](CgPointKV* p) {
+                found += std::hypot(p->getEasting() - e0, p->getNorthing() - n0) < 5.001 ? 1 : 0;
+                return true;
+            });
+            return found == bareFound;
+        });
+}
+BENCHMARK(BM_FindByDistanceOverBareScan)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FindOverBare(benchmark::State& state)
 {

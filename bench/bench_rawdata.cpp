@@ -14,8 +14,12 @@
 // "least_ratio" and "median_ratio" (of the per-iteration ratios).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,6 +29,7 @@
 #include "BenchRatio.h"
 #include "app/project/CgPointsKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/rawdata/RawToolbar.h"
 #include "app/rawdata/SvPnts.h"
 #include "app/rawdata/TDSRaw.h"
 
@@ -204,6 +209,108 @@ void BM_ReplayWithoutStoring(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// One line of a log of a million lines edited and saved as the raw data
+// editor saves it (the log kept as a numbered backup, the new log written
+// beside it and put in its place), against the bare limit of the same
+// files: the log copied to the backup and the same new lines written with
+// fwrite, each synced once. Wall time; "memory_mb" the resident memory the
+// save added at its highest. The size comes from $KV_BENCH_POINTS.
+void BM_EditedLineSavedOverBare(benchmark::State& state)
+{
+    BenchApp app;
+    bench::Folder folder("raweditbench");
+    const std::string log = folder.file("Day.raw");
+    const char* text = std::getenv("KV_BENCH_POINTS");
+    const long lines = text && std::strtol(text, nullptr, 10) > 0 ? std::strtol(text, nullptr, 10) : 1000000;
+    {
+        FILE* f = std::fopen(log.c_str(), "w");
+        for (long i = 0; f && i < lines; ++i)
+            std::fprintf(f, "SP,PN%ld,N %.4f,E %.4f,EL%.4f,--TOPO %ld\n", i + 1, 5000.0 + i * 0.01, 1000.0 + i * 0.02,
+                         100.0 + (i % 100) * 0.1, i % 17);
+        if (f)
+            std::fclose(f);
+    }
+    CRawToolbar editor;
+    {
+        CTDSRaw reader;
+        reader.SetFileName(CString::FromUtf8(log));
+        reader.Open(1);
+        CString line;
+        while (reader.ReadLine(line, nullptr))
+            editor.AddLine(line);
+        reader.Close();
+    }
+    CTDSRaw raw;
+    raw.SetFileName(CString::FromUtf8(log));
+    auto bare = [&](int run) {
+        const std::string backup = folder.file("bare_bak" + std::to_string(run) + ".raw");
+        const std::string out = folder.file("bare.raw");
+        FILE* in = std::fopen(log.c_str(), "rb");
+        FILE* copy = std::fopen(backup.c_str(), "wb");
+        if (!in || !copy)
+            return false;
+        std::vector<char> buffer(1 << 20);
+        for (size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+            std::fwrite(buffer.data(), 1, got, copy);
+        std::fclose(in);
+        std::fflush(copy);
+        ::fsync(fileno(copy));
+        std::fclose(copy);
+        FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f)
+            return false;
+        for (int i = 0; i < editor.GetLineCount(); ++i) {
+            const std::string bytes = editor.GetLineRef(i).ToAnsi();
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fputc('\n', f);
+        }
+        std::fflush(f);
+        ::fsync(fileno(f));
+        std::fclose(f);
+        std::filesystem::remove(backup);
+        return true;
+    };
+    auto resident_mb = [] {
+        long pages = 0, resident = 0;
+        FILE* f = std::fopen("/proc/self/statm", "r");
+        if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        if (f)
+            std::fclose(f);
+        return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    bench::PairedRatio ratio;
+    double added = 0;
+    int run = 0;
+    for (auto _ : state) {
+        ++run;
+        const auto t0 = Clock::now();
+        const bool b = bare(run);
+        const double bareSeconds = since(t0);
+        const double before = resident_mb();
+        const auto t1 = Clock::now();
+        raw.SetRawEditor(&editor);
+        const bool saved = raw.MakeBackup(nullptr) == 1;
+        raw.SetRawEditor(nullptr);
+        const double programSeconds = since(t1);
+        added = std::max(added, resident_mb() - before);
+        // The backups the saves leave are not what is timed.
+        for (int n = 1; n <= 9; ++n)
+            std::filesystem::remove(folder.file("Day_bak" + std::to_string(n) + ".raw"));
+        if (!b || !saved) {
+            state.SkipWithError("a side did not write its files");
+            break;
+        }
+        ratio.Add(programSeconds, bareSeconds);
+        state.SetIterationTime(bareSeconds + programSeconds);
+    }
+    ratio.Report(state, "saved", bench::Unit::s);
+    state.counters["memory_mb"] = added;
+}
+
+BENCHMARK(BM_EditedLineSavedOverBare)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReaderOverBareRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_ReplayWithoutStoring)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReprocessOverReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

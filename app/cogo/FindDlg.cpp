@@ -369,6 +369,11 @@ bool Plain(const wchar_t* text)
 
 }  // namespace
 
+bool CFindDlg::DistanceFindsByPlace() const
+{
+    return m_bByDistance && !m_strReference.IsEmpty() && !m_strRadius.IsEmpty();
+}
+
 bool CFindDlg::ListFindsByIndex(const CCgPointDBKV& table) const
 {
     if (!m_bByList || m_strList.IsEmpty())
@@ -414,6 +419,29 @@ int CFindDlg::SearchGrid(CString& error)
         }
         std::sort(records.begin(), records.end());
         records.erase(std::unique(records.begin(), records.end()), records.end());
+    } else if (DistanceFindsByPlace()) {
+        // A distance from a point: the points about it, through the group's
+        // index by place, each then tested on every criterion as the walk
+        // tests it. The box reaches as far as a grid distance can be that
+        // the scale factor makes the radius.
+        const CgPointKV* reference = CSvPnts::FindDocPoint(m_strReference);
+        const double radius = Evaluate(m_strRadius);
+        CKVBaseApp* app = KVGetApp();
+        const double scale = app ? app->Util_GetScale(0) : 1.0;
+        if (!reference) {
+            error = CLoadStr(IDS_NO_REFERENCE);
+        } else if (defined(radius) && DoubleDiffLess(radius, 0.0, kTolerance)) {
+            error = CLoadStr(IDS_RADIUS_SMALL);
+        } else if (defined(radius) && defined(reference->getEasting()) && defined(reference->getNorthing())) {
+            const double reach = (radius + kTolerance) * scale * (1 + 1e-6) + kTolerance;
+            const double e = reference->getEasting(), n = reference->getNorthing();
+            group->VisitPointsInBox(e - reach, n - reach, e + reach, n + reach, [&](CgPointKV* point) {
+                if (MatchPoint(point, error) && table->RecFind(point->getNameRef()))
+                    records.push_back(table->GetData().recNo());
+                return error.IsEmpty();
+            });
+            std::sort(records.begin(), records.end());
+        }
     } else {
         // Coordinates, a code or a distance: every record once, in the
         // table's order, under a progress window when there are many.
@@ -442,20 +470,41 @@ int CFindDlg::SearchGrid(CString& error)
     }
     if (!error.IsEmpty())
         return 0;
+    // A list still filling has no row yet for what it has not read: the
+    // rest is read in first (what was found is known already, from the
+    // table and its index), under a progress window when that takes long.
+    if (!records.empty() && table->RelateBuilding()) {
+        std::unique_ptr<CProgressWnd> filling;
+        if (table->GetData().isValid() && table->GetData().recCount() >= kWalkWithProgress) {
+            CKestrovaApp* app = App();
+            filling = std::make_unique<CProgressWnd>(app ? app->m_pMainWnd : nullptr, CString(CLoadStr(IDS_TITLE)),
+                                                     FALSE, TRUE);
+            filling->SetRange(0, 100, 1);
+            filling->PeekAndPump(FALSE);
+        }
+        const long count = std::max(1L, table->GetData().recCount());
+        while (group->FillGrid(m_pGrid)) {
+            if (filling) {
+                filling->SetPos(static_cast<int>(std::min(100L, table->RelateRowCount() * 100 / count)));
+                if (!filling->KeepAlive())
+                    return 0;
+            }
+        }
+    }
     std::vector<long> rows = table->RelateRowsOf(records);
     rows.erase(std::remove(rows.begin(), rows.end(), -1L), rows.end());
     std::sort(rows.begin(), rows.end());
-    const int columns = m_pGrid->GetColumnCount();
-    for (long row : rows) {
-        if (row >= m_pGrid->GetRowCount())
-            continue;
-        for (int col = 1; col < columns; ++col)
-            m_pGrid->SetItemState(static_cast<int>(row), col,
-                                  m_pGrid->GetItemState(static_cast<int>(row), col) | GVIS_SELECTED);
-    }
-    if (!rows.empty())
-        m_pGrid->EnsureVisible(static_cast<int>(rows.front()), 0);
-    return static_cast<int>(rows.size());
+    // Whole rows, every column from the first on: the browser's commands
+    // then act on them as on rows the surveyor selected.
+    std::vector<int> selected;
+    selected.reserve(rows.size());
+    for (long row : rows)
+        if (row < m_pGrid->GetRowCount())
+            selected.push_back(static_cast<int>(row));
+    m_pGrid->SelectRows(selected, 1);
+    if (!selected.empty())
+        m_pGrid->EnsureVisible(selected.front(), 0);
+    return static_cast<int>(selected.size());
 }
 
 int CFindDlg::SearchStakeList(CString& error)

@@ -102,6 +102,9 @@ private:
     // True when the list alone picks the candidates and the name index can
     // find them (its ranges ordered as the index orders names).
     bool ListFindsByIndex(const CCgPointDBKV& table) const;
+    // True when a distance from a point is asked for: the points about it
+    // are found through the point group's index by place.
+    bool DistanceFindsByPlace() const;
     // The matching points without a stake order added to the list: the count.
     int SearchStakeList(CString& error);
 

@@ -40,6 +40,8 @@ constexpr UINT kShapefileImportTitle = 15596;
 constexpr UINT kShapefileExportTitle = 21898;
 constexpr UINT kCogoHistoryTitle = 22024;
 constexpr UINT kExportFailed = 16316;
+constexpr UINT kExportCancelled = 16302;
+constexpr UINT kAndMore = 31443;
 constexpr int kFlagsSave = 20;
 constexpr int kFlagsOpen = 2;
 
@@ -74,12 +76,17 @@ void ShowResult(UINT title, const CString& text)
     prompt.ShowMessage(text, CString(), nullptr, 594, 628);
 }
 
-// "Written to" only for a file that was written: a surveyor who reads it
-// leaves the field believing the export is there.
+// "Written to" only for a file that was written (1): a surveyor who reads it
+// leaves the field believing the export is there. A run the surveyor
+// stopped (-1) is told as stopped, not as a file that failed.
 void ReportExport(int written, CFileBrowse& browse, UINT title)
 {
-    if (written) {
+    if (written == 1) {
         browse.ShowPathMessage();
+        return;
+    }
+    if (written < 0) {
+        ShowResult(title, CString(CLoadStr(kExportCancelled)));
         return;
     }
     CString text;
@@ -181,24 +188,29 @@ void CKestrovaApp::ExportQVR33()
     if (!AskForFile(browse, kQVR33Title, L"QVR_File_Export.htm", kFlagsSave, L" QVR (*.qvr)|*.qvr||", L"*.qvr",
                     GetProjectPath()))
         return;
-    const int written = m_pRawFile ? m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1) : 0;
+    int written = m_pRawFile ? m_pRawFile->ProcessFile(CTDSRaw::kQVR33, browse.GetPathName(), 1) : 0;
+    if (!written && m_pRawFile && m_pRawFile->GetStoppedAtLine() > 0)
+        written = -1;
     ReportExport(written, browse, kQVR33Title);
     // A name the format's field cannot hold is left out whole, never cut
-    // into another point's name: the surveyor learns which.
-    auto tell = [&](const std::vector<CString>& names, UINT many, UINT one) {
-        if (!written || names.empty())
+    // into another point's name: the surveyor learns which, the first few
+    // by name and the rest counted.
+    auto tell = [&](const std::vector<CString>& names, int count, UINT many, UINT one) {
+        if (written != 1 || count <= 0)
             return;
         CString list;
         for (const CString& name : names)
             list += (list.IsEmpty() ? L"" : L", ") + name;
+        if (count > static_cast<int>(names.size()))
+            list.AppendFormat(CString(CLoadStr(kAndMore)).GetString(), count - static_cast<int>(names.size()));
         CString text;
-        text.Format(CLoadStr::ForCount(many, one, static_cast<int>(names.size())), static_cast<int>(names.size()),
-                    list.GetString());
+        text.Format(CLoadStr::ForCount(many, one, count), count, list.GetString());
         ShowResult(kQVR33Title, text);
     };
     if (m_pRawFile) {
-        tell(m_pRawFile->GetQvr33LeftOut(), kQVR33LeftOut, kQVR33LeftOutOne);
-        tell(m_pRawFile->GetQvr33DescriptionsLeftOut(), kQVR33DescriptionsLeftOut, kQVR33DescriptionsLeftOutOne);
+        tell(m_pRawFile->GetQvr33LeftOut(), m_pRawFile->GetQvr33LeftOutCount(), kQVR33LeftOut, kQVR33LeftOutOne);
+        tell(m_pRawFile->GetQvr33DescriptionsLeftOut(), m_pRawFile->GetQvr33DescriptionsLeftOutCount(),
+             kQVR33DescriptionsLeftOut, kQVR33DescriptionsLeftOutOne);
     }
 }
 

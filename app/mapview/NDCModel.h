@@ -226,6 +226,9 @@ public:
                                       int lineType, int id);
     // id 0: every construction line; else those of the id.
     void ClearConstructionLines(int id = 0);
+    // The corners of every construction line (model units): where the map
+    // changes when they go or come.
+    std::vector<nvgraphics::Point3> ConstructionPlaces();
     // The line pattern text of a construction or pattern line type.
     static const char* LineTypePattern(int lineType);
     // The line pattern text of a pattern number.

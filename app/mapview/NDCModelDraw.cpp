@@ -452,6 +452,25 @@ void NDCModel::InsertConstructionArcThrough(const Pnt& start, const Pnt& onArc, 
     CloseWorkarea();
 }
 
+std::vector<nvgraphics::Point3> NDCModel::ConstructionPlaces()
+{
+    std::vector<nvgraphics::Point3> places;
+    const nvgraphics::Key top = OpenWorkarea("constructionlines");
+    if (top == nvgraphics::kNoKey)
+        return places;
+    CloseWorkarea();
+    std::vector<nvgraphics::Key> pending{top};
+    while (!pending.empty()) {
+        const nvgraphics::Key key = pending.back();
+        pending.pop_back();
+        for (const nvgraphics::Geometry& g : m_db->GeometryAt(key))
+            places.insert(places.end(), g.points.begin(), g.points.end());
+        for (const nvgraphics::Key child : m_db->Subsegments(key))
+            pending.push_back(child);
+    }
+    return places;
+}
+
 void NDCModel::ClearConstructionLines(int id)
 {
     if (OpenWorkarea(id == 0 ? "constructionlines" : "constructionlines/" + std::to_string(id)) == nvgraphics::kNoKey)

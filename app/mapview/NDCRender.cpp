@@ -3,6 +3,7 @@
 // patterns and weights, text alignment), the named draw callbacks of the
 // map (arrow heads, sketch markers), then the heads-up display over them.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
@@ -491,16 +492,20 @@ private:
 // Buffers of DrawSegmentTree, kept across redraws.
 struct NDCView::DrawScratch {
     std::vector<CPoint> pixels;
+    std::vector<int> face;   // a shell's face being drawn
+    std::vector<CPoint> ring;  // its corners in pixels
     std::vector<nvgraphics::WindowItem> inWindow;
     PixelsTaken taken;
 };
 
 void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key top, COLORREF background,
-                              COLORREF foreground) const
+                              COLORREF foreground, const CRect* area) const
 {
     // The window drawn into: the view's own, or a control's that one
     // segment is drawn into (a profile's graph), which may be larger.
     const CSize device = camera.window;
+    // The part drawn: what lies off it draws nothing there.
+    const CRect drawn = area ? *area : CRect(0, 0, device.cx, device.cy);
     std::vector<std::pair<nvgraphics::Key, int>> pending{{top, 0}};
     if (!m_drawScratch)
         m_drawScratch = std::make_shared<DrawScratch>();
@@ -575,7 +580,8 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
             bool indexed = false;
             if (identity && geometry.size() >= kIndexedFrom && camera.Affine(map)) {
                 const double margin = std::max(markerSize + kMarkerReach, 6 * weight + 4) + 2.0;
-                const nvgraphics::WindowBox box{-margin, device.cx + margin, -margin, device.cy + margin};
+                const nvgraphics::WindowBox box{drawn.left - margin, drawn.right + margin, drawn.top - margin,
+                                                drawn.bottom + margin};
                 indexed = m_model->GeometryInWindow(key, map, box, inWindow);
             }
             const bool markersShown = shown->Shows(nvgraphics::Part::Markers);
@@ -738,46 +744,79 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                 case GeometryKind::Shell:
                 case GeometryKind::Mesh: {
                     taken.Forget();
-                    // Faces filled (when shown), edges over them.
-                    std::vector<std::vector<int>> faces;
-                    if (g.kind == GeometryKind::Shell) {
-                        for (std::size_t i = 0; i < g.faces().size();) {
-                            const int n = g.faces()[i];
-                            faces.emplace_back(g.faces().begin() + static_cast<long>(i) + 1,
-                                               g.faces().begin() + static_cast<long>(i) + 1 + n);
-                            i += static_cast<std::size_t>(n) + 1;
-                        }
-                    } else {
-                        for (int row = 0; row + 1 < g.height; ++row)
-                            for (int col = 0; col + 1 < g.width; ++col) {
-                                const int a = row * g.width + col;
-                                faces.push_back({a, a + 1, a + 1 + g.width, a + g.width});
-                            }
-                    }
+                    // Faces filled (when shown), edges over them. A shell's
+                    // face list is walked where it lies and a face off the
+                    // window is passed over: a surface of a million points
+                    // has two million of them.
+                    const std::vector<int>& list = g.faces();
+                    const int meshColumns = g.kind == GeometryKind::Mesh ? g.width - 1 : 0;
+                    const std::size_t faceCount =
+                        g.kind == GeometryKind::Mesh
+                            ? static_cast<std::size_t>(std::max(0, g.height - 1)) * static_cast<std::size_t>(std::max(0, meshColumns))
+                            : 0;
                     // Faces with texture parameters show the segment's
                     // texture, when it names one that exists.
                     const nvgraphics::Texture* texture =
                         g.kind == GeometryKind::Shell && !g.parameters().empty() && !looks->faceTexture.empty()
                             ? m_model->FindTexture(looks->faceTexture)
                             : nullptr;
+                    const bool facesShown = shown->Shows(nvgraphics::Part::Faces);
+                    const bool edgesShown = shown->Shows(nvgraphics::Part::Edges);
                     CBrush faceBrush(faceColour);
                     CPen edgePen(PS_SOLID, 1, colour(nvgraphics::ColourPart::Edges));
                     dc.SelectObject(&edgePen);
-                    dc.SelectObject(shown->Shows(nvgraphics::Part::Faces) ? static_cast<CGdiObject*>(&faceBrush)
-                                                                         : dc.SelectStockObject(NULL_BRUSH));
-                    const bool faceColoured = g.kind == GeometryKind::Shell && g.faceColours().size() == faces.size();
-                    for (std::size_t f = 0; f < faces.size(); ++f) {
-                        const std::vector<int>& face = faces[f];
-                        std::vector<CPoint> ring;
+                    dc.SelectObject(facesShown ? static_cast<CGdiObject*>(&faceBrush) : dc.SelectStockObject(NULL_BRUSH));
+                    const bool faceColoured = g.kind == GeometryKind::Shell && !g.faceColours().empty();
+                    // A brush for each colour the faces use, made once.
+                    std::vector<std::pair<int, std::unique_ptr<CBrush>>> ownBrushes;
+                    auto brushOf = [&](int index) -> CBrush* {
+                        for (auto& [i, brush] : ownBrushes)
+                            if (i == index)
+                                return brush.get();
+                        ownBrushes.emplace_back(index, std::make_unique<CBrush>(Resolve(
+                                                           nvgraphics::Colour{index, {}}, looks->colourMap, faceColour)));
+                        return ownBrushes.back().second.get();
+                    };
+                    std::vector<int>& face = m_drawScratch->face;
+                    std::vector<CPoint>& ring = m_drawScratch->ring;
+                    int selectedOwn = -1;  // the face colour whose brush is selected; -1 the segment's
+                    std::size_t at = 0;
+                    for (std::size_t f = 0;; ++f) {
+                        face.clear();
+                        if (g.kind == GeometryKind::Shell) {
+                            if (at >= list.size())
+                                break;
+                            const int n = list[at];
+                            if (n < 0 || list.size() - at - 1 < static_cast<std::size_t>(n))
+                                break;
+                            face.assign(list.begin() + static_cast<long>(at) + 1,
+                                        list.begin() + static_cast<long>(at) + 1 + n);
+                            at += static_cast<std::size_t>(n) + 1;
+                        } else {
+                            if (f >= faceCount)
+                                break;
+                            const int row = static_cast<int>(f / static_cast<std::size_t>(meshColumns));
+                            const int col = static_cast<int>(f % static_cast<std::size_t>(meshColumns));
+                            const int a = row * g.width + col;
+                            face = {a, a + 1, a + 1 + g.width, a + g.width};
+                        }
+                        ring.clear();
                         bool ok = true;
+                        long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
                         for (int index : face) {
                             CPoint p;
                             ok = ok && project(g.points[static_cast<std::size_t>(index)], p);
                             ring.push_back(p);
+                            left = std::min<long>(left, p.x), right = std::max<long>(right, p.x);
+                            top = std::min<long>(top, p.y), bottom = std::max<long>(bottom, p.y);
                         }
-                        if (!ok)
+                        if (!ok || face.empty())
                             continue;
-                        if (texture && shown->Shows(nvgraphics::Part::Faces)) {
+                        // Wholly off the part drawn: it would draw nothing.
+                        if (right < drawn.left - 1 || bottom < drawn.top - 1 || left > drawn.right + 1 ||
+                            top > drawn.bottom + 1)
+                            continue;
+                        if (texture && facesShown) {
                             // A fan of triangles from the face's first corner.
                             for (std::size_t k = 1; k + 1 < face.size(); ++k) {
                                 const int corner[3] = {face[0], face[k], face[k + 1]};
@@ -791,18 +830,18 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                                 }
                                 DrawTexturedTriangle(dc, device, px, py, pu, pv, *texture);
                             }
-                        } else if (shown->Shows(nvgraphics::Part::Faces)) {
-                            if (faceColoured && g.faceColours()[f] >= 0) {
-                                // A face of its own colour (a surface's elevation band).
-                                CBrush own(Resolve(nvgraphics::Colour{g.faceColours()[f], {}}, looks->colourMap, faceColour));
-                                CGdiObject* before = dc.SelectObject(&own);
-                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
-                                dc.SelectObject(before);
-                            } else {
-                                dc.Polygon(ring.data(), static_cast<int>(ring.size()));
+                        } else if (facesShown) {
+                            // A face of its own colour (a surface's elevation
+                            // band), else the segment's; the brush is changed
+                            // only where the colour changes.
+                            const int own = faceColoured && f < g.faceColours().size() ? g.faceColours()[f] : -1;
+                            if (own != selectedOwn) {
+                                dc.SelectObject(own >= 0 ? brushOf(own) : &faceBrush);
+                                selectedOwn = own;
                             }
+                            dc.Polygon(ring.data(), static_cast<int>(ring.size()));
                         }
-                        if (shown->Shows(nvgraphics::Part::Edges)) {
+                        if (edgesShown) {
                             if (g.kind == GeometryKind::Shell && !g.edgeColours().empty()) {
                                 for (std::size_t k = 0; k < face.size(); ++k) {
                                     const std::size_t n = (k + 1) % face.size();
@@ -840,10 +879,17 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
     }
 }
 
-void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
+void NDCView::Draw(CDC& dc, int withScaleBar, bool fast, const CRect* area)
 {
     LoadCamera();
     const CSize s = GetWindowSize();
+    if (!area) {
+        // A whole redraw: a part drawn later is true to the rest while the
+        // camera and the size hold.
+        m_drawnWhole = !fast;
+        m_drawnCamera = m_camera;
+        m_drawnSize = s;
+    }
     CKestrovaApp* app = App();
     const COLORREF background = MapColour(app ? app->GetMapBackground() : 255);
     const COLORREF foreground = MapColour(app ? app->GetMapForeground() : 0);
@@ -858,9 +904,12 @@ void NDCView::Draw(CDC& dc, int withScaleBar, bool fast)
         const CString text = m_northText;
         DrawNorthArrow(m_mapRotation, &text);
     }
-    dc.FillSolidRect(0, 0, s.cx, s.cy, background);
+    if (area)
+        dc.FillSolidRect(area->left, area->top, area->Width(), area->Height(), background);
+    else
+        dc.FillSolidRect(0, 0, s.cx, s.cy, background);
     if (m_model && m_sceneKey != nvgraphics::kNoKey && m_model->IsValidKey(m_sceneKey))
-        DrawSegmentTree(dc, Projector(m_camera, s), m_sceneKey, background, foreground);
+        DrawSegmentTree(dc, Projector(m_camera, s), m_sceneKey, background, foreground, area);
     // The heads-up display's own geometry, in window coordinates -1..1.
     if (m_model && m_model->IsValidKey(m_hudKey)) {
         NDCCamera hud;
@@ -986,6 +1035,67 @@ void NDCView::RenderTo(CDC& dc, CSize size)
 {
     m_renderSize = size;
     Draw(dc, 0);
+}
+
+namespace {
+
+// Pixels about a point's place that a change of it may touch: its marker
+// with the reach of any symbol, and its labels (the name right of it and up,
+// the elevation left of it).
+constexpr int kChangeReach = 24;
+constexpr int kLabelReach = 220;
+
+bool SameCamera(const NDCCamera& a, const NDCCamera& b)
+{
+    return std::equal(a.position, a.position + 3, b.position) && std::equal(a.target, a.target + 3, b.target) &&
+           std::equal(a.up, a.up + 3, b.up) && a.width == b.width && a.height == b.height &&
+           a.projection == b.projection;
+}
+
+}  // namespace
+
+bool NDCView::DrawAround(CDC& dc, const std::vector<nvgraphics::Point3>& places, bool together)
+{
+    LoadCamera();
+    const CSize s = GetWindowSize();
+    if (!m_drawnWhole || s != m_drawnSize || !SameCamera(m_camera, m_drawnCamera))
+        return false;
+    CKestrovaApp* app = App();
+    const bool labels = app && (app->m_labelId || app->m_labelDesc || app->m_labelElev);
+    const int across = AppScaleX(labels ? kLabelReach : kChangeReach);
+    const int up = AppScaleY(kChangeReach) + (labels && app ? AppScaleY(2 * app->m_hudFontSize) : 0);
+    const CRect whole(0, 0, s.cx, s.cy);
+    // The parts drawn: one about each place, those that meet made one (all
+    // of them one when the places belong together, lines between them).
+    std::vector<CRect> areas;
+    for (const nvgraphics::Point3& place : places) {
+        CPoint p;
+        if (!ProjectToWindow(place, p))
+            continue;
+        const CRect around(p.x - across, p.y - up, p.x + across + 1, p.y + up + 1);
+        CRect shown;
+        if (shown.IntersectRect(&around, &whole))
+            areas.push_back(shown);
+    }
+    for (bool merged = true; merged && areas.size() > 1;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                CRect meet;
+                if (together || meet.IntersectRect(&areas[i], &areas[j])) {
+                    areas[i].UnionRect(&areas[i], &areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
+    }
+    for (const CRect& area : areas) {
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect(area.left, area.top, area.right, area.bottom);
+        Draw(dc, 0, false, &area);
+        dc.RestoreDC(saved);
+    }
+    return true;
 }
 
 void NDCView::RenderSegment(CDC& dc, CSize size, nvgraphics::Key segment, COLORREF background)

@@ -386,6 +386,33 @@ void NDCView::UpdateDisplay(int flags)
         ::ReleaseMutex(m_updateMutex);
 }
 
+void NDCView::UpdateDisplayAround(const std::vector<nvgraphics::Point3>& places, bool together)
+{
+    CKestrovaApp* app = App();
+    if (!app || !app->IsAutoRedraw())
+        return;
+    CWnd* window = GetWindow();
+    if (!window)
+        return;
+    if (IsDragging()) {
+        UpdateDisplay(0);
+        return;
+    }
+    if (m_updateMutex) {
+        const DWORD wait = ::WaitForSingleObject(m_updateMutex, kUpdateLockWaitMs);
+        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0)
+            return;
+    }
+    {
+        CClientDC dc(window);
+        if (!DrawAround(dc, places, together))
+            Draw(dc, 0);
+    }
+    ++m_redrawCount;
+    if (m_updateMutex)
+        ::ReleaseMutex(m_updateMutex);
+}
+
 bool NDCView::ProjectToWindow(const nvgraphics::Point3& p, CPoint& out) const
 {
     Vec forward, right, up;

@@ -52,6 +52,17 @@ public:
     // flag is on and no other thread is drawing (waits at most 10 ms, then
     // skips). flags bit 0: the scale bar is computed and drawn as well.
     void UpdateDisplay(int flags);
+    // The redraw a change of a few points needs (one stored, edited or
+    // deleted): only where the map shows them, about each place (model
+    // units) a point stood or now stands, with everything there drawn again
+    // in its order; nothing when none of them shows. together: the places
+    // are the corners of lines between them (a boundary), and all that
+    // they span is drawn. The whole map when the view was not drawn whole
+    // with its present camera and size before.
+    void UpdateDisplayAround(const std::vector<nvgraphics::Point3>& places, bool together = false);
+    // The same into a device context that shows the view as RenderTo drew
+    // it: false, having drawn nothing, when the view must be drawn whole.
+    bool DrawAround(CDC& dc, const std::vector<nvgraphics::Point3>& places, bool together = false);
     // Redraws done since construction (skipped ones not counted).
     int GetRedrawCount() const { return m_redrawCount; }
     // Marks the segment (0: the whole tree) to be drawn again, then
@@ -347,11 +358,13 @@ private:
     struct DrawScratch;
     // fast: a camera drag is running; only the graphics and the tracked
     // target are drawn again, then the overlay text.
-    void Draw(CDC& dc, int withScaleBar, bool fast = false);
+    // area: only that part of the window (pixels) is drawn again.
+    void Draw(CDC& dc, int withScaleBar, bool fast = false, const CRect* area = nullptr);
     // A camera operator is dragging.
     bool IsDragging() const;
+    // area: the part of the window drawn (pixels); null: all of it.
     void DrawSegmentTree(CDC& dc, const Projector& project, nvgraphics::Key top, COLORREF background,
-                         COLORREF foreground) const;
+                         COLORREF foreground, const CRect* area = nullptr) const;
     double AspectRatio() const;
     // The scene camera into m_camera, and back.
     void LoadCamera() const;
@@ -409,6 +422,11 @@ private:
     HANDLE m_updateMutex = nullptr;
     int m_redrawCount = 0;
     CSize m_renderSize{0, 0};  // an image surface's size; 0 x 0: the window's
+    // The camera and size of the last whole redraw: a redraw of a part is
+    // true to the rest only while they hold.
+    bool m_drawnWhole = false;
+    NDCCamera m_drawnCamera;
+    CSize m_drawnSize{0, 0};
     std::vector<nvgraphics::Selected> m_selection;
     int m_deselectAllCount = 0;
     float m_highlight[5] = {0, 0, 1, 2.0f, 0.5f};

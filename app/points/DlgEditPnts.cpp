@@ -306,15 +306,22 @@ int CDlgEditPnts::EditPoint(Pnt* pnt, unsigned options, Shot* shot, G2DataStatis
 int CDlgEditPnts::KeyInPoints()
 {
     CKestrovaApp* app = App();
+    // Where the points keyed in stand: the map is drawn again there.
+    std::vector<nvgraphics::Point3> places;
     for (;;) {
         Pnt pnt;
         pnt.InitPnt();
         pnt.SetCoords(0.0, 0.0, 0.0);
         if (EditPoint(&pnt, EDITPNT_ROLE_ENTERED, nullptr, nullptr, CString()) != 1)
             break;
+        CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+        CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
+        nvgraphics::Point3 at;
+        if (CgPointKV* stored = store ? store->FindPoint(pnt.GetIdTxt()) : nullptr; stored && stored->MarkerPlace(at))
+            places.push_back(at);
     }
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->UpdateDisplay(0);
+        view->UpdateDisplayAround(places);
     return m_nStored;
 }
 

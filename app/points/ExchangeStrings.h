@@ -37,3 +37,4 @@ constexpr UINT kStrExportResultOne = 37651;
 constexpr UINT kStrOneWordColumns = 31441, kStrOneWordColumnsOne = 31442, kStrAndMorePoints = 31443;
 constexpr UINT kStrAsciiExportTitle = 16055;
 constexpr UINT kStrAsciiFileTitle = 16054;
+constexpr UINT kStrFieldBookTitle = 22013;

@@ -1,12 +1,14 @@
 // The field-book export.
 #include "app/points/FieldBookExport.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
+#include "app/points/ExchangeStrings.h"
 #include "app/points/PointTableWalk.h"
 #include "app/points/TemporaryExport.h"
 #include "app/project/CCgPointDBKV.h"
@@ -17,6 +19,8 @@
 #include "compute/Pnt.h"
 #include "core/codepage.h"
 #include "core/wcrt.h"
+#include "kits/CProgressWnd.h"
+#include "ui/CLoadStr.h"
 #include "ui/FigureDB.h"
 #include "ui/SegmentPnt.h"
 
@@ -25,8 +29,13 @@ namespace {
 void Line(FILE* file, const CString& text)
 {
     const std::string bytes = kv::wstring_to_ansi(text.GetString());
-    std::fprintf(file, "%s\n", bytes.c_str());
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fputc('\n', file);
 }
+
+// Records between two looks at the progress window: a look costs far less
+// than the records between.
+constexpr long kRecordsPerLook = 1024;
 
 }  // namespace
 
@@ -44,17 +53,22 @@ int CFieldBookExport::ExportFieldBook(const CString& path, const CString& jobNam
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CString(CLoadStr(kStrFieldBookTitle)), FALSE, TRUE);
+    progress.SetText(CLoadStr(kStrWritingFile));
+    progress.SetRange(0, 100, 1);
+    progress.PeekAndPump(FALSE);
     return Write(path, jobName, utility ? utility->GetOldUnits(0) : -1, utility ? utility->GetScaleFactor(0) : 1.0,
-                 doc ? doc->GetPointStore() : nullptr, app ? app->GetFigures() : nullptr, local);
+                 doc ? doc->GetPointStore() : nullptr, app ? app->GetFigures() : nullptr, local, &progress);
 }
 
 int CFieldBookExport::Write(const CString& path, const CString& jobName, int unitCode, double scale,
-                            CSvPnts* store, CFigures* figures, const std::tm& when)
+                            CSvPnts* store, CFigures* figures, const std::tm& when, CProgressWnd* progress)
 {
     // Written beside the target and renamed into place, so a failed export
-    // never leaves half a field book where a good one was.
+    // never leaves half a field book where a good one was; the file reaches
+    // the disc once, at its end.
     const CString temporary = path + L".tmp";
-    FILE* file = _wfopen(temporary, L"w+c");
+    FILE* file = _wfopen(temporary, L"w");
     if (!file)
         return 0;
     CString text;
@@ -69,36 +83,80 @@ int CFieldBookExport::Write(const CString& path, const CString& jobName, int uni
     Line(file, L"EDM OFFSET 0.0000");
     Line(file, L"HORIZ ANGLE RIGHT");
     Line(file, L"VERT ANGLE ZENITH");
-    WriteFieldBookPoints(file, store);
+    if (!WriteFieldBookPoints(file, store, progress) || (progress && progress->Cancelled())) {
+        std::fclose(file);
+        _wremove(temporary);
+        return -1;
+    }
     WriteFieldBookFigures(file, figures);
+    if (progress) {
+        progress->SetPos(100);
+        if (!progress->KeepAlive()) {
+            std::fclose(file);
+            _wremove(temporary);
+            return -1;
+        }
+    }
     return FinishTemporaryExport(file, temporary, path);
 }
 
-void CFieldBookExport::WriteFieldBookPoints(FILE* file, CSvPnts* store)
+bool CFieldBookExport::WriteFieldBookPoints(FILE* file, CSvPnts* store, CProgressWnd* progress)
 {
     if (!file)
-        return;
-    ForEachTablePoint(store, false, [file](CgPointKV* point) {
-        Pnt pnt;
-        point->getPnt(&pnt);
-        WriteFieldBookPoint(file, pnt);
+        return true;
+    CgPointsKV* group = store ? store->GetPoints() : nullptr;
+    CCgPointDBKV* table = group ? group->GetTable() : nullptr;
+    const long count = table && table->GetData().isValid() ? table->GetData().recCount() : 0;
+    long seen = 0;
+    bool going = true;
+    std::string line;
+    Pnt pnt;
+    ForEachTablePoint(store, true, [&](CgPointKV* point) {
+        if (progress && ++seen % kRecordsPerLook == 0) {
+            progress->SetPos(static_cast<int>(seen * 99 / std::max(1L, count)));
+            if (!progress->KeepAlive())
+                return going = false;
+        }
+        if (point) {
+            point->getPnt(&pnt);
+            PutFieldBookPoint(file, pnt, line);
+        }
+        return true;
     });
+    return going;
 }
 
 void CFieldBookExport::WriteFieldBookPoint(FILE* file, const Pnt& pnt)
+{
+    std::string line;
+    PutFieldBookPoint(file, pnt, line);
+}
+
+void CFieldBookExport::PutFieldBookPoint(FILE* file, const Pnt& pnt, std::string& line)
 {
     if (!file || pnt.key == 0 || !defined(pnt.northing) || !defined(pnt.easting))
         return;
     // The description in quotes, a quote in it doubled, as a quoted field
     // is read: a bare one would end the text early.
-    CString desc = pnt.GetDesc();
-    if (!pnt.GetNote().IsEmpty())
-        desc += L" " + pnt.GetNote();
-    desc.Replace(L"\"", L"\"\"");
-    CString text;
-    text.Format(L"NE SS %s %lf %lf %lf \"%s\"", pnt.GetIdTxt().GetString(), pnt.northing, pnt.easting,
-                pnt.elevation, desc.GetString());
-    Line(file, text);
+    line.assign("NE SS ");
+    line += kv::wstring_to_ansi(pnt.idTxt.GetString());
+    char numbers[3 * 64 + 8];
+    const int n = std::snprintf(numbers, sizeof numbers, " %f %f %f \"", pnt.northing, pnt.easting, pnt.elevation);
+    line.append(numbers, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof numbers) - 1)));
+    auto quoted = [&line](const CString& text) {
+        for (const char c : kv::wstring_to_ansi(text.GetString())) {
+            line += c;
+            if (c == '"')
+                line += '"';
+        }
+    };
+    quoted(pnt.desc);
+    if (!pnt.note.IsEmpty()) {
+        line += ' ';
+        quoted(pnt.note);
+    }
+    line += "\"\n";
+    std::fwrite(line.data(), 1, line.size(), file);
 }
 
 void CFieldBookExport::WriteFieldBookFigures(FILE* file, CFigures* figures)

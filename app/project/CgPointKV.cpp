@@ -68,7 +68,14 @@ CgPointKV& CgPointKV::operator=(const CgPointKV& other)
     return *this;
 }
 
-CgPointKV::~CgPointKV() { DeleteMarker(); }
+CgPointKV::~CgPointKV()
+{
+    DeleteMarker();
+    // However it goes, a point filed by place leaves its group's index.
+    if (m_placeSlot != -1)
+        if (auto* group = dynamic_cast<CgPointsKV*>(getParent()))
+            group->ForgetPlace(this);
+}
 
 void CgPointKV::DeleteMarker()
 {
@@ -187,6 +194,18 @@ long CgPointKV::InsertMarker(NDCModel& model)
         return 0;
     const double z = defined(elevation) ? elevation : 0.0;
     return static_cast<long>(model.InsertMarker(easting, northing, z, 1));
+}
+
+bool CgPointKV::MarkerPlace(nvgraphics::Point3& place) const
+{
+    if (getNDCkey() == 0)
+        return false;
+    const nvgraphics::Geometry* marker =
+        nvgraphics::GraphicsDatabase::Default().FindGeometry(static_cast<nvgraphics::Key>(getNDCkey()));
+    if (!marker || marker->points.empty())
+        return false;
+    place = marker->points.front();
+    return true;
 }
 
 void CgPointKV::CreatePointItem()

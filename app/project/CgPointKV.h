@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/CgPoint.h"
+#include "nvgraphics/GraphicsDatabase.h"
 
 class CSetupManager;
 class FStream;
@@ -60,6 +61,9 @@ public:
     // Inserts the point's marker into the segment that is open and keeps its
     // key.
     void CreatePointItem();
+    // Where the point's marker stands on the map (model units); false when
+    // it has none.
+    bool MarkerPlace(nvgraphics::Point3& place) const;
     // The point's picture in the point lists' image strip; -1 for none.
     int GetPointImage(CSetupManager* setup) const;
 
@@ -67,6 +71,10 @@ public:
     // in a point group.
     long GetKey() const { return m_key; }
     void SetKey(long key) { m_key = key; }
+    // Where the group's index by place filed the point (PointPlaces); -1
+    // when it is not filed. A copy is not filed.
+    int GetPlaceSlot() const { return m_placeSlot; }
+    void SetPlaceSlot(int slot) { m_placeSlot = slot; }
 
     // Element type of a point taken from a DXF background.
     static constexpr int kTypeDxfPoint = 61;
@@ -82,4 +90,5 @@ private:
     void MoveBy(double dN, double dE, double dZ, CgPoint* target);
 
     long m_key = 0;
+    int m_placeSlot = -1;
 };

@@ -52,6 +52,7 @@ CgPointsKV::CgPointsKV(Object* parent) : CgPoints(parent), m_table(std::make_uni
 
 CgPointsKV::~CgPointsKV()
 {
+    m_places.Invalidate();
     m_points.DeleteAll();
     ClearKeys();
     if (m_table)
@@ -204,6 +205,7 @@ void CgPointsKV::Insert(CgPointKV* point)
     if (point->GetKey() == 0)
         point->SetKey(m_nextKey++);
     FileKey(point->GetKey(), point);
+    m_places.Place(point);
     SurfaceKV::PointsChanged();
 }
 
@@ -419,6 +421,8 @@ int CgPointsKV::StorePoint(CgPointKV* point, CgPointKV* held)
             return refused();
         if (held != point)
             Insert(point);
+        else
+            m_places.Place(point);
     } else {
         point->setTimeStamp(TimeStampNow());
         if (!m_table->RecAdd(point))
@@ -446,6 +450,7 @@ int CgPointsKV::UpdatePoint(CgPointKV* point)
     if (!m_table->RecFind(point->getName()))
         return 0;
     if (m_table->RecUpdate(point, m_autoFlush)) {
+        m_places.Place(point);
         SurfaceKV::PointsChanged();
         return 1;
     }
@@ -490,6 +495,12 @@ void CgPointsKV::DeletePoint(CgPointKV* point)
     EraseKey(point->GetKey());
     delete point;
     SurfaceKV::PointsChanged();
+}
+
+void CgPointsKV::VisitPointsInBox(double minE, double minN, double maxE, double maxN,
+                                  const std::function<bool(CgPointKV*)>& visit)
+{
+    m_places.Visit(m_points, minE, minN, maxE, maxN, visit);
 }
 
 CgPointKV* CgPointsKV::FindPoint(const CString& name) const
@@ -545,6 +556,7 @@ int CgPointsKV::SetAutoFlush(int flush, int tell)
 
 void CgPointsKV::CacheUnload()
 {
+    m_places.Invalidate();
     SurfaceKV::PointsChanged();
     m_points.DeleteAll();
     ClearKeys();

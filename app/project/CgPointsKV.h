@@ -10,6 +10,7 @@
 
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointKV.h"
+#include "app/project/PointPlaces.h"
 #include "core/CString.h"
 #include "framework/afxtypes.h"
 #include "draw/GdiObjects.h"
@@ -161,6 +162,13 @@ public:
     // As FindNearestPoint from an unnamed position.
     CgPointKV* FindNearestToCoordinate(double maxDistance, double northing, double easting, double elevation,
                                        int mode) const;
+    // Visits the group's points whose plan position lies within the box
+    // (job units, edges included), found through the group's index by
+    // place, each once until visit gives false.
+    void VisitPointsInBox(double minE, double minN, double maxE, double maxN,
+                          const std::function<bool(CgPointKV*)>& visit);
+    // A point of the group goes: out of the index by place.
+    void ForgetPlace(CgPointKV* point) { m_places.Forget(point); }
     // The point whose map marker has that key; null when none.
     CgPointKV* FindPointByKey(long markerKey) const;
     // The same for a key the graphics database holds now (found in a
@@ -330,6 +338,9 @@ private:
     double m_matchTolerance = 0.0001;
     std::unique_ptr<CCgPointDBKV> m_table;
     CSvPnts_KVBase* m_store = nullptr;
+    // The points by plan position, made at its first use; before the
+    // points, which tell it as they go.
+    PointPlaces m_places;
     PointMap m_points;
     // Points by key. The keys the group hands out run from 1 without gaps,
     // so they index a vector (slot key - 1) instead of costing a tree node

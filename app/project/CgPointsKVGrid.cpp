@@ -27,6 +27,9 @@ constexpr UINT IDS_DELETE_TEXT = 27613;
 // Deletes whose log records reach the storage together, before the table's
 // records of them are written.
 constexpr size_t kDeletesPerCommit = 4096;
+// Points deleted at once whose places the map draws again one by one; more,
+// and it is drawn whole.
+constexpr size_t kPlacesRedrawn = 64;
 constexpr COLORREF kOddRowColour = RGB(240, 240, 240);
 constexpr COLORREF kEvenRowColour = RGB(255, 255, 255);
 constexpr UINT kCellMask = 0x17B;
@@ -257,12 +260,20 @@ void CgPointsKV::EditSelected(CGridCtrl* grid)
         return;
     Pnt pnt;
     point->getPnt(&pnt);
+    // The map changes where the point stood and where it stands now.
+    std::vector<nvgraphics::Point3> places(1);
+    if (!point->MarkerPlace(places.back()))
+        places.pop_back();
     CDlgEditPnts editor;
     if (editor.EditPoint(&pnt, 0, nullptr, nullptr, CString()) != 1)
         return;
     CKestrovaApp* app = App();
+    auto* store = dynamic_cast<CSvPnts*>(app ? app->GetPointsBase() : nullptr);
+    nvgraphics::Point3 now;
+    if (CgPointKV* edited = store ? store->FindPoint(pnt.GetIdTxt()) : nullptr; edited && edited->MarkerPlace(now))
+        places.push_back(now);
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->UpdateDisplay(0);
+        view->UpdateDisplayAround(places);
     FollowTable(grid);
 }
 
@@ -286,6 +297,7 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
         // Whole rows are selected from the first column after the fixed one.
         if (grid->IsCellSelected(row, grid->GetFixedColumnCount()) && m_table->RelateGoto(row))
             names.push_back(m_table->ReadName());
+    std::vector<nvgraphics::Point3> places;
     CProgressWnd progress(app ? app->m_pMainWnd : nullptr, CLoadStr(IDS_DELETE_TITLE), FALSE, TRUE);
     progress.SetRange(0, static_cast<int>(names.size()), 1);
     progress.SetText(CLoadStr(IDS_DELETE_TEXT));
@@ -310,6 +322,8 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
                 if (raw)
                     raw->WriteDeletePoint(names[i]);
                 going.push_back(point);
+                if (nvgraphics::Point3 at; places.size() <= kPlacesRedrawn && point->MarkerPlace(at))
+                    places.push_back(at);
             }
             // A log that could not be written keeps the table as it is.
             if (raw && !going.empty() && !raw->Commit())
@@ -326,4 +340,12 @@ void CgPointsKV::DeleteSelected(CGridCtrl* grid)
     setCount(static_cast<int>(m_table->RecCount()));
     m_gridReady = 1;
     FollowTable(grid);
+    // The map loses the markers where they stood; many gone, it is drawn
+    // whole.
+    if (NDCView* view = app ? app->GetNDCView() : nullptr) {
+        if (places.size() > kPlacesRedrawn)
+            view->UpdateDisplay(0);
+        else if (!places.empty())
+            view->UpdateDisplayAround(places);
+    }
 }

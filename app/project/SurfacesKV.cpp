@@ -1,8 +1,10 @@
 #include "app/project/SurfacesKV.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ constexpr UINT IDS_SURFACE_BUILD_TITLE = 28117;
 constexpr UINT IDS_SURFACES_RENAMED = 29800, IDS_SURFACE_RENAMED = 29801;
 constexpr UINT IDS_SURFACE_ADDING_POINTS = 28118;
 constexpr UINT IDS_SURFACE_ADDING_BREAKLINES = 28221;
+constexpr UINT IDS_SURFACE_DRAWING = 41520;
+// Points and faces between two looks at the progress window while the
+// display is made.
+constexpr long kFacesPerLook = 16384;
 constexpr UINT IDS_SURFACE_HUD = 28121;
 constexpr UINT IDS_SURFACE_MATCHING = 15565;
 constexpr UINT IDS_SURFACE_PRESERVE_TITLE = 15566;
@@ -404,14 +410,19 @@ int SurfaceKV::MakeCurrent(CWnd* parent, int draw)
         }
         // What was drawn is older now.
         if (draw) {
-            BuildDisplay();
+            if (!BuildDisplay(parent)) {
+                DropBuild();
+                return 0;
+            }
             TellLeftOut();
             TellMerged();
         }
         return 1;
     }
-    if (draw && getSurfaceLoaded() && !(m_drawn == m_built))
-        BuildDisplay();
+    if (draw && getSurfaceLoaded() && !(m_drawn == m_built) && !BuildDisplay(parent)) {
+        DropBuild();
+        return 0;
+    }
     return 1;
 }
 
@@ -527,7 +538,10 @@ int SurfaceKV::RefreshTin(int force, CWnd* parent)
             dmClearSurface(getNameChar());
         setSurfaceLoaded(false);
     }
-    BuildDisplay();
+    if (!BuildDisplay(parent)) {
+        DropBuild();
+        return 0;
+    }
     UpdateVisibility();
     RedrawMap();
     return 1;
@@ -549,15 +563,33 @@ int SurfaceKV::DeleteDisplay()
     return changed;
 }
 
-void SurfaceKV::BuildDisplay()
+int SurfaceKV::BuildDisplay(CWnd* parent)
 {
     int changed = DeleteDisplay();
     nvgraphics::GraphicsDatabase& db = nvgraphics::GraphicsDatabase::Default();
     const auto segment = static_cast<nvgraphics::Key>(getNDCkey());
+    // A network of many faces takes a while to make into its shell and
+    // colour: it shows how far it is, and its Cancel (or the session's end)
+    // leaves nothing of it on the map.
+    std::unique_ptr<CProgressWnd> progress;
+    bool going = true;
+    auto look = [&](long done, long of) {
+        if (!progress || !going || done % kFacesPerLook != 0)
+            return going;
+        progress->SetPos(of > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(of) * 100.0) : 0);
+        return going = progress->KeepAlive() != FALSE;
+    };
     if (getSurfaceLoaded() && segment != nvgraphics::kNoKey) {
         NDCModel& model = CgPointsKV::DrawingModel();
         CKestrovaApp* app = App();
-        if ((edgesVisible() || facesVisible()) && dmTinNew(getNameChar()) != 0) {
+        if (edgesVisible() || facesVisible()) {
+            progress = std::make_unique<CProgressWnd>(parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(),
+                                                      FALSE, TRUE);
+            progress->SetText(CString(CLoadStr(IDS_SURFACE_DRAWING)).GetString());
+            progress->SetRange(0, 100, 1);
+            progress->PeekAndPump(FALSE);
+        }
+        if ((edgesVisible() || facesVisible()) && dmTinNew(getNameChar()) != 0 && look(0, 1)) {
             int pointCount = 0, faceLength = 0;
             std::vector<double> points;
             std::vector<int> faces;
@@ -568,49 +600,68 @@ void SurfaceKV::BuildDisplay()
             for (int i = 0; wellFormed && i < faceLength; i += 4)
                 wellFormed = faces[i] == 3 && faces[i + 1] >= 0 && faces[i + 1] < pointCount && faces[i + 2] >= 0 &&
                              faces[i + 2] < pointCount && faces[i + 3] >= 0 && faces[i + 3] < pointCount;
-            if (wellFormed && pointCount > 0 && faceLength > 0 &&
-                points.size() >= 3 * static_cast<std::size_t>(pointCount) && db.OpenSegmentByKey(segment)) {
-                std::vector<nvgraphics::Point3> shell(static_cast<std::size_t>(pointCount));
-                for (int i = 0; i < pointCount; ++i) {
+            // The bar: the points moved into the model, then the faces
+            // coloured, a share each by their count.
+            const long work = static_cast<long>(pointCount) + faceLength / 4;
+            std::vector<nvgraphics::Point3> shell;
+            if (wellFormed && pointCount > 0 && faceLength > 0 && points.size() >= 3 * static_cast<std::size_t>(pointCount)) {
+                shell.resize(static_cast<std::size_t>(pointCount));
+                for (int i = 0; i < pointCount && look(i, work); ++i) {
                     double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
                     model.ShiftToModel(p);
                     shell[static_cast<std::size_t>(i)] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
                                                           static_cast<float>(p[2])};
                 }
+            }
+            std::vector<int> own;
+            std::vector<std::array<int, 3>> edges;
+            const bool coloured = app ? app->GetSurfaceColours() != 0 : true;
+            if (going && !shell.empty() && coloured) {
+                int colourCount = 0;
+                std::vector<int> colours;
+                dmGetFaceColorList(&colourCount, colours);
+                const int scheme = app ? app->GetMapColourScheme() : 2;
+                const int foreground = app ? app->GetMapForeground() : 0;
+                const int background = app ? app->GetMapBackground() : 255;
+                const bool edgesOnly = edgesVisible() && !facesVisible();
+                // One pass over the faces, each coloured by its band; a face
+                // the library gave no colour keeps the segment's.
+                const int faceCount = faceLength / 4;
+                const int usable = std::min({colourCount, static_cast<int>(colours.size()), faceCount});
+                own.assign(static_cast<std::size_t>(faceCount), -1);
+                if (edgesOnly)
+                    edges.reserve(3 * static_cast<std::size_t>(usable));
+                for (int f = 0; f < usable && look(pointCount + f, work); ++f) {
+                    int c = colours[static_cast<std::size_t>(f)];
+                    if (c < 0)
+                        continue;
+                    // Colours that would vanish on the background take the
+                    // foreground's.
+                    if ((scheme == 2 && (c == 7 || c == 255)) || c == background)
+                        c = foreground;
+                    own[static_cast<std::size_t>(f)] = c;
+                    if (edgesOnly) {
+                        const int a = faces[4 * f + 1], b = faces[4 * f + 2], d = faces[4 * f + 3];
+                        edges.push_back({a, b, c});
+                        edges.push_back({b, d, c});
+                        edges.push_back({a, d, c});
+                    }
+                }
+            }
+            if (going && !shell.empty() && db.OpenSegmentByKey(segment)) {
                 faces.resize(static_cast<std::size_t>(faceLength));
                 const nvgraphics::Key key = db.InsertShell(shell, faces);
                 setTINKey(static_cast<long>(key));
-                if (key != nvgraphics::kNoKey && (app ? app->GetSurfaceColours() : 1)) {
-                    int colourCount = 0;
-                    std::vector<int> colours;
-                    dmGetFaceColorList(&colourCount, colours);
-                    const int scheme = app ? app->GetMapColourScheme() : 2;
-                    const int foreground = app ? app->GetMapForeground() : 0;
-                    const int background = app ? app->GetMapBackground() : 255;
-                    const bool edgesOnly = edgesVisible() && !facesVisible();
-                    const int usable = std::min<int>(colourCount, static_cast<int>(colours.size()));
-                    for (int f = 0; f < usable && 4 * f + 3 < faceLength; ++f) {
-                        int c = colours[static_cast<std::size_t>(f)];
-                        if (c < 0)
-                            continue;
-                        // Colours that would vanish on the background take
-                        // the foreground's.
-                        if ((scheme == 2 && (c == 7 || c == 255)) || c == background)
-                            c = foreground;
-                        db.SetShellFaceColour(key, f, c);
-                        if (edgesOnly) {
-                            const int a = faces[4 * f + 1], b = faces[4 * f + 2], d = faces[4 * f + 3];
-                            db.SetShellEdgeColour(key, a, b, c);
-                            db.SetShellEdgeColour(key, b, d, c);
-                            db.SetShellEdgeColour(key, a, d, c);
-                        }
-                    }
+                if (key != nvgraphics::kNoKey && coloured) {
+                    db.SetShellFaceColours(key, std::move(own));
+                    if (!edges.empty())
+                        db.SetShellEdgeColours(key, edges);
                 }
                 db.CloseSegment();
                 changed = 1;
             }
         }
-        if (linesVisible() && db.OpenSegmentByKey(segment)) {
+        if (going && linesVisible() && db.OpenSegmentByKey(segment)) {
             const nvgraphics::Key contours = db.OpenSegment("contours");
             setContourKey(static_cast<long>(contours));
             if (contours != nvgraphics::kNoKey) {
@@ -632,9 +683,18 @@ void SurfaceKV::BuildDisplay()
             changed = 1;
         }
     }
+    if (progress)
+        going = progress->KeepAlive() != FALSE && going;
+    if (!going) {
+        // Stopped: what was drawn before goes with what was begun.
+        DeleteDisplay();
+        RedrawMap();
+        return 0;
+    }
     m_drawn = m_built;
     if (changed)
         RedrawMap();
+    return 1;
 }
 
 int SurfaceKV::BuildFromPoints(CWnd* parent)

@@ -52,8 +52,10 @@ public:
     // with force 1), clears it when none does, then draws. 1 done, 0 when
     // a build failed or was cancelled (nothing redrawn).
     int RefreshTin(int force, CWnd* parent);
-    // Replaces the shell and the contours from the library.
-    void BuildDisplay();
+    // Replaces the shell and the contours from the library, under a
+    // progress window over parent: 1, or 0 when its Cancel (or the
+    // session's end) stopped it, nothing of it then on the map.
+    int BuildDisplay(CWnd* parent = nullptr);
     // Fills the library from the LandXML definition; preserveTin forces the
     // definition's own triangle edges. 1 done.
     int BuildFromDefinition(CWnd* parent, int preserveTin);

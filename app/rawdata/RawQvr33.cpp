@@ -21,30 +21,25 @@ namespace {
 
 using rawapp::app_object;
 
-// Whether the open project still holds a point of that name; every point
-// counts as held when no project is open (a log converted on its own).
-bool point_held(const CString& name)
-{
-    CKestrovaApp* app = app_object();
-    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
-    CString folder;
-    CSvPnts* store = doc && !doc->GetProjectFolder(folder).IsEmpty() ? doc->GetPointStore() : nullptr;
-    return !store || store->FindPoint(name) != nullptr;
-}
-
-// The open project's point of that name as it is now; false when no
-// project is open or it holds no such point.
-bool current_point(const CString& name, Pnt& out)
+// The open project's point of that name; null when it holds none. held is
+// false only when a project is open and lacks the point: every point
+// counts as held when none is open (a log converted on its own).
+CgPointKV* project_point(const CString& name, bool& held)
 {
     CKestrovaApp* app = app_object();
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CString folder;
     CSvPnts* store = doc && !doc->GetProjectFolder(folder).IsEmpty() ? doc->GetPointStore() : nullptr;
     CgPointKV* point = store ? store->FindPoint(name) : nullptr;
-    if (!point)
-        return false;
-    point->getPnt(&out);
-    return true;
+    held = !store || point;
+    return point;
+}
+
+bool point_held(const CString& name)
+{
+    bool held = false;
+    project_point(name, held);
+    return held;
 }
 
 // The columns of the format's name and description fields.
@@ -167,8 +162,7 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
             if (name->GetLength() <= kNameColumns)
                 continue;
             all = false;
-            if (std::find(m_qvr.leftOut.begin(), m_qvr.leftOut.end(), *name) == m_qvr.leftOut.end())
-                m_qvr.leftOut.push_back(*name);
+            m_qvr.leftOut.Add(*name);
         }
         return all;
     };
@@ -177,11 +171,7 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
     auto fitsDesc = [this](const CString& name, const CString& desc) {
         if (desc.GetLength() <= kDescColumns)
             return true;
-        CString told;
-        told.Format(L"%s \"%s\"", name.GetString(), desc.GetString());
-        if (std::find(m_qvr.descriptionsLeftOut.begin(), m_qvr.descriptionsLeftOut.end(), told) ==
-            m_qvr.descriptionsLeftOut.end())
-            m_qvr.descriptionsLeftOut.push_back(told);
+        m_qvr.descriptionsLeftOut.Add(name + L" \"" + desc + L"\"");
         return false;
     };
 
@@ -270,7 +260,9 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
             return 1;
         // A point deleted since it was logged leaves the file, as it left
         // the project; an occupied station stays with its observations.
-        if (code != L"OC" && !point_held(name))
+        bool held = true;
+        CgPointKV* point = code != L"OC" ? project_point(name, held) : nullptr;
+        if (!held)
             return 1;
         if (!fits({&name}))
             return 1;
@@ -279,8 +271,9 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
             // again after an edit is not a second point.
             if (!m_qvr.written.insert(name.str()).second)
                 return 1;
-            Pnt now;
-            if (current_point(name, now)) {
+            if (point) {
+                Pnt now;
+                point->getPnt(&now);
                 n = now.northing;
                 e = now.easting;
                 z = defined(now.elevation) ? now.elevation : 0.0;

@@ -1,5 +1,8 @@
 #include "app/rawdata/RawToolbar.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -492,26 +495,38 @@ void CRawToolbar::OnAccept()
         EndEdit();
         return;
     }
-    const std::vector<CString> before = m_lines;
+    // The change, and how to take it back should the log not take it: a
+    // log of a million lines is not held twice for that.
     const size_t target = static_cast<size_t>(std::min(std::max(m_targetLine, 0), GetLineCount()));
+    std::function<void()> undo = [] {};
     switch (m_mode) {
     case kInsertHeights:
     case kInsertNote:
         m_lines.insert(m_lines.begin() + static_cast<long>(target), text);
+        undo = [this, target] { m_lines.erase(m_lines.begin() + static_cast<long>(target)); };
         break;
     case kAppendNote:
         m_lines.push_back(text);
+        undo = [this] { m_lines.pop_back(); };
         break;
     case kEditLine:
-        if (target < m_lines.size())
+        if (target < m_lines.size()) {
+            CString was = m_lines[target];
             m_lines[target] = text;
+            undo = [this, target, was] { m_lines[target] = was; };
+        }
         break;
     default:
         break;
     }
     // The note stands directly above the edited line or the new record.
-    if ((m_mode == kEditLine || m_mode == kInsertHeights) && !m_label.IsEmpty())
+    if ((m_mode == kEditLine || m_mode == kInsertHeights) && !m_label.IsEmpty()) {
         m_lines.insert(m_lines.begin() + static_cast<long>(target), m_label);
+        undo = [this, target, first = std::move(undo)] {
+            m_lines.erase(m_lines.begin() + static_cast<long>(target));
+            first();
+        };
+    }
 
     // The log is rewritten from the lines; what could not be saved is not
     // shown as saved.
@@ -522,7 +537,7 @@ void CRawToolbar::OnAccept()
         raw->SetRawEditor(nullptr);
     }
     if (!saved) {
-        m_lines = before;
+        undo();
         SetRowCount();
         m_grid.Invalidate();
         CPrompt prompt(GetTitle());

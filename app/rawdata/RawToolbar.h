@@ -44,6 +44,8 @@ public:
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
     // Empty past the end.
     CString GetLine(int index) const;
+    // The line as held (index within the lines), without a copy.
+    const CString& GetLineRef(int index) const { return m_lines[static_cast<size_t>(index)]; }
 
     int GetEditMode() const { return m_mode; }
     // 1 after an edited record or an inserted height record was saved and

@@ -61,6 +61,8 @@ constexpr size_t kMaxHeldBack = 20000;
 constexpr size_t kGatherBytes = size_t{64} << 10;
 // Backup copies looked for beside a log.
 constexpr int kMaxBackups = 9999;
+// Bytes a log is copied and written in at a time.
+constexpr size_t kStreamBytes = 1 << 20;
 
 using rawapp::app_object;
 
@@ -734,21 +736,6 @@ CString CTDSRaw::BackupName(const CString& path, int n)
 
 namespace {
 
-bool read_whole(const CString& path, std::string& out)
-{
-    out.clear();
-    FILE* f = _wfopen(path, L"rb");
-    if (!f)
-        return false;
-    char buffer[64 * 1024];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, got);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
 // Writes the bytes to path, on the storage before it returns.
 bool write_whole(const CString& path, const std::string& bytes)
 {
@@ -791,24 +778,63 @@ int CTDSRaw::MarkStorePending(bool pending)
     return 1;
 }
 
+namespace {
+
+// Copies the file to a new one, on the storage before it returns, and reads
+// the copy back against the original a piece at a time: a backup that does
+// not hold the log is none. No whole copy of either is held.
+bool copy_and_check(const CString& from, const CString& to)
+{
+    FILE* in = _wfopen(from, L"rb");
+    if (!in)
+        return false;
+    FILE* out = _wfopen(to, L"wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    std::vector<char> buffer(kStreamBytes), again(kStreamBytes);
+    bool ok = true;
+    for (size_t got = 0; ok && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+        ok = std::fwrite(buffer.data(), 1, got, out) == got;
+    ok = std::ferror(in) == 0 && ok;
+    ok = std::fflush(out) == 0 && ok;
+    ok = ::fsync(fileno(out)) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) {
+        std::fclose(in);
+        return false;
+    }
+    FILE* back = _wfopen(to, L"rb");
+    if (!back) {
+        std::fclose(in);
+        return false;
+    }
+    std::rewind(in);
+    for (;;) {
+        const size_t a = std::fread(buffer.data(), 1, buffer.size(), in);
+        const size_t b = std::fread(again.data(), 1, again.size(), back);
+        if (a != b || std::memcmp(buffer.data(), again.data(), a) != 0) {
+            ok = false;
+            break;
+        }
+        if (a == 0)
+            break;
+    }
+    ok = std::ferror(in) == 0 && std::ferror(back) == 0 && ok;
+    std::fclose(in);
+    std::fclose(back);
+    return ok;
+}
+
+}  // namespace
+
 int CTDSRaw::MakeBackup(const CGridCtrl* grid)
 {
     Close();
     if (m_path.IsEmpty())
         return 0;
-    // The new content first: nothing is touched unless all of it is at hand.
-    std::string content;
-    if (grid) {
-        for (int row = 0; row < grid->GetRowCount(); ++row)
-            content += EncodeRecord(grid->GetItemText(row, 0).Left(kMaxLine));
-    } else if (m_editor) {
-        for (int i = 0; i < m_editor->GetLineCount(); ++i)
-            content += EncodeRecord(m_editor->GetLine(i).Left(kMaxLine));
-    }
     if (CProjectFiles::FileExists(m_path)) {
-        std::string old;
-        if (!read_whole(m_path, old))
-            return 0;
         CString backup;
         for (int n = 1; n <= kMaxBackups; ++n) {
             const CString candidate = BackupName(m_path, n);
@@ -817,13 +843,33 @@ int CTDSRaw::MakeBackup(const CGridCtrl* grid)
                 break;
             }
         }
-        // The copy is read back: a backup that does not hold the log is none.
-        std::string copied;
-        if (backup.IsEmpty() || !write_whole(backup, old) || !read_whole(backup, copied) || copied != old)
+        if (backup.IsEmpty() || !copy_and_check(m_path, backup))
             return 0;
     }
+    // The new content goes through the stream a record at a time: a log of
+    // a million lines is never held twice over.
     const CString partial = m_path + L".part";
-    if (!write_whole(partial, content)) {
+    FILE* out = _wfopen(partial, L"wb");
+    bool written = out != nullptr;
+    if (out) {
+        std::vector<char> buffer(kStreamBytes);
+        std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+        auto put = [&](const CString& line) {
+            const std::string bytes = EncodeRecord(line.Left(kMaxLine));
+            written = written && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        };
+        if (grid) {
+            for (int row = 0; written && row < grid->GetRowCount(); ++row)
+                put(grid->GetItemText(row, 0));
+        } else if (m_editor) {
+            for (int i = 0; written && i < m_editor->GetLineCount(); ++i)
+                put(m_editor->GetLineRef(i));
+        }
+        written = std::fflush(out) == 0 && written;
+        written = ::fsync(fileno(out)) == 0 && written;
+        written = std::fclose(out) == 0 && written;
+    }
+    if (!written) {
         _wremove(partial);
         return 0;
     }

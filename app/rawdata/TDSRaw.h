@@ -409,11 +409,16 @@ public:
     // whose description is wider than its 16 columns (a reader takes the
     // columns only), its point named for GetQvr33DescriptionsLeftOut. 1.
     int ConvertLineToQvr33(const CString& line);
-    // The names the last QVR33 run left out, each once, in log order.
-    const std::vector<CString>& GetQvr33LeftOut() const { return m_qvr.leftOut; }
+    // The names the last QVR33 run left out, each once, in log order: the
+    // first kQvr33Named of them; GetQvr33LeftOutCount counts them all.
+    static constexpr int kQvr33Named = 20;
+    const std::vector<CString>& GetQvr33LeftOut() const { return m_qvr.leftOut.first; }
+    int GetQvr33LeftOutCount() const { return m_qvr.leftOut.Count(); }
     // The points whose records the last run left out for their
-    // descriptions, each once with its description ("name \"text\"").
-    const std::vector<CString>& GetQvr33DescriptionsLeftOut() const { return m_qvr.descriptionsLeftOut; }
+    // descriptions, each once with its description ("name \"text\""): the
+    // first kQvr33Named of them, and the count of all.
+    const std::vector<CString>& GetQvr33DescriptionsLeftOut() const { return m_qvr.descriptionsLeftOut.first; }
+    int GetQvr33DescriptionsLeftOutCount() const { return m_qvr.descriptionsLeftOut.Count(); }
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -704,7 +709,19 @@ private:
         int solutionMode = 0;
         double east = 0.0;  // job units
         std::unordered_set<std::wstring> written;  // points already out
-        std::vector<CString> leftOut;              // names too wide, in log order
-        std::vector<CString> descriptionsLeftOut;  // points whose descriptions are too wide
+        // Texts to tell after the run, each once: all of them counted, the
+        // first few kept in the order met for the message.
+        struct Told {
+            std::unordered_set<std::wstring> seen;
+            std::vector<CString> first;
+            void Add(const CString& text)
+            {
+                if (seen.insert(text.str()).second && first.size() < static_cast<size_t>(kQvr33Named))
+                    first.push_back(text);
+            }
+            int Count() const { return static_cast<int>(seen.size()); }
+        };
+        Told leftOut;              // names too wide
+        Told descriptionsLeftOut;  // points whose descriptions are too wide
     } m_qvr;
 };

@@ -99,11 +99,13 @@ void TellFailure(SurfaceKV* first, SurfaceKV* second, bool boundary)
     prompt.ShowMessage(text);
 }
 
-void RedrawMap()
+// The map drawn again over what the construction lines at these places
+// (model units) span.
+void RedrawMapAround(const std::vector<nvgraphics::Point3>& places)
 {
     CKestrovaApp* app = app_object();
     if (NDCView* view = app ? app->GetNDCView() : nullptr)
-        view->UpdateDisplay(0);
+        view->UpdateDisplayAround(places, true);
 }
 
 }  // namespace
@@ -253,13 +255,17 @@ void CSurfaceVolumeDlg::DrawBoundary(int hide)
     NDCModel* model = NDCModel::Get();
     if (!model)
         return;
+    // The map changes only where the lines were and are now.
+    std::vector<nvgraphics::Point3> places = model->ConstructionPlaces();
     model->ClearConstructionLines(0);
     if (!hide && m_boundary.size() > 1) {
         for (std::size_t i = 0; i + 1 < m_boundary.size(); ++i)
             model->InsertConstructionLine(*m_boundary[i], *m_boundary[i + 1], 1, 1, kBoundaryLines);
         model->InsertConstructionLine(*m_boundary.back(), *m_boundary.front(), 1, 8, kClosingLine);
     }
-    RedrawMap();
+    const std::vector<nvgraphics::Point3> now = model->ConstructionPlaces();
+    places.insert(places.end(), now.begin(), now.end());
+    RedrawMapAround(places);
 }
 
 void CSurfaceVolumeDlg::OnOK()
@@ -334,9 +340,11 @@ void CSurfaceVolumeDlg::OnCancel()
     CKestrovaApp* app = app_object();
     if (CSurfaceMgrDlg* manager = app ? app->GetSurfaceMgrDlg() : nullptr)
         manager->ShowModeless(1);
-    if (NDCModel* model = NDCModel::Get())
+    if (NDCModel* model = NDCModel::Get()) {
+        const std::vector<nvgraphics::Point3> places = model->ConstructionPlaces();
         model->ClearConstructionLines(0);
-    RedrawMap();
+        RedrawMapAround(places);
+    }
 }
 
 void CSurfaceVolumeDlg::Layout()

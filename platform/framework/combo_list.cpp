@@ -201,7 +201,7 @@ LRESULT list_box_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, message, wParam, lParam);
     case WM_VSCROLL: {
         ListBoxState& s = t_lists.of(h);
-        const int top = scroll_request(lb_extent(h, s), wParam, 1);
+        const int top = scroll_request(h, message, lb_extent(h, s), wParam, 1);
         if (top != s.top) {
             s.top = top;
             InvalidateRect(h, nullptr, FALSE);
@@ -969,7 +969,7 @@ LRESULT combo_list_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, message, wParam, lParam);
     case WM_VSCROLL:
         if (s) {
-            const int top = scroll_request(ScrollExtent{s->list.count(), s->dropRows, s->dropTop}, wParam, 1);
+            const int top = scroll_request(h, message, ScrollExtent{s->list.count(), s->dropRows, s->dropTop}, wParam, 1);
             if (top != s->dropTop) {
                 s->dropTop = top;
                 InvalidateRect(h, nullptr, FALSE);

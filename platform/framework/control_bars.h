@@ -65,8 +65,11 @@ bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 HWND wheel_bar_of(HWND holder);
 
 // The first unit shown after a WM_VSCROLL or WM_HSCROLL request (its
-// wParam), `line` units for a line step, kept within the content.
-int scroll_request(const ScrollExtent& e, WPARAM wParam, int line);
+// message and wParam) to the window h about its own bar, `line` units for a
+// line step, kept within the content. A thumb's place is read from the bar
+// in full: the message holds only its low 16 bits, and a list of more rows
+// than that would land elsewhere.
+int scroll_request(HWND h, UINT message, const ScrollExtent& e, WPARAM wParam, int line);
 
 // Forgets a window's bars (when it is destroyed).
 void forget_bars(HWND h);

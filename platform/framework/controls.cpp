@@ -537,7 +537,7 @@ LRESULT edit_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         const EditView v = edit_view(h);
         EditState& s = t_edits.of(h);
         const int top = kv::ui::ctl::scroll_request(
-            kv::ui::ctl::ScrollExtent{static_cast<int>(v.lines.size()), v.page, s.top}, wParam, 1);
+            h, message, kv::ui::ctl::ScrollExtent{static_cast<int>(v.lines.size()), v.page, s.top}, wParam, 1);
         if (top != s.top) {
             s.top = top;
             InvalidateRect(h, nullptr, FALSE);

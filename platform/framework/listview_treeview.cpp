@@ -271,8 +271,8 @@ LRESULT list_view_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         ListViewState& s = t_views.of(h);
         const RECT view = lv_layout(h, s).view;
         int& pos = message == WM_VSCROLL ? s.top : s.scrollX;
-        const int to = message == WM_VSCROLL ? scroll_request(lv_vert(h, s, view), wParam, 1)
-                                             : scroll_request(lv_horz(s, view), wParam, kRowHeight);
+        const int to = message == WM_VSCROLL ? scroll_request(h, message, lv_vert(h, s, view), wParam, 1)
+                                             : scroll_request(h, message, lv_horz(s, view), wParam, kRowHeight);
         if (to != pos) {
             pos = to;
             InvalidateRect(h, nullptr, FALSE);
@@ -929,8 +929,8 @@ LRESULT tree_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         TreeState& s = t_trees.of(h);
         const TreeLayout t = tv_layout(h, s);
         int& pos = message == WM_VSCROLL ? s.top : s.scrollX;
-        const int to = message == WM_VSCROLL ? scroll_request(tv_vert(s, t), wParam, 1)
-                                             : scroll_request(tv_horz(s, t), wParam, kRowHeight);
+        const int to = message == WM_VSCROLL ? scroll_request(h, message, tv_vert(s, t), wParam, 1)
+                                             : scroll_request(h, message, tv_horz(s, t), wParam, kRowHeight);
         if (to != pos) {
             pos = to;
             InvalidateRect(h, nullptr, FALSE);

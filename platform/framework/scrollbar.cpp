@@ -203,6 +203,8 @@ bool press_message(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         const POINT p = point_of(lParam);
         const bool thumb = press.part == ScrollPart::Thumb;
         const int pos = kv::draw::scroll_bar_pos_at(look, along(p), press.grab);
+        // Where the finger let go is what the bar reports as its track.
+        if (ScrollValues* v = thumb ? values_of(h, bar) : nullptr) v->track = pos;
         end_press(h);
         if (thumb) send_scroll(h, bar, SB_THUMBPOSITION, pos);
         if (IsWindow(h)) send_scroll(h, bar, SB_ENDSCROLL, 0);
@@ -491,16 +493,25 @@ bool bars_mouse(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     return it != t_windowBars.end() && PtInRect(&it->second.corner, p);
 }
 
-int scroll_request(const ScrollExtent& e, WPARAM wParam, int line) {
+int scroll_request(HWND h, UINT message, const ScrollExtent& e, WPARAM wParam, int line) {
     const int page = std::max(1, e.page);
     int pos = e.pos;
+    SCROLLINFO track{};
+    track.cbSize = sizeof track;
+    track.fMask = SIF_TRACKPOS;
     switch (LOWORD(wParam)) {
     case SB_LINEUP: pos -= line; break;
     case SB_LINEDOWN: pos += line; break;
     case SB_PAGEUP: pos -= page; break;
     case SB_PAGEDOWN: pos += page; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
+    case SB_THUMBPOSITION:
+        // A request sent by other code than the bar carries its own place.
+        pos = ::GetScrollInfo(h, message == WM_HSCROLL ? SB_HORZ : SB_VERT, &track) &&
+                      (track.nTrackPos & 0xFFFF) == static_cast<int>(HIWORD(wParam))
+                  ? track.nTrackPos
+                  : HIWORD(wParam);
+        break;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = e.last(); break;
     default: break;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <iterator>
+#include <limits>
 #include <cwchar>
 
 #include "framework/CDC.h"
@@ -135,7 +137,8 @@ BOOL CGridCtrl::SetRowCount(int nRows) {
         for (auto& row : m_cells) row.resize(static_cast<size_t>(m_nCols));
     }
     m_nFixedRows = std::min(m_nFixedRows, nRows);
-    if (m_SelRange.IsValid() && m_SelRange.GetMaxRow() >= nRows) ResetSelectedRange();
+    if ((m_SelRange.IsValid() && m_SelRange.GetMaxRow() >= nRows) || (!m_selectedRows.empty() && m_selectedRows.back() >= nRows))
+        ResetSelectedRange();
     if (m_idCurrentCell.row >= nRows) m_idCurrentCell = CCellID();
     if (m_idDropped.row >= nRows) m_idDropped = CCellID();
     ClampScroll();
@@ -184,7 +187,8 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
     }
     ++m_nRows;
     if (strHeading && m_nCols > 0) SetItemText(nRow, 0, strHeading);
-    if (m_SelRange.IsValid() && nRow <= m_SelRange.GetMaxRow()) ResetSelectedRange();
+    if ((m_SelRange.IsValid() && nRow <= m_SelRange.GetMaxRow()) || (!m_selectedRows.empty() && nRow <= m_selectedRows.back()))
+        ResetSelectedRange();
     Refresh();
     return nRow;
 }
@@ -195,7 +199,8 @@ BOOL CGridCtrl::DeleteRow(int nRow) {
     if (!m_bVirtualMode) m_cells.erase(m_cells.begin() + nRow);
     --m_nRows;
     if (nRow < m_nFixedRows) --m_nFixedRows;
-    if (m_SelRange.IsValid() && nRow <= m_SelRange.GetMaxRow()) ResetSelectedRange();
+    if ((m_SelRange.IsValid() && nRow <= m_SelRange.GetMaxRow()) || (!m_selectedRows.empty() && nRow <= m_selectedRows.back()))
+        ResetSelectedRange();
     if (m_idCurrentCell.row >= m_nRows) m_idCurrentCell = CCellID();
     m_idDropped = CCellID();
     ClampScroll();
@@ -358,12 +363,12 @@ void CGridCtrl::OnScroll(bool vertical, WPARAM wParam) {
         const int dataRows = std::max(0, m_nRows - m_nFixedRows);
         const int whole = std::max(1, DataAreaHeight() / m_nRowHeight);
         const kv::ui::ctl::ScrollExtent e{dataRows, std::min(whole, dataRows), m_nTopRow - m_nFixedRows};
-        m_nTopRow = m_nFixedRows + kv::ui::ctl::scroll_request(e, wParam, 1);
+        m_nTopRow = m_nFixedRows + kv::ui::ctl::scroll_request(m_hWnd, WM_VSCROLL, e, wParam, 1);
     } else {
         const int columns = std::max(0, m_nCols - m_nFixedCols);
         const int lastLeft = LastLeftColumn(GetViewRect().Width()) - m_nFixedCols;
         const kv::ui::ctl::ScrollExtent e{columns, columns - std::max(0, lastLeft), m_nLeftCol - m_nFixedCols};
-        m_nLeftCol = m_nFixedCols + kv::ui::ctl::scroll_request(e, wParam, 1);
+        m_nLeftCol = m_nFixedCols + kv::ui::ctl::scroll_request(m_hWnd, WM_HSCROLL, e, wParam, 1);
     }
     Refresh();
 }
@@ -748,7 +753,56 @@ BOOL CGridCtrl::IsCellEditable(int nRow, int nCol) const {
 // ---------------------------------------------------------------------------
 // Selection.
 BOOL CGridCtrl::IsCellSelected(int nRow, int nCol) const {
-    return m_SelRange.InRange(nRow, nCol) || (!m_extraSelected.empty() && m_extraSelected.count({nRow, nCol}) != 0);
+    if (m_SelRange.InRange(nRow, nCol)) return TRUE;
+    if (nCol >= m_selectedRowsFrom && nCol < m_nCols && std::binary_search(m_selectedRows.begin(), m_selectedRows.end(), nRow))
+        return TRUE;
+    return !m_extraSelected.empty() && m_extraSelected.count({nRow, nCol}) != 0;
+}
+
+CCellRange CGridCtrl::GetSelectedCellRange() const {
+    if (m_selectedRows.empty() && m_extraSelected.empty()) return m_SelRange;
+    CCellRange span = m_SelRange;
+    auto take = [&span](int r0, int c0, int r1, int c1) {
+        span = span.IsValid() ? CCellRange(std::min(span.GetMinRow(), r0), std::min(span.GetMinCol(), c0),
+                                           std::max(span.GetMaxRow(), r1), std::max(span.GetMaxCol(), c1))
+                              : CCellRange(r0, c0, r1, c1);
+    };
+    if (!m_selectedRows.empty() && m_nCols > m_selectedRowsFrom)
+        take(m_selectedRows.front(), m_selectedRowsFrom, m_selectedRows.back(), m_nCols - 1);
+    for (const auto& [row, col] : m_extraSelected) take(row, col, row, col);
+    return span;
+}
+
+int CGridCtrl::GetSelectedCount() const {
+    if (m_selectedRows.empty() && m_extraSelected.empty()) return m_SelRange.Count();
+    long long count = m_SelRange.Count();
+    const int columns = std::max(0, m_nCols - m_selectedRowsFrom);
+    for (int row : m_selectedRows) {
+        count += columns;
+        // Cells of the range counted once.
+        if (m_SelRange.IsValid() && row >= m_SelRange.GetMinRow() && row <= m_SelRange.GetMaxRow())
+            count -= std::max(0, std::min(m_SelRange.GetMaxCol(), m_nCols - 1) -
+                                     std::max(m_SelRange.GetMinCol(), m_selectedRowsFrom) + 1);
+    }
+    for (const auto& [row, col] : m_extraSelected)
+        if (!m_SelRange.InRange(row, col) &&
+            !(col >= m_selectedRowsFrom && std::binary_search(m_selectedRows.begin(), m_selectedRows.end(), row)))
+            ++count;
+    return static_cast<int>(std::min<long long>(count, std::numeric_limits<int>::max()));
+}
+
+void CGridCtrl::SelectRows(const std::vector<int>& rows, int firstColumn) {
+    if (m_selectedRows.empty()) m_selectedRowsFrom = std::max(0, firstColumn);
+    std::vector<int> taken;
+    taken.reserve(rows.size());
+    for (int row : rows)
+        if (row >= m_nFixedRows && row < m_nRows) taken.push_back(row);
+    std::sort(taken.begin(), taken.end());
+    std::vector<int> merged;
+    merged.reserve(m_selectedRows.size() + taken.size());
+    std::set_union(m_selectedRows.begin(), m_selectedRows.end(), taken.begin(), taken.end(), std::back_inserter(merged));
+    m_selectedRows.swap(merged);
+    if (m_hWnd) Invalidate(FALSE);
 }
 
 void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL bForceRepaint) {
@@ -759,6 +813,7 @@ void CGridCtrl::SetSelectedRange(const CCellRange& range, BOOL bForceRepaint) {
     const bool valid = range.IsValid() && range.GetMaxRow() < m_nRows && range.GetMaxCol() < m_nCols;
     m_SelRange = valid ? range : CCellRange();
     m_extraSelected.clear();
+    m_selectedRows.clear();
     if (m_hWnd) {
         Invalidate(FALSE);
         if (bForceRepaint) UpdateWindow();
@@ -768,6 +823,7 @@ void CGridCtrl::SetSelectedRange(const CCellRange& range, BOOL bForceRepaint) {
 void CGridCtrl::ResetSelectedRange() {
     m_SelRange = CCellRange();
     m_extraSelected.clear();
+    m_selectedRows.clear();
     if (m_hWnd) Invalidate(FALSE);
 }
 
@@ -963,7 +1019,7 @@ void CGridCtrl::Tap(CPoint point) {
                                ? CCellRange(r0, m_nFixedCols, r1, m_nCols - 1)
                                : CCellRange(r0, std::min(m_idSelAnchor.col, cell.col), r1,
                                             std::max(m_idSelAnchor.col, cell.col));
-        if (!(range == m_SelRange) || !m_extraSelected.empty()) {
+        if (!(range == m_SelRange) || !m_extraSelected.empty() || !m_selectedRows.empty()) {
             SetSelectedRange(range);
             SendGridNotify(GVN_SELCHANGED, cell.row, cell.col);
         }

@@ -225,13 +225,20 @@ public:
     BOOL IsCellFixed(int nRow, int nCol) const { return nRow < m_nFixedRows || nCol < m_nFixedCols; }
     BOOL IsValid(int nRow, int nCol) const { return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols; }
 
-    // Selection and focus.
-    CCellRange GetSelectedCellRange() const { return m_SelRange; }
+    // Selection and focus. The selection is the selected range, the rows
+    // selected whole (SelectRows) and the cells selected one by one
+    // (SetItemState); its range spans all of them.
+    CCellRange GetSelectedCellRange() const;
     // An invalid range clears it.
     void SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL bForceRepaint = FALSE);
     void SetSelectedRange(const CCellRange& range, BOOL bForceRepaint = FALSE);
     void ResetSelectedRange();
-    int GetSelectedCount() const { return m_SelRange.Count(); }
+    // Adds these rows, every column from firstColumn on, to the selection
+    // (rows outside the grid are passed over): what a search found, however
+    // far apart and however many. Rows added before keep their columns.
+    void SelectRows(const std::vector<int>& rows, int firstColumn);
+    // The selected cells.
+    int GetSelectedCount() const;
     CCellID GetFocusCell() const { return m_idCurrentCell; }
     void SetFocusCell(int nRow, int nCol);
     BOOL IsCellSelected(int nRow, int nCol) const;
@@ -343,6 +350,8 @@ protected:
 
     CCellRange m_SelRange;
     std::set<std::pair<int, int>> m_extraSelected;  // cells selected one by one through SetItemState
+    std::vector<int> m_selectedRows;                  // rows selected whole through SelectRows, ascending
+    int m_selectedRowsFrom = 0;                       // their first selected column
     CCellID m_idCurrentCell;
     CCellID m_idSelAnchor;
     CCellID m_idDropped;

@@ -296,7 +296,7 @@ LRESULT COptionTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_hEditor) SetFocus();
         if (m_pDropped) CloseDrop();
         const kv::ui::ctl::ScrollExtent e{ContentHeight(), m_view.Height(), m_nScroll};
-        ScrollTo(kv::ui::ctl::scroll_request(e, wParam, kRowHeight));
+        ScrollTo(kv::ui::ctl::scroll_request(m_hWnd, WM_VSCROLL, e, wParam, kRowHeight));
         return 0;
     }
     case WM_NCDESTROY:

@@ -295,8 +295,12 @@ bool GraphicsDatabase::DeleteByKey(Key key)
         if (!seg->includes.empty())
             std::erase_if(seg->includes, [key](const auto& inc) { return inc.first == key; });
         if (const auto it = FindIn(seg->geometry, key); it != seg->geometry.end()) {
+            // One item out: its segment's index by place follows in place,
+            // so a point edited or deleted in a job of a million costs no
+            // index made anew at the next redraw.
+            const auto position = static_cast<std::size_t>(it - seg->geometry.begin());
             seg->geometry.erase(it);
-            seg->GeometryChanged();
+            if (seg->place && !seg->place->Remove(position)) seg->GeometryChanged();
         }
         if (seg->ink == key) seg->ink = kNoKey;
         m_items.erase(item);
@@ -787,40 +791,69 @@ int ShellFaceCount(const Geometry& g)
 
 }  // namespace
 
-bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
+Geometry* GraphicsDatabase::FindShell(Key shell)
 {
     RealizeMarkers();
     const auto it = m_items.find(shell);
-    if (it == m_items.end() || colourIndex < 0)
-        return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
+    if (it == m_items.end()) return nullptr;
     GeometryList& list = Find(it->second)->geometry;
-    if (const auto found = FindIn(list, shell); found != list.end()) {
-        Geometry& g = *found;
-        const int faces = g.kind == GeometryKind::Shell ? ShellFaceCount(g) : -1;
-        if (face < 0 || face >= faces) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
-        if (g.faceColours().size() != static_cast<std::size_t>(faces)) g.detail().faceColours.assign(static_cast<std::size_t>(faces), -1);
-        g.detail().faceColours[static_cast<std::size_t>(face)] = colourIndex;
-        return true;
-    }
-    return false;
+    const auto found = FindIn(list, shell);
+    return found != list.end() && found->kind == GeometryKind::Shell ? &*found : nullptr;
+}
+
+bool GraphicsDatabase::SetShellFaceColour(Key shell, int face, int colourIndex)
+{
+    Geometry* g = colourIndex >= 0 ? FindShell(shell) : nullptr;
+    if (g == nullptr) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
+    // A shell's face list never changes once inserted: a colour list made
+    // for it already holds its face count, so colouring the faces one by
+    // one walks the list only once.
+    const int faces = g->faceColours().empty() ? ShellFaceCount(*g) : static_cast<int>(g->faceColours().size());
+    if (face < 0 || face >= faces) return Fail({ErrorCode::InvalidKey, "no shell face to colour"});
+    if (g->faceColours().size() != static_cast<std::size_t>(faces)) g->detail().faceColours.assign(static_cast<std::size_t>(faces), -1);
+    g->detail().faceColours[static_cast<std::size_t>(face)] = colourIndex;
+    return true;
+}
+
+bool GraphicsDatabase::SetShellFaceColours(Key shell, std::vector<int> colourIndices)
+{
+    Geometry* g = FindShell(shell);
+    if (g == nullptr || ShellFaceCount(*g) != static_cast<int>(colourIndices.size()))
+        return Fail({ErrorCode::InvalidKey, "no shell with that many faces to colour"});
+    for (int& c : colourIndices) c = std::max(c, -1);
+    g->detail().faceColours = std::move(colourIndices);
+    return true;
 }
 
 bool GraphicsDatabase::SetShellEdgeColour(Key shell, int vertexA, int vertexB, int colourIndex)
 {
-    RealizeMarkers();
-    const auto it = m_items.find(shell);
-    if (it == m_items.end() || colourIndex < 0)
-        return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
-    GeometryList& list = Find(it->second)->geometry;
-    if (const auto found = FindIn(list, shell); found != list.end()) {
-        Geometry& g = *found;
-        const int n = static_cast<int>(g.points.size());
-        if (g.kind != GeometryKind::Shell || vertexA < 0 || vertexB < 0 || vertexA >= n || vertexB >= n)
-            return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
-        g.detail().edgeColours[{std::min(vertexA, vertexB), std::max(vertexA, vertexB)}] = colourIndex;
-        return true;
+    return SetShellEdgeColours(shell, {{vertexA, vertexB, colourIndex}});
+}
+
+bool GraphicsDatabase::SetShellEdgeColours(Key shell, const std::vector<std::array<int, 3>>& edges)
+{
+    Geometry* g = FindShell(shell);
+    const int n = g != nullptr ? static_cast<int>(g->points.size()) : 0;
+    const bool valid = g != nullptr && std::all_of(edges.begin(), edges.end(), [n](const std::array<int, 3>& e) {
+        return e[0] >= 0 && e[1] >= 0 && e[0] < n && e[1] < n && e[2] >= 0;
+    });
+    if (!valid) return Fail({ErrorCode::InvalidKey, "no shell edge to colour"});
+    auto& colours = g->detail().edgeColours;
+    // In key order, each edge's last colour: the map is then filled from
+    // its end in one pass rather than searched for every edge.
+    std::vector<std::pair<std::pair<int, int>, int>> sorted;
+    sorted.reserve(edges.size());
+    for (const auto& e : edges) sorted.push_back({{std::min(e[0], e[1]), std::max(e[0], e[1])}, e[2]});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i + 1 < sorted.size() && sorted[i + 1].first == sorted[i].first) continue;
+        const auto at = colours.lower_bound(sorted[i].first);
+        if (at != colours.end() && at->first == sorted[i].first)
+            at->second = sorted[i].second;
+        else
+            colours.emplace_hint(at, sorted[i].first, sorted[i].second);
     }
-    return false;
+    return true;
 }
 
 Key GraphicsDatabase::InsertMesh(int rows, int columns, const std::vector<Point3>& points)

@@ -7,6 +7,7 @@
 // thread touches that instance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -297,9 +298,17 @@ public:
     // from 0; index into the colour map in force). false for another key, a
     // face out of range or a negative index.
     bool SetShellFaceColour(Key shell, int face, int colourIndex);
+    // Colours every face of a shell in one go: one index per face in the
+    // face list's order, -1 for a face that keeps the segment's colour.
+    // false for another key or a list of another length than the faces.
+    bool SetShellFaceColours(Key shell, std::vector<int> colourIndices);
     // Colours the edge between two vertices of a shell (in either order).
     // false for another key, a vertex out of range or a negative index.
     bool SetShellEdgeColour(Key shell, int vertexA, int vertexB, int colourIndex);
+    // Colours many edges in one go, each {vertexA, vertexB, colourIndex}; of
+    // two for the same edge the later holds. false, colouring none, when
+    // one of them could not be coloured.
+    bool SetShellEdgeColours(Key shell, const std::vector<std::array<int, 3>>& edges);
     // A quadrilateral grid of rows x columns vertices (each at least 2).
     Key InsertMesh(int rows, int columns, const std::vector<Point3>& points);
     // Removes the segment's own geometry (not that of its subsegments);
@@ -567,6 +576,8 @@ private:
     // at or changes geometry calls it first, so no caller can tell a marker
     // from one made at once.
     void RealizeMarkers() const;
+    // The shell geometry of that key; null for another key or kind.
+    Geometry* FindShell(Key shell);
     Key AddGeometry(Geometry geometry, bool endsInk = true);
     Key NewKey();
     bool SetAttribute(std::string_view what, std::string_view text, const std::function<bool(Segment&, Error&)>& apply);

@@ -17,6 +17,9 @@ constexpr int kMaxCellsAcross = 2048;
 // Markers appended off the grid (or after it was built) looked at one by one
 // before the grid is built anew.
 constexpr std::size_t kMaxLoose = 8192;
+// Items taken out before the index is built anew: each query passes over
+// their slots once.
+constexpr std::size_t kMaxRemoved = 8192;
 
 bool IsPoint(const Geometry& g) { return g.kind == GeometryKind::Marker && g.points.size() == 1; }
 
@@ -162,6 +165,7 @@ void PlaceIndex::Add(const Geometry& g, std::uint32_t position, std::vector<Poin
 {
     m_marker.push_back(IsPoint(g) ? 1 : 0);
     m_at.push_back(g.points.empty() ? Point3{} : g.points.front());
+    m_gone.push_back(0);
     if (g.points.empty())
         return;
     if (IsPoint(g)) {
@@ -178,10 +182,34 @@ void PlaceIndex::Add(const Geometry& g, std::uint32_t position, std::vector<Poin
 
 bool PlaceIndex::Append(const GeometryList& items)
 {
+    // Appended items come after every slot there is.
     for (std::size_t i = m_count; i < items.size(); ++i)
-        Add(items[i], static_cast<std::uint32_t>(i), m_loose);
+        Add(items[i], static_cast<std::uint32_t>(m_marker.size()), m_loose);
     m_count = items.size();
-    return m_loose.size() <= kMaxLoose;
+    return m_loose.size() <= kMaxLoose && m_marker.size() < std::numeric_limits<std::uint32_t>::max();
+}
+
+std::uint32_t PlaceIndex::SlotOf(std::size_t position) const
+{
+    // Each empty slot at or before the one sought moves it on by one.
+    std::size_t slot = position;
+    for (const std::uint32_t empty : m_removed) {
+        if (empty > slot)
+            break;
+        ++slot;
+    }
+    return static_cast<std::uint32_t>(slot);
+}
+
+bool PlaceIndex::Remove(std::size_t position)
+{
+    if (position >= m_count)
+        return true;
+    const std::uint32_t slot = SlotOf(position);
+    m_gone[slot] = 1;
+    m_removed.insert(std::upper_bound(m_removed.begin(), m_removed.end(), slot), slot);
+    --m_count;
+    return m_removed.size() <= kMaxRemoved;
 }
 
 void PlaceIndex::Query(const WindowMap& map, const WindowBox& box, std::vector<WindowItem>& items,
@@ -257,13 +285,19 @@ void PlaceIndex::Query(const WindowMap& map, const WindowBox& box, std::vector<W
         }
     }
 
-    // Back to the drawing order: sorted when few, through a bit a position
-    // when many (a pass over the bits costs less than the sort then).
+    // Items taken out since are no candidates.
+    if (!m_removed.empty())
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                 [this](std::uint32_t slot) { return m_gone[slot] != 0; }),
+                  out.end());
+    // Back to the drawing order: sorted when few, through a bit a slot when
+    // many (a pass over the bits costs less than the sort then).
+    const std::size_t slots = m_marker.size();
     const std::size_t found = out.size() - first;
-    if (found < m_count / 64) {
+    if (found < slots / 64) {
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     } else {
-        seen.assign((m_count + 63) / 64, 0);
+        seen.assign((slots + 63) / 64, 0);
         for (std::size_t i = first; i < out.size(); ++i)
             seen[out[i] / 64] |= std::uint64_t{1} << (out[i] % 64);
         out.resize(first);
@@ -271,10 +305,14 @@ void PlaceIndex::Query(const WindowMap& map, const WindowBox& box, std::vector<W
             for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1)
                 out.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
     }
+    // Slots to positions: ascending, so one pass over the empty slots.
     items.resize(out.size());
+    std::size_t before = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::uint32_t at = out[i];
-        items[i] = {at, m_marker[at] != 0, m_at[at]};
+        while (before < m_removed.size() && m_removed[before] < at)
+            ++before;
+        items[i] = {static_cast<std::uint32_t>(at - before), m_marker[at] != 0, m_at[at]};
     }
 }
 

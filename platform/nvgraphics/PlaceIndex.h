@@ -22,6 +22,12 @@ public:
     // look at one by one; the index is then to be built anew.
     bool Append(const GeometryList& items);
 
+    // The item at that position of the list (one the index covers) was
+    // taken out of it: the index follows in place, the items after it one
+    // position nearer the start. False when so many went that the index is
+    // better built anew (it is then not to be used).
+    bool Remove(std::size_t position);
+
     // The number of items of the list the index covers.
     std::size_t Count() const { return m_count; }
 
@@ -64,9 +70,16 @@ private:
     std::vector<BoxEntry> m_boxes;
     // Text and images: always candidates.
     std::vector<std::uint32_t> m_always;
-    // By position: whether the item is a marker, and its point if so.
+    // The index files items under the position each had when it came in
+    // (its slot); items taken out since leave their slots empty, and a
+    // slot's position now is the slot less the empty slots before it.
+    std::uint32_t SlotOf(std::size_t position) const;
+    // By slot: whether the item is a marker, its point if so, and whether
+    // it was taken out.
     std::vector<std::uint8_t> m_marker;
     std::vector<Point3> m_at;
+    std::vector<std::uint8_t> m_gone;
+    std::vector<std::uint32_t> m_removed;  // the empty slots, ascending
 };
 
 }  // namespace nvgraphics

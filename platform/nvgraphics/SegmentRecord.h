@@ -27,7 +27,8 @@ struct GraphicsDatabase::Segment {
     // job's points removed first to last or last to first cost nothing each.
     GeometryList geometry;
     // The geometry by place, made when a window first asks and kept while
-    // geometry is only appended; every other change of the list drops it
+    // geometry is only appended or taken out one item at a time (it follows
+    // both in place); every other change of the list drops it
     // (GeometryChanged), to be made anew from the list as it then is.
     mutable std::unique_ptr<PlaceIndex> place;
     void GeometryChanged() { place.reset(); }

@@ -355,3 +355,154 @@ TEST_F(FindPoints, TheNameIndexFindsWhatEveryPointTestedFinds)
     }
     grid.DestroyWindow();
 }
+
+namespace {
+
+// The grid's rows whose first data cell is selected, by the name each shows.
+std::vector<CString> SelectedNames(CGridCtrl& grid, CCgPointDBKV& table)
+{
+    std::vector<CString> names;
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        if (grid.IsCellSelected(row, 1) && table.RelateGoto(row))
+            names.push_back(table.ReadName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<CString> Sorted(std::vector<CString> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs a find on the browser's grid as the surveyor does (its notice
+// answered); the dialog is closed when it stays open for nothing found.
+void RunFind(ExchangeProject& project, CFindDlg& dlg, CGridCtrl& grid)
+{
+    dlg.SetSearchTarget(CFindDlg::TargetGrid, &grid, 0);
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+        d.click(IDOK);
+        if (d.exists() && d.is_visible(IDCANCEL))
+            d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+}  // namespace
+
+// A distance from a point is found through the point group's index by
+// place: what it selects is what testing every point finds, after points
+// were stored, moved in and out of the circle, renamed away and deleted,
+// and with a scale factor that makes grid distances longer.
+TEST_F(FindPoints, ByDistanceTheIndexFindsWhatEveryPointTestedFinds)
+{
+    CgPointsKV* group = project.store()->GetPoints();
+    CCgPointDBKV* table = group->GetTable();
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4244));
+    group->AttachGrid(&grid, 0);
+    while (group->FillGrid(&grid)) {
+    }
+    auto found = [&](const wchar_t* reference, const wchar_t* radius) {
+        CFindDlg dlg(kPortrait);
+        dlg.m_bByList = 0;
+        dlg.m_bByDistance = 1;
+        dlg.m_strReference = reference;
+        dlg.m_strRadius = radius;
+        RunFind(project, dlg, grid);
+        return std::pair{SelectedNames(grid, *table), Sorted(matching(dlg))};
+    };
+    auto move = [&](const CString& name, double n, double e, bool follow = true) {
+        Pnt p;
+        p.InitPnt();
+        p.SetIdTxt(name);
+        p.SetCoords(e, n, 100.0);
+        p.SetDesc(L"PT");
+        ASSERT_EQ(project.store()->StorePoint(&p, 1, 0, 6, 0, 0, 0, 0, 0, 0), 1);
+        if (follow)
+            group->FollowTable(&grid);
+    };
+    auto check = [&](const char* step, const wchar_t* reference, const wchar_t* radius, size_t atLeast) {
+        SCOPED_TRACE(step);
+        const auto [selected, expected] = found(reference, radius);
+        EXPECT_EQ(selected, expected);
+        EXPECT_GE(selected.size(), atLeast);
+    };
+    check("as stored", L"5", L"20", 5);
+    // Into the circle about 5 (1050 N, 5000 E) and out of it.
+    move(L"12", 1051.0, 5003.0);
+    move(L"4", 1200.0, 5000.0);
+    check("moved", L"5", L"20", 4);
+    // Far out of the grid the index was made over, and a new point there.
+    move(L"11", 900000.0, 700000.0);
+    move(L"N1", 900003.0, 700004.0);
+    check("far away", L"11", L"5.0005", 2);
+    ASSERT_EQ(project.store()->DeletePoint(project.store()->FindPoint(L"6"), 0), 1);
+    group->FollowTable(&grid);
+    check("deleted", L"5", L"20", 3);
+    // Many stored since: the index is made anew.
+    for (int i = 0; i < 5000; ++i) {
+        const CString name = CString::FromUtf8("M" + std::to_string(i));
+        move(name, 1040.0 + (i % 100) * 0.3, 4985.0 + (i / 100) * 0.6, false);
+    }
+    group->FollowTable(&grid);
+    check("made anew", L"5", L"12.5", 100);
+    // A scale factor over 1: a ground distance of 20 is a longer grid one.
+    project.app().GetSurveyUtility()->SetScaleFactor(0, 2.0);
+    check("scale factor 2", L"5", L"20", 3);
+    project.app().GetSurveyUtility()->SetScaleFactor(0, 1.0);
+    grid.DestroyWindow();
+}
+
+// The browser's list fills a slice at a time: a Find before it is whole
+// finds from the table and its index all the same, reads the rest of the
+// list in and selects the rows found; rows found stand selected as rows the
+// surveyor picked, so the browser's Edit and Delete act on them.
+TEST_F(FindPoints, WhileTheListFillsAFindFindsAndItsRowsCanBeEditedAndDeleted)
+{
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(project.store_point(CString::FromUtf8("Q" + std::to_string(i)), 3000.0 + i, 7000.0, 5.0, L"Q"), 1);
+    CgPointsKV* group = project.store()->GetPoints();
+    CCgPointDBKV* table = group->GetTable();
+    const long slice = CCgPointDB::s_relateSlice;
+    CCgPointDB::s_relateSlice = 16;
+    struct Restore {
+        long slice;
+        ~Restore() { CCgPointDB::s_relateSlice = slice; }
+    } restore{slice};
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4245));
+    group->AttachGrid(&grid, 0);
+    ASSERT_TRUE(table->RelateBuilding()) << "the list has only its first slice";
+    ASSERT_LT(grid.GetRowCount() - 1, group->GetPointCount());
+
+    // A name the first slice of the name order does not reach, and two more.
+    CFindDlg dlg(kPortrait);
+    dlg.m_strList = L"Q99 Q399 7";
+    RunFind(project, dlg, grid);
+    EXPECT_EQ(dlg.GetFound(), 1);
+    EXPECT_FALSE(table->RelateBuilding());
+    EXPECT_EQ(grid.GetRowCount() - 1, group->GetPointCount());
+    EXPECT_EQ(SelectedNames(grid, *table), Names({L"7", L"Q399", L"Q99"}));
+    EXPECT_GT(grid.GetSelectedCount(), 0);
+    const CCellRange range = grid.GetSelectedCellRange();
+    ASSERT_TRUE(range.IsValid());
+    EXPECT_GE(range.GetMinCol(), 1);
+
+    // Delete acts on the three rows found, none else.
+    const int before = group->GetPointCount();
+    group->DeleteSelected(&grid);
+    EXPECT_EQ(group->GetPointCount(), before - 3);
+    for (const wchar_t* gone : {L"7", L"Q399", L"Q99"})
+        EXPECT_EQ(project.store()->FindPoint(gone), nullptr) << CString(gone).ToUtf8();
+    EXPECT_NE(project.store()->FindPoint(L"Q98"), nullptr);
+    EXPECT_EQ(grid.GetSelectedCount(), 0);
+
+    // One row found is the one the browser's Edit opens.
+    CFindDlg one(kPortrait);
+    one.m_strList = L"Q250";
+    RunFind(project, one, grid);
+    EXPECT_EQ(group->GetSelectedPoint(&grid), project.store()->FindPoint(L"Q250"));
+    grid.DestroyWindow();
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "CancelTap.h"
 #include "ExchangeProject.h"
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/FileBrowse.h"
@@ -272,6 +273,86 @@ TEST_F(Commands, QVR33ExportWritesEachPointOnceAsItIsNowAndTellsWhatItLeftOut)
     EXPECT_DOUBLE_EQ(std::stod(column(records[0], 3)), 11.5);
     EXPECT_EQ(column(records[1], 0), "NZ4");
     EXPECT_EQ(column(records[1], 4), "KERB");
+}
+
+// Many names too wide for the record: the first twenty are named whole,
+// each once, and the rest counted, so the message is never cut short in
+// the middle of a name.
+TEST_F(Commands, QVR33LeftOutNamesAreNamedWholeAndTheRestCounted)
+{
+    const fs::path points = project.dir / "points.txt";
+    std::string text;
+    for (int i = 0; i < 260; ++i)
+        text += "BLK" + std::to_string(100 + i) + "-LOT034-CORNER," + std::to_string(5427500 + i) + ".000,1748600.000,11.0,MH\n";
+    text += "NZ4,5427520.000,1748620.000,13.0,KERB\n";
+    write_bytes(points, text);
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = CString::FromUtf8(points.string());
+    dialog.m_nFormat = 3;
+    ASSERT_EQ(dialog.ImportFile(), 261);
+    save_as(L"wide");
+    CString path, leftOut;
+    read_prompt(path);
+    read_prompt(leftOut);
+    project.app().ExportQVR33();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    EXPECT_NE(path.Find(L"wide.qvr"), -1);
+    CString named;
+    for (int i = 0; i < 20; ++i)
+        named += (i ? L", " : L"") + CString::FromUtf8("BLK" + std::to_string(100 + i) + "-LOT034-CORNER");
+    named.AppendFormat(CLoadStr(31443).GetString(), 240);
+    CString told;
+    told.Format(CLoadStr(29480), 260, named.GetString());
+    EXPECT_EQ(leftOut, told) << leftOut.ToUtf8();
+    EXPECT_LT(leftOut.GetLength(), 2000);
+}
+
+// Cancel in the progress window of the field book or the QVR33 export
+// stops it: the surveyor is told the export was cancelled (not that the
+// file could not be written), the export written before stays as it was
+// and nothing half-written is left beside it.
+TEST_F(Commands, ExportsStoppedByCancelSaySoAndLeaveTheLastExport)
+{
+    const fs::path points = project.dir / "points.txt";
+    std::string text;
+    for (int i = 1; i <= 3000; ++i)
+        text += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.5,10.25,TOPO\n";
+    write_bytes(points, text);
+    CDlgImportXYZ dialog;
+    dialog.m_strPath = CString::FromUtf8(points.string());
+    dialog.m_nFormat = 3;
+    ASSERT_EQ(dialog.ImportFile(), 3000);
+    struct Case {
+        const char* what;
+        void (CKestrovaApp::*run)();
+        const wchar_t* file;
+        const char* partial;
+        UINT title;  // of the progress window
+    } cases[] = {
+        {"field book", &CKestrovaApp::ExportFieldBook, L"site.fbk", "site.fbk.tmp", 22013},
+        {"QVR33", &CKestrovaApp::ExportQVR33, L"site.qvr", "site.qvr.part", 25721},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string last = "the last export\n";
+        write_bytes(project.dir / c.file, last);
+        project.session().on<CFileBrowseKV>([&](WindowDriver& d) {
+            d.type(IDC_FB_NAME, L"site");
+            d.click(IDOK);
+        });
+        // The chooser asks before it replaces the file there.
+        project.session().on<CPrompt>([](WindowDriver& d) { d.click(IDOK); });
+        CString shown;
+        read_prompt(shown);
+        {
+            kvtest::CancelTap tap(CLoadStr(c.title));
+            (project.app().*c.run)();
+            EXPECT_NE(tap.window(), nullptr) << "the progress window showed the export under way";
+        }
+        EXPECT_EQ(shown, CLoadStr(16302)) << shown.ToUtf8();
+        EXPECT_EQ(read_bytes(project.dir / c.file), last);
+        EXPECT_FALSE(fs::exists(project.dir / c.partial));
+    }
 }
 
 // A raw-file note the log cannot hold is refused with its characters named

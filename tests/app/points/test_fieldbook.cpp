@@ -2,7 +2,12 @@
 // of each figure's nodes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +16,12 @@
 #include <vector>
 
 #include "../core/ExchangeProject.h"
+#include "app/points/DlgImportXYZ.h"
 #include "app/points/FieldBookExport.h"
 #include "app/points/FeatureDB.h"
 #include "compute/FeatureControl.h"
+#include "framework/session.h"
+#include "kits/CProgressWnd.h"
 #include "compute/Pnt.h"
 #include "ui/FigureDB.h"
 #include "ui/SegmentPnt.h"
@@ -238,4 +246,86 @@ TEST(FigureLine, ArcsByCentreInSixDegreeChords)
         // start + interior vertices + end; the centre is no vertex.
         EXPECT_EQ(arcs.FigureVertices(&figure.info).size(), static_cast<size_t>(c.chords + 1));
     }
+}
+
+namespace {
+
+// A progress window that acts once the bar has moved while the points are
+// written (the file begun, not finished).
+class WatchedProgress : public CProgressWnd {
+public:
+    explicit WatchedProgress(std::function<void()> act) : m_act(std::move(act)) { Create(nullptr, L"Field book", FALSE, TRUE); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT && !m_acted && GetPos() > 0 && GetPos() < 100) {
+            m_acted = true;
+            m_act();
+        }
+        return CProgressWnd::WindowProc(message, wParam, lParam);
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    std::function<void()> m_act;
+    bool m_acted = false;
+};
+
+}  // namespace
+
+// The end of the session asked for while the points are written (SIGTERM)
+// stops the export where it stands, as its Cancel does: the field book
+// written before stays, nothing half-written is left beside it, and the end
+// comes once the export has put its file away (in a process of its own,
+// which the end finishes).
+TEST(FieldBook, TheSessionsEndInTheMiddleStopsTheExportAndLeavesTheLastOne)
+{
+    kvtest::ExchangeProject project;
+    ASSERT_TRUE(project.opened);
+    std::string grid;
+    for (int i = 1; i <= 3000; ++i)
+        grid += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.5,10.25,TOPO\n";
+    kvtest::write_bytes(project.dir / "grid.csv", grid);
+    CDlgImportXYZ import;
+    import.m_strPath = W(project.dir / "grid.csv");
+    import.m_nFormat = 3;
+    ASSERT_EQ(import.ImportFile(), 3000);
+    const fs::path out = project.dir / "site.fbk";
+    const std::string last = "the last field book\n";
+    kvtest::write_bytes(out, last);
+    auto untouched = [&] { return read_bytes(out) == last && !fs::exists(project.dir / "site.fbk.tmp"); };
+    std::tm when{};
+
+    // Cancel first: -1, and the file as it was.
+    {
+        WatchedProgress progress([&] {});
+        progress.m_bCancelled = TRUE;
+        CFieldBookExport writer;
+        EXPECT_EQ(writer.Write(W(out), L"Site", 2, 1.0, project.store(), nullptr, when, &progress), -1);
+    }
+    EXPECT_TRUE(untouched());
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 10;
+        {
+            WatchedProgress progress([&] {
+                const bool waits = kv::ui::defer_session_end([&] { ::_exit(untouched() ? 0 : 11); });
+                code = waits ? 12 : 13;
+            });
+            CFieldBookExport writer;
+            if (writer.Write(W(out), L"Site", 2, 1.0, project.store(), nullptr, when, &progress) != -1)
+                code = 14;
+            if (!progress.acted())
+                code = 15;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 12 the end did not come, 14 written, 15 not watched";
+    EXPECT_TRUE(untouched());
 }

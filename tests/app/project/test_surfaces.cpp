@@ -5,6 +5,7 @@
 // loaded into their set, and the grid's drill-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -37,6 +38,8 @@
 #include "nvgraphics/GraphicsDatabase.h"
 #include "nvsurface/nvsurface.h"
 #include "TestMaterial.h"
+#include "CancelTap.h"
+#include "ui/CLoadStr.h"
 
 using kvtest::ExchangeProject;
 using kvtest::W;
@@ -636,6 +639,51 @@ TEST_F(Surfaces, ShellFacesCarryTheLibraryColours)
     ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
     ASSERT_NE(shell(surface), nullptr);
     EXPECT_TRUE(shell(surface)->faceColours().empty());
+}
+
+// The shaded faces of many points come under a progress window: a tap on
+// its Cancel leaves nothing of them on the map and the surface not built
+// (nothing begins it again by itself); shown again without a tap, every
+// face comes with its band's colour.
+TEST_F(Surfaces, ShadedFacesOfManyPointsStopAtCancelAndLeaveNothingDrawn)
+{
+    // 120 x 120 points 2 m apart on a slope, read into the group at once.
+    std::vector<std::unique_ptr<CgPointKV>> points;
+    for (int i = 0; i < 120 * 120; ++i) {
+        auto p = std::make_unique<CgPointKV>(group());
+        p->setName(CString::FromUtf8("G" + std::to_string(i)));
+        p->setNorthing(5000.0 + 2.0 * (i / 120) + 0.1 * (i % 7));
+        p->setEasting(2000.0 + 2.0 * (i % 120) + 0.1 * (i % 5));
+        p->setElevation(100.0 + 0.05 * (i % 120) + 0.02 * (i / 120));
+        points.push_back(std::move(p));
+    }
+    group()->AddReadPoints(points);
+    SurfaceKV* surface = points_surface(L"Slope");
+    surface->setLinesVisible();
+    ASSERT_EQ(surface->RefreshTin(1, nullptr), 1);
+    ASSERT_TRUE(surface->getSurfaceLoaded());
+    surface->setFacesVisible();
+    {
+        kvtest::CancelTap tap(CLoadStr(28117));
+        EXPECT_EQ(surface->RefreshTin(0, nullptr), 0);
+        EXPECT_NE(tap.window(), nullptr) << "the progress window showed the faces under way";
+        EXPECT_FALSE(::IsWindow(tap.window())) << "and went with them";
+    }
+    EXPECT_EQ(surface->getTINKey(), 0);
+    EXPECT_EQ(surface->getContourKey(), 0);
+    EXPECT_FALSE(surface->getSurfaceLoaded());
+    EXPECT_EQ(surface->MakeCurrent(nullptr, 1), 1) << "nothing to do for a surface not built";
+    EXPECT_EQ(surface->getTINKey(), 0);
+
+    ASSERT_EQ(surface->RefreshTin(0, nullptr), 1);
+    const nvgraphics::Geometry* g = shell(surface);
+    ASSERT_NE(g, nullptr);
+    const std::size_t faces = g->faces().size() / 4;
+    EXPECT_GT(faces, 28000u);
+    ASSERT_EQ(g->faceColours().size(), faces);
+    EXPECT_TRUE(std::none_of(g->faceColours().begin(), g->faceColours().end(), [](int c) { return c < 0; }));
+    // Low faces in the first band's hue, high ones in the last's.
+    EXPECT_NE(std::set<int>(g->faceColours().begin(), g->faceColours().end()).size(), 1u);
 }
 
 // Contours of the plane z = E / 10 at every metre: straight lines at

@@ -224,6 +224,60 @@ TEST_F(Grid, VirtualModeAsksOnlyForTheCellsThatShow) {
     EXPECT_LT(grid.GetTopRow(), 99990);
 }
 
+// A million rows: the thumb dragged lands on the row its place stands for,
+// however far past 65,535 that is (the message holds only 16 bits of it),
+// while the finger moves it and where it lets go.
+TEST_F(Grid, AThumbDraggedOverAMillionRowsLandsWhereItIsDropped) {
+    Table table;
+    const int records = 1000000;
+    table.order.resize(records);
+    for (int i = 0; i < records; ++i) table.order[static_cast<size_t>(i)] = i + 1;
+    grid.SetVirtualMode(TRUE);
+    grid.SetCallbackFunc(Table::cell, reinterpret_cast<LPARAM>(&table));
+    grid.SetColumnCount(2);
+    grid.SetRowCount(records + 1);
+    grid.SetFixedRowCount(1);
+    grid.SetListMode(TRUE);
+    session.pump();
+    auto parts = [&] {
+        kv::draw::ScrollBarLook bar;
+        EXPECT_TRUE(kv::ui::ctl::bar_look(grid.m_hWnd, SB_VERT, bar));
+        return std::pair{bar.rect, kv::draw::scroll_bar_parts(bar)};
+    };
+    const auto [rect, at0] = parts();
+    const int x = (rect.left + rect.right) / 2;
+    const int travel = at0.length - 2 * at0.arrow - at0.thumbSize;
+    ASSERT_GT(travel, 100);
+    // A pixel of the thumb's travel is this many rows: where it lands is
+    // checked to within two of them.
+    const int perPixel = records / travel + 1;
+    const int lastTop = records - grid.GetVisibleDataRows() + 2;  // the last page's first row
+    auto d = session.window(grid.m_hWnd);
+    const struct {
+        const char* what;
+        double along;  // of the travel
+        int row;       // the top row it stands for
+    } drops[] = {{"to the bottom", 1.2, lastTop},
+                 {"to the middle", 0.5, records / 2},
+                 {"a third of the way", 1.0 / 3, records / 3},
+                 {"to nine tenths", 0.9, records / 10 * 9},
+                 {"back to the top", -0.2, 1}};
+    for (const auto& c : drops) {
+        SCOPED_TRACE(c.what);
+        const auto [r, now] = parts();
+        const int grab = r.top + now.thumbStart + now.thumbSize / 2;
+        const int to = r.top + at0.arrow + at0.thumbSize / 2 + static_cast<int>(std::lround(c.along * travel));
+        d.drag(x, grab, x, to);
+        EXPECT_NEAR(grid.GetTopRow(), c.row, 2 * perPixel);
+        EXPECT_LE(grid.GetTopRow(), lastTop);
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(GetScrollInfo(grid.m_hWnd, SB_VERT, &si));
+        EXPECT_EQ(si.nPos, grid.GetTopRow() - 1) << "the bar reads where the grid stands";
+    }
+    EXPECT_EQ(grid.GetTopRow(), 1);
+    EXPECT_EQ(parts().second.thumbStart, at0.thumbStart);
+}
+
 // A point table wider and longer than the grid: bars show where the content
 // does not fit, and every column and row can be brought on screen by the
 // bars' arrows, track and thumb, a finger dragging the table, the keys and the

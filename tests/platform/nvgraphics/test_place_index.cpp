@@ -158,6 +158,59 @@ TEST(PlaceIndex, WindowsFindTheMarkersThatMapIntoThemAsPointsComeMoveAndGo)
     EXPECT_TRUE(found.empty());
 }
 
+// A long run of single changes as a point table makes them (a point
+// edited: its marker out of the middle and in again at the end; deleted;
+// keyed in), windows asked between them: what is found stays what a look
+// at every item finds, before and after so many went that the index is
+// made anew.
+TEST(PlaceIndex, OneChangeAtATimeKeepsFindingWhatALookAtEveryItemFinds)
+{
+    GraphicsDatabase db;
+    Model model;
+    const Key segment = db.OpenSegment("/scene/points");
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> east(0, 300), north(0, 200), height(0, 40);
+    auto add = [&] {
+        const Point3 p{static_cast<float>(east(random)), static_cast<float>(north(random)),
+                       static_cast<float>(height(random))};
+        const Key key = db.InsertMarker(p.x, p.y, p.z);
+        ASSERT_NE(key, nvgraphics::kNoKey);
+        model.items.push_back({key, {p}});
+    };
+    auto remove = [&](std::size_t at) {
+        ASSERT_TRUE(db.DeleteByKey(model.items[at].first));
+        model.items.erase(model.items.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (int i = 0; i < 6000; ++i)
+        add();
+    db.InsertText(100, 100, 0, "a label among them");
+    model.items.push_back({nvgraphics::kNoKey, {}});
+    ExpectAllCasesAgree(db, segment, model, "built");
+    // More out and more in than the index follows in place before it is
+    // made anew.
+    for (int step = 1; step <= 13000; ++step) {
+        // Never the label, which the test's model keeps without a key.
+        std::size_t at = std::uniform_int_distribution<std::size_t>(0, model.items.size() - 1)(random);
+        if (model.items[at].first == nvgraphics::kNoKey)
+            at = 0;
+        switch (step % 3) {
+        case 0:  // edited: out, and in again elsewhere
+            remove(at);
+            add();
+            break;
+        case 1:  // deleted
+            remove(at);
+            break;
+        default:  // keyed in
+            add();
+        }
+        if (step % 1999 == 0 || step == 1 || step == 2)
+            ExpectAllCasesAgree(db, segment, model, "changed one at a time");
+    }
+    ExpectAllCasesAgree(db, segment, model, "after them all");
+    db.CloseSegment();
+}
+
 // Lines, circles and faces are found when their box can reach the window,
 // text and images always; a line drawn on (ink) reaches the window once its
 // new point does.
