@@ -582,14 +582,7 @@ int SurfaceKV::BuildDisplay(CWnd* parent)
     if (getSurfaceLoaded() && segment != nvgraphics::kNoKey) {
         NDCModel& model = CgPointsKV::DrawingModel();
         CKestrovaApp* app = App();
-        if (edgesVisible() || facesVisible()) {
-            progress = std::make_unique<CProgressWnd>(parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(),
-                                                      FALSE, TRUE);
-            progress->SetText(CString(CLoadStr(IDS_SURFACE_DRAWING)).GetString());
-            progress->SetRange(0, 100, 1);
-            progress->PeekAndPump(FALSE);
-        }
-        if ((edgesVisible() || facesVisible()) && dmTinNew(getNameChar()) != 0 && look(0, 1)) {
+        if ((edgesVisible() || facesVisible()) && dmTinNew(getNameChar()) != 0) {
             int pointCount = 0, faceLength = 0;
             std::vector<double> points;
             std::vector<int> faces;
@@ -603,6 +596,15 @@ int SurfaceKV::BuildDisplay(CWnd* parent)
             // The bar: the points moved into the model, then the faces
             // coloured, a share each by their count.
             const long work = static_cast<long>(pointCount) + faceLength / 4;
+            // A small network is drawn before a window could be seen: one
+            // flashed up for it would only swallow the taps that follow.
+            if (work >= kFacesPerLook) {
+                progress = std::make_unique<CProgressWnd>(
+                    parent, CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)).GetString(), FALSE, TRUE);
+                progress->SetText(CString(CLoadStr(IDS_SURFACE_DRAWING)).GetString());
+                progress->SetRange(0, 100, 1);
+                progress->PeekAndPump(FALSE);
+            }
             std::vector<nvgraphics::Point3> shell;
             if (wellFormed && pointCount > 0 && faceLength > 0 && points.size() >= 3 * static_cast<std::size_t>(pointCount)) {
                 shell.resize(static_cast<std::size_t>(pointCount));
