@@ -185,6 +185,11 @@ private:
     int AskHeader(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind, int order);
     // Whether the header's Y is the easting (1) or its X (0).
     int AskAxes(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind);
+    // Two columns the header names as one kind: a second description is
+    // read as the note where no column is the note; otherwise the surveyor
+    // chooses the one read, told which column the choice leaves out. What
+    // was done goes to the closing message. false: the surveyor stopped.
+    bool ResolveTwinColumns(std::vector<int>& columns, const std::string& bytes, kv::TextKind kind);
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
     // the project's coordinate system; false when it cannot be converted.
@@ -203,6 +208,8 @@ private:
     int m_bEndedEarly = 0;
     int m_bSkipAll = 0;
     int m_bHeaderUsed = 0;
+    // What ResolveTwinColumns did, for the closing message.
+    CString m_strTwinColumns;
     std::vector<int> m_skippedLines;
     CString m_strFailure;
     // The project's coordinate system for geodetic lines: 0 not loaded yet,

@@ -735,11 +735,11 @@ TEST_F(ExportRoundTrip, ABlankDelimitedExportOfTextsOfManyWordsIsRefusedBeforeWr
     CString none;
     none.Format(CLoadStr(16305), 0);
     EXPECT_EQ(result, none);
-    // Description last: the line's end is the description's, and the
-    // import reads it so.
+    // Description last: the line's end is the description's, with the
+    // note behind a colon, and the import reads it so.
     use(L"short", {1, 2, 3, 4, 5}, 1);
     run();
-    EXPECT_NE(read_bytes(out).find("MANHOLE COVER\r\n"), std::string::npos);
+    EXPECT_NE(read_bytes(out).find(" MANHOLE COVER:cast iron\r\n"), std::string::npos) << read_bytes(out);
 }
 
 // Names that differ in letter case only are two points in every export.

@@ -547,9 +547,15 @@ TEST_F(Import, GeodeticLinesArePlacedByTheProjectsCoordinateSystem)
     EXPECT_DOUBLE_EQ(point(L"G3").northing, 6500000.0);
     const std::string raw = read_bytes(project.dir / "Site.raw");
     EXPECT_NE(raw.find("LA34.05220000000,LN-118.24370000000,HT328.0840"), std::string::npos) << raw;
-    char store[120];
-    std::snprintf(store, sizeof store, "GS,PNG1,N %.4f,E %.4f,EL328.0840,--CORNER", g1.northing, g1.easting);
-    EXPECT_NE(raw.find(store), std::string::npos) << raw;
+    // The store record reads back as the point stored, to the double.
+    const size_t gs = raw.find("GS,PNG1,N ");
+    ASSERT_NE(gs, std::string::npos) << raw;
+    const std::string record = raw.substr(gs, raw.find('\n', gs) - gs);
+    const size_t e = record.find(",E ");
+    ASSERT_NE(e, std::string::npos) << record;
+    EXPECT_EQ(std::strtod(record.c_str() + 10, nullptr), g1.northing) << record;
+    EXPECT_EQ(std::strtod(record.c_str() + e + 3, nullptr), g1.easting) << record;
+    EXPECT_NE(record.find(",EL328.0840,--CORNER"), std::string::npos) << record;
     EXPECT_EQ(raw.find("SP,PNG1,"), std::string::npos) << raw;
 }
 
