@@ -378,8 +378,12 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     CgPointKV* const existing = store->FindPoint(name);
     if (existing) {
         const int kind = existing->getPntSurv();
+        // A point this reading stored already is not one the table held:
+        // the log's later record of it is what the point became.
+        const auto key = static_cast<size_t>(existing->GetKey());
+        const bool storedHere = key < m_storedThisReading.size() && m_storedThisReading[key];
         const bool keep = (kind == 3 && !sideShot && !control) || (kind == 2 && !sideShot && !control) ||
-                          (kind == 2 && sideShot) || m_overwrite == 0;
+                          (kind == 2 && sideShot) || (m_overwrite == 0 && !storedHere);
         if (!noted)
             point.SetNote(existing->getNote());
         if (keep) {
@@ -396,6 +400,11 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     NoteStoreOutcome(name, stored || existing, existing ? existing->GetKey() : stored ? point.key : 0);
     if (!stored)
         return;
+    if (const auto key = static_cast<size_t>(existing ? existing->GetKey() : point.key); key < (1u << 28)) {
+        if (key >= m_storedThisReading.size())
+            m_storedThisReading.resize(key + 1);
+        m_storedThisReading[key] = true;
+    }
     if (sideShot != 1 && control != 1)
         return;
     // The store gave the record the stored point's key.
@@ -489,6 +498,7 @@ bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     m_readPosition = -1;
     m_skipped = 0;
     m_readNote = PointNote();
+    m_storedThisReading.clear();
     m_badLines.clear();
     int stepped = 0;
     long lineNumber = 0;
@@ -795,6 +805,7 @@ int CTDSRaw::Reprocess()
     m_readPosition = -1;
     m_skipped = 0;
     m_readNote = PointNote();
+    m_storedThisReading.clear();
     m_badLines.clear();
     int stepped = 0;
     long lineNumber = 0;

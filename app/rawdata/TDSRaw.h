@@ -682,6 +682,8 @@ private:
     };
     PointNote m_pointNote;
     PointNote m_readNote;
+    // The keys of the points a reading stored, a bit each.
+    std::vector<bool> m_storedThisReading;
     int m_autoFlush = 1;
     // Written since the file was last synced to the storage.
     int m_unsynced = 0;
