@@ -426,6 +426,9 @@ public:
     // The points whose records the last run left out for their
     // descriptions, each once with its description ("name \"text\"").
     const std::vector<CString>& GetQvr33DescriptionsLeftOut() const { return m_qvr.descriptionsLeftOut; }
+    // The project's name when the last run's job record could hold only its
+    // first 16 characters; empty when it held it whole.
+    const CString& GetQvr33JobNameCut() const { return m_qvr.jobNameCut; }
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -730,5 +733,6 @@ private:
         std::unordered_set<std::wstring> written;  // points already out
         std::vector<CString> leftOut;              // names too wide, in log order
         std::vector<CString> descriptionsLeftOut;  // points whose descriptions are too wide
+        CString jobNameCut;                        // the project's name, when its record holds part of it
     } m_qvr;
 };

@@ -22,6 +22,7 @@
 #include "../core/ExchangeProject.h"
 #include "Readers.h"
 #include "app/figures/Figures.h"
+#include "app/mainframe/FileBrowse.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCDxf.h"
 #include "app/points/EdFcfDoc.h"
@@ -417,4 +418,33 @@ TEST_F(WholeFiles, LandXmlPlanFeaturesCarryTheFiguresGeometry)
     const std::string valid =
         kvtest::shell("xmllint --noout --schema " + quoted(schema.string()) + " " + quoted(file.string()) + " 2>&1");
     EXPECT_NE(valid.find("validates"), std::string::npos) << valid;
+}
+
+// A project name wider than the 16 characters of the QVR33 job record: the
+// record holds its first 16, in their columns, and the run tells the whole
+// name with what the record holds.
+TEST(WholeQvr33, AProjectNameTheJobRecordCannotHoldIsTold)
+{
+    ExchangeProject project("Baustelle Muellerstr 12");
+    ASSERT_TRUE(project.opened);
+    ASSERT_EQ(project.store_point(L"1", 5000.0, 1000.0, 10.0, L"CP"), 1);
+    // The export command: the file chosen, where it went said, and the
+    // name told.
+    project.session().on<CFileBrowseKV>([](WindowDriver& b) {
+        b.type(IDC_FB_NAME, L"Job.qvr");
+        b.click(IDOK);
+    });
+    project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
+    CString told;
+    project.session().on<CPrompt>([&told](WindowDriver& p) {
+        told = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    project.app().ExportQVR33();
+    EXPECT_EQ(project.session().pending_handlers(), 0u);
+    CString expected;
+    expected.Format(CLoadStr(38192), L"Baustelle Muellerstr 12", L"Baustelle Muelle");
+    EXPECT_EQ(told.ToUtf8(), expected.ToUtf8());
+    const std::string text = read_bytes(project.dir / "Job.qvr");
+    EXPECT_NE(text.find("10NMBaustelle Muelle021111"), std::string::npos) << text;
 }
