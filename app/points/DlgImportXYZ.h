@@ -76,6 +76,9 @@ public:
     // After ImportFile: 1 when the columns were read as the file's header
     // line named them rather than in the layout's order.
     int GetHeaderUsed() const { return m_bHeaderUsed; }
+    // What the last import did with two columns the header named as one
+    // kind (one line each), for the closing message.
+    const CString& GetTwinColumnsText() const { return m_strTwinColumns; }
     // After ImportFile: what the surveyor is told beyond the count (a file
     // that is not text, a write that failed and what it left out); empty
     // when nothing went wrong.
