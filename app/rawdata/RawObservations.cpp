@@ -12,8 +12,9 @@ namespace {
 const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
 
 // A number field: empty when unset, unsigned when it rounds to zero.
-// A value a reading puts back (a coordinate, a distance a point is computed
-// from, a stake's design and difference): exact, empty when unset.
+CString N(double value, int decimals) { return CTDSRaw::FormatNumber(value, decimals); }
+// The same for a value a reading gives back (a coordinate, the design and
+// the difference a cut sheet gives the staked point from): exact.
 CString X(double value, int decimals) { return CTDSRaw::ExactNumber(value, decimals); }
 // The slope distance of an observation, exact; unset as the value reads.
 CString D(const Shot& observation) { return CTDSRaw::FormatExact(observation.slopeDist, 4); }
@@ -278,11 +279,11 @@ void CTDSRaw::WriteCutFill(const Pnt& design, const Pnt& staked, const double* s
     // a grade.
     CString text;
     if (station && side && offset)
-        text.Format(L"CF,ST%s%s,OD%d,OL%s,EL%s,GD%s", S(X(*station, 3)), StationSideSuffix(stationSide), *side,
-                    S(X(*offset, 3)),
-                    S(X(staked.elevation, 4)), S(X(design.elevation, 4)));
+        text.Format(L"CF,ST%s%s,OD%d,OL%s,EL%s,GD%s", S(N(*station, 3)), StationSideSuffix(stationSide), *side,
+                    S(N(*offset, 3)),
+                    S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
     else if (!station && !side && !offset)
-        text.Format(L"CF,EL%s,GD%s", S(X(staked.elevation, 4)), S(X(design.elevation, 4)));
+        text.Format(L"CF,EL%s,GD%s", S(N(staked.elevation, 4)), S(N(design.elevation, 4)));
     else
         return;
     WriteLine(text);
@@ -313,9 +314,9 @@ namespace {
 CString SlopeStakeText(const wchar_t* code, const StakeStat& s)
 {
     CString text;
-    text.Format(L"%s,ST%s%s,OD%d,EL%s,GD%s,AS%s,HH%s,VH%s,HC%s,VC%s,CF%d,DS%s,OB%s", code, S(X(s.station, 3)),
-                StationSideSuffix(s.stationSide), s.offsetDir, S(X(s.el, 3)), S(X(s.gd, 3)), S(X(s.as, 3)), S(X(s.hh, 3)), S(X(s.vh, 3)),
-                S(X(s.hc, 3)), S(X(s.vc, 3)), s.cf, S(X(s.ds, 6)), S(X(s.ob, 6)));
+    text.Format(L"%s,ST%s%s,OD%d,EL%s,GD%s,AS%s,HH%s,VH%s,HC%s,VC%s,CF%d,DS%s,OB%s", code, S(N(s.station, 3)),
+                StationSideSuffix(s.stationSide), s.offsetDir, S(N(s.el, 3)), S(N(s.gd, 3)), S(N(s.as, 3)), S(N(s.hh, 3)), S(N(s.vh, 3)),
+                S(N(s.hc, 3)), S(N(s.vc, 3)), s.cf, S(N(s.ds, 6)), S(N(s.ob, 6)));
     return text;
 }
 
@@ -326,14 +327,14 @@ void CTDSRaw::WriteSlopeStakeLeft(const TscStat& status) { WriteLine(SlopeStakeT
 void CTDSRaw::WriteSlopeStakeRight(const TscStat& status)
 {
     CString offset;
-    offset.Format(L",OL%s", S(X(status.stake.offset, 3)));
+    offset.Format(L",OL%s", S(N(status.stake.offset, 3)));
     WriteLine(SlopeStakeText(L"SR", status.stake) + offset);
 }
 
 void CTDSRaw::WriteOffsetElevation(const TscStat& status)
 {
     CString text;
-    text.Format(L"OE,ST%s%s,OE%s", S(X(status.stake.station, 3)), StationSideSuffix(status.stake.stationSide),
-                S(X(status.stake.offsetElev, 3)));
+    text.Format(L"OE,ST%s%s,OE%s", S(N(status.stake.station, 3)), StationSideSuffix(status.stake.stationSide),
+                S(N(status.stake.offsetElev, 3)));
     WriteLine(text);
 }
