@@ -5,6 +5,7 @@
 
 #include "app/cogo/CogoCommon.h"
 #include "app/core/EntryRefusal.h"
+#include "ui/CLoadStr.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -102,6 +103,8 @@ constexpr UINT IDS_TIP_STORE = 32029, IDS_TIP_STORE_EDIT = 32030, IDS_TIP_UNDO =
                IDS_TIP_LEFT = 32033, IDS_TIP_RIGHT = 32034, IDS_TIP_CW = 32035, IDS_TIP_CCW = 32036;
 constexpr UINT IDS_HUD_SPLINE_NEXT = 15277, IDS_NEGATIVE_TITLE = 15498, IDS_NEGATIVE = 15496;
 constexpr int kDrawMode = 16;
+// The title of a refused step angle: the angle evaluator's.
+constexpr UINT kStepTitle = 15595;
 constexpr unsigned kEditFlags = 0x1064;
 const wchar_t* const kSketch = L"drawtoolbar";
 
@@ -475,6 +478,9 @@ void CDrawToolbar::SetValueText(int id, const CString& text)
 
 void CDrawToolbar::Turn(int right)
 {
+    // A step typed and refused turns nothing: the direction stays.
+    if (m_bSetUp && !kv::entry::ReadPendingEntries(this, {IDC_DR_STEP}, [this](int) { return ReadStepAngle(); }))
+        return;
     EndPick();
     m_dDirection = Normalize(right ? m_dDirection + m_dStepAngle : m_dDirection - m_dStepAngle);
     RefreshFields();
@@ -1111,13 +1117,25 @@ void CDrawToolbar::OnStepSelect()
             SetStepAngle(list->GetSelData());
 }
 
+bool CDrawToolbar::ReadStepAngle()
+{
+    CSurveyUtility* u = Utility();
+    CWnd* field = GetDlgItem(IDC_DR_STEP);
+    if (!u || !field)
+        return false;
+    // An angle that does not read is refused where it was typed: the step
+    // stays as it was, never 0.
+    double step = m_dStepAngle;
+    if (!kv::entry::ReadDirection(*u, field, CString(CLoadStr(kStepTitle)), &step, 0, 1))
+        return false;
+    SetStepAngle(step);
+    return true;
+}
+
 void CDrawToolbar::OnStepKillFocus()
 {
-    CString text;
-    GetDlgItemText(IDC_DR_STEP, text);
-    CSurveyUtility* u = Utility();
-    if (u && !text.IsEmpty())
-        SetStepAngle(u->EvalDirectionInput(text, 0, 0, 0, nullptr, 1, 1, 1));
+    if (!ReadStepAngle())
+        return;
     Hud(CString());
     RefreshFields();
 }

@@ -111,6 +111,9 @@ public:
     void SetValueText(int id, const CString& text);
     void Turn(int right);
     void SetStepAngle(double degrees);
+    // The step field read as an angle; false, refused with a word and the
+    // step unchanged, when it does not read.
+    bool ReadStepAngle();
 
     int GetMode() const { return m_nMode; }
     int GetRotation() const { return m_nRotation; }

@@ -752,6 +752,26 @@ int CGPSPosition::FindSystems(CPickList& list, const CString& text, const CStrin
     }
     int selected = -1;
     int found = 0;
+    // A number typed alone is the code of the system meant: that system is
+    // chosen, never one whose code merely holds its digits (2193 in 22193).
+    const int exactCode = words.size() == 1 ? RegistryCode(words.front()) : -1;
+    int exactItem = -1;
+    // A number is found in a key or a description only as a number of its
+    // own, not as part of a longer one.
+    auto holds = [](const CString& haystack, const CString& word) {
+        const bool digits = std::all_of(word.GetString(), word.GetString() + word.GetLength(),
+                                        [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        for (int at = haystack.Find(word); at >= 0; at = haystack.Find(word, at + 1)) {
+            if (!digits)
+                return true;
+            const int end = at + word.GetLength();
+            const bool before = at > 0 && haystack[at - 1] >= L'0' && haystack[at - 1] <= L'9';
+            const bool after = end < haystack.GetLength() && haystack[end] >= L'0' && haystack[end] <= L'9';
+            if (!before && !after)
+                return true;
+        }
+        return false;
+    };
     if (!words.empty()) {
         CGeoCoordSys check;
         for (const cs_Csgrplst_& entry : nvmap::ListSystems()) {
@@ -765,7 +785,7 @@ int CGPSPosition::FindSystems(CPickList& list, const CString& text, const CStrin
             // (looked up only when the words need it).
             int code = -1;
             auto matches = [&](const CString& w) {
-                if (haystack.Find(w) >= 0)
+                if (holds(haystack, w))
                     return true;
                 const int number = RegistryCode(w);
                 if (number < 0)
@@ -787,10 +807,18 @@ int CGPSPosition::FindSystems(CPickList& list, const CString& text, const CStrin
             list.SetItemData(item, 0);
             if (key.CompareNoCase(selectedKey) == 0)
                 selected = item;
+            if (exactCode > 0) {
+                if (code < 0)
+                    code = nvmap::CatalogueCode(entry.key_nm);
+                if (code == exactCode)
+                    exactItem = item;
+            }
             if (++found >= kMaxFound)
                 break;
         }
     }
+    if (exactItem >= 0)
+        selected = exactItem;
     list.SetCurSel(selected);
     return found;
 }

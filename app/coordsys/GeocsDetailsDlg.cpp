@@ -19,6 +19,8 @@ constexpr UINT IDS_NEW = 15456, IDS_USER = 15457, IDS_PREDEFINED = 15458, IDS_IN
 constexpr UINT IDS_STORE_FAILED_TEXT = 15460, IDS_STORE_FAILED = 15461;
 constexpr UINT IDS_ELLIPSOID = 15462, IDS_DATUM = 15463, IDS_PROJECTION = 15464;
 constexpr UINT IDS_PROJECTION_CHOICE = 15465, IDS_DATUM_CHOICE = 15466, IDS_NOTHING_CHOSEN = 15467;
+// A value outside what any survey has (the name, the range, the text).
+constexpr UINT kOutsideRange = 38190;
 constexpr UINT IDS_NO_PROJECTION = 15468, IDS_PROJECTION_MISSING = 15469, IDS_NO_DATUM = 15470;
 constexpr UINT IDS_DATUM_MISSING = 15471, IDS_ELLIPSOID_MISSING = 15472, IDS_NO_FLATTENING = 15473;
 constexpr UINT IDS_COPY = 15551, IDS_STORED_AGAIN = 15488;
@@ -175,6 +177,19 @@ int CGeocsField::SetFromText(const CString& text, CString* refusal)
     }
     if (why.IsEmpty() && !std::isfinite(value))
         why = kv::entry::NumberRefusalText(t, kv::number::Refusal::OutOfRange);
+    // Values no definition of a survey has: a datum's scale is parts per
+    // million, a few of them, and a factor read as a ratio (1.0000012) is a
+    // million times too large as parts per million.
+    struct Range {
+        int id;
+        double low, high;
+        const wchar_t* lowText;
+        const wchar_t* highText;
+    };
+    static constexpr Range kRanges[] = {{112, -1000.0, 1000.0, L"-1000", L"1000"}};
+    for (const Range& r : kRanges)
+        if (why.IsEmpty() && m_id == r.id && !(value >= r.low && value <= r.high))
+            why.Format(CLoadStr(kOutsideRange), m_label.GetString(), r.lowText, r.highText, t.GetString());
     if (!why.IsEmpty()) {
         m_refused = text;
         if (refusal)

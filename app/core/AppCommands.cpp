@@ -36,6 +36,7 @@ constexpr UINT kFieldBookTitle = 22013;
 constexpr UINT kQVR33Title = 22050;
 constexpr UINT kQVR33LeftOut = 29480, kQVR33LeftOutOne = 29481;
 constexpr UINT kQVR33DescriptionsLeftOut = 31444, kQVR33DescriptionsLeftOutOne = 31445;
+constexpr UINT kQVR33JobNameCut = 38192;
 constexpr UINT kShapefileImportTitle = 15596;
 constexpr UINT kShapefileExportTitle = 21898;
 constexpr UINT kCogoHistoryTitle = 22024;
@@ -211,6 +212,13 @@ void CKestrovaApp::ExportQVR33()
         tell(m_pRawFile->GetQvr33LeftOut(), m_pRawFile->GetQvr33LeftOutCount(), kQVR33LeftOut, kQVR33LeftOutOne);
         tell(m_pRawFile->GetQvr33DescriptionsLeftOut(), m_pRawFile->GetQvr33DescriptionsLeftOutCount(),
              kQVR33DescriptionsLeftOut, kQVR33DescriptionsLeftOutOne);
+    }
+    // The job record's name field holds 16 characters: a longer project
+    // name is told with what the record holds of it.
+    if (const CString job = m_pRawFile ? m_pRawFile->GetQvr33JobNameCut() : CString(); written && !job.IsEmpty()) {
+        CString text;
+        text.Format(CLoadStr(kQVR33JobNameCut), job.GetString(), job.Left(16).GetString());
+        ShowResult(kQVR33Title, text);
     }
 }
 

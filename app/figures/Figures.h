@@ -5,7 +5,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "compute/Pnt.h"
 #include "core/CString.h"
 #include "model/Object.h"
 #include "nvgraphics/GraphicsAttributes.h"
@@ -15,7 +17,6 @@ class CgPoint;
 class CSvPnts;
 class FStream;
 class FeatureControl;
-class Pnt;
 
 // A copy of text with character appended.
 CString AppendChar(CString text, wchar_t character);
@@ -128,6 +129,15 @@ public:
     // Azimuth of travel at the node (degrees), or -99999999.0.
     static double GetDirectionAtNode(const SegmentPnt* node);
     static void GetSegmentReport(CString& report, const SegmentPnt* node);
+    // Whether the segment that ends at node is a span of a smooth curve: a
+    // spline node, or the node after the last one of a run (the curve runs
+    // through it).
+    static bool EndsSplineSpan(const SegmentPnt* node);
+    // The points of that span strictly between its two nodes, as the
+    // exchange files write a smooth curve where they have no curve of
+    // their own: density above 1 is a number of intervals, else the step
+    // length (job units).
+    static std::vector<Pnt> SplineSpanVertices(const SegmentPnt* node, double density);
 
     // Drawing. Without a target the figure goes into its code's style
     // segment and its keys are recorded on its nodes; with one a copy is
@@ -166,6 +176,17 @@ public:
 
     // The figure as a LandXML "Chain" element.
     void WriteChain(FStream& stream, const FigInfo* figure) const;
+    // The figure's geometry as a LandXML "PlanFeature": a "CoordGeom" of
+    // lines, arcs as "Curve" elements and smooth curves as irregular lines
+    // densified at splineDensity (as SplineSpanVertices), named as its
+    // chain. Nothing for a figure without a segment.
+    void WritePlanFeature(FStream& stream, const FigInfo* figure, double splineDensity) const;
+    static bool HasPlanGeometry(const FigInfo* figure);
+    // The chain's name, description, code and DTM attribute code (11
+    // feature, 12 ground).
+    static void ChainTexts(const FigInfo* figure, CString& name, CString& desc, CString& code, int& dtm);
+    // The text a chain names the node's point by.
+    CString NodeReference(const SegmentPnt* node) const;
 
     FigureDB& GetFigureDB() { return m_db; }
     int IsTableOpen() const { return m_tableOpen; }

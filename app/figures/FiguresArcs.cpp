@@ -12,6 +12,7 @@
 #include "compute/cogo_angles.h"
 #include "compute/cogo_area.h"
 #include "compute/crds.h"
+#include "compute/spline.h"
 #include "compute/stacalc.h"
 #include "framework/CWinApp.h"
 #include "ui/CLoadStr.h"
@@ -430,4 +431,39 @@ void CFigures::GetSegmentReport(CString& report, const SegmentPnt* a)
         }
     }
     report = r;
+}
+
+bool CFigures::EndsSplineSpan(const SegmentPnt* node)
+{
+    return node && node->prev &&
+           (node->type == SegmentPnt::kSpline ||
+            (node->type == SegmentPnt::kLine && node->prev->type == SegmentPnt::kSpline));
+}
+
+std::vector<Pnt> CFigures::SplineSpanVertices(const SegmentPnt* node, double density)
+{
+    // A span holds no more points than a drawing could use.
+    constexpr int kMaxSpanPoints = 100000;
+    std::vector<Pnt> out;
+    if (!EndsSplineSpan(node))
+        return out;
+    const SegmentPnt* prev = node->prev;
+    // The neighbours shape the span where the curve goes on through them.
+    const Pnt* p0 = prev->type == SegmentPnt::kSpline && prev->prev ? &prev->prev->pnt : nullptr;
+    const Pnt* p3 = node->type == SegmentPnt::kSpline && node->next ? &node->next->pnt : nullptr;
+    spline_init(p0, &prev->pnt, &node->pnt, p3, density);
+    double e = 0, n = 0, z = 0;
+    bool first = true;
+    for (int i = 0; i < kMaxSpanPoints && spline_getNextXY(&e, &n, &z); ++i) {
+        // The first point handed out is the span's start node itself.
+        if (first) {
+            first = false;
+            continue;
+        }
+        Pnt p;
+        p.InitPnt();
+        p.SetCoords(e, n, z);
+        out.push_back(p);
+    }
+    return out;
 }

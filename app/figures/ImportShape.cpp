@@ -1,14 +1,20 @@
 // The shapefile importer.
 #include "app/figures/ImportShape.h"
 
+#include <proj.h>
+
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/figures/Figures.h"
+#include "app/mainframe/Prompt.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/CCgPointDBKV.h"
 #include "app/project/CgPointsKV.h"
@@ -23,6 +29,7 @@
 #include "core/wcrt.h"
 #include "framework/DDX.h"
 #include "kits/CProgressWnd.h"
+#include "nvmap/nvmap.h"
 #include "ui/CLoadStr.h"
 #include "ui/FigureDB.h"
 
@@ -43,6 +50,10 @@ constexpr UINT kReading = 15652;
 constexpr UINT kDialogTitle = 15642;
 constexpr UINT kDialogText = 15643;
 constexpr UINT kNoColumn = 15644;
+// Shapes left out, the ".prj" of another system.
+constexpr UINT kNotFiniteShapes = 38170, kNotFiniteShape = 38171, kAndMore = 38172, kPrjOtherSystem = 38173,
+               kPrjNoProjectSystem = 38174, kOtherSystemStopped = 38175;
+constexpr size_t kRecordsNamed = 10;
 constexpr int kLineCommand = 2332;
 constexpr int kProgressBytes = 1000;
 constexpr int kCodeChars = 50;
@@ -149,6 +160,9 @@ void CImportShape::Reset()
     m_points = 0;
     m_cut = 0;
     m_cancelled = 0;
+    m_record = 0;
+    m_notFinite.clear();
+    m_leftOut = false;
 }
 
 CString CImportShape::ShapeTypeName(int type)
@@ -321,6 +335,18 @@ int CImportShape::StoreShapePoint(double x, double y, double z, const CString& t
 
 int CImportShape::Fits(long long bytes) const { return bytes <= m_fileSize - m_mainRead ? 1 : 0; }
 
+bool CImportShape::LeaveOutUnlessFinite(const std::vector<double>& xy, const std::vector<double>& z)
+{
+    // An unset elevation is no value, not a broken one.
+    const bool finite = std::all_of(xy.begin(), xy.end(), [](double v) { return std::isfinite(v); }) &&
+                        std::all_of(z.begin(), z.end(), [](double v) { return std::isfinite(v); });
+    if (finite)
+        return false;
+    m_notFinite.push_back(m_record);
+    m_leftOut = true;
+    return true;
+}
+
 int CImportShape::ReadPoint(FILE* file, int type, const CString& text)
 {
     double x = 0, y = 0, z = 0.0, m = 0;
@@ -328,6 +354,8 @@ int CImportShape::ReadPoint(FILE* file, int type, const CString& text)
         return 0;
     if (IsZType(type) && (!ReadDouble(file, z, &m_mainRead) || !ReadDouble(file, m, &m_mainRead)))
         return 0;
+    if (LeaveOutUnlessFinite({x, y}, {z}))
+        return 1;
     if (!StoreShapePoint(x, y, z, text, nullptr, nullptr))
         return 0;
     ++m_points;
@@ -349,6 +377,8 @@ int CImportShape::ReadPoly(FILE* file, int type, const CString& text, FeatureCon
     std::vector<double> xy, z;
     if (!ReadCoordinates(file, type, count, 0.0, xy, z, &m_mainRead))
         return 0;
+    if (LeaveOutUnlessFinite(xy, z))
+        return 1;
     FigInfo* figure = nullptr;
     const int stored = polygon ? count - 1 : count;
     for (int i = 0; i < count; ++i) {
@@ -382,6 +412,8 @@ int CImportShape::ReadMultiPoint(FILE* file, int type, const CString& text)
     std::vector<double> xy, z;
     if (!ReadCoordinates(file, type, count, UNSET_VALUE, xy, z, &m_mainRead))
         return 0;
+    if (LeaveOutUnlessFinite(xy, z))
+        return 1;
     for (int i = 0; i < count; ++i) {
         if (!StoreShapePoint(xy[2 * i], xy[2 * i + 1], z[i], text, nullptr, nullptr))
             return 0;
@@ -476,6 +508,12 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
             std::fclose(table);
     }
 
+    // Coordinates of another system would be stored as if they were the
+    // project's: the surveyor says so before anything is stored.
+    if (const CString other = OtherSystemText(path); !other.IsEmpty() && !ConfirmOtherSystem(other)) {
+        std::fclose(file);
+        return setError(CString(CLoadStr(kOtherSystemStopped)));
+    }
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
     CSvPnts* store = doc ? doc->GetPointStore() : nullptr;
@@ -514,6 +552,8 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
         }
         if (!code && app)
             code = app->GetCurrentFeature();
+        m_record = static_cast<int>(record) + 1;
+        m_leftOut = false;
         if (contentWords >= 1) {
             int recordType = 0;
             if (!ReadShapeRecord(file, text, code, &recordType)) {
@@ -524,7 +564,7 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
                 std::fclose(file);
                 return setError(CString(CLoadStr(kBadRecord)));
             }
-            if (IsImportedType(recordType))
+            if (IsImportedType(recordType) && !m_leftOut)
                 ++shapes;
             // The next record starts where this one's length says, whatever
             // of it (measures, unknown types) was not read.
@@ -550,8 +590,102 @@ int CImportShape::Import(const CString& path, CString* message, CString* error, 
             cut.Format(CLoadStr::ForCount(kTextsCut, kTextCut, m_cut), m_cut, CCgPointDB::kDescWidth);
             *message += L"\r\n" + cut;
         }
+        if (!m_notFinite.empty()) {
+            CString records;
+            const size_t named = std::min<size_t>(m_notFinite.size(), kRecordsNamed);
+            for (size_t i = 0; i < named; ++i)
+                records.AppendFormat(i == 0 ? L"%d" : L", %d", m_notFinite[i]);
+            if (named < m_notFinite.size())
+                records.AppendFormat(CString(CLoadStr(kAndMore)).GetString(),
+                                     static_cast<int>(m_notFinite.size() - named));
+            CString left;
+            const int count = static_cast<int>(m_notFinite.size());
+            left.Format(CLoadStr::ForCount(kNotFiniteShapes, kNotFiniteShape, count), count, records.GetString());
+            *message += L"\r\n" + left;
+        }
     }
     return 1;
+}
+
+int CImportShape::ConfirmOtherSystem(const CString& text)
+{
+    CPrompt prompt(CString(CLoadStr(kDialogTitle)), 4);
+    return prompt.AskYesNo(text, 0) == 1 ? 1 : 0;
+}
+
+CString CImportShape::OtherSystemText(const CString& path)
+{
+    CString prjPath = path;
+    const int dot = prjPath.ReverseFind(L'.');
+    prjPath = (dot >= 0 ? prjPath.Left(dot + 1) : prjPath + L".") + L"prj";
+    FILE* file = _wfopen(prjPath, L"rb");
+    if (!file)
+        return CString();
+    std::string wkt;
+    char buffer[4096];
+    // A definition is short; more than this is no definition.
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && wkt.size() < 65536;)
+        wkt.append(buffer, got);
+    std::fclose(file);
+    while (!wkt.empty() && (wkt.back() == '\n' || wkt.back() == '\r' || wkt.back() == ' ' || wkt.back() == '\0'))
+        wkt.pop_back();
+    if (wkt.empty())
+        return CString();
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CString key;
+    if (app)
+        app->GetCoordSysName(key);
+    const int code = key.IsEmpty() ? 0 : nvmap::CatalogueCode(key.ToUtf8().c_str());
+    PJ_CONTEXT* context = proj_context_create();
+    if (!context)
+        return CString();
+    proj_context_set_enable_network(context, 0);
+    proj_log_level(context, PJ_LOG_NONE);
+    PJ* layer = proj_create(context, wkt.c_str());
+    PJ* project = code > 0 ? proj_create_from_database(context, "EPSG", std::to_string(code).c_str(),
+                                                       PJ_CATEGORY_CRS, 0, nullptr)
+                           : nullptr;
+    bool same = false;
+    CString layerName = CString::FromUtf8(wkt.substr(0, 80));
+    if (layer) {
+        if (const char* name = proj_get_name(layer))
+            layerName = CString::FromUtf8(name);
+        if (project) {
+            same = proj_is_equivalent_to_with_ctx(context, layer, project,
+                                                  PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
+            // A definition in another dialect names the same system by its
+            // parts: the catalogue says which system it is.
+            if (!same) {
+                int* confidence = nullptr;
+                if (PJ_OBJ_LIST* found = proj_identify(context, layer, "EPSG", nullptr, &confidence)) {
+                    for (int i = 0; i < proj_list_get_count(found) && !same; ++i) {
+                        PJ* candidate = proj_list_get(context, found, i);
+                        const char* id = candidate ? proj_get_id_code(candidate, 0) : nullptr;
+                        same = id && std::atoi(id) == code && confidence && confidence[i] >= 70;
+                        proj_destroy(candidate);
+                    }
+                    proj_list_destroy(found);
+                }
+                proj_int_list_destroy(confidence);
+            }
+        }
+    }
+    CString projectName;
+    if (project) {
+        if (const char* name = proj_get_name(project))
+            projectName = CString::FromUtf8(name);
+    }
+    proj_destroy(layer);
+    proj_destroy(project);
+    proj_context_destroy(context);
+    if (same)
+        return CString();
+    CString text;
+    if (projectName.IsEmpty())
+        text.Format(CLoadStr(kPrjNoProjectSystem), layerName.GetString());
+    else
+        text.Format(CLoadStr(kPrjOtherSystem), layerName.GetString(), projectName.GetString());
+    return text;
 }
 
 void CImportShape::AppendCodes(CKestrovaDoc* doc, const std::vector<FeatureControl*>& codes)

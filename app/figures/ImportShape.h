@@ -53,6 +53,10 @@ protected:
     // The column the surveyor picks: its index, -1 for none, -2 when the
     // column dialog was cancelled. Tests override it.
     virtual int ChooseColumn(const std::vector<CShapeDBFRecordInfo*>& columns);
+    // The layer's ".prj" names another coordinate system than the
+    // project's (text says which): 1 to import its coordinates as they
+    // are, 0 to import nothing.
+    virtual int ConfirmOtherSystem(const CString& text);
 
 private:
     void Reset();
@@ -89,6 +93,19 @@ private:
     int m_cut = 0;
     int m_cancelled = 0;
     CString m_nextName;
+    // The record being read (from 1), and those left out for coordinates
+    // that are not finite numbers.
+    int m_record = 0;
+    std::vector<int> m_notFinite;
+    // Whether the shape of the record being read was left out.
+    bool m_leftOut = false;
+    // Returns true (and notes the record) when a coordinate is no finite
+    // number: the shape is left out whole.
+    bool LeaveOutUnlessFinite(const std::vector<double>& xy, const std::vector<double>& z);
+    // What the surveyor is asked when the layer's ".prj" names another
+    // system than the project's, or the project has none; empty when it
+    // names the project's or the layer has no ".prj".
+    static CString OtherSystemText(const CString& shapePath);
 };
 
 // The attribute column chooser of the shapefile import.

@@ -18,6 +18,8 @@ constexpr UINT IDS_TITLE = 15043, IDS_OPEN = 15044, IDS_SAVE = 15045, IDS_ASK_CL
 constexpr UINT IDS_SAVE_TITLE = 20945, IDS_OPEN_TITLE = 20946;
 // "The pattern file could not be written: "
 constexpr UINT IDS_NOT_WRITTEN = 15049;
+// A cell's entry refused, and one still there when the pattern is used.
+constexpr UINT IDS_CELL_REFUSED = 38180, IDS_CELL_STILL_REFUSED = 38181;
 constexpr double kMargin = 0.05;
 constexpr double kAxisReach = 1.05;
 
@@ -66,6 +68,7 @@ void CPatternDlg::LoadPattern(const CString& path)
 {
     m_strPath = path;
     pattern::ReadPatternFile(m_strPath, m_pattern);
+    m_refused.clear();
     FillGrid();
     DrawPreview();
 }
@@ -130,6 +133,11 @@ void CPatternDlg::FillGrid()
     }
     // The empty row a new offset is typed into.
     m_grid.SetRowCount(row + 1);
+    // A refused entry stays in its cell as typed, for the surveyor to
+    // correct.
+    for (const auto& [cell, refused] : m_refused)
+        if (cell.first < m_grid.GetRowCount())
+            m_grid.SetItemText(cell.first, cell.second, refused.text);
     m_bLayoutDirty = 1;
     if (m_hWnd)
         Invalidate();
@@ -148,7 +156,32 @@ void CPatternDlg::EditCell(int row, int col, const CString& text)
         return;
     const int wasComplete = p->IsComplete();
     CSurveyUtility* u = utility();
-    const double value = u ? u->EvalDistanceInput(text, 0, 0, 1, nullptr, 1, 1) : 0.0;
+    CString trimmed = text;
+    trimmed.Trim();
+    CString error;
+    const double value = u && !trimmed.IsEmpty() ? u->EvalDistanceInput(text, 0, 0, 0, &error, 1, 1) : 0.0;
+    if (trimmed.IsEmpty() || !error.IsEmpty() || !u) {
+        // Nothing is taken from a cell that does not read: it keeps what was
+        // typed, and the offset stays as it was until it is corrected.
+        if (trimmed.IsEmpty()) {
+            m_refused.erase({row, col});
+            (col == 0 ? p->hasX : p->hasY) = 0;
+            m_bModified = 1;
+        } else {
+            m_refused[{row, col}] = {text, error};
+            if (m_grid.m_hWnd)
+                m_grid.SetItemText(row, col, text);
+            CString told;
+            told.Format(CLoadStr(IDS_CELL_REFUSED), row, col == 0 ? L"X" : L"Y", text.GetString(), error.GetString());
+            CPrompt prompt(GetAppTitle(), 4);
+            prompt.ShowMessage(told);
+        }
+        if (m_grid.m_hWnd)
+            m_grid.Refresh();
+        DrawPreview();
+        return;
+    }
+    m_refused.erase({row, col});
     if (col == 0) {
         p->x = value;
         p->hasX = 1;
@@ -187,6 +220,12 @@ void CPatternDlg::OnDeleteRow()
     const int row = m_grid.GetSelectedCellRange().GetMinRow();
     if (row < 1 || !m_pattern.RemoveAtIndex(row - 1))
         return;
+    // The refused entries below the row move up with their rows.
+    std::map<std::pair<int, int>, Refused> moved;
+    for (const auto& [cell, refused] : m_refused)
+        if (cell.first != row)
+            moved[{cell.first > row ? cell.first - 1 : cell.first, cell.second}] = refused;
+    m_refused = std::move(moved);
     m_grid.ResetSelectedRange();
     FillGrid();
     DrawPreview();
@@ -203,14 +242,36 @@ void CPatternDlg::OnOK()
     if (browse.DoModal() == 1) {
         m_strPath = browse.GetPathName();
         pattern::ReadPatternFile(m_strPath, m_pattern);
+        m_refused.clear();
         m_bModified = 0;
     }
     FillGrid();
     DrawPreview();
 }
 
+bool CPatternDlg::TellRefusedCell()
+{
+    if (m_refused.empty())
+        return false;
+    const auto& [cell, refused] = *m_refused.begin();
+    CString told;
+    told.Format(CLoadStr(IDS_CELL_STILL_REFUSED), cell.first, cell.second == 0 ? L"X" : L"Y",
+                refused.text.GetString(), refused.reason.GetString());
+    CPrompt prompt(GetAppTitle(), 4);
+    prompt.ShowMessage(told);
+    if (m_grid.m_hWnd) {
+        m_grid.SetFocusCell(cell.first, cell.second);
+        m_grid.EnsureVisible(cell.first, cell.second);
+    }
+    return true;
+}
+
 void CPatternDlg::OnSave()
 {
+    // A pattern with an entry that does not read is not written: the file
+    // would hold the offset without the value typed.
+    if (TellRefusedCell())
+        return;
     CFileBrowse browse;
     browse.SetTitle(CString(CLoadStr(IDS_SAVE_TITLE)));
     browse.SetFlags(FB_SAVE | FB_ASK_OVERWRITE);

@@ -2,6 +2,9 @@
 // with a small preview, opened from and saved to pattern files.
 #pragma once
 
+#include <map>
+#include <utility>
+
 #include "app/figures/Pattern.h"
 #include "app/mainframe/XGDialog.h"
 #include "app/mapview/NDCControl.h"
@@ -64,4 +67,16 @@ private:
     CString m_strPath;
     PatternList m_pattern;
     int m_bModified = 0;
+    // Cells holding a refused entry, by grid row and column: the text as
+    // typed and why it was refused. The pattern takes nothing from them.
+    struct Refused {
+        CString text;
+        CString reason;
+    };
+    std::map<std::pair<int, int>, Refused> m_refused;
+
+public:
+    // True while a cell holds a refused entry: the first one is told
+    // (what it holds and why) and given the focus.
+    bool TellRefusedCell();
 };

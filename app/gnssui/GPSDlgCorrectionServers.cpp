@@ -38,6 +38,7 @@ enum : UINT {
     kPassword = 15957,
     kRoot = 15958,
     kCredentialsDoNotFit = 15943,
+    kUserNameColon = 38191,
 };
 
 enum FormItem { Description, Address, Port, Gga, User, Password };
@@ -293,6 +294,13 @@ int CGPSDlgCorrectionServers::ReadTree()
             prompt.ShowMessage(Text(kCredentialsDoNotFit));
             return 0;
         }
+    }
+    // Basic authentication joins the user name and the password at a
+    // colon: one in the name would send its rest as the password.
+    if (auto* user = dynamic_cast<COptionTreeItemEdit*>(m_items[User]); user && user->GetText().Find(L':') >= 0) {
+        CPrompt prompt(GetTitle());
+        prompt.ShowMessage(Text(kUserNameColon));
+        return 0;
     }
     text(Description, m_current->description);
     text(Address, m_current->address);

@@ -1,6 +1,7 @@
 #include "app/gnssui/PageGPSCfgMod.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,7 @@ enum : UINT {
     kBadPort = 15949,
     kBadBaseId = 41717,
     kCredentialsDoNotFit = 15943,
+    kUserNameColon = 38191,
 };
 
 // Connection modes: value, label, offered to rover or reference.
@@ -527,6 +529,13 @@ int CPageGPSCfgMod::Validate(UINT& problem, int& item) const
     }
     if ((mode == 8 || mode == 16) && !hostNames && !dotted(p.NTRIP.IPAddress)) {
         problem = kBadAddress;
+        return 0;
+    }
+    // Basic authentication joins the user name and the password at a
+    // colon: one in the name would send its rest as the password.
+    if ((mode == 8 || mode == 16) && std::strchr(p.NTRIP.Username, ':')) {
+        problem = kUserNameColon;
+        item = NtripUser;
         return 0;
     }
     if (mode == 32 && !dotted(p.PPP.IPAddress)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/gnss/G2.h"
@@ -492,9 +493,14 @@ COptionTreeItem* CSettingsDlg::FindInvalidRow(CString& message) const
     }
     for (UINT label : {ROW_CUT_SLOPE, ROW_FILL_SLOPE, ROW_VIEW_RES, ROW_HUD_FONT}) {
         if (COptionTreeItemEdit* row = Edit(label)) {
+            // The box names the row and says what is wrong with its text.
             double value = 0.0;
-            if (!row->GetEditDouble(value) || !(value > 0.0)) {
-                message = row->GetLabelText();
+            kv::entry::NumberRules rules;
+            rules.required = true;
+            rules.positive = true;
+            CString why;
+            if (!kv::entry::ReadNumberText(row->GetText(), &value, rules, &why)) {
+                message = row->GetLabelText() + L": " + why;
                 return row;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -38,6 +39,8 @@ constexpr int kImageCancel = 593;
 constexpr int kBrowseOpen = 2;
 // Keypad and inverse tool; keypad, point list, point browser and select-point tool.
 constexpr UINT kRotationEntry = 258;
+// The title of a refused rotation: the angle evaluator's.
+constexpr UINT kRotationTitle = 15595;
 constexpr UINT kTargetEntry = 312;
 constexpr int kPickPoints = 2;
 constexpr int kPickMarkerKey = 5;
@@ -187,17 +190,36 @@ void CTemplateOpenToolbar::OnTargetEntered()
         OnTargetChanged();
 }
 
-void CTemplateOpenToolbar::ReadRotation(int showMessage)
+bool CTemplateOpenToolbar::ReadRotation(int showMessage)
 {
     if (!m_editRotation.m_hWnd)
-        return;
+        return true;
     m_editRotation.GetWindowText(m_rotationText);
-    double value = UNSET_VALUE;
-    if (CSurveyUtility* util = Util())
-        value = util->EvalDirectionInput(m_rotationText, 0, 0, showMessage, nullptr, 0, 1, 1);
-    m_rotation = value > UNSET_VALUE ? value : 0.0;
+    CSurveyUtility* util = Util();
+    if (!util)
+        return false;
+    // A text that does not read leaves the rotation as it was: the
+    // template is never placed at a rotation nobody typed. Told when the
+    // field is left, the text staying for the surveyor to correct.
+    // Typing shows each text that reads as it comes; one that does not
+    // puts the template back at the rotation last entered.
+    double value = m_enteredRotation;
+    bool read = true;
+    if (showMessage == 1) {
+        read = kv::entry::ReadDirection(*util, &m_editRotation, CString(CLoadStr(kRotationTitle)), &value, 0, 1);
+    } else {
+        CString error;
+        const double typed = util->EvalDirectionInput(m_rotationText, 0, 0, 0, &error, 0, 1, 1);
+        read = error.IsEmpty();
+        if (read && !CString(m_rotationText).Trim().IsEmpty())
+            value = typed;
+    }
+    m_rotation = read ? value : m_enteredRotation;
+    if (read && showMessage == 1)
+        m_enteredRotation = m_rotation;
     PlaceOnTarget();
     RedrawMarkers(0);
+    return read;
 }
 
 void CTemplateOpenToolbar::OnRotationChanged()
@@ -210,8 +232,8 @@ void CTemplateOpenToolbar::OnRotationEntered()
 {
     if (m_writing || !GetInitialized())
         return;
-    ReadRotation(1);
-    Refresh();
+    if (ReadRotation(1))
+        Refresh();
 }
 
 void CTemplateOpenToolbar::Refresh()
@@ -263,6 +285,10 @@ void CTemplateOpenToolbar::OnNext()
             SetStep(2);
         return;
     }
+    // The rotation still being typed, or refused and still there, is read
+    // first: a refused one creates nothing.
+    if (!kv::entry::ReadPendingEntries(this, {IDC_TO_ROTATION}, [this](int) { return ReadRotation(1); }))
+        return;
     if (m_template && m_target)
         m_template->CreateInJob(m_target);
     Close();

@@ -57,7 +57,9 @@ private:
     void SetUpControls();
     void Layout();
     void Close();
-    void ReadRotation(int showMessage);
+    // The rotation field read (showMessage 1: refused with a word when it
+    // does not read); false, the rotation unchanged, when it does not.
+    bool ReadRotation(int showMessage);
     void PlaceOnTarget();
 
     CStatic m_rotationLabel, m_targetLabel;
@@ -68,6 +70,8 @@ private:
     int m_step = 1;
     CgPoint* m_target = nullptr;
     double m_rotation = 0.0;
+    // The rotation last entered (the field left with a text that reads).
+    double m_enteredRotation = 0.0;
     // Writing the entries reports a change: that must not read them back.
     bool m_writing = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/core/EntryRefusal.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mapview/DPStore.h"
 #include "app/mapview/NDCModel.h"
@@ -42,6 +43,8 @@ void CloseGrid(NDCView* view)
 }  // namespace
 
 namespace {
+// The title of a refused distance: the distance evaluator's.
+constexpr UINT kDistanceTitle = 15594;
 // The edits in the order of their values.
 constexpr int kEditIds[8] = {C3DSettingsDlg::IDC_3DS_EAST,      C3DSettingsDlg::IDC_3DS_NORTH,
                              C3DSettingsDlg::IDC_3DS_ELEV,      C3DSettingsDlg::IDC_3DS_HEIGHT,
@@ -132,23 +135,43 @@ void C3DSettingsDlg::UpdateFields()
         UpdateData(FALSE);
 }
 
-void C3DSettingsDlg::OnEditKillFocus()
+bool C3DSettingsDlg::ReadFields()
 {
     UpdateData(TRUE);
     CSurveyUtility* survey = Survey();
     if (!survey)
-        return;
+        return false;
     double* targets[8] = {&gridOrigin.easting, &gridOrigin.northing, &gridOrigin.elevation, &gridHeight,
                           &gridWidth,          &gridSpacingY,        &gridSpacingX,        &vertGridHeight};
-    for (int i = 0; i < 8; ++i)
-        *targets[i] = survey->EvalDistanceInput(m_texts[i], 0, 0, 0, nullptr, 1, 1);
-    if (xyGridOn == 1)
+    // Every field reads whole or keeps its value: a text that does not read
+    // is refused where it was typed (once), and the grid is not drawn from
+    // the others meanwhile.
+    bool all = true;
+    for (int i = 0; i < 8; ++i) {
+        CString error;
+        const double value = survey->EvalDistanceInput(m_texts[i], 0, 0, 0, &error, 1, 1);
+        if (error.IsEmpty()) {
+            *targets[i] = value;
+            continue;
+        }
+        all = false;
+        CWnd* field = GetDlgItem(kEditIds[i]);
+        if (!kv::entry::HoldsRefusedEntry(field))
+            kv::entry::Refuse(field, CString(CLoadStr(kDistanceTitle)), error);
+    }
+    return all;
+}
+
+void C3DSettingsDlg::OnEditKillFocus()
+{
+    if (ReadFields() && xyGridOn == 1)
         ApplyXYGrid(1);
 }
 
 void C3DSettingsDlg::OnPickOrigin()
 {
-    UpdateData(TRUE);
+    if (!ReadFields())
+        return;
     EndDialog(kPickOrigin);
 }
 
@@ -188,6 +211,10 @@ void C3DSettingsDlg::OnDefaults()
 
 void C3DSettingsDlg::OnOK()
 {
+    // A field holding a refused entry keeps the dialog open: nothing is
+    // drawn or kept from it.
+    if (!ReadFields())
+        return;
     ApplyXYGrid(xyGridOn);
     CXGDialog::OnOK();
 }

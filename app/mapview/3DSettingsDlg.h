@@ -65,6 +65,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnEditKillFocus();
+    // Every field read into its value; false when one does not read (it is
+    // refused, its value kept).
+    bool ReadFields();
     afx_msg void OnPickOrigin();
     afx_msg void OnXYFaces();
     afx_msg void OnVertFaces();

@@ -910,12 +910,13 @@ void NDCDxf::WriteFigures(CFigures& figures, int splineResolution)
             const SegmentPnt* next = node->next;
             const bool arcStart = next && (next->type == SegmentPnt::kArc1 || next->type == SegmentPnt::kArc2 ||
                                            next->type == SegmentPnt::kArc3Point);
-            int kind = node->type;
-            if (kind == SegmentPnt::kLine && node->prev && node->prev->type == SegmentPnt::kSpline)
-                kind = SegmentPnt::kSpline;
             if (arcStart) {
-                if (!next->next)
+                // An arc begun and not ended is the straight line to its
+                // middle node, as the map draws it.
+                if (!next->next) {
+                    vertex(node->pnt);
                     continue;
+                }
                 const SegmentPnt* after = next->next;
                 int ok = 0;
                 if (next->type == SegmentPnt::kArc3Point)
@@ -940,25 +941,13 @@ void NDCDxf::WriteFigures(CFigures& figures, int splineResolution)
                 node = node->next;
                 continue;
             }
-            if (kind == SegmentPnt::kLine) {
-                vertex(node->pnt);
-            } else if (kind == SegmentPnt::kSpline && node->prev) {
-                const SegmentPnt* prev = node->prev;
-                const Pnt* p0 = prev->type == SegmentPnt::kSpline && prev->prev ? &prev->prev->pnt : nullptr;
-                const Pnt* p3 = node->type == SegmentPnt::kSpline && next ? &next->pnt : nullptr;
-                spline_init(p0, &prev->pnt, &node->pnt, p3, static_cast<double>(splineResolution));
-                double e = 0, n = 0, z = 0;
-                bool first = true;
-                for (int i = 0; i < kMaxPieceVertices && spline_getNextXY(&e, &n, &z); ++i) {
-                    if (first) {
-                        first = false;
-                        continue;
-                    }
-                    Pnt p;
-                    p.InitPnt();
-                    p.SetCoords(e, n, z);
+            // The first node starts the polyline whatever its type: a
+            // figure begun with the spline command has a spline node there.
+            if (CFigures::EndsSplineSpan(node)) {
+                for (const Pnt& p : CFigures::SplineSpanVertices(node, static_cast<double>(splineResolution)))
                     vertex(p);
-                }
+                vertex(node->pnt);
+            } else if (node->type == SegmentPnt::kLine || !node->prev || !node->next) {
                 vertex(node->pnt);
             }
         }

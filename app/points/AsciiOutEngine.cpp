@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -349,6 +350,77 @@ CString CAsciiOutEngine::BlankDelimitedRefusal(CRawRecordCollection& records, CA
     return text;
 }
 
+CString CAsciiOutEngine::ColonDescriptions(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store)
+{
+    CAsciiOutFormatCollection* formats = spec ? spec->GetFormats() : nullptr;
+    CAsciiOutFormat* format = formats ? formats->FindByName(spec->GetOutputFormat()) : nullptr;
+    if (!format || format->GetFields().size() != 5 || format->GetFields().back() != 5)
+        return CString();
+    const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
+    if (!all)
+        parse_listStr(0, spec->GetPointRange().GetString());
+    CString named;
+    int count = 0;
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const CRawRecord* record = records.GetAt(i);
+        if (!record->GetFound() || (!all && !InParsedRange(record->GetName(), store)))
+            continue;
+        const CString desc = record->GetFieldText(5, spec);
+        if (desc.Find(L':') < 0)
+            continue;
+        if (++count <= kPointsNamed)
+            named.AppendFormat(L"%s%s \"%s\"", named.IsEmpty() ? L"" : L", ", record->GetName().GetString(),
+                               desc.GetString());
+    }
+    if (count == 0)
+        return CString();
+    if (count > kPointsNamed)
+        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), count - kPointsNamed);
+    CString text;
+    text.Format(CString(CLoadStr::ForCount(kStrColonDescriptions, kStrColonDescription, count)).GetString(), count,
+                named.GetString());
+    return text;
+}
+
+CString CAsciiOutEngine::UnknownListNames(const CString& list, CSvPnts* store, bool* noneKnown)
+{
+    if (noneKnown)
+        *noneKnown = false;
+    if (list.CompareNoCase(L"All") == 0 || !store)
+        return CString();
+    parse_listStr(0, list.GetString());
+    CString named;
+    int unknown = 0, items = parse_listCount();
+    for (int i = 0; i < items; ++i) {
+        const wchar_t* first = nullptr;
+        const wchar_t* second = nullptr;
+        // A range's bounds need not be points; a single name must be one.
+        if (!parse_listItem(i, &first, &second) || !first || !second || std::wcscmp(first, second) != 0)
+            continue;
+        if (store->FindPoint(first))
+            continue;
+        if (++unknown <= kPointsNamed)
+            named.AppendFormat(L"%s\"%s\"", named.IsEmpty() ? L"" : L", ", first);
+    }
+    if (unknown == 0)
+        return CString();
+    if (unknown > kPointsNamed)
+        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), unknown - kPointsNamed);
+    if (noneKnown)
+        *noneKnown = unknown == items;
+    CString text;
+    if (noneKnown && *noneKnown) {
+        text.Format(CLoadStr(kStrListNamesNone), list.GetString());
+    } else {
+        text.Format(CString(CLoadStr::ForCount(kStrListNamesUnknown, kStrListNameUnknown, unknown)).GetString(),
+                    unknown, named.GetString());
+    }
+    // Names hold no comma: one in the list is a separator meant as one.
+    if (list.Find(L',') >= 0)
+        text += L" " + CString(CLoadStr(kStrListSeparator));
+    return text;
+}
+
 namespace {
 
 // The export's failure with the system's reason when it gave one (a full
@@ -392,6 +464,9 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         progress->SetRange(0, kWriteEnd, 1);
     int ok = 0;
     int count = 0;
+    // What the result goes on to tell: names of the list that are no point,
+    // descriptions an import would split.
+    CString told;
     FILE* file = nullptr;
     CRawRecordCollection records;
     // Room for a row a point: the log names each point once or more.
@@ -413,6 +488,18 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
         AddTablePoints(records, store, spec, progress);
         if (cancelled())
             break;
+        // A list that names no point of the project is refused; one that
+        // names some is told with the result.
+        bool noneKnown = false;
+        const CString unknownNames = UnknownListNames(spec->GetPointRange(), store, &noneKnown);
+        if (noneKnown) {
+            if (error)
+                *error = unknownNames;
+            break;
+        }
+        told = unknownNames;
+        if (const CString colons = ColonDescriptions(records, spec, store); !colons.IsEmpty())
+            told += (told.IsEmpty() ? CString() : CString(L"\r\n")) + colons;
         // Refused before anything is written: a column split at a blank
         // reads back as another column's value.
         if (const CString refusal = BlankDelimitedRefusal(records, spec, store); !refusal.IsEmpty()) {
@@ -467,8 +554,11 @@ int CAsciiOutEngine::Run(const CString& outputPath, const CString& rawPath, CAsc
                 *error = NotCreatedText(outputPath, why);
         }
     } while (false);
-    if (result)
+    if (result) {
         result->Format(CLoadStr::ForCount(kStrExportResult, kStrExportResultOne, ok ? count : 0), ok ? count : 0);
+        if (ok && !told.IsEmpty())
+            *result += L"\r\n" + told;
+    }
     parse_freeMem();
     return ok;
 }

@@ -42,6 +42,16 @@ public:
     // when the file is read back: the refusal naming the points whose texts
     // hold more (empty when every point's do not).
     CString BlankDelimitedRefusal(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store);
+    // Where the format is one of the import's short layouts (five columns,
+    // the description last): the points whose
+    // description holds a colon, which the import's layouts that read the
+    // description to the end of the line split into code and note; empty
+    // when none.
+    CString ColonDescriptions(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store);
+    // The names of a point list that name no stored point (ranges are not
+    // looked at); noneKnown when every item is such a name. Empty when all
+    // are points or the list is "All".
+    static CString UnknownListNames(const CString& list, CSvPnts* store, bool* noneKnown);
     int IsInRange(const CString& range, const CString& name, CSvPnts* store);
     // The column title of a field type; empty for 0 and unknown types.
     static CString GetFieldName(int type);

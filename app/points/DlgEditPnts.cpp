@@ -58,6 +58,8 @@ constexpr UINT IDS_USE_ALTERNATIVE = 29113;
 constexpr UINT IDS_ALLOW_ALPHA = 29114;
 constexpr UINT IDS_NO_POSITION = 29115;
 constexpr UINT IDS_DESC_CHARACTERS = 29116;
+// A name whose next one would be longer than a name may be.
+constexpr UINT IDS_NO_NEXT_NAME = 38193;
 constexpr UINT IDS_NEW_CODE = 29117;
 constexpr UINT IDS_TARGET_HEIGHT = 29118;
 constexpr UINT IDS_ANTENNA_HEIGHT = 29119;
@@ -796,6 +798,11 @@ bool CDlgEditPnts::StorePoint()
         if (CSetupManager* setup = app ? app->GetSetupManager() : nullptr) {
             CString next = m_pnt.GetIdTxt();
             store->GetPntNames().IncrementName(next);
+            // A name that cannot go on within 32 characters is said so: the
+            // surveyor types the next one rather than meet the store's
+            // "in use" at the next point.
+            if (next == m_pnt.GetIdTxt())
+                Tell(Formatted(IDS_NO_NEXT_NAME, next));
             setup->SetNextPointId(next);
         }
     }

@@ -128,7 +128,15 @@ bool CDlgExportDXF::ReadTextHeight(double* height)
     if (CWnd* label = GetDlgItem(IDC_DX_TEXT_HEIGHT_LABEL))
         label->GetWindowText(title);
     title.Remove(L':');
-    return kv::entry::ReadNumber(field, title, height, rules);
+    if (!kv::entry::ReadNumber(field, title, height, rules))
+        return false;
+    // A height no drawing can show (1e-7) or one wider than any site is
+    // refused with the range a label's height has.
+    if (*height < 0.001 || *height > 1000.0) {
+        kv::entry::RefuseOutOfRange(field, title, L"0.001", L"1000");
+        return false;
+    }
+    return true;
 }
 
 void CDlgExportDXF::OnKillFocusTextHeight()

@@ -94,12 +94,15 @@ constexpr int kLinesNamed = 20;
 constexpr UINT kHeaderQuestion = 29440;
 constexpr UINT kHeaderUsed = 29441;
 constexpr UINT kAxesQuestion = 31440;
+constexpr UINT kTwinQuestion = 38150, kTwinRead = 38151, kTwinLeftOut = 38152, kTwinAsNote = 38153,
+               kTwinStopped = 38154;
 constexpr UINT kChooserTitle = 20428;
 const int kRoles[] = {1, 2, 3, 8, 4, 5, 6, 7};
 
 struct Field {
     CString text;
     int start;  // where it starts in the line
+    bool quoted = false;
 };
 
 // Splits a line. At commas every comma ends a field: an empty one is a
@@ -128,6 +131,7 @@ std::vector<Field> Fields(const CString& line, wchar_t delimiter)
         while (k < n && line[k] == L' ')
             ++k;
         if (k < n && line[k] == L'"') {
+            field.quoted = true;
             for (++k; k < n; ++k) {
                 if (line[k] == L'"') {
                     if (k + 1 < n && line[k + 1] == L'"') {
@@ -352,6 +356,8 @@ void CDlgImportXYZ::OnOK()
     }
     if (m_bHeaderUsed)
         text += L"\r\n" + CString(CLoadStr(kHeaderUsed));
+    if (!m_strTwinColumns.IsEmpty())
+        text += L"\r\n" + m_strTwinColumns;
     // A failure says itself where the import stopped.
     if (!m_strFailure.IsEmpty())
         text += L"\r\n" + m_strFailure;
@@ -577,20 +583,32 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
                     rest = rest.Left(rest.GetLength() - 1);
                     rest.TrimRight(L" \t");
                 }
-                // A quoted last field is the export's: its text is the
-                // description.
-                if (!rest.IsEmpty() && rest[0] == L'"' && &field == &fields.back())
-                    rest = CString(token).Trim(L" \t");
-                textCut = rest.GetLength() > Pnt::DESC_MAX || textCut;
-                rest = rest.Left(Pnt::DESC_MAX);
-                if (rest.Find(L':') >= 0) {
-                    wchar_t code[FCODE_PART_MAX + 1] = {};
-                    wchar_t note[FCODE_PART_MAX + 1] = {};
-                    fcode_brkDesc(rest.GetString(), 0, 0, code, nullptr, note);
-                    textCut = !pnt.SetDesc(CString(code)) || textCut;
-                    textCut = !pnt.SetNote(CString(note)) || textCut;
+                // Quoted fields are read without their quotes, as the
+                // export writes a text that holds the delimiter.
+                const auto at = static_cast<size_t>(&field - fields.data());
+                const bool quoted = std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(at), fields.end(),
+                                                [](const Field& f) { return f.quoted; });
+                if (quoted) {
+                    rest.Empty();
+                    for (size_t f = at; f < fields.size(); ++f) {
+                        if (f > at)
+                            rest += delimiter;
+                        rest += fields[f].quoted ? fields[f].text : CString(fields[f].text).Trim(L" \t");
+                    }
+                    rest.Trim(L" \t");
+                }
+                // The code and the note the export joins with a colon, each
+                // whole; the text after the first colon is the note.
+                const int colon = rest.Find(L':');
+                if (colon >= 0) {
+                    CString code = rest.Left(colon);
+                    CString note = rest.Mid(colon + 1);
+                    code.Trim(L" \t");
+                    note.Trim(L" \t");
+                    textCut = !pnt.SetDesc(code) || textCut;
+                    textCut = !pnt.SetNote(note) || textCut;
                 } else {
-                    pnt.SetDesc(rest);
+                    textCut = !pnt.SetDesc(rest) || textCut;
                 }
                 taken = limit;  // the rest of the line is used up
             }
@@ -778,6 +796,59 @@ int CDlgImportXYZ::AskAxes(const std::vector<int>& columns, const std::string& b
     return prompt.AskYesNo(text, likely) == 1 ? 1 : 0;
 }
 
+bool CDlgImportXYZ::ResolveTwinColumns(std::vector<int>& columns, const std::string& bytes, kv::TextKind kind)
+{
+    const CString line(kv::decode_text(bytes, kind));
+    const std::vector<Field> fields = Fields(line, m_delimiter);
+    auto title = [&](size_t c) { return c < fields.size() ? CString(fields[c].text).Trim() : CString(); };
+    auto kindOf = [](int role) {
+        CString word = CAsciiOutEngine::GetFieldName(role + 1);
+        word.MakeLower();
+        return word;
+    };
+    auto told = [this](const CString& line) {
+        if (!m_strTwinColumns.IsEmpty())
+            m_strTwinColumns += L"\r\n";
+        m_strTwinColumns += line;
+    };
+    for (size_t first = 0; first < columns.size(); ++first) {
+        for (size_t second = first + 1; second < columns.size() && columns[first] >= 0; ++second) {
+            const int role = columns[first];
+            if (columns[second] != role)
+                continue;
+            const int a = static_cast<int>(first) + 1, b = static_cast<int>(second) + 1;
+            CString text;
+            // A code and a description side by side: both are kept.
+            if (role == 4 && std::find(columns.begin(), columns.end(), 5) == columns.end()) {
+                columns[second] = 5;
+                text.Format(CLoadStr(kTwinAsNote), title(second).GetString(), b, title(first).GetString(), a);
+                told(text);
+                continue;
+            }
+            text.Format(CLoadStr(kTwinQuestion), kindOf(role).GetString(), title(first).GetString(), a,
+                        title(second).GetString(), b);
+            CString readFirst, readSecond;
+            readFirst.Format(CLoadStr(kTwinRead), title(first).GetString());
+            readSecond.Format(CLoadStr(kTwinRead), title(second).GetString());
+            CPrompt prompt{CString(CLoadStr(kSkipTitle))};
+            prompt.SetOkButton(readFirst);
+            prompt.SetExtraButton(readSecond);
+            const int answer = prompt.AskThreeWay(text, 1);
+            if (answer != 1 && answer != IDC_XG_EXTRA) {
+                m_strFailure.Format(CLoadStr(kTwinStopped), kindOf(role).GetString());
+                return false;
+            }
+            const size_t dropped = answer == 1 ? second : first;
+            const size_t kept = answer == 1 ? first : second;
+            columns[dropped] = -1;
+            text.Format(CLoadStr(kTwinLeftOut), title(dropped).GetString(), static_cast<int>(dropped) + 1,
+                        title(kept).GetString(), static_cast<int>(kept) + 1, kindOf(role).GetString());
+            told(text);
+        }
+    }
+    return true;
+}
+
 bool CDlgImportXYZ::HeaderAgrees(const std::vector<int>& columns, int format, int order)
 {
     const int limit = format == 0 || format == 1 ? 12 : 5;
@@ -815,6 +886,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     m_bEndedEarly = 0;
     m_bSkipAll = 0;
     m_bHeaderUsed = 0;
+    m_strTwinColumns.Empty();
     m_skippedLines.clear();
     m_strFailure.Empty();
     CSvPnts* store = target.store;
@@ -902,6 +974,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
     // is asked whether to read them as it names them, since a northing
     // read as an easting lands thousands of kilometres away.
     std::vector<int> header, columns;
+    bool stopped = false;
     auto takeHeader = [&]() {
         if (!HeaderColumns(bytes, m_delimiter, kind, header))
             return false;
@@ -910,6 +983,12 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         // are: geodetic grids (Swiss, Czech) make Y the easting.
         if (HeaderNamesAxes(header))
             ResolveAxes(header, order == 3 ? false : AskAxes(header, bytes, kind) == 1);
+        // Read as named, a second column of one kind would overwrite the
+        // first's value unseen.
+        if (!ResolveTwinColumns(header, bytes, kind)) {
+            stopped = true;
+            return true;
+        }
         if (!HeaderAgrees(header, m_nFormat, order) && AskHeader(header, bytes, kind, order)) {
             columns = header;
             m_bHeaderUsed = 1;
@@ -997,7 +1076,7 @@ int CDlgImportXYZ::ImportFile(const Target& target)
         }
         return true;
     };
-    while (ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
+    while (!stopped && ReadFileLine(file, bytes, kMaxLine, overlong, got)) {
         ++lineNumber;
         charsRead += got;
         sinceUpdate += got;
@@ -1017,8 +1096,11 @@ int CDlgImportXYZ::ImportFile(const Target& target)
             continue;
         const bool first = firstContent;
         firstContent = false;
-        if (first && takeHeader())
+        if (first && takeHeader()) {
+            if (stopped)
+                break;
             continue;
+        }
         if (parsed == LineResult::Bad) {
             if (!skip(lineNumber, whyText) || !checkpoint())
                 break;

@@ -76,6 +76,9 @@ public:
     // After ImportFile: 1 when the columns were read as the file's header
     // line named them rather than in the layout's order.
     int GetHeaderUsed() const { return m_bHeaderUsed; }
+    // What the last import did with two columns the header named as one
+    // kind (one line each), for the closing message.
+    const CString& GetTwinColumnsText() const { return m_strTwinColumns; }
     // After ImportFile: what the surveyor is told beyond the count (a file
     // that is not text, a write that failed and what it left out); empty
     // when nothing went wrong.
@@ -185,6 +188,11 @@ private:
     int AskHeader(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind, int order);
     // Whether the header's Y is the easting (1) or its X (0).
     int AskAxes(const std::vector<int>& columns, const std::string& bytes, kv::TextKind kind);
+    // Two columns the header names as one kind: a second description is
+    // read as the note where no column is the note; otherwise the surveyor
+    // chooses the one read, told which column the choice leaves out. What
+    // was done goes to the closing message. false: the surveyor stopped.
+    bool ResolveTwinColumns(std::vector<int>& columns, const std::string& bytes, kv::TextKind kind);
     // Northing, easting and elevation (job unit) of a geodetic line (latitude
     // and longitude in degrees, ellipsoidal height in the job unit) through
     // the project's coordinate system; false when it cannot be converted.
@@ -203,6 +211,8 @@ private:
     int m_bEndedEarly = 0;
     int m_bSkipAll = 0;
     int m_bHeaderUsed = 0;
+    // What ResolveTwinColumns did, for the closing message.
+    CString m_strTwinColumns;
     std::vector<int> m_skippedLines;
     CString m_strFailure;
     // The project's coordinate system for geodetic lines: 0 not loaded yet,

@@ -35,6 +35,9 @@ constexpr UINT kStrRawNotOpened = 16304;
 constexpr UINT kStrExportResult = 16305;
 constexpr UINT kStrExportResultOne = 37651;
 constexpr UINT kStrOneWordColumns = 31441, kStrOneWordColumnsOne = 31442, kStrAndMorePoints = 31443;
+constexpr UINT kStrColonDescriptions = 38160, kStrColonDescription = 38161;
+constexpr UINT kStrListNamesNone = 38162, kStrListSeparator = 38163, kStrListNamesUnknown = 38164,
+               kStrListNameUnknown = 38165;
 constexpr UINT kStrAsciiExportTitle = 16055;
 constexpr UINT kStrAsciiFileTitle = 16054;
 constexpr UINT kStrFieldBookTitle = 22013;

@@ -183,11 +183,16 @@ void CFieldBookExport::WriteFieldBookFigure(FILE* file, const FigInfo* figure)
     if (!file || !figure || !figure->first)
         return;
     WriteFieldBookFigureLine(file, L"BEG", figure);
+    // Set between the MCS and the MCE of a smooth curve. A node's type is
+    // the kind of the segment that ends at it: the curve opens at the node
+    // in front of its first spline node, whatever that node's own type (a
+    // figure begun with the spline command has one on its first node too),
+    // and runs through the node after its last one, as the map draws it.
     bool curve = false;
     const SegmentPnt* n = figure->first;
     while (n) {
         const SegmentPnt* m = n->next;
-        if (n->type != SegmentPnt::kLine && n->type != SegmentPnt::kSpline) {
+        if (n->type != SegmentPnt::kLine && n->type != SegmentPnt::kSpline && n != figure->first) {
             n = m;
             continue;
         }
@@ -196,14 +201,15 @@ void CFieldBookExport::WriteFieldBookFigure(FILE* file, const FigInfo* figure)
                 WriteFieldBookNode(file, n->pnt);
             break;
         }
-        if (n->type == SegmentPnt::kSpline && m->type != SegmentPnt::kSpline) {
+        const bool inCurve = curve;
+        if (curve && m->type != SegmentPnt::kSpline) {
             WriteFieldBookNode(file, n->pnt);
             WriteFieldBookNode(file, m->pnt);
             Line(file, L"MCE");
             curve = false;
         }
         if (m->type == SegmentPnt::kSpline) {
-            if (n->type != SegmentPnt::kSpline) {
+            if (!curve) {
                 Line(file, L"MCS");
                 curve = true;
             }
@@ -214,7 +220,7 @@ void CFieldBookExport::WriteFieldBookFigure(FILE* file, const FigInfo* figure)
         const SegmentPnt* e = m->next;
         switch (m->type) {
         case SegmentPnt::kLine:
-            if (n->type != SegmentPnt::kSpline) {
+            if (!inCurve) {
                 WriteFieldBookNode(file, n->pnt);
                 WriteFieldBookNode(file, m->pnt);
             }
@@ -222,11 +228,13 @@ void CFieldBookExport::WriteFieldBookFigure(FILE* file, const FigInfo* figure)
             break;
         case SegmentPnt::kArc1:
         case SegmentPnt::kArc2:
+            // The arc's end starts the next segment: going on past it would
+            // leave that segment, and a last node, out of the book.
             WriteFieldBookNode(file, n->pnt);
             WriteFieldBookNode(file, m->pnt);
             if (e) {
                 WriteFieldBookNode(file, e->pnt);
-                n = e->next;
+                n = e;
             } else {
                 n = m->next;
             }

@@ -62,6 +62,14 @@ constexpr unsigned short kDescWidth = 64;
 // Rows between two looks at the progress window.
 constexpr long kRowsPerLook = 256;
 
+// The smooth curves' density, the map's and the DXF export's: the program's
+// view resolution.
+double SplineDensity()
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    return app ? static_cast<double>(app->GetViewRes()) : 10.0;
+}
+
 void PutBig32(std::string& b, std::int32_t v)
 {
     for (int s = 24; s >= 0; s -= 8)
@@ -286,6 +294,11 @@ std::vector<Pnt> CFeatureDB::FigureVertices(const FigInfo* figure)
                 vertices.push_back(vertex);
             }
         } else if (Placed(node->pnt)) {
+            // A smooth curve has no shape of its own in the file: it is
+            // densified as the DXF export densifies it.
+            if (CFigures::EndsSplineSpan(node) && Placed(node->prev->pnt))
+                for (const Pnt& vertex : CFigures::SplineSpanVertices(node, SplineDensity()))
+                    vertices.push_back(vertex);
             // An arc node without a neighbour on either side is a plain
             // vertex.
             vertices.push_back(node->pnt);

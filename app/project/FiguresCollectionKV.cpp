@@ -28,4 +28,18 @@ void FiguresCollectionKV::toXml(FStream& out)
     xmlattr::endTag(out, L"SourceData");
     xmlattr::endTag(out, L"Surface");
     xmlattr::endTag(out, L"Surfaces");
+    // The chains name the points only; readers that take geometry find the
+    // figures' lines, arcs and smooth curves in plan features.
+    bool any = false;
+    for (const FigInfo* figure = figures ? figures->GetFirstFigure() : nullptr; figure && !any; figure = figure->next)
+        any = CFigures::HasPlanGeometry(figure);
+    if (!any)
+        return;
+    xmlattr::startTag(out, L"PlanFeatures");
+    xmlattr::text(out, L"name", CString(CLoadStr(IDS_LINEWORK)));
+    out.write(L">");
+    const double density = app ? static_cast<double>(app->GetViewRes()) : 10.0;
+    for (const FigInfo* figure = figures->GetFirstFigure(); figure; figure = figure->next)
+        figures->WritePlanFeature(out, figure, density);
+    xmlattr::endTag(out, L"PlanFeatures");
 }

@@ -5,6 +5,7 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "app/rawdata/RawRecord.h"
 #include "app/rawdata/TDSRaw.h"
 #include "compute/StatusRecords.h"
 #include "framework/CWinApp.h"
@@ -52,9 +53,11 @@ CString CutFillText(const Words& words, double vh)
 class Line {
 public:
     explicit Line(int precision) : m_precision(precision) {}
+    // A text that holds a comma or a quote is quoted as CSV is: a bare one
+    // would shift the columns after it.
     Line& text(const CString& value)
     {
-        add(value);
+        add(CRawRecord::Column(value, 0));
         return *this;
     }
     // Numbers as the log's records write them: an unset one is an empty

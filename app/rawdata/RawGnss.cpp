@@ -237,8 +237,8 @@ void CTDSRaw::WriteGnssStore(Pnt point)
 {
     ClearDefaultDescription(point);
     CString text;
-    text.Format(L"GS,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(FormatNumber(point.northing, 4)),
-                S(FormatNumber(point.easting, 4)), S(FormatNumber(point.elevation, 4)), S(point.GetDesc()));
+    text.Format(L"GS,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(ExactNumber(point.northing, 4)),
+                S(ExactNumber(point.easting, 4)), S(ExactNumber(point.elevation, 4)), S(point.GetDesc()));
     WriteLine(text);
 }
 
@@ -248,8 +248,8 @@ void CTDSRaw::WriteGnssStake(Pnt point)
     if (m_timeStamp)
         WriteJobHeader(0);
     CString text;
-    text.Format(L"GK,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(FormatNumber(point.northing, 4)),
-                S(FormatNumber(point.easting, 4)), S(FormatNumber(point.elevation, 4)), S(point.GetDesc()));
+    text.Format(L"GK,PN%s,N %s,E %s,EL%s,--%s", S(point.GetIdTxt()), S(ExactNumber(point.northing, 4)),
+                S(ExactNumber(point.easting, 4)), S(ExactNumber(point.elevation, 4)), S(point.GetDesc()));
     WriteLine(text);
 }
 

@@ -450,8 +450,11 @@ int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, boo
     // reading again before a LandXML export.
     if (code == L"SC")
         m_scansLogged = true;
-    if (code == L"--" && !m_recompute && !m_cutSheet)
+    if (code == L"--" && !m_recompute && !m_cutSheet) {
         InterpretSetupInstrument(line);
+        if (!check)
+            InterpretPointNote(line);
+    }
     if (m_surveyRebuild && !check) {
         if (code == L"JB")
             return RebuildSurveyName(line);
@@ -517,6 +520,24 @@ int CTDSRaw::Dispatch(const CString& code, const CString& line, TscStat& st, boo
     }
     // Notes and every record that changes nothing here.
     return 1;
+}
+
+void CTDSRaw::InterpretPointNote(const CString& line)
+{
+    const std::wstring_view text = line.str();
+    const std::wstring_view prefix = kPointNotePrefix;
+    if (text.substr(0, prefix.size()) != prefix)
+        return;
+    // A point name holds no comma: the note runs from its key to the end.
+    const size_t comma = text.find(L',', prefix.size());
+    if (comma == std::wstring_view::npos || text.substr(comma + 1, 2) != std::wstring_view(L"NT"))
+        return;
+    std::wstring_view note = text.substr(comma + 3);
+    while (!note.empty() && (note.back() == L'\r' || note.back() == L'\n'))
+        note.remove_suffix(1);
+    m_readNote.name.str().assign(text.data() + prefix.size(), comma - prefix.size());
+    m_readNote.text.str().assign(note.data(), note.size());
+    m_readNote.held = true;
 }
 
 int CTDSRaw::InterpretUnits(const CString& line, bool check)

@@ -13,6 +13,11 @@ const wchar_t* S(const CString& s) { return static_cast<const wchar_t*>(s); }
 
 // A number field: empty when unset, unsigned when it rounds to zero.
 CString N(double value, int decimals) { return CTDSRaw::FormatNumber(value, decimals); }
+// The same for a value a reading gives back (a coordinate, the design and
+// the difference a cut sheet gives the staked point from): exact.
+CString X(double value, int decimals) { return CTDSRaw::ExactNumber(value, decimals); }
+// The slope distance of an observation, exact; unset as the value reads.
+CString D(const Shot& observation) { return CTDSRaw::FormatExact(observation.slopeDist, 4); }
 
 // The name a record gives a point that may be missing: "0" for none.
 CString NameOrZero(const Pnt* pnt)
@@ -41,8 +46,8 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
         return;
     CString text;
     if (!backsightOnly) {
-        text.Format(L"OC,OP%s,N %s,E %s,EL%s,--%s", S(occupied->GetIdTxt()), S(N(occupied->northing, 4)),
-                    S(N(occupied->easting, 4)), S(N(occupied->elevation, 4)), S(occupied->GetDesc()));
+        text.Format(L"OC,OP%s,N %s,E %s,EL%s,--%s", S(occupied->GetIdTxt()), S(X(occupied->northing, 4)),
+                    S(X(occupied->easting, 4)), S(X(occupied->elevation, 4)), S(occupied->GetDesc()));
         WriteLine(text);
         CString date;
         CString time;
@@ -55,9 +60,9 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
                 S(FormatAngle(observation.hz, -1)));
     WriteLine(text);
     if (!backsightOnly) {
-        text.Format(L"BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", S(occupied->GetIdTxt()), S(bp),
+        text.Format(L"BR,OP%s,BP%s,AR%s,ZE%s,SD%s", S(occupied->GetIdTxt()), S(bp),
                     S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
-                    observation.slopeDist);
+                    S(D(observation)));
         WriteLine(text);
     }
     // The setup holds for the instrument that measured it: a restart that
@@ -95,8 +100,8 @@ void CTDSRaw::WriteShot(const wchar_t* code, const Pnt& occupied, Pnt foresight,
     if (m_timeStamp)
         WriteJobHeader(0);
     CString text;
-    text.Format(L"%s,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", code, S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
-                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
+    text.Format(L"%s,OP%s,FP%s,AR%s,ZE%s,SD%s,--%s", code, S(occupied.GetIdTxt()), S(foresight.GetIdTxt()),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), S(D(observation)),
                 S(foresight.GetDesc()));
     WriteLine(text);
 }
@@ -115,8 +120,8 @@ void CTDSRaw::WriteResectionObs(const CString& name, const Shot& observation)
 {
     CString text;
     if (defined(observation.slopeDist))
-        text.Format(L"RS,PN%s,CR%s,ZE%s,SD%.4f", S(name), S(FormatAngle(observation.hz, -1)),
-                    S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+        text.Format(L"RS,PN%s,CR%s,ZE%s,SD%s", S(name), S(FormatAngle(observation.hz, -1)),
+                    S(FormatAngle(observation.zenith, -1)), S(D(observation)));
     else
         text.Format(L"RS,PN%s,CR%s", S(name), S(FormatAngle(observation.hz, -1)));
     WriteLine(text);
@@ -126,8 +131,8 @@ void CTDSRaw::WriteAzimuthObs(const Pnt& from, Pnt to, const Shot& observation)
 {
     ClearDefaultDescription(to);
     CString text;
-    text.Format(L"OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", S(from.GetIdTxt()), S(to.GetIdTxt()),
-                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), observation.slopeDist,
+    text.Format(L"OB,OP%s,FP%s,AZ%s,ZE%s,SD%s,--%s", S(from.GetIdTxt()), S(to.GetIdTxt()),
+                S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)), S(D(observation)),
                 S(to.GetDesc()));
     WriteLine(text);
 }
@@ -139,7 +144,7 @@ CString RoundDistance(const Shot& observation)
 {
     CString out;
     if (defined(observation.slopeDist))
-        out.Format(L"%.4f", observation.slopeDist);
+        out = D(observation);
     return out;
 }
 
@@ -167,16 +172,16 @@ void CTDSRaw::WriteRoundForesight(const Pnt& occupied, const Pnt& foresight, con
 void CTDSRaw::WriteRemoteElevation(const Pnt& occupied, const Shot& observation, double elevation)
 {
     CString text;
-    text.Format(L"RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", S(occupied.GetIdTxt()), elevation,
-                S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+    text.Format(L"RE,OP%s,FE%.3f,ZE%s,SD%s,--Remote elev", S(occupied.GetIdTxt()), elevation,
+                S(FormatAngle(observation.zenith, -1)), S(D(observation)));
     WriteLine(text);
 }
 
 void CTDSRaw::WriteOffsetObs(const Shot& observation)
 {
     CString text;
-    text.Format(L"OF,AR%s,ZE%s,SD%.4f", S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
-                observation.slopeDist);
+    text.Format(L"OF,AR%s,ZE%s,SD%s", S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
+                S(D(observation)));
     WriteLine(text);
 }
 
@@ -203,12 +208,12 @@ void CTDSRaw::WriteStakeShot(const Pnt& occupied, const Pnt* stored, const Shot&
     if (stored) {
         Pnt pnt = *stored;
         ClearDefaultDescription(pnt);
-        text.Format(L"SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", S(occupied.GetIdTxt()), S(pnt.GetIdTxt()),
+        text.Format(L"SK,OP%s,FP%s,AR%s,ZE%s,SD%s,--%s", S(occupied.GetIdTxt()), S(pnt.GetIdTxt()),
                     S(FormatAngle(observation.hz, -1)), S(FormatAngle(observation.zenith, -1)),
-                    observation.slopeDist, S(pnt.GetDesc()));
+                    S(D(observation)), S(pnt.GetDesc()));
     } else {
-        text.Format(L"SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", S(occupied.GetIdTxt()), S(FormatAngle(observation.hz, -1)),
-                    S(FormatAngle(observation.zenith, -1)), observation.slopeDist);
+        text.Format(L"SK,OP%s,FP,AR%s,ZE%s,SD%s,--", S(occupied.GetIdTxt()), S(FormatAngle(observation.hz, -1)),
+                    S(FormatAngle(observation.zenith, -1)), S(D(observation)));
     }
     WriteLine(text);
 }
@@ -288,8 +293,8 @@ void CTDSRaw::WriteDesignPoint(Pnt design)
 {
     ClearDefaultDescription(design);
     CString text;
-    text.Format(L"DE,PN%s,N %s,E %s,EL%s,--%s", S(design.GetIdTxt()), S(N(design.northing, 3)),
-                S(N(design.easting, 3)), S(N(design.elevation, 3)), S(design.GetDesc()));
+    text.Format(L"DE,PN%s,N %s,E %s,EL%s,--%s", S(design.GetIdTxt()), S(X(design.northing, 3)),
+                S(X(design.easting, 3)), S(X(design.elevation, 3)), S(design.GetDesc()));
     WriteLine(text);
 }
 
@@ -299,8 +304,8 @@ void CTDSRaw::WriteStakeDeltas(const Pnt& design, const Pnt& staked)
     // left empty.
     const auto diff = [](double a, double b) { return defined(a) && defined(b) ? a - b : UNSET_VALUE; };
     CString text;
-    text.Format(L"SD,ND%s,ED%s,LD%s", S(N(diff(design.northing, staked.northing), 3)),
-                S(N(diff(design.easting, staked.easting), 3)), S(N(diff(design.elevation, staked.elevation), 3)));
+    text.Format(L"SD,ND%s,ED%s,LD%s", S(X(diff(design.northing, staked.northing), 3)),
+                S(X(diff(design.easting, staked.easting), 3)), S(X(diff(design.elevation, staked.elevation), 3)));
     WriteLine(text);
 }
 

@@ -331,6 +331,17 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
 {
     const bool longName = m_longNameInHand;
     m_longNameInHand = false;
+    // The note the log gave the point in front of this record is this
+    // store's; a log without one leaves the stored point's note.
+    bool noted = false;
+    if (m_readNote.held) {
+        CString name = point.idTxt;
+        name.Trim();
+        if (name == m_readNote.name) {
+            noted = true;
+            m_readNote.held = false;
+        }
+    }
     if (m_storing != 1) {
         NoteLoggedPoint(point.idTxt, true);
         return;
@@ -362,12 +373,19 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     }
     point.key = 0;
     point.note.Empty();
+    if (noted)
+        point.SetNote(m_readNote.text);
     CgPointKV* const existing = store->FindPoint(name);
     if (existing) {
         const int kind = existing->getPntSurv();
+        // A point this reading stored already is not one the table held:
+        // the log's later record of it is what the point became.
+        const auto key = static_cast<size_t>(existing->GetKey());
+        const bool storedHere = key < m_storedThisReading.size() && m_storedThisReading[key];
         const bool keep = (kind == 3 && !sideShot && !control) || (kind == 2 && !sideShot && !control) ||
-                          (kind == 2 && sideShot) || m_overwrite == 0;
-        point.SetNote(existing->getNote());
+                          (kind == 2 && sideShot) || (m_overwrite == 0 && !storedHere);
+        if (!noted)
+            point.SetNote(existing->getNote());
         if (keep) {
             NoteStoreOutcome(name, true, existing->GetKey());
             return;
@@ -382,6 +400,11 @@ void CTDSRaw::StoreRawPoint(Pnt& point, int sideShot, int control, int role)
     NoteStoreOutcome(name, stored || existing, existing ? existing->GetKey() : stored ? point.key : 0);
     if (!stored)
         return;
+    if (const auto key = static_cast<size_t>(existing ? existing->GetKey() : point.key); key < (1u << 28)) {
+        if (key >= m_storedThisReading.size())
+            m_storedThisReading.resize(key + 1);
+        m_storedThisReading[key] = true;
+    }
     if (sideShot != 1 && control != 1)
         return;
     // The store gave the record the stored point's key.
@@ -474,6 +497,8 @@ bool CTDSRaw::ReadPass(int mode, TscStat* status, long size, unsigned message)
     std::fseek(m_file, 0, SEEK_SET);
     m_readPosition = -1;
     m_skipped = 0;
+    m_readNote = PointNote();
+    m_storedThisReading.clear();
     m_badLines.clear();
     int stepped = 0;
     long lineNumber = 0;
@@ -779,6 +804,8 @@ int CTDSRaw::Reprocess()
     std::fseek(m_file, 0, SEEK_SET);
     m_readPosition = -1;
     m_skipped = 0;
+    m_readNote = PointNote();
+    m_storedThisReading.clear();
     m_badLines.clear();
     int stepped = 0;
     long lineNumber = 0;

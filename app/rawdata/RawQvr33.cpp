@@ -146,8 +146,11 @@ int CTDSRaw::ConvertLineToQvr33(const CString& line)
                       distance_digit());
         put_record(m_output, record);
         // The job name as the field holds it: a longer one would move the
-        // record's flags.
-        record.Format(L"10NM%-16s021111", ProjectName().Left(kNameColumns).GetString());
+        // record's flags. What it leaves out is told after the export.
+        const CString job = ProjectName();
+        if (job.GetLength() > kNameColumns)
+            m_qvr.jobNameCut = job;
+        record.Format(L"10NM%-16s021111", job.Left(kNameColumns).GetString());
         put_record(m_output, record);
     }
 

@@ -227,7 +227,13 @@ bool CRawRecord::Layout::Take(const CAsciiOutSpec* spec)
     delimType = spec->GetDelimType();
     decimals = spec->GetDecimals();
     angularFormat = spec->GetAngularFormat();
+    noteWithDescription = NoteWithDescription(fields);
     return true;
+}
+
+bool CRawRecord::NoteWithDescription(const std::vector<int>& columns)
+{
+    return columns.size() == 5 && columns.back() == 5 && std::find(columns.begin(), columns.end(), 6) == columns.end();
 }
 
 void CRawRecord::FieldsFor(const std::vector<int>& columns, Fields* keep, Fields* read)
@@ -239,6 +245,8 @@ void CRawRecord::FieldsFor(const std::vector<int>& columns, Fields* keep, Fields
     // A date is written only beside a time of the point's own.
     if (written & Bit(33))
         written |= Bit(32);
+    if (NoteWithDescription(columns))
+        written |= Bit(6);
     Fields fromLog = written & ~(kLogCoordinates | Bit(5) | Bit(6));
     // Whether the point moved since its measurement decides its GNSS values.
     if (written & kGnssTypes)
@@ -513,6 +521,13 @@ void CRawRecord::AppendField(int type, const Layout& layout, std::wstring& out) 
         return;
     case 9:
         AppendFixed(m_height, layout.decimals, out);
+        return;
+    case 5:
+        out += Text(5).GetString();
+        if (layout.noteWithDescription && !Text(6).IsEmpty()) {
+            out += L':';
+            out += Text(6).GetString();
+        }
         return;
     case 33:
         // A job date says nothing about a point without a time of its own.

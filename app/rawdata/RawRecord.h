@@ -31,10 +31,17 @@ public:
         int delimType = 0;
         int decimals = 0;
         int angularFormat = 0;
+        // The description column carries the note behind a colon.
+        bool noteWithDescription = false;
         // False when the settings, their delimiter kind or their format are
         // missing.
         bool Take(const CAsciiOutSpec* spec);
     };
+    // Whether a format's description column carries the note ("code:note"),
+    // as the import's layouts that read the description to the end of the
+    // line split it: a format of those layouts' five columns whose last is
+    // the description, and none the note.
+    static bool NoteWithDescription(const std::vector<int>& columns);
 
     // What rows that the point table completes (name, coordinates,
     // description, note) need so as to write these columns: keep, the types

@@ -472,17 +472,20 @@ int CSvPnts::StorePoint(Pnt* pnt, CgPointKV* held, int overwrite, int /*updateSu
     // (a role, a staked mark) leaves the log be: it holds the point so.
     const bool sameValues = earlier && !m_logAs && earlier->pnt.idTxt == pnt->idTxt &&
                             earlier->pnt.northing == pnt->northing && earlier->pnt.easting == pnt->easting &&
-                            earlier->pnt.elevation == pnt->elevation && earlier->pnt.desc == pnt->desc;
-    const long long logged = sameValues ? 0 : LogStore(*pnt);
+                            earlier->pnt.elevation == pnt->elevation && earlier->pnt.desc == pnt->desc &&
+                            earlier->pnt.note == pnt->note;
+    const long long logged = sameValues ? 0 : LogStore(*pnt, earlier && !earlier->pnt.note.IsEmpty());
     // The name was looked up above: a point created here is not filed yet.
     if (!m_points->StorePoint(point, created ? nullptr : point)) {
         // The log's record is taken back: a later reading of the log stores
         // what the table holds.
         if (CTDSRaw* raw = logged > 0 ? raw_log() : nullptr) {
-            if (created)
+            if (created) {
                 raw->WriteDeletePoint(pnt->idTxt);
-            else if (earlier)
+            } else if (earlier) {
+                raw->WritePointNote(earlier->pnt, !pnt->note.IsEmpty());
                 raw->WriteStorePoint(earlier->pnt);
+            }
         }
         return giveUp();
     }
@@ -515,7 +518,7 @@ CSvPnts::LogAs::~LogAs()
         m_store->m_logAs = m_outer;
 }
 
-long long CSvPnts::LogStore(const Pnt& pnt)
+long long CSvPnts::LogStore(const Pnt& pnt, bool noteCleared)
 {
     // The log's own record read back writes none: nothing to count, and no
     // look for the program's log a record of a rebuild.
@@ -528,6 +531,9 @@ long long CSvPnts::LogStore(const Pnt& pnt)
     // program around it): it is called whatever the program's log is.
     CTDSRaw* raw = raw_log();
     const long long before = raw ? raw->GetIssuedRecordCount() : 0;
+    // The note goes in front of whatever record stores the point.
+    if (raw)
+        raw->WritePointNote(pnt, noteCleared);
     if (m_logAs) {
         if (*m_logAs)
             (*m_logAs)(pnt);

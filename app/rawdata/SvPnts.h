@@ -185,9 +185,10 @@ private:
     // The point a table record names (the current record of the group's
     // table), null when the record holds no stored name.
     CgPointKV* PointOfCurrentRecord() const;
-    // The log's record of a store about to reach the table: the number of
-    // records it wrote.
-    long long LogStore(const Pnt& pnt);
+    // The log's record of a store about to reach the table, after the
+    // point's note (an empty one where noteCleared: the point it replaces
+    // had one): the number of records it wrote.
+    long long LogStore(const Pnt& pnt, bool noteCleared);
     // Moves a stored point (job units), its adjusted-point record ahead of
     // the table; a table that refuses the move leaves the point, and the
     // log, where they were. true when the table took it.

@@ -109,52 +109,29 @@ CString date_of(const ScanDateTime& time, bool wantTime)
     return out;
 }
 
-// "%.4f" of the value as the C library prints it (a conversion with a
-// precision is printf's own in the "C" locale), without the formatter's
-// cost: a bulk run writes three for every point it stores.
-void AppendFixed4(std::wstring& out, double value)
+// The exact text of a coordinate (FormatExact with 4 decimals at least)
+// appended where it goes, without the formatter's cost: a bulk run writes
+// three for every point it stores. The unset value is an empty field.
+void AppendExact4(std::wstring& out, double value)
 {
     if (CTDSRaw::IsUnsetNumber(value))
         return;
-    // Coordinates of a job lie far inside 2^52 / 10^4: there the product
-    // with 10^4 and its rounding error (fma) are the exact decimal value,
-    // rounded to the nearest, ties to even, as printf rounds it.
-    const double magnitude = std::fabs(value);
-    if (magnitude < 4.0e11) {
-        const double p = magnitude * 1e4;
-        const double error = std::fma(magnitude, 1e4, -p);
-        const double whole = std::floor(p);
-        const double fraction = p - whole;
-        auto n = static_cast<uint64_t>(whole);
-        if (fraction > 0.5 || (fraction == 0.5 && (error > 0.0 || (error == 0.0 && (n & 1) != 0))))
-            ++n;
-        const bool n_nonzero = n != 0;
-        wchar_t text[32];
-        wchar_t* end = text + 32;
-        wchar_t* at = end;
-        for (int i = 0; i < 4; ++i, n /= 10)
-            *--at = static_cast<wchar_t>(L'0' + n % 10);
-        *--at = L'.';
-        do {
-            *--at = static_cast<wchar_t>(L'0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        // A value that rounds to zero is written unsigned, as FormatNumber
-        // writes it.
-        if (std::signbit(value) && n_nonzero)
-            *--at = L'-';
-        out.append(at, end);
-        return;
-    }
     char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
-    if (r.ec == std::errc()) {
-        out.append(digits, r.ptr);
+    auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+    double back = 0.0;
+    if (written.ec != std::errc() ||
+        std::from_chars(digits, written.ptr, back, std::chars_format::fixed).ec != std::errc() || back != value)
+        written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
         return;
-    }
-    CString text;
-    text.Format(L"%.4f", value);
-    out += text.str();
+    const char* from = digits;
+    // A value that rounds to zero is written unsigned, as FormatExact
+    // writes it.
+    if (*from == '-' && std::find_if(from, static_cast<const char*>(written.ptr),
+                                     [](char c) { return c >= '1' && c <= '9'; }) == written.ptr)
+        ++from;
+    for (; from != written.ptr; ++from)
+        out += static_cast<wchar_t>(*from);
 }
 
 // Writes value converted from metres to the project's length unit.
@@ -1320,22 +1297,48 @@ void CTDSRaw::WriteJobHeader(int withProductNote)
     WriteLine(text);
 }
 
+CString CTDSRaw::ExactNumber(double value, int minDecimals)
+{
+    return IsUnsetNumber(value) ? CString() : FormatExact(value, minDecimals);
+}
+
+void CTDSRaw::WritePointNote(const Pnt& pnt, bool evenEmpty)
+{
+    if (pnt.note.IsEmpty() && !evenEmpty)
+        return;
+    // Written once in front of a store: the store's own writer may write
+    // the store record through WriteStorePoint, which asks again.
+    if (m_pointNote.issued == m_issuedRecords && m_pointNote.name == pnt.idTxt && m_pointNote.text == pnt.note)
+        return;
+    // A line break would end the record; a note holds none that the
+    // surveyor typed.
+    CString note = pnt.note;
+    note.Replace(L'\r', L' ');
+    note.Replace(L'\n', L' ');
+    WriteLine(CString(kPointNotePrefix) + pnt.idTxt + L",NT" + note);
+    m_pointNote.issued = m_issuedRecords;
+    m_pointNote.name = pnt.idTxt;
+    m_pointNote.text = pnt.note;
+}
+
 void CTDSRaw::WriteStorePoint(const Pnt& pnt)
 {
+    WritePointNote(pnt, false);
     if (m_timeStamp)
         WriteJobHeader(0);
-    // "SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", put together piece by piece.
+    // "SP,PN%s,N %s,E %s,EL%s,--%s" with the exact coordinates, put
+    // together piece by piece.
     CString text;
     std::wstring& t = text.str();
     t.reserve(64 + static_cast<size_t>(pnt.idTxt.GetLength() + pnt.desc.GetLength()));
     t += L"SP,PN";
     t += pnt.idTxt.GetString();
     t += L",N ";
-    AppendFixed4(t, pnt.northing);
+    AppendExact4(t, pnt.northing);
     t += L",E ";
-    AppendFixed4(t, pnt.easting);
+    AppendExact4(t, pnt.easting);
     t += L",EL";
-    AppendFixed4(t, pnt.elevation);
+    AppendExact4(t, pnt.elevation);
     t += L",--";
     t += pnt.desc.GetString();
     WriteLine(text);
@@ -1345,8 +1348,8 @@ void CTDSRaw::WriteAdjustedPoint(Pnt pnt)
 {
     ClearDefaultDescription(pnt);
     CString text;
-    text.Format(L"AP,PN%s,N %s,E %s,EL%s,--%s", pnt.GetIdTxt(), FormatNumber(pnt.northing, 4).GetString(),
-                FormatNumber(pnt.easting, 4).GetString(), FormatNumber(pnt.elevation, 4).GetString(), pnt.GetDesc());
+    text.Format(L"AP,PN%s,N %s,E %s,EL%s,--%s", pnt.GetIdTxt(), ExactNumber(pnt.northing, 4).GetString(),
+                ExactNumber(pnt.easting, 4).GetString(), ExactNumber(pnt.elevation, 4).GetString(), pnt.GetDesc());
     WriteLine(text);
 }
 

@@ -214,9 +214,15 @@ public:
     // "JB" with the project name and the current date and time; with the
     // flag 1 a note naming the program first.
     void WriteJobHeader(int withProductNote);
-    // "SP": the point's name, northing, easting, elevation (job units) and
-    // description.
+    // "SP": the point's name, northing, easting, elevation (job units,
+    // exact) and description, after the point's note when it has one.
     void WriteStorePoint(const Pnt& pnt);
+    // The note line "--point_note,PN<name>,NT<note>" that gives the next
+    // record storing that name its note: other readers of the log take it
+    // as a note. Written when the point has a note, or with evenEmpty when
+    // a note it had is cleared; once in front of one store.
+    void WritePointNote(const Pnt& pnt, bool evenEmpty);
+    static constexpr const wchar_t* kPointNotePrefix = L"--point_note,PN";
     // "SP" of a job point's field record.
     void WriteStoreCgPoint(CgPoint* point);
     // "AP", as SP, for a point whose coordinates were adjusted.
@@ -372,10 +378,14 @@ public:
     void SetNextPointName(const CString& name);
     // Stores a point a record read back names, while a storing mode runs:
     // a stored control point is kept from plain and side-shot records, a
-    // stored side shot from plain ones, and every stored point in mode 2;
-    // the stored point's note goes with the incoming one. The record is
-    // used up: its name is trimmed and its key and note are the store's.
+    // stored side shot from plain ones, and every stored point in mode 2.
+    // The incoming point's note is the one the log's point note in front of
+    // the record gives, else the stored point's. The record is used up:
+    // its name is trimmed and its key and note are the store's.
     void StoreRawPoint(Pnt& point, int sideShot, int control, int role);
+    // A point note line read: held for the next record that stores its
+    // point.
+    void InterpretPointNote(const CString& line);
     // The stored point of that name takes the geodetic position (degrees,
     // the rest in job units).
     void ApplyGeodetic(const Pnt& point, const G2DataPosGeod& position);
@@ -397,6 +407,8 @@ public:
     // read back as the same double (never an exponent); empty when not
     // finite, unsigned when it rounds to zero.
     static CString FormatExact(double value, int minDecimals);
+    // FormatExact for a record's number field: empty for the unset value.
+    static CString ExactNumber(double value, int minDecimals);
     // Whether a record writes the value as an empty field.
     static bool IsUnsetNumber(double value);
     // Writes the QVR33 record of one raw line to the export file that
@@ -419,6 +431,9 @@ public:
     // first kQvr33Named of them, and the count of all.
     const std::vector<CString>& GetQvr33DescriptionsLeftOut() const { return m_qvr.descriptionsLeftOut.first; }
     int GetQvr33DescriptionsLeftOutCount() const { return m_qvr.descriptionsLeftOut.Count(); }
+    // The project's name when the last run's job record could hold only its
+    // first 16 characters; empty when it held it whole.
+    const CString& GetQvr33JobNameCut() const { return m_qvr.jobNameCut; }
 
     // What the last reading left behind.
     CString GetLastPointName() const { return m_lastPointName; }
@@ -665,6 +680,18 @@ private:
     int m_timeStamp = 0;
     int m_epRecord = 1;
     CString m_lastPointName;
+    // The last point note written (the record count after it), and the
+    // one read that waits for its point's record.
+    struct PointNote {
+        long long issued = -1;
+        CString name;
+        CString text;
+        bool held = false;
+    };
+    PointNote m_pointNote;
+    PointNote m_readNote;
+    // The keys of the points a reading stored, a bit each.
+    std::vector<bool> m_storedThisReading;
     int m_autoFlush = 1;
     // Written since the file was last synced to the storage.
     int m_unsynced = 0;
@@ -723,5 +750,6 @@ private:
         };
         Told leftOut;              // names too wide
         Told descriptionsLeftOut;  // points whose descriptions are too wide
+        CString jobNameCut;        // the project's name, when its record holds part of it
     } m_qvr;
 };

@@ -67,6 +67,28 @@ std::vector<CString> CCSVViewerDlg::SplitFields(const CString& line, wchar_t sep
         rest.remove_suffix(1);
     std::size_t start = 0;
     while (start <= rest.size()) {
+        // A quoted field runs to its closing quote, a doubled quote inside
+        // it standing for one: the separator in it is text.
+        if (start < rest.size() && rest[start] == L'"') {
+            std::wstring quoted;
+            std::size_t at = start + 1;
+            for (; at < rest.size(); ++at) {
+                if (rest[at] != L'"') {
+                    quoted += rest[at];
+                } else if (at + 1 < rest.size() && rest[at + 1] == L'"') {
+                    quoted += L'"';
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+            const std::size_t next = rest.find(separator, at);
+            fields.emplace_back(quoted.empty() ? L" " : quoted.c_str());
+            if (next == std::wstring_view::npos)
+                break;
+            start = next + 1;
+            continue;
+        }
         const std::size_t at = rest.find(separator, start);
         const std::size_t end = at == std::wstring_view::npos ? rest.size() : at;
         const std::wstring_view piece = rest.substr(start, end - start);

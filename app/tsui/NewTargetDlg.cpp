@@ -20,6 +20,10 @@ constexpr UINT kFieldGeneric = 28853;
 constexpr UINT kFieldAbsolute = 15797;
 constexpr UINT kKeypadMode = 256;
 constexpr int kMaxName = 16;
+// A value outside what any survey has (the name, the range, the text).
+constexpr UINT kOutsideRange = 38190;
+// The constants a prism or an instrument has, in millimetres.
+constexpr double kMaxConstant = 999.9;
 
 CString Millimetres(double value)
 {
@@ -80,6 +84,11 @@ int CNewTargetDlg::ParseConstant(const CString& text, double* value)
     if (value)
         *value = read;
     return 1;
+}
+
+bool CNewTargetDlg::ConstantInRange(double millimetres)
+{
+    return millimetres >= -kMaxConstant && millimetres <= kMaxConstant;
 }
 
 void CNewTargetDlg::DoDataExchange(CDataExchange* pDX)
@@ -178,7 +187,8 @@ void CNewTargetDlg::OnKillFocusConstant()
     if (!UpdateData(TRUE))
         return;
     double value = 0.0;
-    m_constantValid = ParseConstant(m_strConstant, &value);
+    // A constant outside what a prism has is refused at OK, never taken.
+    m_constantValid = ParseConstant(m_strConstant, &value) && ConstantInRange(value);
     if (m_constantValid) {
         m_pTarget->m_prismConstant = value;
         RefreshConstants();
@@ -190,7 +200,7 @@ void CNewTargetDlg::OnKillFocusAbsolute()
     if (!UpdateData(TRUE))
         return;
     double value = 0.0;
-    m_offsetConstantValid = ParseConstant(m_strAbsolute, &value);
+    m_offsetConstantValid = ParseConstant(m_strAbsolute, &value) && ConstantInRange(value);
     if (m_offsetConstantValid) {
         m_pTarget->SetPrismConstantOffset(value);
         RefreshConstants();
@@ -207,6 +217,17 @@ void CNewTargetDlg::RejectField(CEditEx& edit, UINT what)
     edit.SetFocus();
 }
 
+void CNewTargetDlg::RejectOutOfRange(CEditEx& edit, UINT what, const CString& typed)
+{
+    CString text;
+    text.Format(CLoadStr(kOutsideRange), CString(CLoadStr(what)).GetString(), L"-999.9 mm", L"999.9 mm",
+                CString(typed).Trim().GetString());
+    CPrompt prompt{CString(CLoadStr(kMsgTitle))};
+    prompt.ShowMessage(text);
+    edit.SetSel(0, -1);
+    edit.SetFocus();
+}
+
 void CNewTargetDlg::OnOK()
 {
     if (!UpdateData(TRUE))
@@ -214,14 +235,23 @@ void CNewTargetDlg::OnOK()
     const int link = LinkType();
     const bool onboard = link >= 1 && link <= 4;
     double value = 0.0;
+    const UINT constantWord = link == 1 ? kFieldStored : onboard ? kFieldConstant : kFieldGeneric;
     if (!ParseConstant(m_strConstant, &value)) {
-        RejectField(m_editConstant, link == 1 ? kFieldStored : onboard ? kFieldConstant : kFieldGeneric);
+        RejectField(m_editConstant, constantWord);
+        return;
+    }
+    if (!ConstantInRange(value)) {
+        RejectOutOfRange(m_editConstant, constantWord, m_strConstant);
         return;
     }
     m_pTarget->m_prismConstant = value;
     if (link == 1) {
         if (!ParseConstant(m_strAbsolute, &value)) {
             RejectField(m_editAbsolute, kFieldAbsolute);
+            return;
+        }
+        if (!ConstantInRange(value)) {
+            RejectOutOfRange(m_editAbsolute, kFieldAbsolute, m_strAbsolute);
             return;
         }
         m_pTarget->SetPrismConstantOffset(value);

@@ -39,6 +39,9 @@ public:
     // at most a closing "mm"; empty reads 0.0. 1 and the millimetres in
     // value when accepted.
     static int ParseConstant(const CString& text, double* value);
+    // Whether a constant (millimetres) is one a prism or an instrument has:
+    // -999.9 to 999.9.
+    static bool ConstantInRange(double millimetres);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -54,6 +57,9 @@ private:
     // The make group of the instrument the program runs on.
     static int LinkType();
     void RejectField(CEditEx& edit, UINT what);
+    // The constant typed (what names the field) lies outside what a prism
+    // has: told with the range, the field given the focus.
+    void RejectOutOfRange(CEditEx& edit, UINT what, const CString& typed);
 
     CTargetCollection* m_pCollection = nullptr;
     CTarget* m_pTarget = nullptr;

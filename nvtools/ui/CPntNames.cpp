@@ -67,8 +67,9 @@ void CPntNames::IncrementName(CString& name) const {
         next = digits.substr(0, split) + last;
     }
     std::wstring result = head + next;
-    if (result.size() > static_cast<size_t>(kMaxIncrementedLen)) {
-        result.resize(kMaxIncrementedLen);
-    }
+    // A next name longer than a name may be is no name: cut, it would be
+    // another point's ("A...A9" giving "A...A1"). The name stays as it is.
+    if (result.size() > static_cast<size_t>(kMaxIncrementedLen))
+        return;
     name = CString(result.c_str());
 }

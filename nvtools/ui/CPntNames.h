@@ -16,7 +16,8 @@ public:
 
     // The next name: the numeric tail plus one, its leading zeros kept
     // ("1" added when there is none); a tail of 10 or more digits counts on
-    // in its last 5 only. Cut to 32 characters.
+    // in its last 5 only. A next name longer than 32 characters would be
+    // cut into another name: the name is left as it is then.
     void IncrementName(CString& name) const;
 
     // Width (characters) to which names are right-aligned for comparison.

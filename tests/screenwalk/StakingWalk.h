@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,7 +103,9 @@ inline std::vector<std::string> LinesOf(const std::string& text) {
 inline std::vector<std::string> UnsetOrSignedZero(const std::string& text) {
     std::vector<std::string> out;
     for (const std::string& line : LinesOf(text)) {
-        bool bad = line.find("99999999") != std::string::npos;
+        // The unset value is negative: an exact 1029.999999999997 is no
+        // unset value.
+        bool bad = line.find("-99999999") != std::string::npos;
         for (size_t at = line.find("-0."); !bad && at != std::string::npos; at = line.find("-0.", at + 1)) {
             size_t end = at + 3;
             while (end < line.size() && line[end] == '0') ++end;
@@ -114,12 +117,36 @@ inline std::vector<std::string> UnsetOrSignedZero(const std::string& text) {
     return out;
 }
 
+// A design or difference record with its numbers to the millimetre: the log
+// writes them to the double, the walks check them as the stake's report
+// shows them (a value that rounds to zero without a sign).
+inline std::string ToTheMillimetre(const std::string& record) {
+    if (record.rfind("DE,", 0) != 0 && record.rfind("SD,", 0) != 0) return record;
+    std::string out;
+    std::stringstream in(record);
+    bool first = true;
+    for (std::string field; std::getline(in, field, ',');) {
+        if (!first) out += ',';
+        first = false;
+        const std::string key = field.substr(0, 2);
+        const bool number = key == "N " || key == "E " || key == "EL" || key == "ND" || key == "ED" || key == "LD";
+        if (!number || field.size() == 2) {
+            out += field;
+            continue;
+        }
+        std::string text = Fixed(std::strtod(field.c_str() + 2, nullptr), 3);
+        if (text.find_first_of("123456789") == std::string::npos && text[0] == '-') text = text.substr(1);
+        out += key + text;
+    }
+    return out;
+}
+
 // The raw-data records of a stake-out (what a cut sheet is made of).
 inline std::vector<std::string> StakeRecords(const std::string& raw) {
     std::vector<std::string> out;
     for (const std::string& line : LinesOf(raw))
         for (const char* code : {"CF,", "OE,", "DE,", "SD,", "SK,"})
-            if (line.rfind(code, 0) == 0) out.push_back(line);
+            if (line.rfind(code, 0) == 0) out.push_back(ToTheMillimetre(line));
     return out;
 }
 

@@ -679,6 +679,42 @@ TEST_F(Draw, FirstShowingIsJoinMode)
     EXPECT_NEAR(bar->GetDistance(), -0.0005, 1e-12);
 }
 
+// A step angle typed that does not read is refused with a word where it was
+// typed; the turn buttons turn nothing while it is there, and the step is
+// never 0. Corrected, they turn by the value typed.
+TEST_F(Draw, ARefusedStepAngleTurnsNothing)
+{
+    Point(L"100", 5000, 5000);
+    Open(L"100");
+    bar->SetMode(CDrawToolbar::ModeLine);
+    bar->SetValueText(CDrawToolbar::IDC_DR_DIRECTION, L"10");
+    project.session().idle();
+    WindowDriver d(project.session(), bar->m_hWnd);
+    for (const wchar_t* typed : {L"30,5", L"3O", L"30 deg"}) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        int told = 0;
+        auto answer = [&](const kv::msgbox::Request&) {
+            ++told;
+            return IDOK;
+        };
+        // Each tap on a turn button tells it again.
+        project.session().on_message_box(answer);
+        d.type(CDrawToolbar::IDC_DR_STEP, typed);
+        d.click(CDrawToolbar::IDC_DR_TURN_LEFT);
+        project.session().on_message_box(answer);
+        d.click(CDrawToolbar::IDC_DR_TURN_RIGHT);
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        EXPECT_EQ(bar->GetStepAngle(), 90.0);
+        EXPECT_NEAR(bar->GetDirection(), 10, 1e-9);
+        EXPECT_EQ(d.text(CDrawToolbar::IDC_DR_STEP), CString(typed));
+    }
+    d.type(CDrawToolbar::IDC_DR_STEP, L"30");
+    d.click(CDrawToolbar::IDC_DR_TURN_LEFT);
+    EXPECT_EQ(bar->GetStepAngle(), 30.0);
+    EXPECT_NEAR(bar->GetDirection(), 340, 1e-9);
+}
+
 // Opened from the menu the bar asks for the start point, and keeps asking
 // while the surveyor fits or zooms the map to find it: the focus leaving the
 // start field for a map button takes nothing from the request.

@@ -405,6 +405,15 @@ TEST_F(GeoCalc, StartsOnTheProjectsSystemAndFindsOthersByTyping)
         EXPECT_EQ(nvmap::CatalogueCode(found.ToUtf8().c_str()), 5514) << found.ToUtf8();
         EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_GROUP2), CString());
         EXPECT_NE(d.text(CGeoCalcSelectDlg::IDC_DESCRIPTION2).Find(L"Krovak"), -1);
+        // A code typed alone chooses that very system, not one whose code
+        // holds its digits (2263 in 22263).
+        for (const int code : {2263, 2193}) {
+            d.type(CGeoCalcSelectDlg::IDC_FIND2, std::to_wstring(code).c_str());
+            const CString chosen = d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2);
+            EXPECT_EQ(nvmap::CatalogueCode(chosen.ToUtf8().c_str()), code) << chosen.ToUtf8();
+        }
+        d.type(CGeoCalcSelectDlg::IDC_FIND2, L"epsg 5514");
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2), found);
         // Found on side 1 too; then emptied: side 1's group is listed again.
         d.type(CGeoCalcSelectDlg::IDC_FIND1, L"ll gda2020");
         EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS1), CString(L"LL-GDA2020"));

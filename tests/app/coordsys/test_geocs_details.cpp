@@ -132,6 +132,36 @@ TEST_F(Details, MistypedValuesAreRefusedAndTheValueInForceKept)
     }
 }
 
+// A datum's scale is parts per million, a few of them: one no datum has
+// (a ratio typed as if it were parts per million, 1e8) is refused with the
+// range; values at and inside its ends are taken.
+TEST_F(Details, ADatumScaleNoDatumHasIsRefusedWithItsRange)
+{
+    const struct {
+        const wchar_t* typed;
+        int result;
+    } cases[] = {{L"4.5", 1},     {L"-1000", 1}, {L"1000", 1},      {L"1000.001", -1},
+                 {L"100000000", -1}, {L"-99999", -1}, {L"1.0000045e6", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        CGeocsField f;
+        f.Init(112, L"Scale factor", 2);
+        ASSERT_EQ(CGeocsDetailsDlg::ApplyText(f, L"-2.5"), 1);
+        CString why;
+        EXPECT_EQ(CGeocsDetailsDlg::ApplyText(f, c.typed, &why), c.result);
+        if (c.result == 1)
+            continue;
+        EXPECT_EQ(f.GetValue(), -2.5);
+        EXPECT_GE(why.Find(L"-1000"), 0) << why.ToUtf8();
+        EXPECT_GE(why.Find(L" 1000"), 0) << why.ToUtf8();
+        EXPECT_GE(why.Find(c.typed), 0) << why.ToUtf8();
+    }
+    // Another factor (a projection's scale) knows no such range here.
+    CGeocsField projection;
+    projection.Init(22, L"Scale factor", 2);
+    EXPECT_EQ(CGeocsDetailsDlg::ApplyText(projection, L"0.9996"), 1);
+}
+
 // Through the dialog: a rotation typed "1,5" is told, stays in its row as
 // typed, and OK stores nothing while it is there.
 TEST_F(Details, ARefusedRotationStaysInItsRowAndStopsTheStore)

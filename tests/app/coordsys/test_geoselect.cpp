@@ -20,6 +20,7 @@
 #include "app/mainframe/Prompt.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
+#include "nvmap/nvmap.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -153,6 +154,14 @@ TEST_F(Select, ThePickerFindsTheZoneBeingTypedAndListsAStatesZones)
             p.type(CGeoPredefDlg::IDC_FIND, typed);
             EXPECT_TRUE(has(items(p, CGeoPredefDlg::IDC_SYSTEMS), key)) << CString(typed).ToUtf8();
         }
+        // A code typed alone chooses that very system, never one whose code
+        // holds its digits (2193 in 22193): OK takes what is shown chosen.
+        for (const int code : {2193, 2263, 22193}) {
+            p.type(CGeoPredefDlg::IDC_FIND, std::to_wstring(code).c_str());
+            const CString chosen = p.selected_text(CGeoPredefDlg::IDC_SYSTEMS);
+            EXPECT_EQ(nvmap::CatalogueCode(chosen.ToUtf8().c_str()), code) << chosen.ToUtf8();
+        }
+        p.type(CGeoPredefDlg::IDC_FIND, L"epsg 2229");
         p.choose(CGeoPredefDlg::IDC_SYSTEMS, L"NAD83.CA-5-ftUS");
         const CString description = p.text(CGeoPredefDlg::IDC_DESCRIPTION);
         EXPECT_NE(description.Find(L"California zone 5 (ftUS)"), -1) << description.ToUtf8();

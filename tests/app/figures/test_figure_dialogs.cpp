@@ -361,10 +361,10 @@ TEST_F(FigureUi, ChainsWithTheProgramsTexts)
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(write(), "<Chain name=\"NODESC4 \" code=\"NODESC\" DTMAttribute=\"ground\">1 2</Chain>");
+    EXPECT_EQ(write(), "<Chain name=\"NODESC4\" code=\"NODESC\" DTMAttribute=\"ground\">1 2</Chain>");
     // Codes in front of point names: the points carry no code.
     app().m_prefixCode = 1;
-    EXPECT_EQ(write(), "<Chain name=\"NODESC4 \" code=\"NODESC\" DTMAttribute=\"ground\">NODESC1 NODESC2</Chain>");
+    EXPECT_EQ(write(), "<Chain name=\"NODESC4\" code=\"NODESC\" DTMAttribute=\"ground\">NODESC1 NODESC2</Chain>");
     app().m_prefixCode = 0;
 }
 

@@ -2,6 +2,7 @@
 // and feature codes, and hostile files refused with their reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../core/ExchangeProject.h"
+#include "../points/Readers.h"
 #include "app/figures/Figures.h"
 #include "app/figures/ImportShape.h"
 #include "app/points/EdFcfDoc.h"
@@ -176,6 +178,15 @@ protected:
         ++asked;
         return m_column;
     }
+    int ConfirmOtherSystem(const CString& text) override
+    {
+        otherSystem = text;
+        return importOtherSystem;
+    }
+
+public:
+    CString otherSystem;
+    int importOtherSystem = 0;
 
 private:
     int m_column;
@@ -192,8 +203,10 @@ struct ImportShape : ::testing::Test {
         if (!table.empty())
             write_bytes(project.data / "shapes.dbf", table);
         Importer importer(column);
+        importer.importOtherSystem = importOtherSystem;
         const int ok = importer.Import(W(shp), &message, &error, nullptr);
         asked = importer.asked;
+        otherSystem = importer.otherSystem;
         return ok;
     }
     std::vector<Pnt> points()
@@ -216,9 +229,74 @@ struct ImportShape : ::testing::Test {
         return s;
     }
     int asked = 0;
+    CString otherSystem;
+    int importOtherSystem = 0;
 };
 
 }  // namespace
+
+// A shape with a coordinate that is no finite number (NaN, an infinity, in
+// plan or in height) is left out whole, and the summary names its record;
+// the shapes around it are imported.
+TEST_F(ImportShape, ShapesWithoutFiniteCoordinatesAreLeftOutByRecord)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    ShapeFile lines{13, {}};
+    lines.shape(13, {{0, 0, 1}, {10, 0, 2}});
+    lines.shape(13, {{0, 5, 1}, {nan, 5, 2}});
+    lines.shape(13, {{0, 9, 1}, {10, 9, -inf}});
+    lines.shape(13, {{20, 0, 1}, {30, 0, 2}, {30, 10, 3}});
+    ASSERT_EQ(import(lines), 1) << error.ToUtf8();
+    CString left;
+    left.Format(CLoadStr(38170), 2, L"2, 3");
+    EXPECT_EQ(message, summary(2, L"POLYLINEZ", 5) + L"\r\n" + left);
+    ASSERT_EQ(points().size(), 5u);
+    for (const Pnt& p : points()) {
+        EXPECT_TRUE(std::isfinite(p.easting) && std::isfinite(p.northing) && std::isfinite(p.elevation));
+        EXPECT_TRUE(p.northing == 0 || p.northing == 10) << p.northing;
+    }
+    ShapeFile one{11, {}};
+    one.point(inf, 5000, 1);
+    one.point(1000, 5000, 2);
+    ASSERT_EQ(import(one), 1) << error.ToUtf8();
+    left.Format(CLoadStr(38171), 1, L"1");
+    EXPECT_EQ(message, summary(1, L"POINTZ", 1) + L"\r\n" + left);
+    EXPECT_EQ(points().size(), 6u);
+}
+
+// A layer whose ".prj" (written here by the projection library's own tool)
+// names another system than the project's is told before anything is
+// stored: declined, nothing is; accepted, the shapes are. One that names
+// the project's system asks nothing.
+TEST_F(ImportShape, APrjOfAnotherSystemIsToldBeforeAnythingIsStored)
+{
+    if (!kvtest::has_program("projinfo"))
+        GTEST_SKIP() << "the projection library's projinfo is not installed";
+    project.app().SetCoordSysName(L"UTM83-11");
+    auto prj = [](const char* code) {
+        std::string wkt = kvtest::shell(std::string("projinfo -q -o WKT1_ESRI --single-line ") + code);
+        while (!wkt.empty() && (wkt.back() == '\n' || wkt.back() == '\r'))
+            wkt.pop_back();
+        return wkt;
+    };
+    ShapeFile f{1, {}};
+    f.point(500000, 4000000);
+    write_bytes(project.data / "shapes.prj", prj("EPSG:26911"));
+    ASSERT_EQ(import(f), 1) << error.ToUtf8();
+    EXPECT_TRUE(otherSystem.IsEmpty()) << otherSystem.ToUtf8();
+    EXPECT_EQ(points().size(), 1u);
+
+    write_bytes(project.data / "shapes.prj", prj("EPSG:2193"));
+    EXPECT_EQ(import(f), 0);
+    EXPECT_GE(otherSystem.Find(L"NZGD2000"), 0) << otherSystem.ToUtf8();
+    EXPECT_GE(otherSystem.Find(L"UTM zone 11N"), 0) << otherSystem.ToUtf8();
+    EXPECT_EQ(error, CString(CLoadStr(38175)));
+    EXPECT_EQ(points().size(), 1u);
+    importOtherSystem = 1;
+    ASSERT_EQ(import(f), 1) << error.ToUtf8();
+    EXPECT_EQ(points().size(), 2u);
+    project.app().SetCoordSysName(CString());
+}
 
 TEST_F(ImportShape, PointTypesAndTheirElevations)
 {

@@ -487,3 +487,52 @@ TEST(ScrollBarStyle, KindsAndShowing)
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     wnd.DestroyWindow();
 }
+
+// A cell that does not read as a distance (a decimal comma, a unit between
+// digits, letters) is refused with a word and keeps what was typed; the
+// offset is not drawn, Save writes nothing while it is there, and once
+// corrected the offset is the value typed.
+TEST_F(PatternUi, ARefusedCellIsNeverUsed)
+{
+    CPatternDlg dlg;
+    session().on<CPatternDlg>([&](WindowDriver& d) {
+        CGridCtrl& grid = dlg.GetGrid();
+        kv::kits::test::edit_cell(session(), grid, 1, 1, L"2");
+        for (const wchar_t* typed : {L"1,5", L"1m5", L"one"}) {
+            SCOPED_TRACE(CString(typed).ToUtf8());
+            CString told;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                told = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+            kv::kits::test::edit_cell(session(), grid, 1, 0, typed);
+            EXPECT_GE(told.Find(typed), 0) << told.ToUtf8();
+            EXPECT_EQ(grid.GetItemText(1, 0), CString(typed));
+            ASSERT_NE(dlg.GetPattern().At(0), nullptr);
+            EXPECT_EQ(dlg.GetPattern().At(0)->IsComplete(), 0);
+            EXPECT_EQ(MarkerCount(dlg.GetPreview()), 0);
+            // Save refuses, naming the cell; no file is asked for.
+            CString still;
+            session().on<CPrompt>([&](WindowDriver& p) {
+                still = p.text(IDC_PROMPT_MESSAGE);
+                p.click(IDCANCEL);
+            });
+            d.click(IDC_XG_EXTRA);
+            EXPECT_GE(still.Find(typed), 0) << still.ToUtf8();
+            EXPECT_EQ(session().pending_handlers(), 0u);
+        }
+        kv::kits::test::edit_cell(session(), grid, 1, 0, L"1.5");
+        EXPECT_EQ(dlg.GetPattern().At(0)->IsComplete(), 1);
+        EXPECT_DOUBLE_EQ(dlg.GetPattern().At(0)->x, 1.5);
+        EXPECT_EQ(MarkerCount(dlg.GetPreview()), 1);
+        session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.type(IDC_FB_NAME, L"fixed.pattern");
+            b.click(IDOK);
+        });
+        d.click(IDC_XG_EXTRA);
+        EXPECT_EQ(read_bytes(project.dir / "fixed.pattern"), "Point pattern version=1\n1.500,2.000\n");
+        d.click(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(session().pending_handlers(), 0u);
+}

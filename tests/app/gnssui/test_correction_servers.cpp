@@ -166,6 +166,8 @@ TEST_F(ServerList, CredentialsTheProfileCannotKeepAsTypedAreRefused)
         {L"\u0142ukasz", L"pw", false},
         {L"crew4", L"1234567890123456789012345678901", true},  // 31: the field's width
         {L"crew4", L"12345678901234567890123456789012", false},
+        // Basic authentication splits name from password at the colon.
+        {L"crew:4", L"pw", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.password).ToUtf8());

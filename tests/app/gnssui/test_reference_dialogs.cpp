@@ -2,6 +2,7 @@
 // receiver's fix, and the averaged own position, with the raw records they
 // write into an open project.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <cmath>
 #include <cwchar>
@@ -14,6 +15,7 @@
 #include "../core/ExchangeProject.h"
 #include "StatusDriver.h"
 #include "app/coordsys/GeoCoordSys.h"
+#include "app/project/CgPointKV.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRefAuto.h"
 #include "app/gnssui/GPSDlgRefKnown.h"
@@ -45,6 +47,33 @@
 using kv::ui::test::WindowDriver;
 
 namespace {
+
+// The numbers of a record's fields by their keys ("N ", "E ", "EL", ...).
+double RecordNumber(const std::string& record, const std::string& key)
+{
+    std::istringstream in(record);
+    for (std::string field; std::getline(in, field, ',');)
+        if (field.rfind(key, 0) == 0)
+            return std::strtod(field.c_str() + key.size(), nullptr);
+    ADD_FAILURE() << key << " in " << record;
+    return 0.0;
+}
+
+// A point record against the stored point: every coordinate to the double,
+// and within a tenth of a millimetre of what the test expects of it.
+void ExpectPointRecord(const std::string& record, const std::string& start, CgPointKV* point, double n, double e,
+                       double z)
+{
+    SCOPED_TRACE(record);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(record.rfind(start, 0), 0u);
+    EXPECT_EQ(RecordNumber(record, "N "), point->getNorthing());
+    EXPECT_EQ(RecordNumber(record, "E "), point->getEasting());
+    EXPECT_EQ(RecordNumber(record, "EL"), point->getElevation());
+    EXPECT_NEAR(RecordNumber(record, "N "), n, 0.5e-4);
+    EXPECT_NEAR(RecordNumber(record, "E "), e, 0.5e-4);
+    EXPECT_NEAR(RecordNumber(record, "EL"), z, 0.5e-4);
+}
 
 struct Reference : ::testing::Test {
     void SetUp() override
@@ -480,9 +509,10 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
     const std::vector<std::string> expected = {
         "AH,DC2,MA0.000,ME2,RA0.000",
         "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0071,RE0.0071,RV0.0071,DH0.0,"
-        "DV0.0,GM4,CL1",
-        "GS,PNG1,N 3762155.9776,E 500000.0000,EL100.0000,--"};
-    EXPECT_EQ(records, expected) << Raw();
+        "DV0.0,GM4,CL1"};
+    ASSERT_EQ(records.size(), 3u) << Raw();
+    EXPECT_EQ(std::vector<std::string>(records.begin(), records.begin() + 2), expected) << Raw();
+    ExpectPointRecord(records[2], "GS,PNG1,N ", project.store()->FindPoint(L"G1"), 3762155.9776, 500000.0, 100.0);
     EXPECT_EQ(Raw().find("SP,PNG1,"), std::string::npos) << "one store record: " << Raw();
 }
 
@@ -830,12 +860,19 @@ TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
             const std::vector<std::string> expected = {
                 "CF,EL100.0000,GD100.0000",
                 "DE,PND1,N 3762000.000,E 500000.000,EL100.000,--",
-                "SD,ND-155.978,ED0.000,LD0.000",
                 "AH,DC2,MA0.000,ME2,RA0.000",
                 "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0100,RE0.0100,RV0.0100,"
-                "DH0.0,DV0.0,GM4,CL1",
-                "GK,PNS17,N 3762155.9776,E 500000.0000,EL100.0000,--"};
-            EXPECT_EQ(lines, expected) << written;
+                "DH0.0,DV0.0,GM4,CL1"};
+            ASSERT_EQ(lines.size(), 6u) << written;
+            EXPECT_EQ((std::vector<std::string>{lines[0], lines[1], lines[3], lines[4]}), expected) << written;
+            CgPointKV* staked = project.store()->FindPoint(c.stored);
+            ExpectPointRecord(lines[5], "GK,PNS17,N ", staked, 3762155.9776, 500000.0, 100.0);
+            // The differences to the double: the design's less the staked
+            // point's.
+            EXPECT_EQ(lines[2].rfind("SD,ND", 0), 0u) << lines[2];
+            EXPECT_EQ(RecordNumber(lines[2], "ND"), 3762000.0 - staked->getNorthing());
+            EXPECT_EQ(RecordNumber(lines[2], "ED"), 500000.0 - staked->getEasting());
+            EXPECT_EQ(RecordNumber(lines[2], "LD"), 100.0 - staked->getElevation());
             EXPECT_EQ(written.find("GS,"), std::string::npos) << "a staked point has the stake kind";
         } else {
             EXPECT_EQ(written.find("GS,"), std::string::npos) << "a cancelled stake stores nothing: " << written;

@@ -460,3 +460,34 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsPicture, ::testing::ValuesIn(kPicture
                          [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A number row that does not read is refused with a box that names the row
+// and says what is wrong with its text; nothing is taken from the page.
+TEST_F(SettingsDlgTest, ARefusedNumberRowIsNamedWithWhatIsWrong)
+{
+    const int viewRes = app().GetViewRes();
+    CSettingsDlg& dlg = open(CSettingsDlg::PageAll);
+    COptionTree& t = tree(dlg);
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* why;  // a word the reason holds
+    } cases[] = {{L"1,5", L"1,5"}, {L"12abc", L"12abc"}, {L"0", L"0"}, {L"", L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        drv::edit_item(session(), t, row<COptionTreeItem>(dlg, 28886), c.typed);
+        CString shown;
+        session().on<CPrompt>([&shown](WindowDriver& d) {
+            shown = d.is_visible(IDC_PROMPT_MESSAGE) ? d.text(IDC_PROMPT_MESSAGE) : d.text(IDC_PROMPT_LONG_MESSAGE);
+            d.click(IDCANCEL);
+        });
+        press_ok(dlg);
+        const CString label = row<COptionTreeItem>(dlg, 28886)->GetLabelText();
+        EXPECT_EQ(shown.Left(label.GetLength() + 2), label + L": ") << shown.ToUtf8();
+        EXPECT_GT(shown.GetLength(), label.GetLength() + 2) << shown.ToUtf8();
+        EXPECT_GE(shown.Find(c.why), 0) << shown.ToUtf8();
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+        EXPECT_EQ(app().GetViewRes(), viewRes);
+    }
+    session().window(&dlg).click(IDCANCEL);
+    session().pump();
+}

@@ -214,3 +214,51 @@ TEST_F(TemplateBarsTest, CancellingTheOpenBarOrTheFileChoiceChangesNothing)
     EXPECT_EQ(project.store()->FindPoint(L"E"), nullptr);
     EXPECT_EQ(bar->GetTemplate()->GetCount(), 0);
 }
+
+// A rotation typed that does not read (a decimal comma, letters) is refused
+// with a word where it was typed and the template stays where it was; Create
+// with it still there creates nothing. Corrected, the template turns.
+TEST_F(TemplateBarsTest, ARefusedRotationIsNeverUsed)
+{
+    kvtest::write_bytes(project.dir / "Pad.tpl", "Points_Start\n"
+                                                 "  Point,R,0.0000,0.0000,0.0000,\n"
+                                                 "  Point,E,0.0000,1.0000,0.0000,\n"
+                                                 "Points_End\n\n");
+    app().GetSetupManager()->SetNextPointId(L"100");
+    choose_file(L"Pad.tpl", false);
+    frame()->ShowTemplateOpenToolbar(1);
+    auto* bar = dynamic_cast<CTemplateOpenToolbar*>(frame()->GetWorkerToolbar());
+    ASSERT_NE(bar, nullptr);
+    session().idle();
+    WindowDriver d(session(), bar->m_hWnd);
+    d.type(2952, L"T");
+    session().idle();
+    d.click(1739);
+    ASSERT_EQ(bar->GetStep(), 2);
+    session().idle();
+    for (const wchar_t* typed : {L"90,5", L"9O", L"45 degrees"}) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        int told = 0;
+        session().on_message_box([&](const kv::msgbox::Request& r) {
+            ++told;
+            EXPECT_NE(r.text.find(std::wstring(typed).substr(0, 2)), std::wstring::npos) << CString(r.text.c_str()).ToUtf8();
+            return IDOK;
+        });
+        d.type(2998, typed);
+        EXPECT_DOUBLE_EQ(bar->GetRotation(), 0.0);
+        EXPECT_NEAR(bar->GetTemplate()->FindPlacedPoint(L"E")->getEasting(), 601.0, 1e-9);
+        d.click(1739);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(d.text(2998), CString(typed));
+        EXPECT_EQ(point(L"100"), nullptr) << "nothing is created from a refused rotation";
+        EXPECT_EQ(frame()->GetUIMode(), 29);
+    }
+    // 90 degrees clockwise: E, one unit east of R (on T), comes one unit
+    // south of T.
+    d.type(2998, L"90");
+    d.click(1739);
+    ASSERT_NE(point(L"100"), nullptr);
+    EXPECT_NEAR(point(L"100")->getNorthing(), 499.0, 1e-9);
+    EXPECT_NEAR(point(L"100")->getEasting(), 600.0, 1e-9);
+    EXPECT_EQ(point(L"101"), nullptr);
+}

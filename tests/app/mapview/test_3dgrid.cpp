@@ -96,3 +96,40 @@ TEST_F(PlanGrid, ASceneWithoutExtentDrawsNoGrid)
     EXPECT_EQ(settings.gridWidth, 0.0);
     EXPECT_TRUE(Grid().empty());
 }
+
+// A grid setting typed that does not read (a decimal comma, a unit between
+// digits) is refused with a word where it was typed: its value stays, the
+// grid is not drawn from it, and OK keeps the dialog open until it is
+// corrected.
+TEST_F(PlanGrid, ARefusedSettingIsNeverUsed)
+{
+    AddScene({100, 200, 0}, {600, 450, 10});
+    settings.ApplyXYGrid(1);
+    ASSERT_NEAR(settings.gridSpacingX, 100, 1e-6);
+    kv::ui::test::Session& session = app.run.session;
+    session.on<C3DSettingsDlg>([&](kv::ui::test::WindowDriver& d) {
+        for (const wchar_t* typed : {L"20,5", L"2m0"}) {
+            SCOPED_TRACE(CString(typed).ToUtf8());
+            int told = 0;
+            auto answer = [&](const kv::msgbox::Request&) {
+                ++told;
+                return IDOK;
+            };
+            session.on_message_box(answer);
+            d.type(C3DSettingsDlg::IDC_3DS_SPACING_X, typed);
+            d.click(IDOK);
+            EXPECT_GE(told, 1);
+            EXPECT_TRUE(d.exists());
+            EXPECT_NEAR(settings.gridSpacingX, 100, 1e-6);
+            ASSERT_EQ(Grid().size(), 1u);
+            EXPECT_EQ(Grid()[0].width, 6);
+            EXPECT_EQ(d.text(C3DSettingsDlg::IDC_3DS_SPACING_X), CString(typed));
+        }
+        d.type(C3DSettingsDlg::IDC_3DS_SPACING_X, L"250");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(settings.DoModal(), IDOK);
+    EXPECT_NEAR(settings.gridSpacingX, 250, 1e-6);
+    ASSERT_EQ(Grid().size(), 1u);
+    EXPECT_EQ(Grid()[0].width, 3);
+}

@@ -735,11 +735,11 @@ TEST_F(ExportRoundTrip, ABlankDelimitedExportOfTextsOfManyWordsIsRefusedBeforeWr
     CString none;
     none.Format(CLoadStr(16305), 0);
     EXPECT_EQ(result, none);
-    // Description last: the line's end is the description's, and the
-    // import reads it so.
+    // Description last: the line's end is the description's, with the
+    // note behind a colon, and the import reads it so.
     use(L"short", {1, 2, 3, 4, 5}, 1);
     run();
-    EXPECT_NE(read_bytes(out).find("MANHOLE COVER\r\n"), std::string::npos);
+    EXPECT_NE(read_bytes(out).find(" MANHOLE COVER:cast iron\r\n"), std::string::npos) << read_bytes(out);
 }
 
 // Names that differ in letter case only are two points in every export.
@@ -878,4 +878,50 @@ TEST_F(AsciiRun, CancelOrTheSessionsEndInTheMiddleOfWritingLeavesNoHalfFile)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 12 the end did not come, 14 written, 15 not watched";
     EXPECT_TRUE(untouched());
+}
+
+// A point list that names no point of the project (names joined by a comma,
+// as "P1,d1", are one name no point has) writes nothing and says so; one
+// whose names are partly no point exports the others and names those.
+TEST_F(ExportRoundTrip, AListThatNamesNoPointIsToldNotWrittenEmpty)
+{
+    use(L"short", {1, 2, 3, 4, 5});
+    write_bytes(out, "the last export");
+    spec.SetPointRange(L"P1,d1");
+    run(0);
+    EXPECT_EQ(read_bytes(out), "the last export");
+    CString expected;
+    expected.Format(CLoadStr(38162), L"P1,d1");
+    EXPECT_EQ(error.Left(expected.GetLength()), expected) << error.ToUtf8();
+    EXPECT_GE(error.Find(CString(CLoadStr(38163))), 0) << error.ToUtf8();
+
+    spec.SetPointRange(L"P1 d1 Q7");
+    const std::string text = run();
+    EXPECT_NE(text.find("P1,"), std::string::npos) << text;
+    EXPECT_NE(text.find("d1,"), std::string::npos) << text;
+    CString counted;
+    counted.Format(CLoadStr(16305), 2);
+    EXPECT_EQ(result.Left(counted.GetLength()), counted) << result.ToUtf8();
+    EXPECT_GE(result.Find(L"\"Q7\""), 0) << result.ToUtf8();
+}
+
+// The short layouts read the description to the end of the line and take
+// the text after a colon as the note: the export writes a point's note so,
+// behind its code, and tells the descriptions that hold a colon of their
+// own, which such an import would split.
+TEST_F(ExportRoundTrip, DescriptionsWithAColonAreToldAndNotesRideBehindTheCode)
+{
+    ASSERT_EQ(project.store_point(L"MH7", 5000.0, 1000.0, 212.31, L"MH 7 invert: 212.31"), 1);
+    use(L"short", {1, 2, 3, 4, 5});
+    const std::string text = run();
+    EXPECT_NE(text.find(",MH 7 invert: 212.31\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(",MANHOLE COVER:cast iron\r\n"), std::string::npos) << text;
+    CString told;
+    told.Format(CLoadStr(38161), 1, L"MH7 \"MH 7 invert: 212.31\"");
+    EXPECT_GE(result.Find(told), 0) << result.ToUtf8();
+    // With a column of its own the note is not joined, and nothing is told.
+    use(L"with note", {1, 2, 3, 4, 6, 5});
+    const std::string own = run();
+    EXPECT_NE(own.find(",cast iron,MANHOLE COVER\r\n"), std::string::npos) << own;
+    EXPECT_EQ(result.Find(L"colon"), -1) << result.ToUtf8();
 }

@@ -196,8 +196,9 @@ TEST_F(RoundTrip, EveryLayoutComesBackInEveryUnitAndAngleFormat)
                     EXPECT_NEAR(pnt.easting, k.e, 0.5e-6);
                     EXPECT_NEAR(pnt.elevation, k.z, 0.5e-6);
                     EXPECT_EQ(pnt.GetDesc(), k.desc);
-                    // The short layouts carry neither the note nor GNSS.
-                    EXPECT_EQ(pnt.GetNote(), full ? k.note : L"");
+                    // The short layouts carry the note behind the code's
+                    // colon, but no GNSS.
+                    EXPECT_EQ(pnt.GetNote(), k.note);
                     EXPECT_EQ(p->HasGeodetic() != 0, full && k.gnss);
                     if (!p->HasGeodetic())
                         continue;

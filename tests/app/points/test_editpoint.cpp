@@ -19,6 +19,7 @@
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/XGDialog.h"
 #include "app/points/DlgEditPnts.h"
+#include "app/setup/SetupManager.h"
 #include "app/points/EdFcfDoc.h"
 #include "app/project/AutomapCollectionKV.h"
 #include "app/project/CCgPointDBKV.h"
@@ -977,4 +978,47 @@ TEST_F(StorePointPicture, LooksRight)
     });
     dlg.EditPoint(&pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID, nullptr, nullptr, CString());
     EXPECT_EQ(looked, 1);
+}
+
+// After a name of 32 characters ending in 9 no next name fits: the surveyor
+// is told, and the name offered next is never the stored one cut to 32 (the
+// name of another point, "...A1"). One character shorter, the next name is
+// the 32 characters of the count going on.
+TEST_F(EditPointDialog, NoNextNameIsMadeByCuttingOne)
+{
+    const CString full((std::wstring(31, L'A') + L"9").c_str());
+    const CString shorter((std::wstring(30, L'A') + L"9").c_str());
+    ASSERT_EQ(project.store_point((std::wstring(31, L'A') + L"1").c_str(), 1.0, 1.0, 1.0), 1);
+    const struct {
+        const CString& name;
+        bool told;
+        CString next;
+    } cases[] = {{shorter, false, CString((std::wstring(30, L'A') + L"10").c_str())}, {full, true, CString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.ToUtf8());
+        Pnt pnt = MakePnt(c.name, 50.0, 60.0, 7.0);
+        CDlgEditPnts dlg;
+        CString told;
+        ASSERT_EQ(run(dlg, pnt, EDITPNT_ROLE_ENTERED | EDITPNT_KEEP_ID,
+                      [&](WindowDriver& d) {
+                          if (c.told)
+                              project.session().on<CPrompt>([&](WindowDriver& p) {
+                                  told = p.text(IDC_PROMPT_MESSAGE);
+                                  p.click(IDCANCEL);
+                              });
+                          d.click(IDOK);
+                      }),
+                  1);
+        EXPECT_EQ(project.session().pending_handlers(), 0u);
+        const CString offered = project.app().GetSetupManager()->GetNextPointId();
+        EXPECT_LE(offered.GetLength(), 32);
+        EXPECT_NE(offered, CString((std::wstring(31, L'A') + L"1").c_str()));
+        if (!c.told) {
+            EXPECT_EQ(offered, c.next);
+            continue;
+        }
+        CString expected;
+        expected.Format(CLoadStr(38193), c.name.GetString());
+        EXPECT_EQ(told, expected);
+    }
 }

@@ -107,8 +107,9 @@ TEST_F(ExportDialogs, DxfExportWritesTheDrawingAndKeepsTheOptions)
         d.click(D::IDC_DX_DESC);
         d.type(D::IDC_DX_DESC_LAYER, L"CODES");
         // A height that does not read whole is refused in its field, and
-        // nothing is written: "0,25" is no 0 drawn as 0.2.
-        for (const wchar_t* typed : {L"0,25", L"0.5m", L"0", L"abc"})
+        // nothing is written: "0,25" is no 0 drawn as 0.2; nor is one no
+        // drawing can show or hold (1e-7, 5000).
+        for (const wchar_t* typed : {L"0,25", L"0.5m", L"0", L"abc", L"1e-7", L"0.0009", L"5000"})
             kvtest::ExpectRefusedEveryWay(project.session(), d, D::IDC_DX_TEXT_HEIGHT, typed, D::IDC_DX_DESC_LAYER,
                                           IDOK, [&] { EXPECT_FALSE(std::filesystem::exists(project.dir / "plan.dxf")); });
         d.type(D::IDC_DX_TEXT_HEIGHT, L"0.5");

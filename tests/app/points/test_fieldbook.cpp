@@ -92,6 +92,14 @@ TEST(FieldBook, LineworkOfAFigure)
         {"spline then line", L"X", 1, {0, 6, 0}, "BEG X1\nMCS\nPT 1\nPT 2\nPT 3\nMCE\nEND X1\n"},
         {"arc by centre", L"A", 1, {0, 1, 0}, "BEG A1\nPT 1\nPT 2\nPT 3\nEND A1\n"},
         {"one node", L"P", 1, {0}, "BEG P1\nEND P1\n"},
+        // The spline command from the first point makes every node a spline
+        // node: the curve still opens at the first and closes at the last.
+        {"spline from its first node", L"S", 1, {6, 6, 6}, "BEG S1\nMCS\nPT 1\nPT 2\nPT 3\nMCE\nEND S1\n"},
+        {"spline node first, then lines", L"S", 2, {6, 0, 0}, "BEG S2\nPT 1\nPT 2\nPT 2\nPT 3\nEND S2\n"},
+        // The segment after an arc by its centre starts at the arc's end.
+        {"arc by centre, then a line", L"A", 2, {0, 2, 0, 0}, "BEG A2\nPT 1\nPT 2\nPT 3\nPT 3\nPT 4\nEND A2\n"},
+        {"line, spline, line", L"X", 2, {0, 0, 6, 6, 0, 0},
+         "BEG X2\nPT 1\nPT 2\nMCS\nPT 2\nPT 3\nPT 4\nPT 5\nMCE\nPT 5\nPT 6\nEND X2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -547,9 +547,15 @@ TEST_F(Import, GeodeticLinesArePlacedByTheProjectsCoordinateSystem)
     EXPECT_DOUBLE_EQ(point(L"G3").northing, 6500000.0);
     const std::string raw = read_bytes(project.dir / "Site.raw");
     EXPECT_NE(raw.find("LA34.05220000000,LN-118.24370000000,HT328.0840"), std::string::npos) << raw;
-    char store[120];
-    std::snprintf(store, sizeof store, "GS,PNG1,N %.4f,E %.4f,EL328.0840,--CORNER", g1.northing, g1.easting);
-    EXPECT_NE(raw.find(store), std::string::npos) << raw;
+    // The store record reads back as the point stored, to the double.
+    const size_t gs = raw.find("GS,PNG1,N ");
+    ASSERT_NE(gs, std::string::npos) << raw;
+    const std::string record = raw.substr(gs, raw.find('\n', gs) - gs);
+    const size_t e = record.find(",E ");
+    ASSERT_NE(e, std::string::npos) << record;
+    EXPECT_EQ(std::strtod(record.c_str() + 10, nullptr), g1.northing) << record;
+    EXPECT_EQ(std::strtod(record.c_str() + e + 3, nullptr), g1.easting) << record;
+    EXPECT_NE(record.find(",EL328.0840,--CORNER"), std::string::npos) << record;
     EXPECT_EQ(raw.find("SP,PNG1,"), std::string::npos) << raw;
 }
 
@@ -1698,4 +1704,98 @@ TEST_F(ImportReadBack, AnImportIntoAReadOnlyFolderGivesItsReason)
     ::umount2(dir.c_str(), MNT_DETACH);
     OpenFirstProject(project);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
+}
+
+// A header that names two columns of one kind: a code beside a description
+// keeps both, the second as the note, and says so; two names or two
+// elevations ask which column is read, naming both, and the other is left
+// out and told; declined, nothing is imported.
+struct TwinColumns : Import {
+    int importAsked(const std::string& text, int layout, std::vector<int> answers, std::vector<CString>* asked,
+                    CString* told)
+    {
+        write_bytes(file, text);
+        for (int answer : answers)
+            project.session().on<CPrompt>([answer, asked](WindowDriver& p) {
+                asked->push_back(p.text(IDC_PROMPT_MESSAGE));
+                p.click(answer);
+            });
+        CDlgImportXYZ dialog;
+        dialog.m_strPath = W(file);
+        dialog.m_nFormat = layout;
+        dialog.m_delimiter = L',';
+        const int stored = dialog.ImportFile();
+        *told = dialog.GetTwinColumnsText() + dialog.GetFailureText();
+        return stored;
+    }
+};
+
+TEST_F(TwinColumns, TwoColumnsOfOneKindAreKeptOrChosenNeverOverwritten)
+{
+    std::vector<CString> asked;
+    CString told;
+    // Code and description: the description is the note.
+    EXPECT_EQ(importAsked("PT,N,E,Z,CODE,DESC\n1,5000,1000,10,FENCE,north side\n2,5010,1000,11,TREE,oak 40cm\n",
+                          1, {}, &asked, &told),
+              2);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(point(L"1").GetDesc(), L"FENCE");
+    EXPECT_EQ(point(L"1").GetNote(), L"north side");
+    EXPECT_EQ(point(L"2").GetDesc(), L"TREE");
+    EXPECT_EQ(point(L"2").GetNote(), L"oak 40cm");
+    CString asNote;
+    asNote.Format(CLoadStr(38153), L"DESC", 6, L"CODE", 5);
+    EXPECT_EQ(told, asNote);
+
+    // Two names and two elevations: PT read, then ELEV read; then the
+    // columns read as the first line names them.
+    EXPECT_EQ(importAsked("PT,ID,N,E,H,ELEV,DESC\nHH1,X-17,5100,1100,31.000,131.000,MH\n", 1,
+                          {IDOK, IDC_XG_EXTRA, IDOK}, &asked, &told),
+              1);
+    ASSERT_EQ(asked.size(), 3u);
+    CString question;
+    question.Format(CLoadStr(38150), L"point", L"PT", 1, L"ID", 2);
+    EXPECT_EQ(asked[0], question);
+    question.Format(CLoadStr(38150), L"elevation", L"H", 5, L"ELEV", 6);
+    EXPECT_EQ(asked[1], question);
+    EXPECT_EQ(project.store()->FindPoint(L"X-17"), nullptr);
+    EXPECT_DOUBLE_EQ(point(L"HH1").elevation, 131.0);
+    EXPECT_EQ(point(L"HH1").GetDesc(), L"MH");
+    EXPECT_GE(told.Find(L"ID (column 2)"), 0) << told.ToUtf8();
+    EXPECT_GE(told.Find(L"H (column 5)"), 0) << told.ToUtf8();
+
+    // Declined: nothing is stored, and the reason is told.
+    asked.clear();
+    EXPECT_EQ(importAsked("PT,ID,N,E,Z\nQ1,Q2,1,2,3\n", 1, {IDCANCEL}, &asked, &told), 0);
+    EXPECT_EQ(project.store()->FindPoint(L"Q1"), nullptr);
+    EXPECT_EQ(project.store()->FindPoint(L"Q2"), nullptr);
+    CString stopped;
+    stopped.Format(CLoadStr(38154), L"point");
+    EXPECT_EQ(told, stopped);
+}
+
+// Quotes are taken off every quoted field of a line, not only the last: a
+// quoted text with the delimiter in it is one text, and the short layouts'
+// code and note are each the text they hold, blanks at their ends aside.
+TEST_F(Import, QuotesComeOffEveryFieldAndCodeAndNoteAreWhole)
+{
+    const struct {
+        const char* line;
+        const wchar_t* desc;
+        const wchar_t* note;
+    } cases[] = {
+        {"1,5,6,7,\"x\",extra", L"x,extra", L""},
+        {"2,5,6,7,\"kerb, face\",\"left \"\"A\"\"\"", L"kerb, face,left \"A\"", L""},
+        {"3,5,6,7,MH 7 invert: 212.31", L"MH 7 invert", L"212.31"},
+        {"4,5,6,7,\"Ref: 12 m, north\"", L"Ref", L"12 m, north"},
+        {"5,5,6,7,EP~3:edge", L"EP~3", L"edge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(import(std::string(c.line) + "\n", 3, L',', 1), 1);
+        const std::string name(c.line, 1);
+        const Pnt p = point(CString::FromUtf8(name).GetString());
+        EXPECT_EQ(p.GetDesc(), CString(c.desc));
+        EXPECT_EQ(p.GetNote(), CString(c.note));
+    }
 }

@@ -314,9 +314,10 @@ TEST_F(RawLog, OpenAndProcessStoresPointsByMode)
     EXPECT_EQ(store.FindPoint(L"5"), nullptr);
     EXPECT_EQ(store.FindPoint(L"3"), nullptr);
     EXPECT_EQ(raw.GetBadLines(), std::vector<long>{9});
-    // Mode 2 keeps what is stored, also against the adjusted point; an "AP"
-    // asks for a second pass.
-    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.0);
+    // Into an empty table the point is what the log's last record of it
+    // says, the adjusted point's: mode 2 keeps only points the table held
+    // before the reading. An "AP" asks for a second pass.
+    EXPECT_DOUBLE_EQ(store.FindPoint(L"2")->getNorthing(), 5100.1);
     EXPECT_EQ(raw.GetPassCount(), 2);
 
     // A point moved by hand is kept by mode 2 and replaced by mode 3.

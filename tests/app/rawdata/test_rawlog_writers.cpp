@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 
@@ -246,9 +247,12 @@ const WriterCase kCases[] = {
          s.measureMode = 2013;
          r.WriteMeasureModeRecords(s);
      },
-     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD\n"
+     // The differences are the design's less the staked point's, exact
+     // (Python's repr of 5000.0 - 4999.9 and of 1000.0 - 1000.2): the cut
+     // sheet gives the staked point back from them.
+     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.1000000000003638,ED-0.20000000000004547,LD\n"
      "CF,ST1234.500,OD2,OL3.500,EL100.2500,GD100.0000\nOE,ST1234.500,OE99.500\n"
-     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.100,ED-0.200,LD-0.250\n"},
+     "DE,PND1,N 5000.000,E 1000.000,EL100.000,--DES\nSD,ND0.1000000000003638,ED-0.20000000000004547,LD-0.250\n"},
     {"slope stakes: 2014 left with offset 0, right with 2.5", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat& s) {
          s.measureMode = 2014;
@@ -295,10 +299,10 @@ const WriterCase kCases[] = {
          r.WriteMeasureModeRecords(s);
      },
      "CF,ST3450.000B,OD1,OL3.000,EL244.9200,GD244.9200\nOE,ST3450.000B,OE0.000\n"
-     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.008,ED-0.012,LD0.000\n"
+     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.00800000037997961,ED-0.011999999987892807,LD0.000\n"
      "SR,ST3450.000A,OD2,EL0.000,GD0.000,AS0.000,HH0.000,VH0.000,HC0.000,VC0.000,CF0,DS0.000000,OB0.000000,"
      "OL3.000\n"
-     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.008,ED-0.012,LD0.000\n"},
+     "DE,PN,N 5612345.678,E 512345.678,EL244.920,--\nSD,ND0.00800000037997961,ED-0.011999999987892807,LD0.000\n"},
     {"GNSS epoch, baseline, covariance, offset and points", kDegrees, kMetres,
      [](CTDSRaw& r, TscStat&) {
          const Pnt p = Field(L"G1", 5000.0, 1000.0, 100.0, L"<No Description>");
@@ -598,16 +602,18 @@ TEST_F(RawLogWriters, BulkRunIsOnDiskAfterAutoFlushReturns)
     EXPECT_EQ(r.Close(), 0);
 }
 
-// The store record's coordinates are the C library's "%.4f" of them, to the
-// last digit: ties to even, values a hair either side of a tie, negative
-// zero, the unset value, magnitudes from a tenth of a millimetre to far
-// beyond any job, and a sweep of random ones.
-TEST_F(RawLogWriters, StoreRecordCoordinatesReadAsPrintfWritesThem)
+// The store record's coordinates read back as the same double: "%.4f" of
+// them wherever that text does (ties to even, values a hair either side of
+// a tie, negative zero, magnitudes from a tenth of a millimetre to far
+// beyond any job, a sweep of random ones), else more decimals and never an
+// exponent; the unset value is an empty field and zero has no sign.
+TEST_F(RawLogWriters, StoreRecordCoordinatesReadBackAsTheSameDouble)
 {
     std::vector<double> values = {0.0,         -0.0,          0.03125,       -0.03125,   1.0 / 32 * 3, 0.00005,
                                   -0.00005,    1.00005,       2.00015,       0.99995,    12345.67885,  -99999999.0,
                                   4.0e11 - 1., 4.0e11,        5.0e11 + 0.25, 1.0e20,     -3.5e15,      1e-7,
-                                  0.12344999999999999, 0.12345000000000001, 6378137.00005, 1234567.89125};
+                                  0.12344999999999999, 0.12345000000000001, 6378137.00005, 1234567.89125,
+                                  -1160653.063244, 16500000.123456789, 5029420.3048006096};
     std::mt19937_64 random(1093);
     std::uniform_real_distribution<double> exponent(-5.0, 12.0);
     for (int i = 0; i < 3000; ++i)
@@ -616,32 +622,47 @@ TEST_F(RawLogWriters, StoreRecordCoordinatesReadAsPrintfWritesThem)
     // that a double holds.
     for (int k = -40; k <= 40; ++k)
         values.push_back(k / 32.0 + 1000.0);
+    while (values.size() % 3 != 0)
+        values.push_back(1.0);
     CTDSRaw& r = Fresh(kDegrees, kMetres);
     ASSERT_EQ(r.Open(1), 1);
     r.SetAutoFlush(0);
-    std::string expected;
-    for (size_t i = 0; i + 2 < values.size(); i += 3) {
+    for (size_t i = 0; i + 2 < values.size(); i += 3)
         r.WriteStorePoint(Field(L"P", values[i], values[i + 1], values[i + 2], L"D"));
-        // As printf writes it, but that the unset value (and anything at or
-        // below it) is an empty field and a value that rounds to zero has
-        // no sign.
-        const auto field = [](double v) -> std::string {
-            if (v - 0.1 <= -99999999.0)
-                return {};
-            char text[1200];
-            std::snprintf(text, sizeof text, "%.4f", v);
-            return std::string(text) == "-0.0000" ? "0.0000" : text;
-        };
-        expected += "SP,PNP,N " + field(values[i]) + ",E " + field(values[i + 1]) + ",EL" + field(values[i + 2]) +
-                    ",--D\n";
-    }
     r.SetAutoFlush(1);
     r.Close();
-    const std::string got = Text();
-    ASSERT_EQ(got.size(), expected.size());
-    std::istringstream a(got), b(expected);
-    for (std::string x, y; std::getline(a, x) && std::getline(b, y);)
-        ASSERT_EQ(x, y);
+    std::istringstream lines(Text());
+    size_t i = 0;
+    for (std::string line; std::getline(lines, line); i += 3) {
+        ASSERT_LT(i + 2, values.size());
+        ASSERT_EQ(line.rfind("SP,PNP,N ", 0), 0u) << line;
+        ASSERT_EQ(line.substr(line.size() - 4), ",--D") << line;
+        const std::string body = line.substr(9, line.size() - 13);
+        const size_t e = body.find(",E "), el = body.find(",EL");
+        ASSERT_TRUE(e != std::string::npos && el != std::string::npos) << line;
+        const std::string fields[3] = {body.substr(0, e), body.substr(e + 3, el - e - 3), body.substr(el + 3)};
+        for (int k = 0; k < 3; ++k) {
+            const double v = values[i + static_cast<size_t>(k)];
+            const std::string& f = fields[k];
+            SCOPED_TRACE(line);
+            if (v - 0.1 <= -99999999.0) {
+                EXPECT_EQ(f, "");
+                continue;
+            }
+            char fixed[1200];
+            std::snprintf(fixed, sizeof fixed, "%.4f", v);
+            if (std::strtod(fixed, nullptr) == v) {
+                EXPECT_EQ(f, std::string(fixed) == "-0.0000" ? "0.0000" : fixed);
+                continue;
+            }
+            EXPECT_EQ(std::strtod(f.c_str(), nullptr), v);
+            EXPECT_EQ(f.find_first_of("eE"), std::string::npos);
+            const size_t point = f.find('.');
+            ASSERT_NE(point, std::string::npos);
+            EXPECT_GT(f.size() - point - 1, 4u);
+        }
+    }
+    EXPECT_EQ(i, values.size());
 }
 
 // Every number field of the log and the cut sheet: the unset value, and

@@ -962,6 +962,53 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
     });
 }
 
+// A stake at grid coordinates of millions whose descriptions hold commas
+// and quotes: the cut sheet quotes them, so a CSV reader finds every column
+// in its place, and its staked coordinates are the stored staked point's
+// (its records carry the design and the differences exactly).
+TEST(RawReprocess, CutSheetsQuoteTextsAndGiveTheStakedPointBack)
+{
+    if (std::system("python3 -c 'import csv' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    with_project([](Project& p) {
+        p.EmptyProject("Quoted.dbf");
+        p.app.GetSurveyUtility()->SetLengthPrec(0, 3);
+        const std::string path = p.dir.file("quoted.raw");
+        p.raw.SetFileName(W(path));
+        const Pnt station = Field(L"1", -1160000.0, -742000.0, 240.0, L"STN");
+        const Pnt design = Field(L"D1", -1160653.063244, -742151.258731, 241.0871, L"fence, north side");
+        const Pnt staked = Field(L"S1", -1160653.0755896, -742151.2488545, 241.05, L"kerb \"A\", left");
+        p.raw.WriteStorePoint(station);
+        p.raw.WriteDesignPoint(design);
+        p.raw.WriteStakeDeltas(design, staked);
+        p.raw.WriteStakeShot(station, &staked, Observation(10.0, 90.0, 100.0, 1.5));
+        const char* reader =
+            "python3 -c \"import csv,sys; [print('|'.join(r)) for r in csv.reader(open(sys.argv[1], "
+            "encoding='cp1252'))]\" ";
+        auto rows = [&](const std::string& out) {
+            std::string text;
+            FILE* f = popen((reader + out).c_str(), "r");
+            char buffer[512];
+            while (f && std::fgets(buffer, sizeof buffer, f))
+                text += buffer;
+            if (f)
+                pclose(f);
+            return text;
+        };
+        char expected[400];
+        const std::string delta = p.dir.file("delta.csv");
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(delta), CTDSRaw::kDeltaReport), 1);
+        std::snprintf(expected, sizeof expected, "D1|fence, north side|%.3f|%.3f|%.3f|%.3f|%.3f|%.4f|%.4f|%.4f\n",
+                      std::hypot(design.northing - staked.northing, design.easting - staked.easting),
+                      design.elevation - staked.elevation, design.easting, design.northing, design.elevation,
+                      staked.easting, staked.northing, staked.elevation);
+        EXPECT_NE(rows(delta).find(expected), std::string::npos) << expected << " in\n" << rows(delta);
+        const std::string point = p.dir.file("point.csv");
+        ASSERT_EQ(p.raw.ProcessFile(CTDSRaw::kCutSheet, W(point), CTDSRaw::kPointReport), 1);
+        EXPECT_NE(rows(point).find("|fence, north side|kerb \"A\", left\n"), std::string::npos) << rows(point);
+    });
+}
+
 // A log written before unset values were left empty carries -99999999 as
 // a number: the cut sheet leaves those columns empty as well, and a value
 // that rounds to zero is written without a sign.

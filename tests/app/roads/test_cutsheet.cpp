@@ -42,8 +42,12 @@ TEST(CsvFields, SplitAsTheViewerShowsThem)
         {L",,,", L',', {L" ", L" ", L" "}},
         {L"a,b,", L',', {L"a", L"b"}},
         {L" ", L',', {L" "}},
-        {L"\"x,y\",z", L',', {L"\"x", L"y\"", L"z"}},
-        {L"\"\",\"q\"", L',', {L"\"\"", L"\"q\""}},
+        // A quoted field holds the separator and doubled quotes, as the
+        // cut sheet writes a description.
+        {L"\"x,y\",z", L',', {L"x,y", L"z"}},
+        {L"\"\",\"q\"", L',', {L" ", L"q"}},
+        {L"a,\"say \"\"hi\"\"\",b", L',', {L"a", L"say \"hi\"", L"b"}},
+        {L"P7,\"fence, north side\"", L',', {L"P7", L"fence, north side"}},
         {L"", L',', {}},
         {L"\r", L',', {}},
         {L"\n,a", L',', {}},

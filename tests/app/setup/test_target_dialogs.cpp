@@ -170,6 +170,36 @@ TEST_F(TargetDialogs, NewTargetIsCheckedAndAddedOnce)
     EXPECT_EQ(library->GetCount(), CTargetCollection::kBuiltInCount);  // the working copy only
 }
 
+// A constant no prism or instrument has (-99999 mm) reads, but is refused
+// with the range a constant has; nothing is added until it is corrected.
+TEST_F(TargetDialogs, AConstantNoPrismHasIsRefusedWithItsRange)
+{
+    const struct {
+        double mm;
+        bool taken;
+    } cases[] = {{-999.9, true}, {999.9, true}, {0.0, true}, {-1000.0, false}, {-99999.0, false}, {1e6, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CNewTargetDlg::ConstantInRange(c.mm), c.taken) << c.mm;
+    CTargetCollection working;
+    working.Assign(*library);
+    CNewTargetDlg dlg;
+    dlg.Init(&working, nullptr, 0);
+    session().on<CNewTargetDlg>([&](WindowDriver& d) {
+        d.type(CNewTargetDlg::IDC_NAME, L"Far");
+        d.type(CNewTargetDlg::IDC_CONSTANT, L"-99999");
+        Answer(false, L"999.9 mm");
+        d.click(IDOK);
+        ASSERT_TRUE(d.exists());
+        EXPECT_EQ(d.focus_id(), CNewTargetDlg::IDC_CONSTANT);
+        EXPECT_EQ(working.GetCount(), CTargetCollection::kBuiltInCount);
+        d.type(CNewTargetDlg::IDC_CONSTANT, L"-30");
+        d.click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(working.GetCount(), CTargetCollection::kBuiltInCount + 1);
+    EXPECT_DOUBLE_EQ(working.GetAt(CTargetCollection::kBuiltInCount)->m_prismConstant, -30.0);
+}
+
 TEST_F(TargetDialogs, EditingKeepsTypeAndKindAndTheNameLocked)
 {
     CTargetCollection working;

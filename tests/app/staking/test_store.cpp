@@ -3,6 +3,10 @@
 // the records, each compared with lines worked out by hand.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include <cstdlib>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -45,6 +49,30 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 // Lines whose record code is one of the staking ones.
+// A field that holds a text, not a number.
+constexpr double kNoNumber = -1e300;
+
+// A record's code and its fields in order, each keyed and, where a number
+// is given, within 1e-9 of it.
+void ExpectFields(const std::string& record, const char* code,
+                  std::initializer_list<std::pair<const char*, double>> fields)
+{
+    SCOPED_TRACE(record);
+    std::vector<std::string> pieces;
+    std::istringstream in(record);
+    for (std::string piece; std::getline(in, piece, ',');)
+        pieces.push_back(piece);
+    ASSERT_EQ(pieces.size(), fields.size() + 1);
+    EXPECT_EQ(pieces[0], code);
+    size_t i = 1;
+    for (const auto& [key, value] : fields) {
+        const std::string& piece = pieces[i++];
+        ASSERT_EQ(piece.substr(0, 2), key);
+        if (value != kNoNumber)
+            EXPECT_NEAR(std::strtod(piece.c_str() + 2, nullptr), value, 1e-9) << key;
+    }
+}
+
 std::vector<std::string> StakeRecords(const std::string& text)
 {
     std::vector<std::string> out;
@@ -144,12 +172,14 @@ TEST_F(Store, PointStakeStoredRecordedAndNotStoredAndCancelled)
     EXPECT_EQ(title, kvtest::Res(24780));
     EXPECT_NE(text.Find(L"Point: 17 DES"), -1) << text.ToUtf8();
     EXPECT_EQ(text.Find(L"OUTSIDE"), -1);
-    // Design minus staked: N -0.010, E -0.020, elevation -0.250.
+    // Design minus staked: N -0.010, E -0.020, elevation -0.250, written
+    // to the double (Python's repr of 4904.0 - 4904.01 and 1003.0 - 1003.02)
+    // so that the cut sheet gives the staked point back.
     std::vector<std::string> records = StakeRecords(Since(mark));
     ASSERT_EQ(records.size(), 4u) << Since(mark);
     EXPECT_EQ(records[0], "CF,EL10.2500,GD10.0000");
     EXPECT_EQ(records[1], "DE,PN17,N 4904.000,E 1003.000,EL10.000,--DES");
-    EXPECT_EQ(records[2], "SD,ND-0.010,ED-0.020,LD-0.250");
+    EXPECT_EQ(records[2], "SD,ND-0.010000000000218279,ED-0.01999999999998181,LD-0.250");
     EXPECT_EQ(records[3].rfind("SK,OPSTN,FP117,", 0), 0u) << records[3];
     EXPECT_TRUE(project.store()->FindPoint(L"117"));
     // The single point's run has ended and point staking goes on.
@@ -164,7 +194,7 @@ TEST_F(Store, PointStakeStoredRecordedAndNotStoredAndCancelled)
     session().pump();
     records = StakeRecords(Since(mark));
     ASSERT_EQ(records.size(), 4u) << Since(mark);
-    EXPECT_EQ(records[2], "SD,ND-0.010,ED-0.020,LD-0.250");
+    EXPECT_EQ(records[2], "SD,ND-0.010000000000218279,ED-0.01999999999998181,LD-0.250");
     EXPECT_EQ(records[3].rfind("SK,OPSTN,FP,", 0), 0u) << records[3];
 
     // Cancelled: nothing at all.
@@ -330,10 +360,12 @@ TEST_F(StationStake, StationAndOffsetRecordsThenAlignmentStakingResumes)
     // Rod at station 50.3, offset 2.5: 0.5 further out than designed.
     std::vector<std::string> records = StakeRecords(Since(mark));
     ASSERT_EQ(records.size(), 5u) << Since(mark);
+    // The design and the differences as the stake computed them, each to
+    // the double: within a nanometre of the figures of the geometry.
     EXPECT_EQ(records[0], "CF,ST50.000,OD1,OL2.500,EL10.0000,GD0.0000");
     EXPECT_EQ(records[1], "OE,ST50.000,OE0.500");
-    EXPECT_EQ(records[2], "DE,PN,N 5050.000,E 1002.000,EL0.000,--");
-    EXPECT_EQ(records[3], "SD,ND-0.300,ED-0.500,LD-10.000");
+    ExpectFields(records[2], "DE", {{"PN", kNoNumber}, {"N ", 5050.0}, {"E ", 1002.0}, {"EL", 0.0}, {"--", kNoNumber}});
+    ExpectFields(records[3], "SD", {{"ND", -0.3}, {"ED", -0.5}, {"LD", -10.0}});
     EXPECT_EQ(records[4].rfind("SK,OPSTN,FP,", 0), 0u);
     // The run ends and alignment staking goes on with the same alignment.
     CAlignStakeDlg* resumed = stk->GetAlignStakeDlg();
@@ -372,7 +404,7 @@ TEST_F(StationStake, AStakeOnTheOtherSideOfAnOverlapIsToldAndNamedWithItsSide)
     ASSERT_EQ(records.size(), 5u) << Since(mark);
     EXPECT_EQ(records[0], "CF,ST55.000A,OD1,OL2.000,EL10.0000,GD0.0000");
     EXPECT_EQ(records[1], "OE,ST55.000A,OE0.000");
-    EXPECT_EQ(records[2], "DE,PN,N 5065.000,E 1002.000,EL0.000,--");
+    ExpectFields(records[2], "DE", {{"PN", kNoNumber}, {"N ", 5065.0}, {"E ", 1002.0}, {"EL", 0.0}, {"--", kNoNumber}});
     if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
         resumed->HideModeless();
 }
@@ -458,8 +490,9 @@ TEST_F(StationStake, ARoadStakedToASurfaceKeepsTheHeightAtTheTargetAndNamesIt)
     ASSERT_EQ(records.size(), 5u) << Since(mark);
     EXPECT_EQ(records[0], "CF,ST50.000,OD1,OL2.300,EL12.6200,GD12.5000");
     EXPECT_EQ(records[1], "OE,ST50.000,OE0.300");
-    EXPECT_EQ(records[2], "DE,PN,N 5050.000,E 1002.000,EL12.500,--" + kvtest::Res(15070).ToUtf8() + "EG 2");
-    EXPECT_EQ(records[3], "SD,ND-0.400,ED-0.300,LD-0.120");
+    ExpectFields(records[2], "DE", {{"PN", kNoNumber}, {"N ", 5050.0}, {"E ", 1002.0}, {"EL", 12.5}, {"--", kNoNumber}});
+    EXPECT_EQ(records[2].substr(records[2].find(",--")), ",--" + kvtest::Res(15070).ToUtf8() + "EG 2");
+    ExpectFields(records[3], "SD", {{"ND", -0.4}, {"ED", -0.3}, {"LD", -0.12}});
     if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
         resumed->HideModeless();
     road.alignment.roadSurface = nullptr;

@@ -30,8 +30,10 @@ TEST(PntNames, IncrementName) {
         {L"12345678901234", L"12345678901235"},  // the last five keep their zeros
         {L"P1234500001", L"P1234500002"},
         {long31, std::wstring(30, L'A') + L"10"},       // 32 characters: kept
-        {long32, std::wstring(31, L'A') + L"1"},        // 33 characters: cut to 32
-        {std::wstring(40, L'B'), std::wstring(32, L'B')},
+        // 33 characters is no name, and cut to 32 it would be another
+        // point's ("...A1"): the name stays.
+        {long32, long32},
+        {std::wstring(40, L'B'), std::wstring(40, L'B')},
     };
     for (const Case& c : cases) {
         CString name(c.name.c_str());
@@ -40,12 +42,16 @@ TEST(PntNames, IncrementName) {
     }
 }
 
-TEST(PntNames, IncrementCutsAt32WhateverTheComparisonWidth) {
+TEST(PntNames, IncrementStopsAt32WhateverTheComparisonWidth) {
     CPntNames names;
     names.SetMaxNameLen(10);
-    CString name((std::wstring(31, L'A') + L"9").c_str());
+    const CString last((std::wstring(31, L'A') + L"9").c_str());
+    CString name = last;
     names.IncrementName(name);
-    EXPECT_EQ(name.GetLength(), 32);
+    EXPECT_EQ(name, last);
+    CString shorter((std::wstring(30, L'A') + L"8").c_str());
+    names.IncrementName(shorter);
+    EXPECT_EQ(shorter, CString((std::wstring(30, L'A') + L"9").c_str()));
 }
 
 TEST(PntNames, CompareRightAligned) {
