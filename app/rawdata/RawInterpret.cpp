@@ -1323,6 +1323,13 @@ void CTDSRaw::InterpretSetupInstrument(const CString& line)
 {
     static constexpr wchar_t kNote[] = L"--setup_instrument,";
     const int kLength = static_cast<int>(std::wcslen(kNote));
+    if (line.Mid(2) == kSetupRefusedNote) {
+        // The surveyor said No to the setup the records before it made:
+        // nothing is measured from it again, whoever reads the log.
+        if (COrientate* setup = GetCurrentSetup())
+            setup->Clear();
+        return;
+    }
     if (line.Left(kLength) != kNote)
         return;
     // The setup records it follows have set the setup up afresh.

@@ -16,8 +16,9 @@ public:
     COrientate(const COrientate&) = default;
     COrientate& operator=(const COrientate&) = default;
 
-    // Forgets both points, the three flags and the measuring instrument; the
-    // cached points, azimuth, observation and height stay.
+    // Forgets both points, the three flags, the measuring instrument and
+    // the surveyor's acceptance; the cached points, azimuth, observation and
+    // height stay.
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
@@ -67,6 +68,11 @@ public:
     // (T2::GetInstrumentIdentity); empty when it said nothing or the log
     // holds no word of it. Its circle is oriented; another's is not.
     CString instrument;
+    // 1 once the surveyor has this setup in force in this run: measured it
+    // now, or said Yes when it was offered. A setup read back from the raw
+    // log is 0 until it is offered (and it is offered before any instrument
+    // measures from it, whichever way the instrument comes).
+    int accepted = 0;
 };
 
 // One setup run: its orientation, how the circle is to be set, the checks
