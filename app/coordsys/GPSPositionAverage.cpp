@@ -316,6 +316,7 @@ void CGPSPosition::ResetAveraging(const CGPSTolerance& tolerance)
     m_occupationStart = 0;
     m_realTimeEpochs.clear();
     m_timerEpochs.clear();
+    m_epochTimes.clear();
     m_statistics.Clear();
 }
 
@@ -344,7 +345,12 @@ int CGPSPosition::AddEpoch(const G2Data* epoch, G2DataStatistics* statistics, in
 {
     G2DataStatistics& st = m_statistics;
     const CGPSTolerance& t = m_tolerance;
-    if (epoch) {
+    // An epoch the receiver sent again (its time taken already, in or out
+    // of order) adds nothing: each epoch is in the mean once, however often
+    // it came. An undated one cannot be told from another.
+    const bool repeated = epoch && epoch->position.time > G2DataStatistics::kGpsEpoch &&
+                          !m_epochTimes.insert(epoch->position.time).second;
+    if (epoch && !repeated) {
         const DWORD now = ::GetTickCount();
         if (m_occupationStart == 0)
             m_occupationStart = now;

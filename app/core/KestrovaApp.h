@@ -180,6 +180,8 @@ public:
     int RunWaitDlg(const CString& title, const CString& text);
     void UpdateWaitText(const CString& text);
     void SetWaitError(const CString& text);
+    // The error set before is no longer so.
+    void ClearWaitError();
     void SetWaitWarning(const CString& text);
     // Ends the wait, also one whose dialog is not up yet; text: the error,
     // empty on success.

@@ -568,6 +568,9 @@ int CKestrovaDoc::OpenProject()
     job.SetCurrentPoints(points);
     if (!points->LoadAllPoints(loading.get()))
         return 0;
+    // A table that deletes have grown is written again without them.
+    if (!m_readOnly)
+        points->CompactTableIfWorthIt();
     loading->Hide();
     InvalidateFrame();
 

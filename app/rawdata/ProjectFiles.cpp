@@ -351,7 +351,7 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
     static const std::regex kExport(R"(.+\.[A-Za-z0-9]{1,5}\.(tmp|part))");
     static const std::regex kStream(R"(.+\.~([0-9a-f]{1,8})\.[0-9a-f]+\.[0-9a-f]+)");
     static const std::regex kAtomic(R"(\.~.+\.[A-Za-z0-9]{6})");
-    static const std::regex kTable(R"(.+\.[dD][bB][fF]\.[A-Za-z0-9]{6})");
+    static const std::regex kTable(R"(.+\.([dD][bB][fF]|kv[kx])\.[A-Za-z0-9]{6})");
     std::error_code ec;
     std::vector<fs::path> stray;
     for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {

@@ -117,7 +117,8 @@ public:
     // power cut, a kill): an export's "<file>.tmp" and "<file>.part", a
     // document stream's "<file>.~<pid>.<n>.<stamp>" of a program that no
     // longer runs, the atomic writes' ".~<file>.XXXXXX" and the point
-    // table's "<table>.dbf.XXXXXX". The names removed, in order.
+    // table's and its index's "<table>.dbf.XXXXXX", ".kvk.XXXXXX",
+    // ".kvx.XXXXXX". The names removed, in order.
     static std::vector<CString> RemoveStrayTemporaries(const CString& folder);
     static int PathExists(const CString& path, CString* message);
     // Appends the missing extension (".rae" enciphered, ".raw" plain) or

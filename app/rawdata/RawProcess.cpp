@@ -671,6 +671,11 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     if (rebuilding && !stopped) {
         CSvPnts* store = PointStore();
         CgPointsKV* points = store ? store->GetPoints() : nullptr;
+        // Every record was written again: the table is written once more
+        // without the records that left it, or it would grow at each
+        // re-processing.
+        if (points)
+            points->CompactTable();
         if (!points || points->GetHeldCount() == 0)
             MarkStorePending(false);
     }

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/sync.h"
 #include "framework/CDocument.h"
 #include "framework/CFrameWnd.h"
 #include "framework/CWinApp.h"
 #include "framework/CWnd.h"
+#include "framework/input.h"
 #include "framework/winuser.h"
 
 namespace kv::ui {
@@ -44,7 +44,7 @@ void post_hand_off()
     if (g_handOffPosted)
         return;
     g_handOffPosted = true;
-    ::PostThreadMessage(::GetCurrentThreadId(), WM_TIMER, 0, reinterpret_cast<LPARAM>(&run_waiting));
+    post_own_thread_message(WM_TIMER, 0, reinterpret_cast<LPARAM>(&run_waiting));
 }
 
 void CALLBACK run_waiting(HWND, UINT, UINT_PTR, DWORD)

@@ -206,7 +206,17 @@ struct CutFixture : kvtest::DocumentTest {
     // table left say what the open must find and tell; afterwards the table
     // holds exactly the log's points.
     // What the cuts left for the opens to settle, over a test's cuts.
-    int settledDeletes = 0, settledMissing = 0, settledPending = 0;
+    int settledDeletes = 0, settledMissing = 0, settledPending = 0, settledStray = 0;
+    // The project's own files, as a whole run leaves them.
+    std::set<std::string> known;
+
+    static std::set<std::string> listing(const fs::path& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     void open_and_check(Session& session, CKestrovaApp& app, CKestrovaDoc& doc, const std::string& at)
     {
@@ -261,6 +271,21 @@ struct CutFixture : kvtest::DocumentTest {
                 expected.push_back(text);
             }
         }
+        // Whatever else the cut left is a write's temporary: removed, and
+        // named, once the open has settled the rest.
+        std::vector<std::string> stray;
+        for (const std::string& name : listing(dir))
+            if (!known.empty() && !known.count(name))
+                stray.push_back(name);
+        if (!stray.empty() && stray.size() <= 5) {
+            ++settledStray;
+            tell(IDCANCEL);
+            std::string names;
+            for (const std::string& name : stray)
+                names += (names.empty() ? "" : ", ") + name;
+            text.Format(CLoadStr(31153), CString::FromUtf8(names).GetString());
+            expected.push_back(text);
+        }
         // The project files dialog's handler was queued with the cut work.
         ASSERT_EQ(app.OpenProject(W(dir)), 1);
         EXPECT_EQ(session.pending_handlers(), 0u) << "fewer messages than the files call for";
@@ -271,6 +296,8 @@ struct CutFixture : kvtest::DocumentTest {
             return out;
         };
         EXPECT_EQ(utf8(told), utf8(expected));
+        for (const std::string& name : stray)
+            EXPECT_FALSE(fs::exists(dir / name)) << name << " was left";
 
         // The table in memory and on disk against the log, point by point.
         const LoggedPoints after = logged_points(read_text(dir / "Cut.raw"));
@@ -343,6 +370,13 @@ TEST_F(CutFixture, ACutInABulkDeleteIsCompletedAtTheNextOpen)
         const long long steps = in_child(session, app, 0, work);
         ASSERT_GT(steps, 3);
         open_and_check(session, app, doc, "no cut");
+        known = listing(dir);
+        for (const std::string& name : listing(kept))
+            known.insert(name);
+        // A cut leaves these as they are meant to be left: the lock of the
+        // program that died, the keys of a table closed whole, the marker
+        // of a re-processing under way.
+        known.insert({".Kestrova.lock", "Cut.kvk", "Cut.raw.pending"});
         for (const long long at : instants(steps)) {
             restore();
             ASSERT_EQ(in_child(session, app, at, work), -1) << "step " << at;
@@ -371,6 +405,13 @@ TEST_F(CutFixture, ACutInABulkImportLeavesTheLogAheadAndIsRestored)
         const long long steps = in_child(session, app, 0, work);
         ASSERT_GT(steps, 3);
         open_and_check(session, app, doc, "no cut");
+        known = listing(dir);
+        for (const std::string& name : listing(kept))
+            known.insert(name);
+        // A cut leaves these as they are meant to be left: the lock of the
+        // program that died, the keys of a table closed whole, the marker
+        // of a re-processing under way.
+        known.insert({".Kestrova.lock", "Cut.kvk", "Cut.raw.pending"});
         for (const long long at : instants(steps)) {
             restore();
             ASSERT_EQ(in_child(session, app, at, work), -1) << "step " << at;
@@ -407,6 +448,13 @@ TEST_F(CutFixture, ACutInAReprocessingIsRebuiltFromTheLog)
         const long long steps = in_child(session, app, 0, work);
         ASSERT_GT(steps, 3);
         open_and_check(session, app, doc, "no cut");
+        known = listing(dir);
+        for (const std::string& name : listing(kept))
+            known.insert(name);
+        // A cut leaves these as they are meant to be left: the lock of the
+        // program that died, the keys of a table closed whole, the marker
+        // of a re-processing under way.
+        known.insert({".Kestrova.lock", "Cut.kvk", "Cut.raw.pending"});
         for (const long long at : instants(steps)) {
             restore();
             ASSERT_EQ(in_child(session, app, at, work), -1) << "step " << at;

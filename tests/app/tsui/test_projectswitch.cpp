@@ -153,7 +153,7 @@ protected:
                 session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
                 if (takeSetup >= 0)
                     session().on<CPrompt>([takeSetup](WindowDriver& p) {
-                        EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(kLastSetupQuestion)));
+                        EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE).ToUtf8(), CString(CLoadStr(kLastSetupQuestion)).ToUtf8());
                         p.click(takeSetup ? IDOK : IDCANCEL);
                     });
                 w.click(IDOK);
@@ -325,8 +325,10 @@ TEST_F(ProjectSwitch, NothingOfTheProjectLeftIsReachedAndTheMainWindowTakesInput
 // back on the cable: it is offered first, as a start with it would.
 TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTotalStationReturns)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeNew("R", false));
+    ASSERT_NO_FATAL_FAILURE(MakeNew("S", false));
+    ASSERT_NO_FATAL_FAILURE(MakeNew("R", true));
     ASSERT_NO_FATAL_FAILURE(SetUpAndMeasure(L"1", Place{2000.0, 1000.0, 50.0}, L"2"));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
     ASSERT_NO_FATAL_FAILURE(OpenExisting("R", false));
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
     const std::string log = Log("R");
@@ -334,12 +336,14 @@ TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTota
     ASSERT_NE(refused, std::string::npos) << log;
     EXPECT_LT(log.rfind("BK,OP1,"), refused);
     // Opened again: nothing is offered, nothing is in force.
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
     ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
 
     // A new setup, then the project opened with a receiver current: the
     // setup comes back from the log without a word, not yet in force.
     ASSERT_NO_FATAL_FAILURE(SetUpAndMeasure(L"40", Place{2600.0, 1600.0, 55.0}, L"41"));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
     t2().Disconnect(0);
     a().SetInstType(4);
     ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
@@ -355,7 +359,7 @@ TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTota
     ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
     session().pump();
     EXPECT_EQ(session().pending_handlers(), 0u) << "the setup was put in force unasked";
-    EXPECT_EQ(asked, CString(CLoadStr(kLastSetupQuestion)));
+    EXPECT_EQ(asked.ToUtf8(), CString(CLoadStr(kLastSetupQuestion)).ToUtf8());
     EXPECT_FALSE(setup()->GetOrientate()->HasStation());
     EXPECT_EQ(t2().IsStationOriented(), 0);
     // A pick-up of the link does not bring it back either, nor does the
@@ -364,6 +368,7 @@ TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTota
     ASSERT_EQ(t2().Connect(nullptr), 1);
     session().pump();
     EXPECT_FALSE(setup()->GetOrientate()->HasStation());
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
     ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
 }
