@@ -250,7 +250,7 @@ int CKestrovaApp::OfferLastSetup()
     // A prompt that could not be shown (-1) changes nothing: the setup is
     // neither thrown away nor run, and is offered again.
     if (reuse == 1) {
-        setup->GetOrientate()->accepted = 1;
+        setup->GetOrientate()->fromLog = 0;
         // The setup goes on in the way the surveyor stores shots.
         if (bar)
             bar->OnMeasurementMode(setup->GetDefaultMeasureMode());
@@ -269,7 +269,7 @@ int CKestrovaApp::CheckSetupInstrument()
     // A setup read back from the log that was never offered (the program
     // started with a receiver, then the total station came): offered now,
     // as a start with the total station offers it.
-    if (!setup->GetOrientate()->accepted) {
+    if (setup->GetOrientate()->fromLog) {
         const bool asks = !OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2).IsEmpty() ||
                           setup->m_showUseLastSetup == 1;
         OfferLastSetup();

@@ -660,6 +660,8 @@ int CTDSRaw::InterpretBacksight(const CString& code, const CString& line)
             orientation->backsightObserved = 1;
             orientation->instrumentHeight = defined(m_lastHI) ? m_lastHI : 0.0;
             orientation->heightSet = 1;
+            // Put back from the log: offered before it is measured from.
+            orientation->fromLog = 1;
         }
         return result;
     }

@@ -68,7 +68,7 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
     if (COrientate* setup = GetCurrentSetup()) {
         setup->instrument = instrument;
         // Measured now: in force without a question.
-        setup->accepted = 1;
+        setup->fromLog = 0;
     }
     m_occupied = *occupied;
     if (backsight && !backsight->GetIdTxt().IsEmpty())

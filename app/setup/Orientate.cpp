@@ -41,7 +41,7 @@ void COrientate::Clear()
     heightSet = 0;
     changed = 0;
     instrument.Empty();
-    accepted = 0;
+    fromLog = 0;
 }
 
 void COrientate::SetStationPointId(const CString& name) { stationPoint = FindStored(name); }

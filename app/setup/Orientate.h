@@ -17,7 +17,7 @@ public:
     COrientate& operator=(const COrientate&) = default;
 
     // Forgets both points, the three flags, the measuring instrument and
-    // the surveyor's acceptance; the cached points, azimuth, observation and
+    // where the setup came from; the cached points, azimuth, observation and
     // height stay.
     void Clear();
     // 1 when a station point is held.
@@ -68,11 +68,12 @@ public:
     // (T2::GetInstrumentIdentity); empty when it said nothing or the log
     // holds no word of it. Its circle is oriented; another's is not.
     CString instrument;
-    // 1 once the surveyor has this setup in force in this run: measured it
-    // now, or said Yes when it was offered. A setup read back from the raw
-    // log is 0 until it is offered (and it is offered before any instrument
-    // measures from it, whichever way the instrument comes).
-    int accepted = 0;
+    // 1 while the setup is one a reading of the raw log put back and the
+    // surveyor has not been offered yet: it is offered before any total
+    // station measures from it, whichever way the instrument comes (a
+    // start, a switch from a receiver, a pick-up of the link). 0 once it is
+    // taken, and for a setup made in this run.
+    int fromLog = 0;
 };
 
 // One setup run: its orientation, how the circle is to be set, the checks

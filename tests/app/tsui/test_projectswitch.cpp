@@ -348,7 +348,7 @@ TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTota
     a().SetInstType(4);
     ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
     ASSERT_TRUE(setup()->GetOrientate()->HasStation());
-    EXPECT_EQ(setup()->GetOrientate()->accepted, 0);
+    EXPECT_EQ(setup()->GetOrientate()->fromLog, 1);
     // The total station again: offered, and refused.
     a().SetInstType(2);
     CString asked;
