@@ -17,8 +17,6 @@ namespace kv::ui {
 namespace {
 
 std::atomic<bool> g_ending{false};
-// A close from outside waits for the operations it stopped.
-std::atomic<bool> g_closing{false};
 std::mutex g_handlerMutex;
 SessionEndHandler g_handler;
 
@@ -32,6 +30,10 @@ std::function<void()> g_deferredClose;
 bool g_closeDeferred = false;
 std::chrono::steady_clock::time_point g_deferredAt;
 bool g_handOffPosted = false;
+// The modal loops that ran when the close was asked for; a close whose work
+// left a box up (what it did, told) waits for that box to end.
+size_t g_closeDepth = 0;
+bool g_closeAwaitsBox = false;
 
 void CALLBACK run_waiting(HWND, UINT, UINT_PTR, DWORD);
 
@@ -56,19 +58,19 @@ void CALLBACK run_waiting(HWND, UINT, UINT_PTR, DWORD)
         // The last operation's end hands it off again.
         if (!g_operations.empty())
             return;
-        // A dialog or a box is still on its way out: each ends at its next
-        // look, and the loop beneath takes this up again.
-        if (!modal_stack().empty()) {
-            post_hand_off();
-            return;
-        }
+        // No modal loop dispatches while the session ends: the end runs at
+        // the first loop that does.
         if (g_endDeferred) {
             action = std::exchange(g_deferredEnd, nullptr);
         } else if (g_closeDeferred) {
+            // A box the stopped work put up (what it did, told) is answered
+            // first; the close then comes as it would at idle.
+            if (modal_stack().size() > g_closeDepth) {
+                g_closeAwaitsBox = true;
+                return;
+            }
             action = std::exchange(g_deferredClose, nullptr);
-            g_closeDeferred = false;
-            // The close asks as it would at idle.
-            g_closing.store(false);
+            g_closeDeferred = g_closeAwaitsBox = false;
         }
     }
     if (action)
@@ -119,7 +121,14 @@ bool end_session(bool onScreenThread)
     return handler ? handler(onScreenThread) : close_main_document(onScreenThread);
 }
 
-bool session_ending() { return g_ending.load() || g_closing.load(); }
+bool session_ending() { return g_ending.load(); }
+
+void modal_loop_ended()
+{
+    std::lock_guard lock(g_operationMutex);
+    if (g_closeAwaitsBox && g_operations.empty() && modal_stack().size() <= g_closeDepth)
+        post_hand_off();
+}
 
 void stop_operations(std::vector<std::function<void()>>& stops)
 {
@@ -163,8 +172,10 @@ bool defer_session_end(std::function<void()> end)
         g_endDeferred = true;
         g_deferredEnd = std::move(end);
         // A close that waited is overtaken: the end asks no one.
-        g_closeDeferred = false;
+        g_closeDeferred = g_closeAwaitsBox = false;
         g_deferredClose = nullptr;
+        if (g_operations.empty())
+            post_hand_off();
         g_deferredAt = std::chrono::steady_clock::now();
         stop_operations(stops);
         if (g_operations.empty())
@@ -193,12 +204,11 @@ bool defer_close(std::function<void()> close)
         if (g_operations.empty())
             return false;
         g_closeDeferred = true;
+        g_closeAwaitsBox = false;
+        g_closeDepth = modal_stack().size();
         g_deferredClose = std::move(close);
         stop_operations(stops);
     }
-    // The boxes the stopped work shows on its way out are answered with
-    // their Cancel: the surveyor asked to close the program.
-    g_closing.store(true);
     stop_all(stops);
     return true;
 }

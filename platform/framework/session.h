@@ -22,9 +22,8 @@ void set_session_end_handler(SessionEndHandler handler);
 // once with IDCANCEL (its Escape); then runs the handler. true when
 // everything was kept.
 bool end_session(bool onScreenThread);
-// True once end_session has begun, or an end or a close waits for an
-// operation to stop (defer_session_end, defer_close): no one is asked
-// anything meanwhile.
+// True once end_session has begun, or an end waits for an operation to
+// stop (defer_session_end): no one is asked anything meanwhile.
 bool session_ending();
 
 // An operation on the screen's thread that the surveyor can stop (a progress
@@ -65,11 +64,14 @@ bool defer_session_end(std::function<void()> end);
 bool session_end_overdue();
 
 // The program's window is closed from outside (the desktop's close box)
-// while a stoppable operation runs: every one is stopped, the boxes and
-// dialogs shown meanwhile end at once with their Cancel (session_ending
-// holds), and close runs once the last operation is over and the program is
+// while a stoppable operation runs: every one is stopped as its Cancel
+// stops it, and close runs once the last operation is over, the box its
+// work put up on the way out (what it did, told) answered, and the program
 // back at its message loop, where it asks as a close at idle asks. false
 // when none runs (the caller closes now); true while one waits.
 bool defer_close(std::function<void()> close);
+// Called by a modal loop as it ends: a close that waited for the box goes
+// on.
+void modal_loop_ended();
 
 }  // namespace kv::ui

@@ -3,7 +3,8 @@
 // operation is stopped as its Cancel stops it, puts away what it holds on
 // its way back (a stream closed, a temporary file removed), and only then,
 // back at the message loop, does the end or the close go on; nobody is
-// asked anything meanwhile, and a close asks again once it is delivered.
+// asked anything meanwhile by an end, and a close asks as at idle once it
+// is delivered.
 // Each case runs in a process of its own: an end, once asked for, stays.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -116,8 +117,8 @@ TEST(SessionEnd, NothingUnderWayEndsNowAndAnOperationBegunWhileAnEndWaitsStops)
 }
 
 // The desktop's close while an export runs stops the export as its Cancel
-// would; the boxes on its way out are not asked (session_ending holds);
-// then the close comes at the loop, where a question may be asked again.
+// would; it is no end of the session (what the export tells on its way out
+// is told); then the close comes at the loop, where it may ask.
 TEST(SessionClose, AnOutsideCloseStopsTheOperationThenClosesAsAtIdle)
 {
     EXPECT_EQ(in_child([] {
@@ -133,7 +134,7 @@ TEST(SessionClose, AnOutsideCloseStopsTheOperationThenClosesAsAtIdle)
                       // A second close meanwhile changes nothing.
                       kv::ui::defer_close([&] { events.push_back("second close"); });
                   });
-                  if (!kv::ui::session_ending())
+                  if (kv::ui::session_ending())
                       return 2;
                   run_loop();
                   const Events expected = {"writing", "stopped", "left", "stream closed", "close"};
