@@ -16,6 +16,7 @@
 #pragma once
 
 #include <list>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,8 @@ private:
     G2DataStatistics m_statistics;
     std::list<G2DataPosGeod> m_realTimeEpochs;
     std::list<G2DataPosGeod> m_timerEpochs;
+    // The times of the epochs the occupation took (framework dates).
+    std::set<double> m_epochTimes;
     G2* m_owner = nullptr;
     CString m_mappingFolder;
 };

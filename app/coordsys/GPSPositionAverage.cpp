@@ -316,6 +316,7 @@ void CGPSPosition::ResetAveraging(const CGPSTolerance& tolerance)
     m_occupationStart = 0;
     m_realTimeEpochs.clear();
     m_timerEpochs.clear();
+    m_epochTimes.clear();
     m_statistics.Clear();
 }
 
@@ -344,7 +345,16 @@ int CGPSPosition::AddEpoch(const G2Data* epoch, G2DataStatistics* statistics, in
 {
     G2DataStatistics& st = m_statistics;
     const CGPSTolerance& t = m_tolerance;
-    if (epoch) {
+    // An epoch the receiver sent again (its time taken already, in or out
+    // of order) adds nothing: each epoch is in the mean once, however often
+    // it came. An undated one cannot be told from another.
+    const bool dated = epoch && epoch->position.time > G2DataStatistics::kGpsEpoch;
+    const bool repeated = dated && m_epochTimes.count(epoch->position.time) != 0;
+    auto taken = [&] {
+        if (dated)
+            m_epochTimes.insert(epoch->position.time);
+    };
+    if (epoch && !repeated) {
         const DWORD now = ::GetTickCount();
         if (m_occupationStart == 0)
             m_occupationStart = now;
@@ -393,8 +403,10 @@ int CGPSPosition::AddEpoch(const G2Data* epoch, G2DataStatistics* statistics, in
                 double e = 0.0;
                 double h = 0.0;
                 const bool averaged = AverageInto(*epoch, m_realTimeEpochs);
-                if (averaged)
+                if (averaged) {
                     ++st.observations;
+                    taken();
+                }
                 if (!averaged) {
                     st.realTimeText = CLoadStr(IDS_AVERAGE_FAILED);
                 } else if (GeodeticToGrid(st.position.latitude, st.position.longitude, st.position.height, &n, &e,
@@ -470,7 +482,10 @@ int CGPSPosition::AddEpoch(const G2Data* epoch, G2DataStatistics* statistics, in
                     double n = 0.0;
                     double e = 0.0;
                     double h = 0.0;
-                    if (AverageInto(*epoch, m_timerEpochs) &&
+                    const bool averaged = AverageInto(*epoch, m_timerEpochs);
+                    if (averaged)
+                        taken();
+                    if (averaged &&
                         GeodeticToGrid(st.position.latitude, st.position.longitude, st.position.height, &n, &e,
                                        &h) != 4) {
                         st.firstCartesian[0] = e;

@@ -143,6 +143,19 @@ void TakeSetupFor(COrientate& setup, T2* t2, CTDSRaw* raw)
         raw->WriteNote(L"setup_instrument," + now);
 }
 
+// The surveyor said No to the setup in force: it goes, and the log says so
+// after the setup's records, so that no later reading of the log (an open,
+// a restart after a kill) puts it back in force.
+void RefuseSetup(CSetupManager& setup, CTDSRaw* raw, CWnd* mainWnd)
+{
+    setup.GetOrientate()->Clear();
+    if (raw)
+        raw->WriteNote(CTDSRaw::kSetupRefusedNote);
+    auto* frame = dynamic_cast<CMainFrame*>(mainWnd);
+    if (CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr)
+        bar->SetMeasurementMode(kModeNone);
+}
+
 }  // namespace
 
 void CKestrovaApp::OnPowerSuspend(UINT, UINT)
@@ -208,39 +221,43 @@ void CKestrovaApp::CheckLastSetup()
 {
     const UINT type = GetInstType();
     CSetupManager* setup = m_pSetupManager;
-    if ((type == 2 || type == 3) && setup && setup->GetOrientate()->HasStation()) {
-        auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-        CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
-        int reuse = 1;
-        // Another instrument's setup is never reused unasked, whatever the
-        // surveyor chose for the plain offer; No is the answer at hand.
-        const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
-        if (!other.IsEmpty()) {
-            CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
-            reuse = prompt.AskYesNo(other, 0);
-            if (reuse == 1)
-                TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
-        } else if (setup->m_showUseLastSetup == 1) {
-            CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
-            reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1,
-                                    CString(CLoadStr(IDS_LAST_SETUP_DONT_ASK)));
-            if (prompt.GetCheck())
-                setup->m_showUseLastSetup = 0;
-        }
-        // A prompt that could not be shown (-1) changes nothing: the
-        // setup is neither thrown away nor run.
-        if (reuse == 1) {
-            // The setup goes on in the way the surveyor stores shots.
-            if (bar)
-                bar->OnMeasurementMode(setup->GetDefaultMeasureMode());
-        } else if (reuse == 0) {
-            setup->GetOrientate()->Clear();
-            if (bar)
-                bar->SetMeasurementMode(kModeNone);
-        }
-    }
+    if ((type == 2 || type == 3) && setup && setup->GetOrientate()->HasStation())
+        OfferLastSetup();
     if (setup)
         setup->DrawOrientation(nullptr);
+}
+
+int CKestrovaApp::OfferLastSetup()
+{
+    CSetupManager* setup = m_pSetupManager;
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr;
+    int reuse = 1;
+    // Another instrument's setup is never reused unasked, whatever the
+    // surveyor chose for the plain offer; No is the answer at hand.
+    const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
+    if (!other.IsEmpty()) {
+        CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+        reuse = prompt.AskYesNo(other, 0);
+        if (reuse == 1)
+            TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
+    } else if (setup->m_showUseLastSetup == 1) {
+        CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+        reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1, CString(CLoadStr(IDS_LAST_SETUP_DONT_ASK)));
+        if (prompt.GetCheck())
+            setup->m_showUseLastSetup = 0;
+    }
+    // A prompt that could not be shown (-1) changes nothing: the setup is
+    // neither thrown away nor run, and is offered again.
+    if (reuse == 1) {
+        setup->GetOrientate()->fromLog = 0;
+        // The setup goes on in the way the surveyor stores shots.
+        if (bar)
+            bar->OnMeasurementMode(setup->GetDefaultMeasureMode());
+    } else if (reuse == 0) {
+        RefuseSetup(*setup, m_pRawFile, m_pMainWnd);
+    }
+    return reuse;
 }
 
 int CKestrovaApp::CheckSetupInstrument()
@@ -249,6 +266,16 @@ int CKestrovaApp::CheckSetupInstrument()
     CSetupManager* setup = m_pSetupManager;
     if (!(type == 2 || type == 256) || !setup || !setup->GetOrientate()->HasStation())
         return 0;
+    // A setup read back from the log that was never offered (the program
+    // started with a receiver, then the total station came): offered now,
+    // as a start with the total station offers it.
+    if (setup->GetOrientate()->fromLog) {
+        const bool asks = !OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2).IsEmpty() ||
+                          setup->m_showUseLastSetup == 1;
+        OfferLastSetup();
+        setup->DrawOrientation(nullptr);
+        return asks ? 1 : 0;
+    }
     const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
     if (other.IsEmpty())
         return 0;
@@ -260,10 +287,7 @@ int CKestrovaApp::CheckSetupInstrument()
         TakeSetupFor(*setup->GetOrientate(), m_pT2, m_pRawFile);
     if (reuse != 0)
         return 1;
-    setup->GetOrientate()->Clear();
-    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    if (CT2DialogBar* bar = frame ? frame->GetT2DialogBar() : nullptr)
-        bar->SetMeasurementMode(kModeNone);
+    RefuseSetup(*setup, m_pRawFile, m_pMainWnd);
     setup->DrawOrientation(nullptr);
     return 1;
 }

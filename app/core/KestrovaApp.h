@@ -180,6 +180,8 @@ public:
     int RunWaitDlg(const CString& title, const CString& text);
     void UpdateWaitText(const CString& text);
     void SetWaitError(const CString& text);
+    // The error set before is no longer so.
+    void ClearWaitError();
     void SetWaitWarning(const CString& text);
     // Ends the wait, also one whose dialog is not up yet; text: the error,
     // empty on success.
@@ -261,11 +263,20 @@ public:
     void ReconnectInstrument(CInstProfDlg* selection, CProgressWnd* progress);
     // A reconnect (from a menu or after a resume) is asking the surveyor.
     static bool IsReconnecting();
+    // A project opened with a total station current: the station setup its
+    // raw log left is offered (OfferLastSetup).
     void CheckLastSetup();
+    // Offers the setup in force: the other instrument's question when
+    // another instrument answers now, else "Use the last station setup?"
+    // unless the surveyor said not to ask. Yes puts it in force for this
+    // run; No clears it and writes the refusal to the raw log. The answer
+    // (1, 0, or -1 when no prompt could be shown).
+    int OfferLastSetup();
     // After a total station connected, or another instrument answered on its
     // link: a station setup in force that another instrument measured is
-    // told, and kept only if the surveyor says so. 1 when the surveyor was
-    // asked.
+    // told, and kept only if the surveyor says so; a setup read back from
+    // the log and not offered yet is offered. A refusal is written to the
+    // raw log. 1 when the surveyor was asked.
     int CheckSetupInstrument();
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }

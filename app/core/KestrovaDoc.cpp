@@ -65,6 +65,8 @@ constexpr UINT IDS_REBUILD_PENDING = 37625;
 constexpr UINT IDS_LOCK_UNWRITABLE = 30202;
 constexpr UINT IDS_PROJECT_READ_ONLY = 30203;
 constexpr UINT IDS_POINTS_RECOVERED = 30200, IDS_POINT_RECOVERED = 30201;
+constexpr UINT IDS_DELETES_COMPLETED = 31151, IDS_DELETE_COMPLETED = 31152;
+constexpr UINT IDS_STRAY_REMOVED = 31153, IDS_STRAY_REMOVED_MANY = 31154;
 constexpr UINT IDS_NAMES_CHANGED = 30204;
 constexpr UINT IDS_NEW_PROJECT_NOT_MADE = 30412;
 
@@ -101,22 +103,30 @@ void OfferMissingPoints(CTDSRaw* raw)
     prompt.ShowMessage(text);
 }
 
-// The table holds points the log does not: a program that died right after
-// the table took them, or a part of the program that stores points without
-// a record of them. The log gets a record of each, so that what is
-// delivered from it and a re-processing of it lose none, and the surveyor
-// is told how many.
+// The table and the log disagree after a program that stopped in the
+// middle of its work: the log is completed from the table where the table
+// holds points no record stores (a part of the program that stores points
+// without a record of them), and the table from the log where the log's
+// last record of a name deletes it (a delete cut short: its records reach
+// the log first). A point the surveyor deleted is never stored again; the
+// surveyor is told what was done.
 void RecoverUnloggedPoints(CTDSRaw* raw)
 {
-    const int unlogged = raw ? raw->GetUnloggedPointCount() : 0;
-    if (unlogged == 0)
+    if (!raw || (raw->GetUnloggedPointCount() == 0 && raw->GetUndeletedPointCount() == 0))
         return;
-    const int written = raw->RecordUnloggedPoints();
-    if (written == 0)
-        return;
+    const int deleted = raw->CompleteLoggedDeletes();
+    const int written = raw->GetUnloggedPointCount() > 0 ? raw->RecordUnloggedPoints() : 0;
     CString text;
-    text.Format(CLoadStr::ForCount(IDS_POINTS_RECOVERED, IDS_POINT_RECOVERED, written), written,
-                static_cast<const wchar_t*>(raw->GetFileName()), CTDSRaw::kRecoveredNote);
+    if (deleted > 0)
+        text.Format(CLoadStr::ForCount(IDS_DELETES_COMPLETED, IDS_DELETE_COMPLETED, deleted), deleted);
+    if (written > 0) {
+        CString recovered;
+        recovered.Format(CLoadStr::ForCount(IDS_POINTS_RECOVERED, IDS_POINT_RECOVERED, written), written,
+                         static_cast<const wchar_t*>(raw->GetFileName()), CTDSRaw::kRecoveredNote);
+        text += (text.IsEmpty() ? CString() : CString(L"\r\n")) + recovered;
+    }
+    if (text.IsEmpty())
+        return;
     CPrompt prompt(CLoadStr(IDS_RAW_TITLE), 4);
     prompt.ShowMessage(text);
 }
@@ -558,6 +568,9 @@ int CKestrovaDoc::OpenProject()
     job.SetCurrentPoints(points);
     if (!points->LoadAllPoints(loading.get()))
         return 0;
+    // A table that deletes have grown is written again without them.
+    if (!m_readOnly)
+        points->CompactTableIfWorthIt();
     loading->Hide();
     InvalidateFrame();
 
@@ -587,6 +600,7 @@ int CKestrovaDoc::OpenProject()
 
     OpenRawData();
     InvalidateFrame();
+    RemoveStrayTemporaries();
 
     CheckCoordinateSystem();
 
@@ -654,6 +668,27 @@ void CKestrovaDoc::OpenRawData()
         frame->GetT2DialogBar()->OnInstrumentChanged();
 }
 
+void CKestrovaDoc::RemoveStrayTemporaries()
+{
+    if (m_readOnly)
+        return;
+    const std::vector<CString> removed = CProjectFiles::RemoveStrayTemporaries(m_pProjectFiles->GetFolder(1));
+    if (removed.empty())
+        return;
+    // A long list is cut: the count is what matters on a card.
+    constexpr size_t kNamed = 5;
+    CString names;
+    for (size_t i = 0; i < removed.size() && i < kNamed; ++i)
+        names += (i ? CString(L", ") : CString()) + removed[i];
+    CString text;
+    if (removed.size() > kNamed)
+        text.Format(CLoadStr(IDS_STRAY_REMOVED_MANY), static_cast<int>(removed.size()),
+                    static_cast<const wchar_t*>(names));
+    else
+        text.Format(CLoadStr(IDS_STRAY_REMOVED), static_cast<const wchar_t*>(names));
+    TellSurveyor(CLoadStr(IDS_RAW_TITLE), text);
+}
+
 void CKestrovaDoc::CheckCoordinateSystem()
 {
     CKestrovaApp* app = App();
@@ -696,6 +731,10 @@ void CKestrovaDoc::DeleteContents()
         if (CSurfaceMgrDlg* surfaces = app->GetSurfaceMgrDlg())
             surfaces->RemoveAllSets();
     }
+    // The point table is closed while the project is still held: left open
+    // past the lock, its close at the next open would write what it held
+    // over whatever another program stored in the project meanwhile.
+    m_pPoints->ReleasePoints();
     m_pProjectFiles->Reset();
     m_description.Empty();
     m_descriptionShown = false;

@@ -118,6 +118,9 @@ private:
     CString SettingsFilePath() const;
     int PrepareAutomapFile();
     void OpenFeatureTables();
+    // Removes the temporaries a cut-short write left in the project folder,
+    // and says which.
+    void RemoveStrayTemporaries();
     void CheckCoordinateSystem();
     // What every open writes to the log (the job, its units, the coordinate
     // system), written for the new project; 0, told why, when the log

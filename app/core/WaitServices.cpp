@@ -53,6 +53,12 @@ void CKestrovaApp::SetWaitError(const CString& text)
         state->SetErrorText(text);
 }
 
+void CKestrovaApp::ClearWaitError()
+{
+    if (std::shared_ptr<CWaitState> state = CurrentWaitState())
+        state->ClearErrorText();
+}
+
 void CKestrovaApp::SetWaitWarning(const CString& text)
 {
     if (std::shared_ptr<CWaitState> state = CurrentWaitState())

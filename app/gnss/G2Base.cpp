@@ -466,6 +466,14 @@ void G2Base::PublishData(int notify)
         std::unique_lock<std::timed_mutex> lock(m_dataMutex, std::chrono::milliseconds(kDataLockWaitMs));
         if (!lock)
             return;
+        // An epoch older than the one shown (a receiver that sends them out
+        // of order, or again) is never shown after it: what is shown is the
+        // newest position the receiver gave. A jump back beyond that window
+        // is a clock set anew, which is followed.
+        const double shown = m_published.position.time, epoch = m_work.position.time;
+        constexpr double kLateWindowDays = 600.0 / 86400.0;
+        if (epoch > G2DataStatistics::kGpsEpoch && shown > epoch && shown - epoch < kLateWindowDays)
+            return;
         m_published.Assign(m_work);
         m_published.publication = ++m_publications;
     }

@@ -86,6 +86,8 @@ DWORD Widened(double seconds, DWORD grace)
 }
 
 constexpr DWORD kPauseSettleMs = 500;
+// "The corrections from ... stopped: no corrections for N s; reconnecting."
+constexpr UINT kStreamStopped = 31155;
 constexpr DWORD kStartWaitMs = 20000;
 constexpr DWORD kBackgroundWaitMs = 5000;
 
@@ -105,6 +107,12 @@ void G2InternetHost::SetWaitError(UINT, const CString& text)
 {
     if (CKestrovaApp* app = App())
         app->SetWaitError(text);
+}
+
+void G2InternetHost::ClearWaitError()
+{
+    if (CKestrovaApp* app = App())
+        app->ClearWaitError();
 }
 
 void G2InternetHost::PostMessageBox(UINT, UINT, const CString& title, const CString& text)
@@ -581,6 +589,7 @@ int G2Internet::StartCorrections(int mode)
 {
     m_paused.store(0);
     m_dataSeen.store(0);
+    m_reconnects.store(0);
     m_mode.store(mode);
     DWORD limit = kStartWaitMs;
     int tested = 1;
@@ -883,6 +892,9 @@ int G2Internet::ConnectToCaster(G2InternetNTRIPClient& entry, int reuse)
     }
     if (result != 1)
         CloseSocket();
+    // Accepted: a refusal of an earlier try is not what holds now.
+    else if (!m_background)
+        Host().ClearWaitError();
     return result;
 }
 
@@ -987,6 +999,17 @@ int G2Internet::RunNTRIPClient()
                 WaitError(15627);
             return 0;
         }
+        // A stream that stopped mid-way (closed, or silent past its
+        // time-out with the socket open) is told as it is asked again.
+        if (dataSince && !toldSilent) {
+            toldSilent = true;
+            const auto c = where(*entry);
+            const DWORD quiet = Host().TickCount() - m_lastDataTick.load();
+            CString text;
+            text.Format(CString(CLoadStr(kStreamStopped)), (LPCTSTR)c.first, (LPCTSTR)c.second,
+                        static_cast<int>(quiet / 1000));
+            Message(15612, kStreamStopped, text);
+        }
         // Answering, but sending nothing: asked again after a pause, and the
         // surveyor told once it has been so for a while; stopping the
         // corrections ends the asking.
@@ -1003,8 +1026,10 @@ int G2Internet::RunNTRIPClient()
         }
         dataSince = false;
         first = true;
-        if (ConnectToCaster(*entry) == 1)
+        if (ConnectToCaster(*entry) == 1) {
+            ++m_reconnects;
             continue;
+        }
         int connectedIndex = -1;
         for (int tried = index; !Stopping();) {
             int next = -1;
@@ -1032,11 +1057,15 @@ int G2Internet::RunNTRIPClient()
         }
         index = connectedIndex;
         m_lastCaster.store(index);
+        ++m_reconnects;
         if (index != m_currentCaster || wasAway) {
             const auto c = where(*entry);
             CString text;
             text.Format(CString(CLoadStr(15613)), (LPCTSTR)c.first, (LPCTSTR)c.second);
             Message(15612, 15613, text);
+            // Where they come from now is told: the stop needs no word of
+            // its end when they do.
+            toldSilent = false;
         }
     }
 }

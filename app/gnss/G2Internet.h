@@ -99,6 +99,9 @@ public:
     // The wait dialog's error text (the first one set is shown); id the
     // language-file number of its text.
     virtual void SetWaitError(UINT id, const CString& text);
+    // The wait dialog's error text forgotten: what it said (a caster that
+    // refused the first try) is no longer so.
+    virtual void ClearWaitError();
     // A message box queued on the instrument bar; the numbers of its title
     // and text in the language file (0 for a text of its own).
     virtual void PostMessageBox(UINT titleId, UINT textId, const CString& title, const CString& text);
@@ -199,6 +202,9 @@ public:
     // Seconds since the caster or server last sent corrections, by the
     // host's clock; -1 while no client runs or none came yet.
     double GetDataAge() const;
+    // The times a caster was connected again after its corrections
+    // stopped, since the corrections were started.
+    int GetReconnectCount() const { return m_reconnects.load(); }
 
     // --- Running ---
     // Tests the route, starts the worker in mode and waits for its first
@@ -343,6 +349,7 @@ private:
     // since the worker started.
     std::atomic<DWORD> m_lastDataTick{0};
     std::atomic<int> m_dataSeen{0};
+    std::atomic<int> m_reconnects{0};
     std::atomic<int> m_paused{0};
     int m_chunked = 0;
     int m_icyBlank = 0;  // 2: a CR LF after "ICY 200 OK" is still to be skipped, 1: its LF

@@ -91,7 +91,8 @@ void CGPSDlgLinkInfo::UpdateGrid()
             m_casterLink = internet.IsClientRunning();
         }
         const double casterAge = m_casterLink ? internet.GetDataAge() : gnssui::kNoCasterLink;
-        rows = gnssui::LinkInfoRows(m_mask, m_mode, m_data, gnssui::SurveyFormat(), casterAge);
+        rows = gnssui::LinkInfoRows(m_mask, m_mode, m_data, gnssui::SurveyFormat(), casterAge,
+                                    internet.GetReconnectCount());
     }
     if (m_firstFill) {
         gnssui::SetupInfoGrid(m_grid);

@@ -149,8 +149,10 @@ std::vector<CString> SatelliteRowTexts(const G2DataSatellite& s, int signalMask)
 
 // --- Link information ---
 
+constexpr UINT kReconnectsRow = 31156;
+
 std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format,
-                                  double casterAge)
+                                  double casterAge, int reconnects)
 {
     std::vector<InfoRow> rows;
     const G2DataCorrection& c = data.correction;
@@ -173,6 +175,7 @@ std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const 
             if (casterAge >= 0.0)
                 caster.Format(CString(CLoadText(26747)), casterAge);
             rows.push_back(Row(26748, caster, 1));
+            rows.push_back(Row(kReconnectsRow, Fmt(L"%d", reconnects), 1));
         }
     }
     if (mask & 0x8)

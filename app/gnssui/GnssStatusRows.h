@@ -77,10 +77,12 @@ struct ValueFormat {
 // 512 and 2048; mode 16 hides the reference position). casterAge: seconds
 // since the caster or server last sent corrections, beside the receiver's
 // own age; -1 while an internet link runs and none came yet, kNoCasterLink
-// (the default) without one, and then no such row.
+// (the default) without one, and then no such row. reconnects: the times
+// the link connected again after its corrections stopped (a row beside the
+// caster's age while a link runs).
 constexpr double kNoCasterLink = -2.0;
 std::vector<InfoRow> LinkInfoRows(int mask, int mode, const G2Data& data, const ValueFormat& format,
-                                  double casterAge = kNoCasterLink);
+                                  double casterAge = kNoCasterLink, int reconnects = 0);
 // The L-band service rows of status modes 32 and 512; brand is the model
 // code with its lower 16 bits cleared, lbandServices the profile's service
 // selection word.

@@ -77,6 +77,12 @@ void CWaitState::SetErrorText(const CString& text)
         m_error = text;
 }
 
+void CWaitState::ClearErrorText()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_error.Empty();
+}
+
 void CWaitState::SetWarningText(const CString& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

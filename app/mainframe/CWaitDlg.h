@@ -26,6 +26,8 @@ public:
     // The first error and the first warning stay; later ones are dropped.
     void SetErrorText(const CString& text);
     void SetWarningText(const CString& text);
+    // The error set is no longer so (the worker's next try succeeded).
+    void ClearErrorText();
     CString GetTitle() const;
     CString GetText() const;
     CString GetErrorText() const;

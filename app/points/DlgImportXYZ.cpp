@@ -523,7 +523,11 @@ CDlgImportXYZ::LineResult CDlgImportXYZ::ParseLine(const std::string& bytes, int
     const std::vector<Field>& byPosition = columns ? placed : fields;
     auto readNumber = [&](const CString& token, int position, double& out, kv::number::Form form = {}) {
         double value = 0.0;
-        const kv::number::Refusal refusal = kv::number::Read(token.str(), &value, form);
+        kv::number::Refusal refusal = kv::number::Read(token.str(), &value, form);
+        // A value the point record cannot hold (from 99999999 up it reads
+        // there as no value at all) is too large, not missing.
+        if (refusal == kv::number::Refusal::Ok && !defined(value))
+            refusal = kv::number::Refusal::OutOfRange;
         if (refusal == kv::number::Refusal::Ok) {
             out = value;
             return true;

@@ -87,6 +87,34 @@ int CgPointsKV::WriteHeldPoints()
     return rc == 0 ? 1 : 0;
 }
 
+long CgPointsKV::GetDeletedRecordCount()
+{
+    if (!m_tableOpen)
+        return 0;
+    // The name index holds every live record once.
+    return std::max(0L, m_table->FileRecordCount() - m_table->RecCount());
+}
+
+int CgPointsKV::CompactTable()
+{
+    if (!m_tableOpen || GetDeletedRecordCount() == 0)
+        return 1;
+    // Held records reach the file (behind the log's barrier) as it is
+    // rewritten from it.
+    if (FolderHolds(m_database) && m_table->DBPack())
+        return 1;
+    TellWriteFailure(0);
+    return 0;
+}
+
+int CgPointsKV::CompactTableIfWorthIt()
+{
+    const long deleted = GetDeletedRecordCount();
+    if (deleted < kCompactAtLeast || deleted * 4 < m_table->FileRecordCount())
+        return 1;
+    return CompactTable();
+}
+
 int CgPointsKV::CloseDatabase()
 {
     if (!m_tableOpen)

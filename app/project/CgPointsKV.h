@@ -294,6 +294,19 @@ public:
     int WriteHeldPoints();
     // Points of the group whose records are not in the table file yet.
     long GetHeldCount();
+    // Records of the table file marked deleted (each delete and each moved
+    // record leaves one until the table is compacted).
+    long GetDeletedRecordCount();
+    // Rewrites the table file without its deleted records, through the
+    // table's own write of a whole new file, synced before it takes the
+    // table's name; nothing when none is deleted. 1, or 0 after telling the
+    // surveyor (the table then as it was).
+    int CompactTable();
+    // CompactTable when the deleted records are a quarter of the file or
+    // more (and at least kCompactAtLeast): an open that finds a table grown
+    // by deletes.
+    int CompactTableIfWorthIt();
+    static constexpr long kCompactAtLeast = 64;
     // Writes what is pending and closes the table; when that fails the
     // surveyor is told how many points the table lacks. 1, or 0.
     int CloseDatabase();

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <regex>
 
 #include "app/core/KestrovaApp.h"
 #include "core/files.h"
@@ -332,4 +337,48 @@ int CProjectFiles::ValidateXmlFileName(CString* name, const CString& expected, C
     else
         *name += L".xml";
     return 1;
+}
+
+std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<CString> removed;
+    const std::string at = kv::resolve_path(folder);
+    if (at.empty())
+        return removed;
+    // Each writer's own form of a temporary name, never a name a surveyor
+    // gives a file of the project.
+    static const std::regex kExport(R"(.+\.[A-Za-z0-9]{1,5}\.(tmp|part))");
+    static const std::regex kStream(R"(.+\.~([0-9a-f]{1,8})\.[0-9a-f]+\.[0-9a-f]+)");
+    static const std::regex kAtomic(R"(\.~.+\.[A-Za-z0-9]{6})");
+    static const std::regex kTable(R"(.+\.([dD][bB][fF]|kv[kx])\.[A-Za-z0-9]{6})");
+    std::error_code ec;
+    std::vector<fs::path> stray;
+    for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        const std::string name = it->path().filename().string();
+        std::smatch match;
+        // A table's random suffix has a capital or a digit but for one in
+        // about two hundred; a name of all small letters ("Job.dbf.backup")
+        // is the surveyor's.
+        const auto mixed = [&name] {
+            const std::string tail = name.substr(name.size() - 6);
+            return std::any_of(tail.begin(), tail.end(), [](char c) { return c < 'a' || c > 'z'; });
+        };
+        bool ours = std::regex_match(name, kExport) || std::regex_match(name, kAtomic) ||
+                    (std::regex_match(name, kTable) && mixed());
+        if (!ours && std::regex_match(name, match, kStream)) {
+            // A stream of a program still running is still being written.
+            const long pid = std::strtol(match[1].str().c_str(), nullptr, 16);
+            ours = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        }
+        if (ours)
+            stray.push_back(it->path());
+    }
+    std::sort(stray.begin(), stray.end());
+    for (const fs::path& path : stray)
+        if (fs::remove(path, ec))
+            removed.push_back(CString::FromUtf8(path.filename().string()));
+    return removed;
 }

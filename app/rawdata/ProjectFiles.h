@@ -6,6 +6,8 @@
 // older settings file is taken as a separator too.
 #pragma once
 
+#include <vector>
+
 #include "core/CString.h"
 #include "core/wintypes.h"
 
@@ -110,6 +112,14 @@ public:
     // named so; any other reason by its number.
     static CString CreationFailureText(const CString& path, int error);
     static int FileExists(const CString& path);
+    // Removes from the folder the temporary files the program's writers
+    // leave when they are cut off before their file takes its name (a
+    // power cut, a kill): an export's "<file>.tmp" and "<file>.part", a
+    // document stream's "<file>.~<pid>.<n>.<stamp>" of a program that no
+    // longer runs, the atomic writes' ".~<file>.XXXXXX" and the point
+    // table's and its index's "<table>.dbf.XXXXXX", ".kvk.XXXXXX",
+    // ".kvx.XXXXXX". The names removed, in order.
+    static std::vector<CString> RemoveStrayTemporaries(const CString& folder);
     static int PathExists(const CString& path, CString* message);
     // Appends the missing extension (".rae" enciphered, ".raw" plain) or
     // refuses a wrong one; a name with a folder in it is refused too, as the

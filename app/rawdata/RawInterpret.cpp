@@ -681,6 +681,8 @@ int CTDSRaw::InterpretBacksight(const CString& code, const CString& line)
             orientation->backsightObserved = 1;
             orientation->instrumentHeight = defined(m_lastHI) ? m_lastHI : 0.0;
             orientation->heightSet = 1;
+            // Put back from the log: offered before it is measured from.
+            orientation->fromLog = 1;
         }
         return result;
     }
@@ -1344,6 +1346,13 @@ void CTDSRaw::InterpretSetupInstrument(const CString& line)
 {
     static constexpr wchar_t kNote[] = L"--setup_instrument,";
     const int kLength = static_cast<int>(std::wcslen(kNote));
+    if (line.Mid(2) == kSetupRefusedNote) {
+        // The surveyor said No to the setup the records before it made:
+        // nothing is measured from it again, whoever reads the log.
+        if (COrientate* setup = GetCurrentSetup())
+            setup->Clear();
+        return;
+    }
     if (line.Left(kLength) != kNote)
         return;
     // The setup records it follows have set the setup up afresh.

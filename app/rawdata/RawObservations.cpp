@@ -70,8 +70,11 @@ void CTDSRaw::WriteSetup(const Pnt* occupied, const Pnt* backsight, double azimu
     const CString instrument = DriverInstrumentIdentity();
     if (!instrument.IsEmpty())
         WriteLine(L"--setup_instrument," + instrument);
-    if (COrientate* setup = GetCurrentSetup())
+    if (COrientate* setup = GetCurrentSetup()) {
         setup->instrument = instrument;
+        // Measured now: in force without a question.
+        setup->fromLog = 0;
+    }
     m_occupied = *occupied;
     if (backsight && !backsight->GetIdTxt().IsEmpty())
         m_backsight = *backsight;

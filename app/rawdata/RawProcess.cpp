@@ -126,9 +126,13 @@ void CTDSRaw::MarkLoggedKey(long key, bool stored)
     if (key <= 0)
         return;
     const auto at = static_cast<size_t>(key);
-    if (at >= m_loggedKeys.size())
-        m_loggedKeys.resize(std::max(at + 1, m_loggedKeys.size() * 2), false);
+    if (at >= m_loggedKeys.size()) {
+        const size_t size = std::max(at + 1, m_loggedKeys.size() * 2);
+        m_loggedKeys.resize(size, false);
+        m_deletedKeys.resize(size, false);
+    }
     m_loggedKeys[at] = stored;
+    m_deletedKeys[at] = !stored;
 }
 
 void CTDSRaw::NoteLoggedPoint(const CString& name, bool stored)
@@ -177,19 +181,53 @@ void CTDSRaw::NoteStoreOutcome(const CString& name, bool held, long key)
 void CTDSRaw::CollectUnloggedPoints()
 {
     m_unloggedPoints.clear();
+    m_undeletedPoints.clear();
     CSvPnts* store = PointStore();
     if (CgPointsKV* points = store ? store->GetPoints() : nullptr) {
         for (const auto& entry : points->GetPointCollection()) {
             const long key = entry.second->GetKey();
-            if (key <= 0 || static_cast<size_t>(key) >= m_loggedKeys.size() || !m_loggedKeys[static_cast<size_t>(key)])
+            const bool known = key > 0 && static_cast<size_t>(key) < m_loggedKeys.size();
+            if (known && m_loggedKeys[static_cast<size_t>(key)])
+                continue;
+            // The log deleted it last: the surveyor's delete, which the
+            // table had not followed when the program stopped. Storing it
+            // again would bring back a point the surveyor deleted.
+            if (known && m_deletedKeys[static_cast<size_t>(key)])
+                m_undeletedPoints.push_back(entry.first);
+            else
                 m_unloggedPoints.push_back(entry.first);
         }
     }
     // In the table's order of names, for the surveyor and for whoever
     // compares runs.
-    std::sort(m_unloggedPoints.begin(), m_unloggedPoints.end(),
-              [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    const auto byName = [](const CString& a, const CString& b) { return a.str() < b.str(); };
+    std::sort(m_unloggedPoints.begin(), m_unloggedPoints.end(), byName);
+    std::sort(m_undeletedPoints.begin(), m_undeletedPoints.end(), byName);
     std::vector<bool>().swap(m_loggedKeys);
+    std::vector<bool>().swap(m_deletedKeys);
+}
+
+int CTDSRaw::CompleteLoggedDeletes()
+{
+    CSvPnts* store = PointStore();
+    CgPointsKV* points = store ? store->GetPoints() : nullptr;
+    if (m_undeletedPoints.empty() || !points)
+        return 0;
+    int deleted = 0;
+    int written = 1;
+    {
+        // One write of the table at the end, as the delete itself makes.
+        const int flush = points->GetAutoFlush();
+        points->SetAutoFlush(0);
+        for (const CString& name : m_undeletedPoints)
+            if (CgPointKV* point = store->FindPoint(name); point && store->DeletePoint(point, 0))
+                ++deleted;
+        written = points->SetAutoFlush(1);
+        if (!flush)
+            points->SetAutoFlush(0);
+    }
+    m_undeletedPoints.clear();
+    return written ? deleted : 0;
 }
 
 int CTDSRaw::RecordUnloggedPoints()
@@ -587,7 +625,9 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     m_tracking = mode == kReplay || m_storing ? 1 : 0;
     m_logged.clear();
     std::vector<bool>().swap(m_loggedKeys);
+    std::vector<bool>().swap(m_deletedKeys);
     m_unloggedPoints.clear();
+    m_undeletedPoints.clear();
     if (m_storing) {
         m_longNames.clear();
         m_cutNames.clear();
@@ -656,6 +696,11 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
     if (rebuilding && !stopped) {
         CSvPnts* store = PointStore();
         CgPointsKV* points = store ? store->GetPoints() : nullptr;
+        // Every record was written again: the table is written once more
+        // without the records that left it, or it would grow at each
+        // re-processing.
+        if (points)
+            points->CompactTable();
         if (!points || points->GetHeldCount() == 0)
             MarkStorePending(false);
     }
@@ -676,6 +721,7 @@ int CTDSRaw::ProcessFile(int mode, const CString& output, int reportKind)
         m_tracking = 0;
     }
     std::vector<bool>().swap(m_loggedKeys);
+    std::vector<bool>().swap(m_deletedKeys);
     if (m_storing && !m_nameChanges.IsEmpty()) {
         CString head = CString(CLoadStr(IDS_NAMES_CHANGED)) + L"\n" + m_nameChanges;
         if (m_nameChangeCount > kMaxBadLines) {

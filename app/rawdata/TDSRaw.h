@@ -471,14 +471,24 @@ public:
     // number of them that are stored now; GetMissingPointCount then counts
     // those that still are not.
     int RestoreMissingPoints();
-    // The other way round: points the point store holds that the log does
-    // not store (no record of the log names them as stored, or its last
-    // record of the name deletes it), as the last whole reading in modes 1
-    // to 3 found them: what a program that died right after its table was
-    // written leaves behind, and points stored by a part of the program
-    // that writes no record for them.
+    // The other way round: points the point store holds that no record of
+    // the log names as stored, as the last whole reading in modes 1 to 3
+    // found them: points stored by a part of the program that writes no
+    // record for them. A point whose last record in the log deletes it is
+    // not one of them: it is a delete the table did not follow yet.
     int GetUnloggedPointCount() const { return static_cast<int>(m_unloggedPoints.size()); }
     const std::vector<CString>& GetUnloggedPoints() const { return m_unloggedPoints; }
+    // Points the point store holds whose name's last record in the log is
+    // a delete, as the last whole reading in modes 1 to 3 found them: a
+    // program stopped in the middle of a delete (the log's records reach
+    // the storage before the table loses the points).
+    int GetUndeletedPointCount() const { return static_cast<int>(m_undeletedPoints.size()); }
+    const std::vector<CString>& GetUndeletedPoints() const { return m_undeletedPoints; }
+    // Deletes them from the point store, as the delete that was cut short
+    // would have (their figures and files go too), and writes the table.
+    // The number deleted; 0 when the table could not be written (the
+    // surveyor was told by the table).
+    int CompleteLoggedDeletes();
     // Appends a store record of each of them to the log, after a note that
     // says where they came from, so that the log holds every point of the
     // table again. The number written (all of them, or 0 when the log could
@@ -490,6 +500,11 @@ public:
     // name stands for another point of the log or the store); empty when
     // it changed none. Kept from the last storing reading.
     const CString& GetNameChanges() const { return m_nameChanges; }
+    // The note written when the surveyor refuses the station setup in force
+    // (another instrument answers, or the setup is offered again and the
+    // answer is No): every reading of the log after it has no setup until
+    // the next setup records. Readers that know nothing of it read a note.
+    static constexpr const wchar_t* kSetupRefusedNote = L"setup_refused";
     // The note before the records RecordUnloggedPoints appends.
     static constexpr const wchar_t* kRecoveredNote = L"Recovered from the point table";
     // The log changed in a way the point store has not followed yet: the
@@ -539,7 +554,8 @@ private:
     void RebuildOrientation(const CString& line);
     int RebuildScan(const CString& line);
     int RebuildFromNote(const CString& line);
-    // "--setup_instrument,": the current setup's measuring instrument.
+    // "--setup_instrument,": the current setup's measuring instrument;
+    // "--setup_refused": no setup in force.
     void InterpretSetupInstrument(const CString& line);
     // Reduces an observation from the current orientation with the driver's
     // instrument height; 0 (out untouched) while the orientation is not
@@ -655,7 +671,10 @@ private:
     // Point keys the reading found stored by the log (by the point's key in
     // the store: a bit each, for millions of points); and what it found.
     std::vector<bool> m_loggedKeys;
+    // The keys whose name's last record the reading found was a delete.
+    std::vector<bool> m_deletedKeys;
     std::vector<CString> m_unloggedPoints;
+    std::vector<CString> m_undeletedPoints;
     // Names longer than a point name's, by the name of the log: the name
     // they were stored under (empty: not stored); and the names so taken,
     // by the long name that took them. The changes told.

@@ -42,6 +42,7 @@ void COrientate::Clear()
     heightSet = 0;
     changed = 0;
     instrument.Empty();
+    fromLog = 0;
 }
 
 void COrientate::SetStationPointId(const CString& name) { stationPoint = FindStored(name); }

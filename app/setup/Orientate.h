@@ -16,8 +16,9 @@ public:
     COrientate(const COrientate&) = default;
     COrientate& operator=(const COrientate&) = default;
 
-    // Forgets both points, the three flags and the measuring instrument; the
-    // cached points, azimuth, observation and height stay.
+    // Forgets both points, the three flags, the measuring instrument and
+    // where the setup came from; the cached points, azimuth, observation and
+    // height stay.
     void Clear();
     // 1 when a station point is held.
     int HasStation() const { return stationPoint != nullptr ? 1 : 0; }
@@ -71,6 +72,12 @@ public:
     // (T2::GetInstrumentIdentity); empty when it said nothing or the log
     // holds no word of it. Its circle is oriented; another's is not.
     CString instrument;
+    // 1 while the setup is one a reading of the raw log put back and the
+    // surveyor has not been offered yet: it is offered before any total
+    // station measures from it, whichever way the instrument comes (a
+    // start, a switch from a receiver, a pick-up of the link). 0 once it is
+    // taken, and for a setup made in this run.
+    int fromLog = 0;
 };
 
 // One setup run: its orientation, how the circle is to be set, the checks

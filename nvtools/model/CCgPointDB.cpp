@@ -193,6 +193,24 @@ int CCgPointDB::DBClose() {
     return 0;
 }
 
+int CCgPointDB::DBPack() {
+    if (!m_data.isValid()) return 0;
+    // The view names records by number: one that was up is made again.
+    const bool viewed = m_relate.isValid();
+    m_relate.free();
+    m_relateRow = -1;
+    const int rc = m_data.pack();
+    if (viewed) RelateCreate();
+    if (rc == 0) return 1;
+    m_lastError = rc;
+    return 0;
+}
+
+long CCgPointDB::FileRecordCount() {
+    m_relateRow = -1;
+    return m_data.isValid() ? m_data.recCount() : 0;
+}
+
 int CCgPointDB::DBFlush() {
     const int rc = m_data.flush();
     if (rc == 0) return 1;

@@ -109,6 +109,13 @@ public:
     // the current record is read back from the file and its changes are
     // lost: 0.
     int DBFlush();
+    // Rewrites the table without its deleted records, in one step that
+    // leaves either the old file or the new one: 1, or 0 when it could not
+    // be written (the table then as it was; DBLastError says why). A
+    // relation view is made again: its rows name records by number.
+    int DBPack();
+    // Records of the file, the deleted ones too.
+    long FileRecordCount();
     // Rebuilds the index of the open table: 1, or 0 on failure. This class
     // cannot and answers 0; the program's class supplies it.
     virtual int DBReindex();

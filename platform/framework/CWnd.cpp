@@ -806,6 +806,7 @@ int CWnd::RunModalLoop(DWORD) {
             auto it = std::find(t_modal.rbegin(), t_modal.rend(), self);
             if (it != t_modal.rend()) t_modal.erase(std::next(it).base());
             self->m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
+            kv::ui::modal_loop_ended();
         }
     } pop{this};
     HWND self = m_hWnd;

@@ -38,6 +38,9 @@ void after_press(std::function<void()> action);
 // came: a person's next tap comes after the screen showed what the last one
 // did.
 bool work_queued();
+// Posts a message to the calling thread's own queue (hwnd null), whether or
+// not the thread has looked at its queue before.
+BOOL post_own_thread_message(UINT message, WPARAM wParam, LPARAM lParam);
 
 // True while the top-level window `h` is on its way off the screen (being
 // hidden or destroyed) and the screen's waiting input is taken before it

@@ -1175,6 +1175,10 @@ BOOL post_input(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
+BOOL kv::ui::post_own_thread_message(UINT message, WPARAM wParam, LPARAM lParam) {
+    return post_input(nullptr, message, wParam, lParam);
+}
+
 void kv::ui::set_input_source(InputSource source) {
     ThreadState& ts = current_thread();
     ts.inputPoll = std::move(source.poll);

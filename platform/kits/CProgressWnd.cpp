@@ -75,7 +75,9 @@ void CProgressWnd::BeginStoppable() {
     m_stoppable = std::make_unique<kv::ui::StoppableOperation>([this] { m_bEnding = TRUE; });
 }
 
-// Last, for the end of the session may come here and not return.
+// An end of the session or a close that waited for the operation goes on
+// once the operation is back at the message loop, not here: it has yet to
+// put away what it holds.
 void CProgressWnd::EndStoppable() { m_stoppable.reset(); }
 
 // The window that started the operation is seldom the parent given (a

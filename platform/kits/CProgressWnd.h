@@ -4,9 +4,10 @@
 // operation runs on the user-interface thread, and a tap beneath the window
 // while it pumps messages must not start the same work again. A window with
 // a cancel button is a stoppable operation while it shows: an end of the
-// session asked for meanwhile (SIGTERM) is its Cancel, and the end comes once
-// the window hides or closes, after the operation put away what it had half
-// made.
+// session (SIGTERM, SIGHUP) or a close of the program from outside asked for
+// meanwhile is its Cancel, and the end or the close goes on once the window
+// has hidden or closed and the operation, having put away what it had half
+// made, is back at the message loop.
 #pragma once
 
 #include <memory>

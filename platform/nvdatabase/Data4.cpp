@@ -1144,28 +1144,49 @@ int Data4::pack() {
   NVDB_PREPARE(d);
   if (d->readOnly) return d->fail(e4write);
   if (d->syncTail() != 0) return e4write;
-  std::vector<unsigned char> bytes(d->headerLen);
-  if (!readAt(d->fd, bytes.data(), d->headerLen, 0)) return d->fail(e4read);
+  std::vector<unsigned char> header(d->headerLen);
+  if (!readAt(d->fd, header.data(), d->headerLen, 0)) return d->fail(e4read);
+  struct stat st {};
+  const mode_t mode = fstat(d->fd, &st) == 0 ? (st.st_mode & 07777) : 0644;
+  // The kept records go to a new file in the table's folder a block at a
+  // time (a million records are never held in memory at once), which is
+  // synced before it takes the table's name: a crash leaves the old table
+  // or the new one, and at worst the new one's file under its temporary
+  // name.
+  std::string tmp = d->path + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back(0);
+  const int nfd = mkostemp(name.data(), O_CLOEXEC);
+  if (nfd < 0) return d->fail(e4write);
+  tmp = name.data();
+  bool ok = nvdb::modeSetOrNotKept(nfd, mode);
+  off_t at = static_cast<off_t>(d->headerLen);
   long kept = 0;
+  std::vector<char> block;
+  const size_t blockBytes = std::max<size_t>(d->recordLen, 1 << 20);
+  block.reserve(blockBytes + d->recordLen);
+  auto flush = [&] {
+    if (!ok || block.empty()) return;
+    ok = writeAt(nfd, block.data(), block.size(), at);
+    at += static_cast<off_t>(block.size());
+    block.clear();
+  };
   int rc = d->forEachRecord([&](long, const char* r) {
     if (r[0] == '*') return true;
-    bytes.insert(bytes.end(), r, r + d->recordLen);
+    block.insert(block.end(), r, r + d->recordLen);
     ++kept;
-    return true;
+    if (block.size() >= blockBytes) flush();
+    return ok;
   });
-  if (rc != 0) return d->fail(rc);
-  bytes.push_back(static_cast<unsigned char>(kEof));
-  putDate(&bytes[1]);
-  put32(&bytes[4], static_cast<uint32_t>(kept));
-  struct stat st {};
-  mode_t mode = fstat(d->fd, &st) == 0 ? (st.st_mode & 07777) : 0644;
-  std::string tmp;
-  if (writeTempFile(d->path, bytes, tmp, mode) != 0) return d->fail(e4write);
-  int nfd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-  if (nfd < 0 || rename(tmp.c_str(), d->path.c_str()) != 0) {
-    if (nfd >= 0) ::close(nfd);
+  block.push_back(static_cast<char>(kEof));
+  flush();
+  putDate(&header[1]);
+  put32(&header[4], static_cast<uint32_t>(kept));
+  ok = ok && rc == 0 && writeAt(nfd, header.data(), header.size(), 0) && fsync(nfd) == 0;
+  if (!ok || rename(tmp.c_str(), d->path.c_str()) != 0) {
+    ::close(nfd);
     unlink(tmp.c_str());
-    return d->fail(e4rename);
+    return d->fail(rc != 0 ? rc : e4write);
   }
   syncFolder(d->path);
   bool relock = d->locked || (d->code && d->code->accessMode != OPEN4DENY_NONE);
@@ -1176,7 +1197,7 @@ int Data4::pack() {
     d->dev = st.st_dev;
     d->ino = st.st_ino;
   }
-  d->fileLen = static_cast<off_t>(bytes.size());
+  d->fileLen = at;
   d->count = kept;
   d->headerDirty = false;
   ++d->version;

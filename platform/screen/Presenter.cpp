@@ -407,7 +407,14 @@ bool Presenter::pump() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_shown = ~0ul;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                g_closeAsked = true;
+                // An export or a reading under way is stopped first, as its
+                // Cancel stops it; the close then comes to the main window
+                // as it would at idle, and asks there.
+                if (!kv::ui::defer_close([] {
+                        g_closeAsked = true;
+                        deliver_close();
+                    }))
+                    g_closeAsked = true;
                 open = false;
             }
             break;

@@ -123,14 +123,17 @@ TEST_F(ImportWalk, ALargeImportShowsItsProgressAndStopsAtCancel) {
 
 // The desktop's close box in the middle of the import: the import stops as
 // at its Cancel, with what it stored whole, and nothing is torn down under
-// it; closed again, the program asks as its Exit does.
+// it; once what it stored is told, the close goes on as at idle: the
+// program asks as its Exit does.
 TEST_F(ImportWalk, TheDesktopsCloseDuringAnImportStopsItAndLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartLargeImport());
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_screen("import_cancelled", {.ignore = &kCountLine}));
-    ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "import told"));
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_screen("import_close_asked"));
     ASSERT_NO_FATAL_FAILURE(ExpectABeginningStored());
-    ASSERT_NO_FATAL_FAILURE(CloseFromTheMainMenu());
+    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }
 
 namespace {

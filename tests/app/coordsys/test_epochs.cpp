@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "CoordsysResources.h"
 #include "UserSystems.h"
@@ -191,6 +193,65 @@ TEST_F(Epochs, AnOccupationAveragesToTheEpochsOwnWeightedMean)
         for (const G2DataPosGeod& p : list)
             epochs += p.epochs;
         EXPECT_EQ(epochs, 73) << "each epoch once";
+    }
+}
+
+// A receiver that sends epochs again (the same epoch twice in a row, or an
+// earlier one after later ones): the occupation takes each epoch once, and
+// its mean is the inverse-variance mean of the distinct epochs, computed
+// here per axis, whatever came twice.
+TEST_F(Epochs, RepeatedEpochsAreInTheMeanOnce)
+{
+    constexpr int kEpochs = 40;
+    // 2024-03-23, one second apart, in framework days.
+    auto time_of = [](int i) { return 45374.5 + i / 86400.0; };
+    const struct Case {
+        const char* name;
+        std::vector<int> order;  // the epochs as they arrive, by number
+    } cases[] = {
+        {"each once", {}},
+        {"each twice in a row", {}},
+        {"every third twice", {}},
+        {"earlier ones resent after later ones", {}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        std::vector<int> order;
+        for (int i = 0; i < kEpochs; ++i) {
+            order.push_back(i);
+            if (c == 1 || (c == 2 && i % 3 == 0))
+                order.push_back(i);
+            if (c == 3 && i >= 5 && i % 5 == 0)
+                order.push_back(i - 4);
+        }
+        // An occupation that goes on past its count: every epoch averaged.
+        CGPSTolerance longer;
+        longer.Observations = 1000;
+        gps.ResetAveraging(longer);
+        G2DataStatistics st;
+        double w[3] = {}, wx[3] = {};
+        for (const int i : order) {
+            const double x[3] = {0.004 * std::sin(0.7 * i), 0.003 * std::cos(1.3 * i), 0.006 * std::sin(0.4 * i + 1)};
+            const double sh = 0.008 + 0.0005 * (i % 7), sv = 0.015 + 0.001 * (i % 3);
+            G2Data e = epoch_at(gps, x[0], x[1], 50.0 + x[2], sh, sv);
+            e.position.time = time_of(i);
+            gps.AddEpoch(&e, &st, 0);
+        }
+        for (int i = 0; i < kEpochs; ++i) {
+            const double x[3] = {0.004 * std::sin(0.7 * i), 0.003 * std::cos(1.3 * i), 0.006 * std::sin(0.4 * i + 1)};
+            const double sh = 0.008 + 0.0005 * (i % 7), sv = 0.015 + 0.001 * (i % 3);
+            for (int k = 0; k < 3; ++k) {
+                const double s = k < 2 ? sh : sv;
+                w[k] += 1.0 / (s * s);
+                wx[k] += x[k] / (s * s);
+            }
+        }
+        EXPECT_EQ(st.observations, kEpochs);
+        const auto v = local(st.position);
+        EXPECT_NEAR(v[0], wx[0] / w[0], 1e-7);
+        EXPECT_NEAR(v[1], wx[1] / w[1], 1e-7);
+        EXPECT_NEAR(v[2] - 50.0, wx[2] / w[2], 1e-7);
+        EXPECT_NEAR(st.position.sdEast, 1.0 / std::sqrt(w[0]), 1e-9);
     }
 }
 

@@ -858,9 +858,11 @@ Pnt point_at(const std::string& name, double north, double east, double elevatio
 // The point table ahead of the log (a program killed right after the
 // table's write, or a log that lost records): the reopen writes a store record of each point the log lacks, after a note,
 // and says how many; then the log holds every point of the table at the
-// table's coordinates. A point the log deleted and the table holds again is
-// one of them. The next open finds nothing to tell, and the table's name
-// keys were kept beside it across the close.
+// table's coordinates. A point whose last record in the log deletes it is
+// not one of them: the delete was cut short, and the reopen completes it
+// in the table and says so in the same message. The next open finds
+// nothing to tell, and the table's name keys were kept beside it across
+// the close.
 TEST_F(OpenFixture, PointsTheTableHoldsAndTheLogLacksAreWrittenToTheLogAndTold)
 {
     const fs::path dir = make_project("Ahead", "[VERSION]\nVersionNumber=1\n[FILES]\nRAW=Ahead.raw\nRAWEncrypt=0\n");
@@ -877,8 +879,8 @@ TEST_F(OpenFixture, PointsTheTableHoldsAndTheLogLacksAreWrittenToTheLogAndTold)
         CSvPnts* store = doc.GetPointStore();
         for (Pnt p : logged)
             ASSERT_EQ(store->StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1);
-        // Deleted in the log, then stored again in the table alone: the
-        // table's records of these stand for what a kill leaves.
+        // Deleted in the log, the table not yet following; and stored in
+        // the table alone: what a kill leaves.
         raw->WriteDeletePoint(L"Back");
         {
             const CSvPnts::LogAs lost(store, CSvPnts::NotLogged);
@@ -895,9 +897,11 @@ TEST_F(OpenFixture, PointsTheTableHoldsAndTheLogLacksAreWrittenToTheLogAndTold)
         confirm_files(session);
         ASSERT_EQ(app.OpenProject(W(dir)), 1);
         EXPECT_EQ(session.pending_handlers(), 0u);
-        CString expected;
-        expected.Format(CLoadStr(30200), 3, W(dir / "Ahead.raw").GetString(), CTDSRaw::kRecoveredNote);
-        EXPECT_EQ(told, expected);
+        CString deletes, recovered;
+        deletes.Format(CLoadStr(31152), 1);
+        recovered.Format(CLoadStr(30200), 2, W(dir / "Ahead.raw").GetString(), CTDSRaw::kRecoveredNote);
+        EXPECT_EQ(told, deletes + L"\r\n" + recovered);
+        EXPECT_EQ(doc.GetPointStore()->FindPoint(L"Back"), nullptr) << "a point the log deleted is back";
         const std::string log = read_text(dir / "Ahead.raw");
         EXPECT_NE(log.find("--Recovered from the point table\n"), std::string::npos) << log;
 

@@ -49,6 +49,13 @@ public:
         errors.push_back(text);
         errorIds.push_back(id);
     }
+    // As the wait dialog does: what was set is no longer so.
+    void ClearWaitError() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        errors.clear();
+        errorIds.clear();
+    }
     void PostMessageBox(UINT titleId, UINT textId, const CString&, const CString& text) override
     {
         {
@@ -348,19 +355,24 @@ TEST(G2Internet, DropReconnectsThenFailsOverToEnabledEntriesOnly)
     driver.AddCaster(b, "B");
     driver.AddCaster(c, "C", 1, 0);
     ASSERT_EQ(driver.Net().StartCorrections(8), 1);
-    ASSERT_TRUE(driver.host.WaitForBoxes(2));
+    ASSERT_TRUE(driver.host.WaitForBoxes(4));
     driver.Net().Stop();
     EXPECT_EQ(driver.Data(), "AAAABBBB");
     EXPECT_EQ(c.Accepted(), 0);
     EXPECT_EQ(driver.Net().GetLastCaster(), 1);
-    ASSERT_EQ(driver.host.boxes.size(), 2u);
+    EXPECT_EQ(driver.Net().GetReconnectCount(), 1);
+    // Each stream's stop is told as it happens, then where the corrections
+    // come from, then that none could be reached.
+    ASSERT_EQ(driver.host.boxes.size(), 4u);
     CString failover;
     failover.Format(Text(15613), L"B", L"127.0.0.1");
+    const UINT order[] = {31155, 15613, 31155, 15609};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(driver.host.boxes[i].text, order[i]) << i;
     EXPECT_EQ(driver.host.boxes[0].title, 15612u);
-    EXPECT_EQ(driver.host.boxes[0].text, 15613u);
-    EXPECT_EQ(driver.host.boxes[0].shown, failover);
-    EXPECT_EQ(driver.host.boxes[1].title, 15606u);
-    EXPECT_EQ(driver.host.boxes[1].text, 15609u);
+    EXPECT_EQ(driver.host.boxes[1].title, 15612u);
+    EXPECT_EQ(driver.host.boxes[1].shown, failover);
+    EXPECT_EQ(driver.host.boxes[3].title, 15606u);
 }
 
 TEST(G2Internet, PreferredEntryDownAtStartUsesTheNext)
@@ -446,10 +458,12 @@ TEST(G2Internet, AUtf8PasswordReachesTheCasterAsTyped)
     }
 }
 
-// A caster that answers but sends nothing after its header (a version 1
-// blank line is no data) is asked again; once it has sent nothing for the
-// set time the surveyor is told, once, and told again when corrections come
-// back. Stop ends the asking.
+// A caster whose stream goes silent with its socket open is told at once,
+// with how long it has sent nothing, as it is asked again; asked again, it
+// answers but sends nothing after its header (a version 1 blank line is no
+// data), which is not told again; the surveyor is told again when
+// corrections come back, and each connection after the stop is counted.
+// Stop ends the asking.
 TEST(G2Internet, ASilentCasterIsToldOnceAndItsReturnToo)
 {
     const Script silent = {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n"), ScriptedCaster::Hold()};
@@ -471,14 +485,28 @@ TEST(G2Internet, ASilentCasterIsToldOnceAndItsReturnToo)
     driver.Net().Stop();
     EXPECT_EQ(driver.Net().GetDataAge(), -1.0) << "no age once the corrections stopped";
     EXPECT_EQ(caster.Accepted(), 5);
+    EXPECT_EQ(driver.Net().GetReconnectCount(), 4);
     ASSERT_EQ(driver.host.boxes.size(), 2u);
-    CString silentText, backText;
-    silentText.Format(Text(15628), L"MOUNT", L"127.0.0.1");
+    CString backText;
     backText.Format(Text(15629), L"MOUNT", L"127.0.0.1");
-    EXPECT_EQ(driver.host.boxes[0].text, 15628u);
-    EXPECT_EQ(driver.host.boxes[0].shown, silentText);
+    EXPECT_EQ(driver.host.boxes[0].text, 31155u);
     EXPECT_EQ(driver.host.boxes[1].text, 15629u);
     EXPECT_EQ(driver.host.boxes[1].shown, backText);
+}
+
+// A caster that refuses the first try (401) and accepts the second: the
+// refusal is not what the start reports, the corrections flow.
+TEST(G2Internet, ARefusalASecondTryOvercomesIsNotLeftStanding)
+{
+    ScriptedCaster caster({{ScriptedCaster::Read(), ScriptedCaster::Send("HTTP/1.0 401 Unauthorized\r\n\r\n")},
+                           {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n" + kRtcm), ScriptedCaster::Hold()}});
+    SinkDriver driver;
+    driver.AddCaster(caster, "MOUNT", 1, 1, 2);
+    ASSERT_EQ(driver.Net().StartCorrections(8), 1);
+    ASSERT_TRUE(driver.WaitForData(kRtcm.size()));
+    EXPECT_TRUE(driver.host.FirstError().IsEmpty()) << driver.host.FirstError().ToUtf8();
+    driver.Net().Stop();
+    EXPECT_EQ(caster.Accepted(), 2);
 }
 
 // The position the caster is sent is the epoch's: its own time where the
@@ -750,19 +778,21 @@ TEST(G2Internet, AfterADropTheCasterIsAskedAgainWhenItIsBack)
     SinkDriver driver;
     driver.AddCaster(caster, "MOUNT");
     ASSERT_EQ(driver.Net().StartCorrections(8), 1);
-    ASSERT_TRUE(driver.host.WaitForBoxes(1));
-    EXPECT_EQ(driver.host.boxes[0].text, 15609u);
+    ASSERT_TRUE(driver.host.WaitForBoxes(2));
+    EXPECT_EQ(driver.host.boxes[0].text, 31155u);
+    EXPECT_EQ(driver.host.boxes[1].text, 15609u);
     caster.ComeBack();
     ASSERT_TRUE(driver.WaitForData(8));
-    ASSERT_TRUE(driver.host.WaitForBoxes(2));
+    ASSERT_TRUE(driver.host.WaitForBoxes(3));
     driver.Net().Stop();
+    EXPECT_EQ(driver.Net().GetReconnectCount(), 1);
     EXPECT_EQ(driver.Data(), "AAAABBBB");
     EXPECT_EQ(caster.Accepted(), 2);
     ASSERT_EQ(caster.Received().size(), 2u);
     EXPECT_EQ(caster.Received()[1], caster.Received()[0]) << "the same request again";
     CString back;
     back.Format(Text(15613), L"MOUNT", L"127.0.0.1");
-    EXPECT_EQ(driver.host.boxes[1].shown, back);
+    EXPECT_EQ(driver.host.boxes[2].shown, back);
 }
 
 TEST(G2Internet, CasterRing)

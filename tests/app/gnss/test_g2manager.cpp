@@ -489,3 +489,28 @@ TEST(G2Disconnect, HidesTheBarAndPassesThePowerOffArgument)
         EXPECT_EQ(f.g2.IsMeasuring(), 0);
     }
 }
+
+// Epochs that arrive out of order or twice: the position shown is always
+// the newest the receiver gave, never an older one after it; a clock set
+// back by more than ten minutes is followed.
+TEST(G2Manager, AnOlderEpochIsNeverShownAfterANewerOne)
+{
+    Manager f;
+    const double day = 45374.5;  // 2024-03-23 12:00 in framework days
+    const struct {
+        double seconds;  // the epoch's time after noon
+        double shown;    // the time shown after it
+    } arrivals[] = {{0, 0}, {1, 1}, {3, 3}, {2, 3}, {3, 3}, {4, 4}, {-1200, -1200}, {-1199, -1199}};
+    for (const auto& a : arrivals) {
+        SCOPED_TRACE(a.seconds);
+        G2Data epoch = f.Fix(8);
+        epoch.position.time = day + a.seconds / 86400.0;
+        // Each epoch's place tells it apart.
+        epoch.position.position.latitude = 45.0 + a.seconds * 1e-6;
+        f.driver->Publish(epoch);
+        G2Data shown;
+        ASSERT_EQ(f.g2.GetShownData(shown), 1);
+        EXPECT_NEAR((shown.position.time - day) * 86400.0, a.shown, 1e-6);
+        EXPECT_NEAR(shown.position.position.latitude, 45.0 + a.shown * 1e-6, 1e-12);
+    }
+}

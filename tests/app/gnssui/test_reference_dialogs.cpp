@@ -408,9 +408,14 @@ struct Measure : Reference {
     structToleranceG2& tolerance() { return active().Tolerances.Tolerance[0]; }
     // An epoch of the scripted receiver, delivered to the dialog.
     // sdEast below 0: sd; reported 0: deviations the driver estimated.
+    // seconds: the epoch's time after the scripted noon; by default one
+    // second after the last epoch sent, as a receiver at 1 Hz sends them.
     void Epoch(CGPSMeasureDlg& dlg, UINT type, double pdop, int satellites, double sd = 0.01, double age = 1.0,
-               double seconds = 0.0, double sdEast = -1.0, int reported = 1)
+               double seconds = -1.0, double sdEast = -1.0, int reported = 1)
     {
+        if (seconds < 0.0)
+            seconds = m_lastSeconds + 1.0;
+        m_lastSeconds = seconds;
         G2Data d;
         d.position.solutionType = type;
         d.position.position.latitude = 34.0;
@@ -427,6 +432,7 @@ struct Measure : Reference {
         fake->Publish(d);
         ::SendMessage(dlg.m_hWnd, ::RegisterWindowMessage(L"G2_Message"), 0, 0);
     }
+    double m_lastSeconds = -1.0;
 };
 
 }  // namespace
@@ -499,16 +505,17 @@ TEST_F(Measure, CompletionIsHandledOnceAndStoresThePoint)
     EXPECT_EQ(fake->marks, (std::vector<std::string>{"0::", "1:G1:"})) << "begin and end marks";
     ASSERT_NE(project.store()->FindPoint(L"G1"), nullptr);
     EXPECT_TRUE(project.store()->FindPoint(L"G1")->HasGeodetic());
-    // The point's records after the notes: antenna, epoch (12:00 of the
-    // scripted time, the mean position; two equal epochs of 0.01 m give the
-    // mean a deviation of 0.01 / sqrt(2)), grid position.
+    // The point's records after the notes: antenna, epoch (the occupation's
+    // last, 12:00:01 of the scripted time, the mean position; two equal
+    // epochs of 0.01 m give the mean a deviation of 0.01 / sqrt(2)), grid
+    // position.
     std::vector<std::string> records;
     for (const std::string& line : From("--GNSS Profile Tolerance RT"))
         if (line.rfind("--", 0) != 0)
             records.push_back(line);
     const std::vector<std::string> expected = {
         "AH,DC2,MA0.000,ME2,RA0.000",
-        "EP,TM12:00:00.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0071,RE0.0071,RV0.0071,DH0.0,"
+        "EP,TM12:00:01.0000,LA34.00000000000,LN-117.00000000000,HT100.0000,RN0.0071,RE0.0071,RV0.0071,DH0.0,"
         "DV0.0,GM4,CL1"};
     ASSERT_EQ(records.size(), 3u) << Raw();
     EXPECT_EQ(std::vector<std::string>(records.begin(), records.begin() + 2), expected) << Raw();
@@ -826,7 +833,8 @@ TEST_F(Measure, StakedPositionGoesThroughTheStakeCheckAndRecords)
         const size_t mark = Raw().size();
         int reported = 0;
         session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
-            Epoch(*dynamic_cast<CGPSMeasureDlg*>(w.wnd()), 0x8000, 1.5, 12);
+            // Each case's occupation is its own: its one epoch at noon.
+            Epoch(*dynamic_cast<CGPSMeasureDlg*>(w.wnd()), 0x8000, 1.5, 12, 0.01, 1.0, 0.0);
             session().on<CTextDlg>([&](WindowDriver& r) {
                 ++reported;
                 r.click(c.reportAnswer);

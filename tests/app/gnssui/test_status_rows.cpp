@@ -162,7 +162,8 @@ TEST(LinkInfoRows, UnknownValuesAskForTheSubstitute)
 // With the program's own internet link the caster's age stands beside the
 // receiver's: a caster gone quiet reads old there while the receiver's age
 // may read fresh; before the caster sent anything it asks for the
-// substitute. Without such a link there is no row.
+// substitute; the times the link was connected again after its stream
+// stopped follow it. Without such a link there is neither row.
 TEST(LinkInfoRows, TheCastersAgeStandsBesideTheReceiversWhileAnInternetLinkRuns)
 {
     G2Data d;
@@ -171,13 +172,14 @@ TEST(LinkInfoRows, TheCastersAgeStandsBesideTheReceiversWhileAnInternetLinkRuns)
     receiver.Format(CString(CLoadText(26747)), 1.0);
     const struct {
         double casterAge;
+        int reconnects;
         bool row;
         bool value;  // false: the substitute
-    } cases[] = {{kNoCasterLink, false, false}, {-1.0, true, false}, {75.25, true, true}};
+    } cases[] = {{kNoCasterLink, 0, false, false}, {-1.0, 0, true, false}, {75.25, 3, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.casterAge);
-        const std::vector<InfoRow> rows = LinkInfoRows(0x4, 1, d, ValueFormat(), c.casterAge);
-        ASSERT_EQ(rows.size(), c.row ? 3u : 2u);
+        const std::vector<InfoRow> rows = LinkInfoRows(0x4, 1, d, ValueFormat(), c.casterAge, c.reconnects);
+        ASSERT_EQ(rows.size(), c.row ? 4u : 2u);
         EXPECT_EQ(rows[1].labelId, 26737u);
         EXPECT_EQ(rows[1].value, receiver);
         if (!c.row)
@@ -191,6 +193,8 @@ TEST(LinkInfoRows, TheCastersAgeStandsBesideTheReceiversWhileAnInternetLinkRuns)
             EXPECT_TRUE(rows[2].value.IsEmpty());
             EXPECT_TRUE(rows[2].substitute);
         }
+        EXPECT_EQ(rows[3].labelId, 31156u);
+        EXPECT_EQ(rows[3].value, CString(std::to_wstring(c.reconnects).c_str()));
     }
 }
 

@@ -825,8 +825,9 @@ private:
 // Cancel in the middle of writing, and the end of the session asked for
 // there (SIGTERM), stop the run where it stands: the file of the last
 // export stays as it was, nothing of the new one is left beside it, and the
-// end comes only once the run has put its file away (in a process of its
-// own, which the end finishes).
+// end comes only once the run has put its file away and the program is
+// back at its message loop (in a process of its own, which the end
+// finishes).
 TEST_F(AsciiRun, CancelOrTheSessionsEndInTheMiddleOfWritingLeavesNoHalfFile)
 {
     std::string grid;
@@ -869,14 +870,20 @@ TEST_F(AsciiRun, CancelOrTheSessionsEndInTheMiddleOfWritingLeavesNoHalfFile)
             if (!progress.acted())
                 code = 15;
         }
-        // The end ran as the window closed and did not come back.
+        // Not yet: the end waits for the message loop.
+        if (code == 12) {
+            MSG m;
+            for (int n = 0; n < 1000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n)
+                ::DispatchMessage(&m);
+            code = 16;
+        }
         ::_exit(code);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 12 the end did not come, 14 written, 15 not watched";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 13 no end waited, 14 written, 15 not watched, 16 the end did not come";
     EXPECT_TRUE(untouched());
 }
 

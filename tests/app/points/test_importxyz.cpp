@@ -377,6 +377,12 @@ TEST_F(Import, EveryFieldIsReadWholeOrRefusesItsLine)
         {"NZ11,5427500,1748600,12m5,X", 3, L',', field(kNotNumber, kElevation, L"12m5")},
         {"NZ12,5.4275e6,1.7486E+6,0,X", 3, L',', {}, 5427500.0, 1748600.0, 0.0, L"X"},
         {"NZ13,5427500,1748600,1e999,X", 3, L',', field(29412, kElevation, L"1e999")},
+        // From 99999999 on a coordinate is more than a point holds: too
+        // large, not missing; one foot less is a coordinate.
+        {"NZ14,99999999,1748600,1,X", 3, L',', field(29412, kNorthing, L"99999999"), 0.0, 0.0, 0.0, nullptr},
+        {"NZ15,5427500,-99999999,1,X", 3, L',', field(29412, kEasting, L"-99999999"), 0.0, 0.0, 0.0, nullptr},
+        {"NZ16,5427500,1748600,1.5e8,X", 3, L',', field(29412, kElevation, L"1.5e8"), 0.0, 0.0, 0.0, nullptr},
+        {"NZ17,99999998,1748600,1,X", 3, L',', {}, 99999998.0, 1748600.0, 1.0, L"X"},
         {"PDX1,680012.345,7649911.220,152.5,CURB", 3, L',', {}, 680012.345, 7649911.22, 152.5, L"CURB"},
         {"PDX2,680012.345,7649911.220,152.5,CURB,face", 1, L',', {}, 680012.345, 7649911.22, 152.5, L"CURB"},
         // Names key-in refuses: the log's, the field book's and the file

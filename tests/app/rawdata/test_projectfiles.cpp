@@ -2,7 +2,12 @@
 // of the project dialogs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "../../nvtools/support/TempDir.h"
 #include "app/rawdata/ProjectFiles.h"
@@ -160,6 +165,52 @@ TEST(ProjectFiles, FoldersAndFilesOnDisk)
     EXPECT_EQ(files.CopyRawFileExists(), 0);
     TempDir::write(dir.file("source.raw"), "JB,NMx\n");
     EXPECT_EQ(files.CopyRawFileExists(), 1);
+}
+
+// What a write cut off before its file took its name leaves in the project
+// folder is removed at the next open; what the surveyor or the project
+// keeps there, even named alike, stays. A document stream's temporary of a
+// program still running (this one) is still being written.
+TEST(ProjectFiles, StrayTemporariesAreRemovedAndNothingElse)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    char own[64];
+    std::snprintf(own, sizeof own, "Job.xml.~%x.0.1a2b", static_cast<unsigned>(::getpid()));
+    const struct {
+        std::string name;
+        bool stray;
+    } files[] = {
+        {"Export.txt.tmp", true},           // an ASCII export cut off
+        {"Lines.shp.tmp", true},            // a shapefile export
+        {"Out.qvr.part", true},             // a log conversion
+        {"Job.raw.part", true},             // the raw editor's rewrite
+        {"Job.xml.~7ffffffe.3.9c1f", true},  // a stream of a program gone
+        {own, false},                       // one of this program
+        {".~Job.ini.Ab3dE9", true},         // an atomic write
+        {"Job.dbf.x7KmQ2", true},           // a compaction of the table
+        {"Job.kvk.8RfXmE", true},           // the table's keys
+        {"Job.dbf.backup", false},          // the surveyor's copy
+        {"Job.dbf", false},
+        {"Job.raw", false},
+        {"Job.raw.pending", false},
+        {"Job.kvk", false},
+        {".Kestrova.lock", false},
+        {"notes.tmp", false},               // no writer's target before it
+        {"Photo 3.jpg", false},
+    };
+    std::vector<CString> expected;
+    for (const auto& f : files) {
+        TempDir::write(dir.file(f.name.c_str()), "x");
+        if (f.stray)
+            expected.push_back(W(f.name));
+    }
+    std::sort(expected.begin(), expected.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    const std::vector<CString> removed = CProjectFiles::RemoveStrayTemporaries(W(dir.path()) + L"/");
+    EXPECT_EQ(removed, expected);
+    for (const auto& f : files)
+        EXPECT_EQ(std::filesystem::exists(dir.file(f.name.c_str())), !f.stray) << f.name;
+    EXPECT_TRUE(CProjectFiles::RemoveStrayTemporaries(W(dir.path())).empty());
 }
 
 }  // namespace

@@ -1375,7 +1375,10 @@ TEST(RawReprocess, ReprocessedTableIsStoredByteForByte)
             h = Digest(Digest(h, name), bytes);
         }
         EXPECT_EQ(names, (std::vector<std::string>{"Busy.dbf", "Busy.kvk", "Busy.kvx"}));
-        EXPECT_EQ(h, 0x4767579c60dbe90cull) << std::hex << h;
+        // The table as the re-processing wrote it before it was compacted
+        // (hash 0x4767579c60dbe90c), without its 189 deleted records: the
+        // same live records in the same order, the count 770.
+        EXPECT_EQ(h, 0x5b5f25c0b0da6cbeull) << std::hex << h;
     });
 }
 
@@ -1471,3 +1474,79 @@ TEST(RawReprocess, ALongReplayShowsItsProgressAndStopsWhereCancelled)
 }
 
 }  // namespace
+
+namespace {
+
+// The header's record count and the file's size against the records a
+// table of that many live records takes, read from the format's own header
+// fields (header length at byte 8, record length at byte 10).
+struct TableSize {
+    long long bytes = 0;
+    long records = 0;
+    long long liveBytes(long live) const { return header + static_cast<long long>(live) * length + 1; }
+    long long header = 0, length = 0;
+};
+
+TableSize table_size(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TableSize t;
+    t.bytes = static_cast<long long>(b.size());
+    if (b.size() < 32)
+        return t;
+    auto byte = [&](size_t at) { return static_cast<long long>(static_cast<unsigned char>(b[at])); };
+    t.records = static_cast<long>(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24);
+    t.header = byte(8) | byte(9) << 8;
+    t.length = byte(10) | byte(11) << 8;
+    return t;
+}
+
+}  // namespace
+
+// A log whose points were deleted and stored again, and moved, rewrites
+// records at every re-processing: ten of them leave the table the size of
+// its live records, with no deleted record kept.
+TEST(RawReprocess, TenReprocessingsLeaveTheTableTheSizeOfItsLiveRecords)
+{
+    with_project([](auto& p) {
+        const std::string log = p.dir.file("Grow.raw");
+        {
+            CTDSRaw w;
+            w.SetFileName(W(log));
+            w.WriteModeRecord(0, 1, 8, 1.0, 0);
+            // Seven-digit northings of a state-plane grid in feet.
+            for (int i = 1; i <= 120; ++i)
+                w.WriteStorePoint(Field(std::to_wstring(i).c_str(), 1312000.0 + i, 2456000.0 - i, 100.0, L"TOPO"));
+            for (int i = 1; i <= 40; ++i) {
+                w.WriteDeletePoint(std::to_wstring(i).c_str());
+                if (i % 2 == 0)
+                    w.WriteStorePoint(Field(std::to_wstring(i).c_str(), 1313000.0 + i, 2455000.0 - i, 101.0, L"AGAIN"));
+            }
+            for (int i = 100; i <= 110; ++i)
+                w.WriteAdjustedPoint(Field(std::to_wstring(i).c_str(), 1312000.5 + i, 2456000.5 - i, 100.0, L"TOPO"));
+        }
+        // 120 stored, 40 deleted, 20 of them stored again.
+        constexpr long kLive = 100;
+        p.EmptyProject("Grow.dbf");
+        for (int run = 1; run <= 10; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_EQ(p.raw.OpenAndProcess(W(log), CTDSRaw::kStoreOverwrite), 1);
+            ASSERT_EQ(p.store.GetPointCount(), kLive);
+            const TableSize t = table_size(p.dir.file("Grow.dbf"));
+            EXPECT_EQ(t.records, kLive);
+            EXPECT_EQ(t.bytes, t.liveBytes(kLive));
+            EXPECT_EQ(p.store.GetPoints()->GetDeletedRecordCount(), 0);
+        }
+        // Every point is found by its name in the compacted table.
+        ASSERT_NE(p.point(L"2"), nullptr);
+        EXPECT_DOUBLE_EQ(p.point(L"2")->getNorthing(), 1313002.0);
+        EXPECT_EQ(p.point(L"1"), nullptr);
+        EXPECT_DOUBLE_EQ(p.point(L"105")->getNorthing(), 1312105.5);
+        CCgPointDBKV* table = p.store.GetPoints()->GetTable();
+        ASSERT_EQ(table->RecFind(L"120"), 1);
+        CgPointKV record;
+        table->RecToPoint(&record);
+        EXPECT_DOUBLE_EQ(record.getNorthing(), 1312120.0);
+    });
+}

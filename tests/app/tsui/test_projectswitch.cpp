@@ -135,7 +135,9 @@ protected:
 
     // An existing project chosen by name and opened, its files confirmed and
     // its last station setup taken or dropped.
-    void OpenExisting(const std::string& name, bool takeSetup)
+    void OpenExisting(const std::string& name, bool takeSetup) { OpenExisting(name, takeSetup ? 1 : 0); }
+    // The same; setup -1: no setup is offered (a question would fail).
+    void OpenExisting(const std::string& name, int takeSetup)
     {
         const CString text = CString::FromUtf8(name);
         FromProjects(
@@ -149,10 +151,11 @@ protected:
                     }
                 ASSERT_TRUE(found) << text.ToUtf8();
                 session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
-                session().on<CPrompt>([takeSetup](WindowDriver& p) {
-                    EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(kLastSetupQuestion)));
-                    p.click(takeSetup ? IDOK : IDCANCEL);
-                });
+                if (takeSetup >= 0)
+                    session().on<CPrompt>([takeSetup](WindowDriver& p) {
+                        EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE).ToUtf8(), CString(CLoadStr(kLastSetupQuestion)).ToUtf8());
+                        p.click(takeSetup ? IDOK : IDCANCEL);
+                    });
                 w.click(IDOK);
             },
             true);
@@ -313,4 +316,59 @@ TEST_F(ProjectSwitch, NothingOfTheProjectLeftIsReachedAndTheMainWindowTakesInput
     ASSERT_NO_FATAL_FAILURE(OpenExisting("B", false));
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
     EXPECT_EQ(Log("B").find("OP30,"), std::string::npos);
+}
+
+// A setup the surveyor refused stays refused: the log says so after the
+// setup's records, so that no later open (nor a kill and a restart, which
+// read the same log) puts it back. A setup taken back from the log with a
+// receiver current is not in force unasked when the total station comes
+// back on the cable: it is offered first, as a start with it would.
+TEST_F(ProjectSwitch, ARefusedSetupNeverComesBackAndAKeptOneIsOfferedWhenTheTotalStationReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeNew("S", false));
+    ASSERT_NO_FATAL_FAILURE(MakeNew("R", true));
+    ASSERT_NO_FATAL_FAILURE(SetUpAndMeasure(L"1", Place{2000.0, 1000.0, 50.0}, L"2"));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("R", false));
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
+    const std::string log = Log("R");
+    const size_t refused = log.find("--setup_refused\n");
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_LT(log.rfind("BK,OP1,"), refused);
+    // Opened again: nothing is offered, nothing is in force.
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
+
+    // A new setup, then the project opened with a receiver current: the
+    // setup comes back from the log without a word, not yet in force.
+    ASSERT_NO_FATAL_FAILURE(SetUpAndMeasure(L"40", Place{2600.0, 1600.0, 55.0}, L"41"));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
+    t2().Disconnect(0);
+    a().SetInstType(4);
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
+    ASSERT_TRUE(setup()->GetOrientate()->HasStation());
+    EXPECT_EQ(setup()->GetOrientate()->fromLog, 1);
+    // The total station again: offered, and refused.
+    a().SetInstType(2);
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    ASSERT_EQ(t2().Connect(nullptr), 1) << t2().GetConnectError().ToUtf8();
+    session().pump();
+    EXPECT_EQ(session().pending_handlers(), 0u) << "the setup was put in force unasked";
+    EXPECT_EQ(asked.ToUtf8(), CString(CLoadStr(kLastSetupQuestion)).ToUtf8());
+    EXPECT_FALSE(setup()->GetOrientate()->HasStation());
+    EXPECT_EQ(t2().IsStationOriented(), 0);
+    // A pick-up of the link does not bring it back either, nor does the
+    // next open.
+    t2().Disconnect(0);
+    ASSERT_EQ(t2().Connect(nullptr), 1);
+    session().pump();
+    EXPECT_FALSE(setup()->GetOrientate()->HasStation());
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("S", -1));
+    ASSERT_NO_FATAL_FAILURE(OpenExisting("R", -1));
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheOpenProject(false));
 }

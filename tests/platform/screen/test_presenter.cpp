@@ -178,6 +178,58 @@ TEST_F(PresenterTest, ACloseAsTheHoldingWindowGoesWaitsForTheMainWindow) {
     DestroyWindow(holding);
 }
 
+// The desktop's close while an export runs (a stoppable operation holds the
+// main window): the export is stopped as its Cancel stops it, not closed
+// from under it; once it is over and the loop runs, the close goes to the
+// main window, as a close at idle does, where the program asks. In a child
+// process: a close asked for stays the session's.
+TEST_F(PresenterTest, ACloseDuringAStoppableOperationStopsItThenClosesTheMainWindow) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        kv::screen::Presenter presenter(surfaces);
+        if (!presenter.open("test")) _exit(3);
+        std::vector<HWND> closed;
+        auto run = [&] {
+            MSG m;
+            for (int n = 0; n < 1000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+                if (m.message == WM_CLOSE) {
+                    closed.push_back(m.hwnd);
+                    continue;
+                }
+                DispatchMessage(&m);
+            }
+        };
+        run();
+        bool stopped = false;
+        {
+            const kv::ui::StoppableOperation exporting([&] { stopped = true; });
+            EnableWindow(top, FALSE);
+            SDL_Event q{};
+            q.type = SDL_WINDOWEVENT;
+            q.window.event = SDL_WINDOWEVENT_CLOSE;
+            SDL_PushEvent(&q);
+            presenter.pump();
+            run();
+            if (!stopped) _exit(4);
+            if (!closed.empty()) _exit(5);  // the close came under the export
+            EnableWindow(top, TRUE);
+        }
+        for (int i = 0; i < 10 && closed.empty(); ++i) {
+            run();
+            presenter.pump();
+        }
+        run();
+        presenter.close();
+        _exit(closed == std::vector<HWND>{top} ? 0 : 6);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3 no screen, 4 not stopped, 5 closed under the export, 6 not closed once";
+}
+
 // SIGTERM (a shutdown, a logout, a time-out) is no close box: the program
 // ends as its Exit ends it, without a question. The application's ending
 // runs on the screen's thread, no box or dialog can wait for an answer
