@@ -219,7 +219,7 @@ protected:
     // files confirmed; then the missing points restored (the first open of
     // a project that came as its log) and its last setup taken or dropped:
     // the project's main menu. Each step waits on what it leads to.
-    void SwitchTo(const ::Project& to, int row, bool firstOpen, bool takeSetup) {
+    void SwitchTo(const ::Project& to, int row, bool firstOpen, bool offered, bool takeSetup) {
         ASSERT_NO_FATAL_FAILURE(
             tap_until(kMenuProjects, "links_projects_title", kTitleBar, "project manager for " + to.name));
         ASSERT_NO_FATAL_FAILURE(tap_until(kNameHeader, "switch_projects_by_name", kByNameMark, "projects by name"));
@@ -237,8 +237,13 @@ protected:
             ASSERT_NO_FATAL_FAILURE(
                 tap_until(box::kLeft, "switch_restore_told", kMessage, "points of " + to.name + " restored"));
         }
-        // Its files confirmed (or the restore told), its last setup offered.
-        ASSERT_TRUE(to.setUp) << to.name;
+        // Its files confirmed (or the restore told), its last setup offered;
+        // a setup the surveyor dropped at an earlier visit stays dropped.
+        if (!offered) {
+            ASSERT_NO_FATAL_FAILURE(tap_until(box::kLeft, "menu", kMenuProjects,
+                                              "main menu of " + to.name + ", its dropped setup not offered"));
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(
             tap_until(box::kLeft, "restart_last_setup_offered", kTitleBar, "last setup of " + to.name));
         ASSERT_NO_FATAL_FAILURE(tap_until(takeSetup ? box::kLeft : box::kRight, "menu", kMenuProjects,
@@ -404,6 +409,9 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
     // written to it while another is open.
     std::map<std::string, size_t> left;
     std::set<std::string> opened = {"A"};
+    // Projects whose setup was dropped when it was offered: the log says so,
+    // and no later open offers it again.
+    std::set<std::string> dropped;
     std::string open = "A";
     int shots = 1;
     for (int i = 0; i < 20; ++i) {
@@ -411,10 +419,13 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
         const bool makeNew = i == 9;
         const ::Project& to = makeNew ? ::Project{"D", "UN1,SF1.000000,", "AU0", "", false}
                                       : projects[static_cast<size_t>(i + 1) % 3];
-        const bool takeSetup = i % 4 < 2;
+        // Taken until late in the walk, then dropped in A, B and C in turn,
+        // so that later visits to A and B find it still dropped.
+        const bool takeSetup = i < 14 || i % 4 < 2;
         bool offeredSetup = false;
+        const bool hasSetup = to.setUp && !dropped.count(to.name);
         SCOPED_TRACE("switch " + std::to_string(i + 1) + " from " + open + " to " + to.name +
-                     (to.setUp ? (takeSetup ? ", its setup taken" : ", its setup dropped") : ""));
+                     (hasSetup ? (takeSetup ? ", its setup taken" : ", its setup dropped") : ""));
         // The main menu shown, the project left has done all its last tap
         // asked: its log is as it is left.
         ASSERT_NO_FATAL_FAILURE(tap_until(box::kMenu, "menu", kMenuProjects, "main menu for " + to.name));
@@ -437,8 +448,9 @@ TEST_F(SwitchWalk, TwentySwitchesAmongThreeProjectsWithTheInstrumentConnected) {
             const bool first = !opened.count(to.name);
             // A project opened for the first time restores the points its
             // log holds; its setup is offered then as at every open.
-            offeredSetup = to.setUp;
-            ASSERT_NO_FATAL_FAILURE(SwitchTo(to, row, first, takeSetup));
+            offeredSetup = hasSetup;
+            ASSERT_NO_FATAL_FAILURE(SwitchTo(to, row, first, hasSetup, takeSetup));
+            if (hasSetup && !takeSetup) dropped.insert(to.name);
         }
         opened.insert(to.name);
 

@@ -328,12 +328,20 @@ TEST(FieldBook, TheSessionsEndInTheMiddleStopsTheExportAndLeavesTheLastOne)
             if (!progress.acted())
                 code = 15;
         }
+        // Not yet: the end waits for the message loop.
+        if (code == 12) {
+            MSG m;
+            for (int n = 0; n < 1000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n)
+                ::DispatchMessage(&m);
+            code = 16;
+        }
         ::_exit(code);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 12 the end did not come, 14 written, 15 not watched";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 none, 11 half a file, 13 no end waited, 14 written, 15 not watched, 16 the end did not come";
     EXPECT_TRUE(untouched());
 }
