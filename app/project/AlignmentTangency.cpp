@@ -9,6 +9,7 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CurveKV.h"
+#include "app/project/DesignReading.h"
 #include "app/project/DesignSettings.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProjectStrings.h"
@@ -31,7 +32,9 @@ constexpr double kSameStation = 0.001;
 
 bool Movable(const Object* element)
 {
-    if (!element)
+    // An element its file does not let be computed has no directions to
+    // join by: it is not turned, and the joints beside it are not compared.
+    if (!element || !ElementComputable(element))
         return false;
     const LandXMLElemType t = element->getType();
     return t == kLandXMLElemSpiral || t == kLandXMLElemCurve || t == kLandXMLElemLine;
@@ -315,6 +318,15 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
     CString lines;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
         Object* element = elements->GetNext(pos);
+        if (element && !ElementComputable(element)) {
+            // Its length still carries the stations on; no joint is
+            // judged across it.
+            if (auto* g = dynamic_cast<CoordGeomType*>(element))
+                running += g->getLength();
+            previous = nullptr;
+            startPlaced = true;
+            continue;
+        }
         if (!Movable(element))
             continue;
         const double oldStation = GetStaStart(element, running);
@@ -425,7 +437,7 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
         if (!element)
             continue;
         const LandXMLElemType t = element->getType();
-        if (Movable(element) || t == kLandXMLElemChain)
+        if (Movable(element) || t == kLandXMLElemChain || !ElementComputable(element))
             running += static_cast<CoordGeomType*>(element)->getLength();
         Pnt p;
         if (PointAtDistance(&p, running, 0.0, 0))

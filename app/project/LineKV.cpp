@@ -8,6 +8,7 @@
 #include "compute/cogo_angles.h"
 #include "compute/cogo_intersect.h"
 #include "compute/cogo_line.h"
+#include "compute/crds.h"
 #include "compute/stacalc.h"
 #include "model/PointType.h"
 #include "ui/CLoadStr.h"
@@ -178,6 +179,14 @@ void LineKV::OnEndElement()
     // only a line without one takes it from its points.
     if (!hasValue_Dir())
         Validate();
+    reading.Clear();
+    Pnt a, b;
+    if (getStart())
+        getStart()->getPnt(a);
+    if (getEnd())
+        getEnd()->getPnt(b);
+    if (!getStart() || !getEnd() || !crds_xyDefined(&a) || !crds_xyDefined(&b))
+        reading.refused = designtext::Format(IDS_READ_LINE_NO_ENDS, {});
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();

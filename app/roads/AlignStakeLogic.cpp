@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/project/AlignmentKV.h"
+#include "app/project/DesignReading.h"
+#include "app/project/ProjectStrings.h"
 #include "app/project/CrossSectsKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/ProfAlignKV.h"
@@ -145,11 +147,44 @@ int AlignStakeLogic::SurfaceElevation(const Pnt& at, double* z) const
     return dmGetZ(m_road->roadSurface->getNameChar(), at.easting, at.northing, z);
 }
 
+CString AlignStakeLogic::NoPointText(double value, int side) const
+{
+    if (!m_road)
+        return CString();
+    const int placeSide = m_road->StationPlaces(value) == 2 ? side : kStationOnce;
+    CString element;
+    double from = 0.0;
+    const int why = m_road->WhyNoPoint(m_road->StationToDistance(value, placeSide), &element, &from);
+    const CString named = designtext::Station(value) + StationSideSuffix(placeSide);
+    switch (why) {
+    case AlignmentKV::kBeforeStart:
+        return designtext::Format(IDS_OFF_ROAD_BEFORE_START, {named, designtext::Station(m_road->DistanceToStation(0.0))});
+    case AlignmentKV::kBeyondEnd:
+    case AlignmentKV::kNoGeometry:
+        return designtext::Format(IDS_OFF_ROAD_BEYOND_END,
+                                  {named, designtext::Station(m_road->DistanceToStation(m_road->GeometryLength()))});
+    case AlignmentKV::kUncomputable:
+        return designtext::Format(IDS_OFF_ROAD_ELEMENT, {named, element, designtext::Station(m_road->DistanceToStation(from))});
+    default:
+        return CString();
+    }
+}
+
 void AlignStakeLogic::ComputeTarget()
 {
     if (!m_road)
         return;
     beyondDesign = false;
+    // A station where the road gives no point has no design height: none
+    // is shown or staked, rather than the last station's.
+    offRoad = NoPointText(station, stationSide);
+    if (!offRoad.IsEmpty()) {
+        stakePoint.InitPnt();
+        designPoint.InitPnt();
+        designElevation = UNSET_VALUE;
+        stakeElevation = UNSET_VALUE;
+        return;
+    }
     const bool surfaceSource = m_road->roadSurfaceFlag == 1;
     if (!surfaceSource && currentSurf) {
         const int n = currentSurf->getCount();
@@ -298,6 +333,10 @@ int AlignStakeLogic::SetStation(double value, int side)
     // it would set out the point of another station.
     if (m_road && m_road->StationInGap(value))
         return 0;
+    // Nor does one where the road gives no point: past its ends, inside an
+    // element its file does not let be computed (NoPointText says which).
+    if (!NoPointText(value, side == kStationBack ? kStationBack : kStationAhead).IsEmpty())
+        return 0;
     station = value;
     if (m_road && m_road->StationPlaces(value) == 2)
         stationSide = side == kStationBack ? kStationBack : kStationAhead;
@@ -325,12 +364,17 @@ void AlignStakeLogic::StepByInterval(int forward)
     if (!m_road)
         return;
     const double from = Distance();
-    const double to = forward ? from + stationInterval : from - stationInterval;
+    double to = forward ? from + stationInterval : from - stationInterval;
+    // The road's ends stop the step: a station past them has no point.
+    const double end = m_road->GeometryLength();
+    constexpr double kSamePlace = 0.0001;
+    if (forward ? from >= end - kSamePlace : from <= kSamePlace)
+        return;
+    to = std::clamp(to, 0.0, end);
     // The nearest equation point the step reaches or passes, not the one it
     // starts on.
     const std::vector<double> points = m_road->EquationDistances();
     const std::vector<Alignment::BackAhead> names = m_road->EquationStations();
-    constexpr double kSamePlace = 0.0001;
     int stop = -1;
     for (size_t k = 0; k < points.size() && k < names.size(); ++k) {
         const double e = points[k];
@@ -346,13 +390,14 @@ void AlignStakeLogic::StepByInterval(int forward)
             stationSide = forward ? kStationAhead : kStationBack;
         else
             stationSide = kStationOnce;
-    } else {
-        PlaceAtDistance(to);
+        return;
     }
-    if (station < 0.0) {
-        station = 0.0;
-        stationSide = m_road->StationPlaces(station) == 2 ? kStationBack : kStationOnce;
-    }
+    // A step into an element that cannot be computed goes on to its far
+    // end, where the road has a point again.
+    double elementStart = 0.0, elementEnd = 0.0;
+    if (m_road->WhyNoPoint(to, nullptr, &elementStart, &elementEnd) == AlignmentKV::kUncomputable)
+        to = forward ? elementEnd : elementStart;
+    PlaceAtDistance(to);
 }
 
 int AlignStakeLogic::HasSectionView() const
