@@ -262,6 +262,22 @@ int AlignmentKV::WhyNoPoint(double distance, CString* element, double* elementSt
     return distance <= s + kAtEnd ? kOnRoad : kBeyondEnd;
 }
 
+std::vector<std::pair<double, double>> AlignmentKV::UncomputableStretches() const
+{
+    std::vector<std::pair<double, double>> out;
+    ObjectCollection* elements = Elements();
+    double s = 0.0;
+    if (elements)
+        for (POSITION pos = elements->GetHeadPosition(); pos;)
+            if (CoordGeomType* e = GeometryElement(elements->GetNext(pos))) {
+                const double L = e->getLength();
+                if (!ElementComputable(e))
+                    out.emplace_back(s, s + L);
+                s += L;
+            }
+    return out;
+}
+
 double AlignmentKV::GeometryLength() const
 {
     ObjectCollection* elements = Elements();

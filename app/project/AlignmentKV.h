@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <expat.h>
 
@@ -110,6 +112,9 @@ public:
                    double* elementEnd = nullptr) const;
     // The length of the road's geometry: the sum of its elements' lengths.
     double GeometryLength() const;
+    // The stretches (from, to: distances from the start) of the elements
+    // that cannot be computed, in order.
+    std::vector<std::pair<double, double>> UncomputableStretches() const;
     // The same as PointToStaOffset, by the distance along the alignment
     // from its start: near, the distance the point is looked for about.
     int PointToDistanceOffset(double* distance, double* offset, const Pnt& point, int insideOnly,

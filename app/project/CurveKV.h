@@ -38,4 +38,11 @@ public:
 
     // What reading the curve found.
     ElementReading reading;
+    // Which of its points the file gave (bits of Curve::CalcBit, and
+    // kGivenPI); the others were worked out from them.
+    static constexpr unsigned kGivenPI = 1u << 20;
+    unsigned givenPoints = kGivenStart | kGivenCenter | kGivenEnd | kGivenPI;
+    // How far (degrees) the rounding of the sizes it was worked out from
+    // may turn its end directions, beyond what its points' rounding does.
+    double directionSpread = 0.0;
 };

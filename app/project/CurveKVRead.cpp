@@ -92,6 +92,7 @@ void CurveKV::CompleteFromFile()
     using designtext::Format;
     using designtext::Given;
     reading.Clear();
+    directionSpread = 0.0;
     const int rot = getRot();
     if (!hasValue_Rot() || (rot != EnumClockwise::cw && rot != EnumClockwise::ccw)) {
         reading.refused = Format(IDS_READ_NO_ROTATION, {});
@@ -129,6 +130,24 @@ void CurveKV::CompleteFromFile()
     Pnt S, C, E, P;
     const bool hasS = PlanOf(getStart(), S), hasCe = PlanOf(getCenter(), C), hasE = PlanOf(getEnd(), E),
                hasP = PlanOf(getPI(), P);
+    givenPoints = (hasS ? kGivenStart : 0u) | (hasCe ? kGivenCenter : 0u) | (hasE ? kGivenEnd : 0u) |
+                  (hasP ? kGivenPI : 0u);
+    // Solving marks every size set, the start station among them; a file
+    // that gives no start station leaves it to the road.
+    const bool hadStation = hasValue_StaStart();
+    const double station = getStaStart();
+    struct StationBack {
+        CurveKV& curve;
+        bool had;
+        double value;
+        ~StationBack()
+        {
+            if (had)
+                curve.setStaStart(value);
+            else
+                curve.resetValue_StaStart();
+        }
+    } stationBack{*this, hadStation, station};
     // The rounding of the file's own coordinates: the coarsest of them.
     double q = 0.0;
     for (const auto& [has, p] : {std::pair{hasS, &S}, {hasCe, &C}, {hasE, &E}, {hasP, &P}})
@@ -184,19 +203,30 @@ void CurveKV::CompleteFromFile()
         if (hasS && hasE) {
             // The chord and the turn it spans give the centre.
             const double c = dist(&S, &E, kGround), chordAz = azm(&S, &E);
-            double turn = 0.0;
-            if (hasD)
-                turn = givenD;
-            else if (hasL && hasR)
-                turn = givenL / givenR / COGO_DEG2RAD;
-            else if (hasR && 2.0 * givenR >= c)
-                turn = 2.0 * std::asin(c / (2.0 * givenR)) / COGO_DEG2RAD;
-            else if (dirs[0].has)
-                turn = 2.0 * sense * difazm(dirs[0].value, chordAz);
-            else if (dirs[1].has)
-                turn = 2.0 * sense * difazm(chordAz, dirs[1].value);
-            else if (hasL && givenL > c)
-                turn = TurnOfChordAndLength(c, givenL);
+            // The turn from the chord c and the sizes, each as given or moved
+            // by its rounding: how far off the rounding may turn the tangents.
+            const auto turnOf = [&](double chord, double dR, double dL, double dD) {
+                if (hasD)
+                    return givenD + dD;
+                if (hasL && hasR)
+                    return (givenL + dL) / (givenR + dR) / COGO_DEG2RAD;
+                if (hasR && 2.0 * (givenR + dR) >= chord)
+                    return 2.0 * std::asin(chord / (2.0 * (givenR + dR))) / COGO_DEG2RAD;
+                if (dirs[0].has)
+                    return 2.0 * sense * difazm(dirs[0].value, chordAz);
+                if (dirs[1].has)
+                    return 2.0 * sense * difazm(chordAz, dirs[1].value);
+                if (hasL && givenL + dL > chord)
+                    return TurnOfChordAndLength(chord, givenL + dL);
+                return 0.0;
+            };
+            const double turn = turnOf(c, 0.0, 0.0, 0.0);
+            const double moved = std::max({std::fabs(turnOf(c + u, 0.0, 0.0, 0.0) - turn),
+                                           std::fabs(turnOf(c, cogo_givenResolution(givenR), 0.0, 0.0) - turn),
+                                           std::fabs(turnOf(c, 0.0, cogo_givenResolution(givenL), 0.0) - turn),
+                                           std::fabs(turnOf(c, 0.0, 0.0, cogo_givenResolution(givenD)) - turn)});
+            if (std::isfinite(moved))
+                directionSpread = moved / 2.0;
             if (!(c > 0.0) || !(turn > kNoTurn) || !(turn < 360.0)) {
                 reading.refused = Format(IDS_READ_CURVE_NOT_FIXED, {});
                 return;
@@ -218,6 +248,14 @@ void CurveKV::CompleteFromFile()
                 reading.refused = Format(IDS_READ_CURVE_NOT_FIXED, {});
                 return;
             }
+            // The worked-out end turns by what the rounding moves the turn.
+            if (hasL && !hasD)
+                directionSpread = (cogo_givenResolution(givenL) + givenL * u / R) / R / COGO_DEG2RAD;
+            else if (hasC && !hasD)
+                directionSpread = 2.0 * (cogo_givenResolution(givenC) + u) / (R * std::cos(turn * COGO_DEG2RAD / 2.0)) /
+                                  COGO_DEG2RAD;
+            else
+                directionSpread = cogo_givenResolution(givenD);
             Pnt other = A;
             dcalc_trav(&C, azm(&C, &A) + (hasS ? sense : -sense) * turn, R, &other, kGround);
             (hasS ? E : S) = other;

@@ -172,11 +172,16 @@ void SpiralKV::OnEndElement()
         g.was = (this->*g.has)();
         g.value = (this->*g.get)();
     }
+    // Completing marks the start station set; a file that gives none
+    // leaves it to the road.
+    const bool hadStation = hasValue_StaStart();
     Validate();
     for (const Given& g : given)
         if (g.was)
             (this->*g.set)(g.value);
-    CheckReading();
+    if (!hadStation)
+        resetValue_StaStart();
+    CheckReading(given[2].was);
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();
@@ -192,7 +197,7 @@ void SpiralKV::OnStartElement(const XML_Char** atts)
     xmlread::text(atts, L"length", m_fileLength);
 }
 
-void SpiralKV::CheckReading()
+void SpiralKV::CheckReading(bool thetaGiven)
 {
     using designtext::Format;
     reading.Clear();
@@ -271,7 +276,7 @@ void SpiralKV::CheckReading()
     if (off > spread)
         reading.told.push_back(Format(IDS_READ_SPIRAL_END_OFF, {designtext::Length(off)}));
     // The file's spiral angle (a size, as a curve's delta).
-    if (hasValue_Theta() &&
+    if (thetaGiven &&
         std::fabs(std::fabs(getTheta()) - theta) > spread / std::max(length, q) * 180.0 / M_PI + cogo_givenResolution(getTheta()))
         reading.told.push_back(
             Format(IDS_READ_SIZE_DIFFERS, {L"theta", designtext::Given(getTheta()), designtext::Angle(theta)}));

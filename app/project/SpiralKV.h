@@ -44,8 +44,8 @@ public:
     // clothoid, a rotation, a length, its radii and its start, PI and end),
     // and whether its end and its theta and chord agree with the clothoid
     // its start, start direction, length and radii give. What it finds is
-    // in reading.
-    void CheckReading();
+    // in reading. thetaGiven: the file gave the spiral's angle.
+    void CheckReading(bool thetaGiven);
 
     // What reading the spiral found.
     ElementReading reading;

@@ -364,40 +364,56 @@ void AlignStakeLogic::StepByInterval(int forward)
     if (!m_road)
         return;
     const double from = Distance();
-    double to = forward ? from + stationInterval : from - stationInterval;
     // The road's ends stop the step: a station past them has no point.
     const double end = m_road->GeometryLength();
     constexpr double kSamePlace = 0.0001;
     if (forward ? from >= end - kSamePlace : from <= kSamePlace)
         return;
-    to = std::clamp(to, 0.0, end);
-    // The nearest equation point the step reaches or passes, not the one it
-    // starts on.
+    const double to = std::clamp(forward ? from + stationInterval : from - stationInterval, 0.0, end);
+    // Where the step is stopped short: the nearest place it reaches or
+    // passes, not the one it starts on.
+    const auto reached = [&](double at) {
+        return forward ? (at > from + kSamePlace && at < to + kSamePlace)
+                       : (at < from - kSamePlace && at > to - kSamePlace);
+    };
+    const auto nearer = [&](double at, double than) { return forward ? at < than : at > than; };
+    double stop = to;
+    // An equation's point, named by the station of the side stepped
+    // towards.
     const std::vector<double> points = m_road->EquationDistances();
     const std::vector<Alignment::BackAhead> names = m_road->EquationStations();
-    int stop = -1;
-    for (size_t k = 0; k < points.size() && k < names.size(); ++k) {
-        const double e = points[k];
-        const bool reached = forward ? (e > from + kSamePlace && e < to + kSamePlace)
-                                     : (e < from - kSamePlace && e > to - kSamePlace);
-        if (reached && (stop < 0 || (forward ? e < points[stop] : e > points[stop])))
-            stop = static_cast<int>(k);
+    int equation = -1;
+    for (size_t k = 0; k < points.size() && k < names.size(); ++k)
+        if (reached(points[k]) && (equation < 0 || nearer(points[k], points[equation])))
+            equation = static_cast<int>(k);
+    if (equation >= 0)
+        stop = points[equation];
+    // An element that cannot be computed: the step stops at its near end,
+    // and from there goes on to its far end, where the road has a point
+    // again.
+    for (const auto& [a, b] : m_road->UncomputableStretches()) {
+        const double nearEnd = forward ? a : b, farEnd = forward ? b : a;
+        const bool startsOnIt =
+            forward ? (from >= a - kSamePlace && from < b - kSamePlace) : (from <= b + kSamePlace && from > a + kSamePlace);
+        if (startsOnIt) {
+            if (nearer(stop, farEnd)) {
+                stop = farEnd;
+                equation = -1;
+            }
+        } else if (reached(nearEnd) && nearer(nearEnd, stop + (forward ? kSamePlace : -kSamePlace))) {
+            stop = nearEnd;
+            equation = -1;
+        }
     }
-    if (stop >= 0) {
-        // The point by the station of the side stepped towards.
-        station = forward ? names[stop].ahead : names[stop].back;
+    if (equation >= 0) {
+        station = forward ? names[equation].ahead : names[equation].back;
         if (m_road->StationPlaces(station) == 2)
             stationSide = forward ? kStationAhead : kStationBack;
         else
             stationSide = kStationOnce;
         return;
     }
-    // A step into an element that cannot be computed goes on to its far
-    // end, where the road has a point again.
-    double elementStart = 0.0, elementEnd = 0.0;
-    if (m_road->WhyNoPoint(to, nullptr, &elementStart, &elementEnd) == AlignmentKV::kUncomputable)
-        to = forward ? elementEnd : elementStart;
-    PlaceAtDistance(to);
+    PlaceAtDistance(stop);
 }
 
 int AlignStakeLogic::HasSectionView() const
