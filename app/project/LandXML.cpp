@@ -1344,7 +1344,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         // The surface library knows a surface by its name less points and
         // blanks: one whose key another surface has would answer with that
         // one's network. It takes a name of its own, and the surveyor is told.
-        const CString own = SurfaceKV::NameWithOwnKey(key, m_surface);
+        const CString own = SurfaceKV::NameWithOwnKey(key, m_surface, SurfaceKV::LandXmlIdentity(key));
         if (own != key)
             m_renamedSurfaces.push_back({key, own});
         m_surface->setName(own);

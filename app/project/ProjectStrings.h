@@ -26,6 +26,7 @@ inline constexpr UINT IDS_STATION_BACK = 29602;
 inline constexpr UINT IDS_STATION_AHEAD = 29603;
 inline constexpr UINT IDS_ROAD_SETUP_NOT_KEPT = 29604;
 inline constexpr UINT IDS_ROAD_SETUP_TITLE = 29605;
+inline constexpr UINT IDS_ROAD_SURFACE_MISSING = 44962;
 inline constexpr UINT IDS_HUD_CROSS_SECTION = 27663;
 inline constexpr UINT IDS_HUD_SECTION_SURFACE = 27710;
 inline constexpr UINT IDS_HUD_CURVE = 27732;
