@@ -761,11 +761,14 @@ void LandXML::CheckGradeLine()
         const auto* circle = dynamic_cast<const CircCurve*>(reach.element);
         if (!circle || !circle->hasValue_Length())
             continue;
-        // A file may give the length in plan or along the arc; it is told
-        // only when it is neither beyond its own rounding and a millimetre.
+        // A file may give the length in plan, along the arc, or as the
+        // radius times the change of grade (as for a parabola); it is told
+        // only when it is none of them beyond its own rounding and a
+        // millimetre.
         const double given = circle->getLength();
         const double allowed = cogo_givenResolution(given) + 0.001;
-        if (std::fabs(given - reach.plan) <= allowed || std::fabs(given - reach.arc) <= allowed)
+        if (std::fabs(given - reach.plan) <= allowed || std::fabs(given - reach.arc) <= allowed ||
+            std::fabs(given - reach.byGrades) <= allowed)
             continue;
         CString what;
         what.Format(L"CircCurve %d: ", reach.index);

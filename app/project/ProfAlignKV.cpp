@@ -133,7 +133,8 @@ std::vector<ProfAlignKV::CircularReach> ProfAlignKV::CircularReaches() const
             const double g2 = GradeBetween(element, vertices[k + 1].element);
             if (Unset(g1) || Unset(g2))
                 continue;
-            out.push_back({index, element, v.in + v.out, v.radius * std::fabs(std::atan(g2) - std::atan(g1))});
+            out.push_back({index, element, v.in + v.out, v.radius * std::fabs(std::atan(g2) - std::atan(g1)),
+                           v.radius * std::fabs(g2 - g1)});
         }
     }
     return out;

@@ -531,6 +531,36 @@ TEST_F(RoadShapes, ClothoidsBetweenTwoArcsAndBackToBack)
         road, [](double d, double o) { return PiecesRoad(kBetweenArcs, d, o); }, {kLead + kArc1 + kSpiral + 20});
 }
 
+// A circular vertical curve between +2 % and -3 % of radius 1000 reaches
+// T cos(a) along each grade, T = R tan(|a2 - a1| / 2): a length of 55 is
+// told with what its radius gives; 50 (the radius times the change of
+// grade, as for a parabola) and the reach itself are not.
+TEST_F(RoadShapes, AVerticalCurveWhoseLengthItsRadiusDoesNotGiveIsTold)
+{
+    const double g1 = 0.02, g2 = -0.03, R = 1000.0;
+    const double a1 = std::atan(g1), a2 = std::atan(g2), T = R * std::tan(std::fabs(a2 - a1) / 2);
+    const double reach = T * std::cos(a1) + T * std::cos(a2);
+    for (const auto& [length, told] : {std::pair{55.0, true}, {50.0, false}, {reach, false}}) {
+        SCOPED_TRACE(length);
+        const std::string xml =
+            Head() + "  <Alignment name=\"CL\" length=\"300.0000\" staStart=\"" + Num(kStaStart, 4) +
+            "\">\n   <CoordGeom>\n" + Line(kStart, Along(kStart, 300)) +
+            "   </CoordGeom>\n   <Profile name=\"P\"><ProfAlign name=\"FG\"><PVI>" + Num(kStaStart, 4) +
+            " 100.0000</PVI><CircCurve length=\"" + Num(length, 4) + "\" radius=\"1000.0000\">" +
+            Num(kStaStart + 150, 4) + " " + Num(100 + 150 * g1, 4) + "</CircCurve><PVI>" + Num(kStaStart + 300, 4) +
+            " " + Num(100 + 150 * g1 + 150 * g2, 4) + "</PVI></ProfAlign></Profile>\n"
+            "  </Alignment>\n </Alignments>\n</LandXML>\n";
+        ExpectValid(xml, "the vertical curve");
+        ASSERT_NE(Read(xml), nullptr);
+        ASSERT_EQ(reader->Told().size(), told ? 1u : 0u) << Joined(reader->Told());
+        if (told) {
+            EXPECT_NE(reader->Told()[0].Find(L"CircCurve"), -1) << reader->Told()[0].ToUtf8();
+            EXPECT_NE(reader->Told()[0].Find(L"55"), -1);
+            EXPECT_NE(reader->Told()[0].Find(designtext::Length(reach)), -1) << reader->Told()[0].ToUtf8();
+        }
+    }
+}
+
 // Past a decreasing equation the stations run down: both directions of the
 // conversion, a station read twice, one the road never reaches, and the
 // notice's words of each equation's direction.
