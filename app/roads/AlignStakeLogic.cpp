@@ -95,8 +95,13 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
             }
         }
     }
+    // A road staked to a surface has no section; its target and the
+    // surface's height there are computed at once, so that the stake
+    // elevation is shown when the road is taken up again.
     if (road->roadSurfaceFlag != 1)
         LoadSection();
+    else
+        ComputeTarget();
     // A design offset taken up from the road (after a restart the dialog
     // has no vertex of its own) is the section's point it names, so that
     // stepping across the section goes on from there.

@@ -35,7 +35,7 @@ public:
     // Opening on a road. fresh 1: offsets 0, first vertex, the road's start
     // station; fresh 0: the road's stake values. interval: the program's
     // station interval. Then the section at the station (unless the surface
-    // is the source). Does not compute the target for the surface source.
+    // is the source); for the surface source the target at once.
     void SetAlignment(AlignmentKV* road, int fresh, double interval);
     AlignmentKV* Road() const { return m_road; }
     // Drops every pointer into road (it is being deleted) or into any road
