@@ -241,6 +241,10 @@ constexpr Box kMiddleOfThree{214, 414, 210, 64};
 // fields, its source line, Stake and Cancel.
 constexpr Box kStationField{148, 76, 200, 32};
 constexpr Box kElevationField{148, 256, 160, 32};
+// The numbers in those fields: a picture's tolerance would take a digit
+// for another in the whole field.
+constexpr Box kStationDigits{150, 82, 120, 20};
+constexpr Box kElevationDigits{150, 262, 100, 20};
 constexpr Box kVerticalField{148, 220, 160, 32};
 constexpr Box kSource{0, 44, 480, 28};
 constexpr Box kRoadStake{2, 350, 156, 62};
@@ -303,8 +307,8 @@ protected:
                      (s.letter.empty() ? std::string() : " and its side " + s.letter) +
                      ", the stake elevation " + Fixed(s.design.z, 3) + "m (the TIN at E " + Fixed(s.design.e, 3) +
                      " N " + Fixed(s.design.n, 3) + ")");
-        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + s.staked, kStationField, "station of " + s.typed));
-        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + s.staked, kElevationField, "height at " + s.typed));
+        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + s.staked, kStationDigits, "station of " + s.typed));
+        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + s.staked, kElevationDigits, "height at " + s.typed));
     }
 
     // The stake information: Turn; the instrument turned, the measure
@@ -349,8 +353,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tap_until(kMiddleOfThree, "staking_road_dialog", kTitleBar, "staking " + when));
         // The focus taken from the station field, as it stood when stored.
         click(kVerticalField);
-        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + last.staked, kStationField, "the station " + when));
-        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + last.staked, kElevationField, "the height " + when));
+        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + last.staked, kStationDigits, "the station " + when));
+        ASSERT_NO_FATAL_FAILURE(expect_part("shapes_station_" + last.staked, kElevationDigits, "the height " + when));
         ASSERT_NO_FATAL_FAILURE(expect_part("shapes_staking_source", kSource, "staked to the TIN " + when));
         ASSERT_NO_FATAL_FAILURE(tap_until(kRoadCancel, "shapes_main", box::kMenu, "staking closed " + when));
         ASSERT_NO_FATAL_FAILURE(MainMenu(when + ", for the surface sets"));
@@ -462,4 +466,110 @@ TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcross
     std::vector<std::pair<std::string, Xyz>> staked;
     for (const Stake& s : stakes) staked.emplace_back(s.staked, s.rod);
     ExpectStored(folder / (std::string(kProject) + ".dbf"), staked);
+}
+
+namespace {
+
+// ---- The road in US survey feet at state-plane size: from station
+// -0+334.560 a line of 200 ft, a curve right of radius 500 ft and length
+// 150 ft given by its start, PI and end alone, a line of 100 ft; its end at
+// 0+115.440.
+constexpr const char* kFeetProject = "shapesft";
+constexpr double kFtStaStart = -334.56;
+const At kFtStart{6512345.67, 2101234.56, 30.0 * std::numbers::pi / 180};
+constexpr double kFtLine = 200.0, kFtR = 500.0, kFtArc = 150.0, kFtLine2 = 100.0;
+
+std::string FeetRoadXml()
+{
+    const At pc = Along(kFtStart, kFtLine);
+    const At centre = Aside(pc, kFtR);
+    const double radial = pc.az - std::numbers::pi / 2 + kFtArc / kFtR;
+    const At pt{centre.e + kFtR * std::sin(radial), centre.n + kFtR * std::cos(radial), pc.az + kFtArc / kFtR};
+    const At pi = Along(pc, kFtR * std::tan(kFtArc / kFtR / 2));
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" date=\"2026-01-01\" time=\"10:00:00\" "
+               "version=\"1.2\">\n"
+               " <Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\" volumeUnit=\"cubicYard\" "
+               "temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" "
+               "directionUnit=\"decimal degrees\"/></Units>\n"
+               " <Alignments name=\"Roads\">\n  <Alignment name=\"CL\" length=\"") +
+           Fixed(kFtLine + kFtArc + kFtLine2, 4) + "\" staStart=\"" + Fixed(kFtStaStart, 4) +
+           "\">\n   <CoordGeom>\n    <Line><Start>" + Place(kFtStart) + "</Start><End>" + Place(pc) +
+           "</End></Line>\n    <Curve rot=\"cw\"><Start>" + Place(pc) + "</Start><PI>" + Place(pi) + "</PI><End>" +
+           Place(pt) + "</End></Curve>\n    <Line><Start>" + Place(pt) + "</Start><End>" +
+           Place(Along(pt, kFtLine2)) + "</End></Line>\n   </CoordGeom>\n  </Alignment>\n </Alignments>\n</LandXML>\n";
+}
+
+// Alignment staking's interval field and its station steps.
+constexpr Box kIntervalField{148, 292, 160, 32};
+constexpr Box kPreviousStation{356, 76, 58, 32};
+constexpr Box kNextStation{418, 76, 58, 32};
+
+}  // namespace
+
+// The feet road's stations stepped by 50 ft: Next runs from -0+100.000
+// through the negative stations to 0+000.000 and on to the road's end,
+// 0+115.440, where it stops; Previous from near the start stops at the
+// start, -0+334.560.
+// Every station the steps give is one the road has.
+TEST_F(RoadShapesWalk, AUsFeetRoadIsSteppedThroughItsNegativeStationsAndStopsAtItsEnds) {
+    ASSERT_NO_FATAL_FAILURE(new_project(kFeetProject));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
+    const fs::path folder = Project(kFeetProject);
+    {
+        // The project in US survey feet, as its settings keep it.
+        const fs::path ini = folder / (std::string(kFeetProject) + ".ini");
+        std::string settings = ReadText(ini);
+        const auto set = [&](const std::string& key, const std::string& value) {
+            const size_t at = settings.find("\n" + key + "=");
+            ASSERT_NE(at, std::string::npos) << key << " in " << settings;
+            const size_t end = settings.find('\n', at + 1);
+            settings.replace(at + 1, end - at - 1, key + "=" + value);
+        };
+        ASSERT_NO_FATAL_FAILURE(set("LengthUnit", "4"));
+        std::ofstream(ini, std::ios::binary) << settings;
+        // And its log's mode record, which the log gives back at an open.
+        const fs::path raw = folder / (std::string(kFeetProject) + ".raw");
+        std::string log = ReadText(raw);
+        const size_t mode = log.find(",UN1,");
+        ASSERT_NE(mode, std::string::npos) << log;
+        log.replace(mode, 5, ",UN2,");
+        std::ofstream(raw, std::ios::binary) << log;
+    }
+    ASSERT_NO_FATAL_FAILURE(AddRoadLayer(folder, kFeetProject, FeetRoadXml()));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(false, "with the feet road"));
+    ASSERT_NO_FATAL_FAILURE(MainMenu("for the road"));
+    ASSERT_NO_FATAL_FAILURE(RoadSettings("of the feet road"));
+    ASSERT_NO_FATAL_FAILURE(tap_until(kMiddleOfThree, "staking_road_dialog", kTitleBar, "alignment staking"));
+    ASSERT_NO_FATAL_FAILURE(Retype(kIntervalField, "50"));
+    if (m_update) m_previous = screenshot();
+    ASSERT_NO_FATAL_FAILURE(Retype(kStationField, "-100"));
+    click(kVerticalField);
+    // Each step shows its station (the picture's numbers stated).
+    const auto step = [&](const Box& button, const std::string& picture, const std::string& station) {
+        SCOPED_TRACE("the station field reads " + station);
+        if (m_update) m_previous = screenshot();
+        click(button);
+        ASSERT_NO_FATAL_FAILURE(expect_part(picture, kStationDigits, "station " + station));
+    };
+    ASSERT_NO_FATAL_FAILURE(expect_part("shapes_ft_minus_100", kStationDigits, "station -0+100.000 typed"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_minus_50", "-0+050.000"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_0", "0+000.000"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_50", "0+050.000"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_100", "0+100.000"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_end", "0+115.440, the road's end"));
+    // At the end Next offers nothing more: the field still reads the end.
+    click(kNextStation);
+    ASSERT_NO_FATAL_FAILURE(step(kPreviousStation, "shapes_ft_65", "0+065.440"));
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_end", "0+115.440 again"));
+    ASSERT_NO_FATAL_FAILURE(Retype(kStationField, "-300"));
+    click(kVerticalField);
+    ASSERT_NO_FATAL_FAILURE(step(kPreviousStation, "shapes_ft_start", "-0+334.560, the road's start"));
+    click(kPreviousStation);
+    ASSERT_NO_FATAL_FAILURE(step(kNextStation, "shapes_ft_minus_284", "-0+284.560"));
+    ASSERT_NO_FATAL_FAILURE(tap_until(kRoadCancel, "shapes_main", box::kMenu, "staking closed"));
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 }
