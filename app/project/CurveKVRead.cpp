@@ -273,17 +273,35 @@ void CurveKV::CompleteFromFile()
             method = 3113;
         else if (hasC && hasD)
             method = 3145;
+        if (!method) {
+            reading.refused = Format(IDS_READ_CURVE_NOT_FIXED, {});
+            return;
+        }
         Center* centre = getCenter();
         End* end = getEnd();
         POI* pi = getPI();
+        const bool hadCentre = centre, hadEnd = end, hadPI = pi;
         Place(centre, &Curve::setCenter, *this, S);
         Place(end, &Curve::setEnd, *this, S);
         Place(pi, &Curve::setPI, *this, S);
         const unsigned saved = GetCalcMethod();
         SetCalcMethod(method);
-        const int solved = method ? CalcCurv() : 0;
+        const int solved = CalcCurv();
         SetCalcMethod(saved);
         if (!solved || !PlanOf(getCenter(), C) || !PlanOf(getEnd(), E)) {
+            // Nothing the file did not give stays with the refused curve.
+            if (!hadCentre) {
+                delete getCenter();
+                setCenter(nullptr);
+            }
+            if (!hadEnd) {
+                delete getEnd();
+                setEnd(nullptr);
+            }
+            if (!hadPI) {
+                delete getPI();
+                setPI(nullptr);
+            }
             reading.refused = Format(IDS_READ_CURVE_NOT_FIXED, {});
             return;
         }

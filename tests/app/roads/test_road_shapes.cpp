@@ -140,7 +140,7 @@ std::string CurveRoadXml(const CurveShape& c)
         x += "<End>" + Place(kPT) + "</End>";
     if (c.pi)
         x += "<PI>" + Place(kPI) + "</PI>";
-    if (int(c.start) + int(c.centre) + int(c.end) + int(c.pi) < 3)
+    for (int given = int(c.start) + int(c.centre) + int(c.end) + int(c.pi); given < 3; ++given)
         x += kFeature;
     x += "</Curve>\n" + Line(kPT, Along(kPT, kLine2)) + "   </CoordGeom>\n  </Alignment>\n </Alignments>\n</LandXML>\n";
     return x;
@@ -378,6 +378,10 @@ TEST_F(RoadShapes, ACurveFromAnySufficientSetOfItsPointsAndSizes)
         {"start and centre with its length", true, true, false, false, kLength},
         {"start and centre with its delta", true, true, false, false, kDelta},
         {"centre and end with its chord", false, true, true, false, kChord},
+        {"start, start direction, radius and length", true, false, false, false,
+         " dirStart=\"" + Num(kPC.az / kDeg, 8) + "\"" + kRadius + kLength},
+        {"start, start direction, chord and delta", true, false, false, false,
+         " dirStart=\"" + Num(kPC.az / kDeg, 8) + "\"" + kChord + kDelta},
     };
     for (const CurveShape& shape : shapes) {
         SCOPED_TRACE(shape.what);
