@@ -9,7 +9,6 @@
 // told. A curve that cannot be completed is refused with its reason: it has
 // no geometry, never a length of 0.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "app/project/CurveKV.h"
@@ -27,24 +26,12 @@
 namespace {
 
 constexpr int kGround = 1;
-// The largest radius whose arc, worked about its centre in doubles, still
-// places its points to a tenth of a millimetre; beyond it no arc can be
-// computed (a radius of 1e308 is no radius at all).
-constexpr double kLargestRadius = 1e-4 / (4.0 * DBL_EPSILON);
+constexpr double kLargestRadius = kLargestDesignSize;
 // A turn below this (degrees) is no turn: the tangents run on as one line.
 constexpr double kNoTurn = 1e-9;
 // How many times the rounding of the file's coordinates a size or a place
 // worked out from them may be off.
 constexpr double kRoundings = 4.0;
-
-bool PlanOf(const PointType* p, Pnt& out)
-{
-    if (!p)
-        return false;
-    out.InitPnt();
-    p->getPnt(out);
-    return crds_xyDefined(&out) != 0 && std::isfinite(out.easting) && std::isfinite(out.northing);
-}
 
 // X mirrored in the line through A along azimuth az (degrees), grid.
 Pnt Mirrored(const Pnt& A, double az, const Pnt& X)
@@ -128,8 +115,8 @@ void CurveKV::CompleteFromFile()
     const double givenR = sizes[0].value, givenL = sizes[1].value, givenC = sizes[2].value, givenD = sizes[3].value;
 
     Pnt S, C, E, P;
-    const bool hasS = PlanOf(getStart(), S), hasCe = PlanOf(getCenter(), C), hasE = PlanOf(getEnd(), E),
-               hasP = PlanOf(getPI(), P);
+    const bool hasS = PlanPositionOf(getStart(), S), hasCe = PlanPositionOf(getCenter(), C), hasE = PlanPositionOf(getEnd(), E),
+               hasP = PlanPositionOf(getPI(), P);
     givenPoints = (hasS ? kGivenStart : 0u) | (hasCe ? kGivenCenter : 0u) | (hasE ? kGivenEnd : 0u) |
                   (hasP ? kGivenPI : 0u);
     // Solving marks every size set, the start station among them; a file
@@ -288,7 +275,7 @@ void CurveKV::CompleteFromFile()
         SetCalcMethod(method);
         const int solved = CalcCurv();
         SetCalcMethod(saved);
-        if (!solved || !PlanOf(getCenter(), C) || !PlanOf(getEnd(), E)) {
+        if (!solved || !PlanPositionOf(getCenter(), C) || !PlanPositionOf(getEnd(), E)) {
             // Nothing the file did not give stays with the refused curve.
             if (!hadCentre) {
                 delete getCenter();

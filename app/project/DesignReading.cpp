@@ -8,7 +8,10 @@
 #include "app/project/CurveKV.h"
 #include "app/project/LineKV.h"
 #include "app/project/SpiralKV.h"
+#include "compute/Pnt.h"
 #include "compute/cogo_angles.h"
+#include "compute/crds.h"
+#include "model/PointType.h"
 #include "framework/CWinApp.h"
 #include "ui/CLoadStr.h"
 
@@ -24,6 +27,15 @@ ElementReading* ReadingOf(Object* element)
 }
 
 const ElementReading* ReadingOf(const Object* element) { return ReadingOf(const_cast<Object*>(element)); }
+
+bool PlanPositionOf(const PointType* point, Pnt& out)
+{
+    if (!point)
+        return false;
+    out.InitPnt();
+    point->getPnt(out);
+    return crds_xyDefined(&out) != 0 && std::isfinite(out.easting) && std::isfinite(out.northing);
+}
 
 bool ElementComputable(const Object* element)
 {

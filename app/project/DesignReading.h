@@ -9,6 +9,8 @@
 #include "core/CString.h"
 
 class Object;
+class Pnt;
+class PointType;
 
 struct ElementReading {
     // Why no geometry can be computed; empty when it can.
@@ -23,6 +25,15 @@ struct ElementReading {
         told.clear();
     }
 };
+
+// The largest radius or length of a plan element whose points, worked in
+// doubles about a centre or along a tangent that far away, still come to a
+// tenth of a millimetre (job units): beyond it no element can be computed,
+// and a size of 1e308 is none.
+inline constexpr double kLargestDesignSize = 1e-4 / (4.0 * 2.220446049250313e-16);
+
+// The plan position of one of an element's points; false without one.
+bool PlanPositionOf(const PointType* point, Pnt& out);
 
 // The reading of a line, curve or spiral read from a file; null for other
 // objects.

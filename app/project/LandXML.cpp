@@ -787,19 +787,24 @@ bool LandXML::CheckRoad()
         return true;
     const CString road = m_alignment->getName();
     const double staStart = m_alignment->hasValue_StaStart() ? m_alignment->getStaStart() : 0.0;
+    // The internal station a file gives an element's start; unset without.
+    const auto givenStart = [](CoordGeomType* element) {
+        if (auto* c = dynamic_cast<Curve*>(element); c && c->hasValue_StaStart())
+            return c->getStaStart();
+        if (auto* sp = dynamic_cast<Spiral*>(element); sp && sp->hasValue_StaStart())
+            return sp->getStaStart();
+        if (auto* l = dynamic_cast<Line*>(element); l && l->hasValue_StaStart())
+            return l->getStaStart();
+        return UNSET_VALUE;
+    };
     double running = 0.0;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
         auto* element = dynamic_cast<CoordGeomType*>(elements->GetNext(pos));
         if (!element)
             continue;
         // The element by the station the surveyor reads at its start.
-        double internal = staStart + running;
-        if (auto* curve = dynamic_cast<Curve*>(element); curve && curve->hasValue_StaStart())
-            internal = curve->getStaStart();
-        else if (auto* spiral = dynamic_cast<Spiral*>(element); spiral && spiral->hasValue_StaStart())
-            internal = spiral->getStaStart();
-        else if (auto* line = dynamic_cast<Line*>(element); line && line->hasValue_StaStart())
-            internal = line->getStaStart();
+        const double given = givenStart(element);
+        const double internal = given != UNSET_VALUE ? given : staStart + running;
         const CString station = designtext::Station(m_alignment->InternalToStation(StaInternal(internal)));
         const wchar_t* kind = ElementName(element->getType());
         const CString name = kind ? kind : L"?";
@@ -813,14 +818,8 @@ bool LandXML::CheckRoad()
                 POSITION ahead = pos;
                 while (ahead && !(length > 0.0)) {
                     auto* next = dynamic_cast<CoordGeomType*>(elements->GetNext(ahead));
-                    double nextStart = UNSET_VALUE;
-                    if (auto* c = dynamic_cast<Curve*>(next); c && c->hasValue_StaStart())
-                        nextStart = c->getStaStart();
-                    else if (auto* sp = dynamic_cast<Spiral*>(next); sp && sp->hasValue_StaStart())
-                        nextStart = sp->getStaStart();
-                    else if (auto* l = dynamic_cast<Line*>(next); l && l->hasValue_StaStart())
-                        nextStart = l->getStaStart();
-                    if (next && nextStart != UNSET_VALUE)
+                    const double nextStart = next ? givenStart(next) : UNSET_VALUE;
+                    if (nextStart != UNSET_VALUE)
                         length = nextStart - internal;
                     if (next)
                         break;

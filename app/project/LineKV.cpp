@@ -8,7 +8,6 @@
 #include "compute/cogo_angles.h"
 #include "compute/cogo_intersect.h"
 #include "compute/cogo_line.h"
-#include "compute/crds.h"
 #include "compute/stacalc.h"
 #include "model/PointType.h"
 #include "ui/CLoadStr.h"
@@ -181,11 +180,7 @@ void LineKV::OnEndElement()
         Validate();
     reading.Clear();
     Pnt a, b;
-    if (getStart())
-        getStart()->getPnt(a);
-    if (getEnd())
-        getEnd()->getPnt(b);
-    if (!getStart() || !getEnd() || !crds_xyDefined(&a) || !crds_xyDefined(&b))
+    if (!PlanPositionOf(getStart(), a) || !PlanPositionOf(getEnd(), b))
         reading.refused = designtext::Format(IDS_READ_LINE_NO_ENDS, {});
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();

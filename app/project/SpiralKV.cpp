@@ -1,7 +1,6 @@
 #include "app/project/SpiralKV.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "app/mapview/NDCModel.h"
@@ -9,13 +8,11 @@
 #include "app/project/DesignSettings.h"
 #include "app/project/ProjectStrings.h"
 #include "compute/cogo_angles.h"
-#include "compute/cogo_intersect.h"
-#include "compute/crds.h"
-#include "model/XmlAttrRead.h"
 #include "compute/cogo_tolerance.h"
 #include "compute/spiral.h"
 #include "model/EnumTypes.h"
 #include "model/PointType.h"
+#include "model/XmlAttrRead.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -216,7 +213,6 @@ void SpiralKV::CheckReading(bool thetaGiven)
     // A finite radius and the length are sizes a clothoid can have (the
     // model keeps no value that is not a finite number: the file's word
     // names it).
-    constexpr double kLargest = 1e-4 / (4.0 * DBL_EPSILON);
     const struct {
         const wchar_t* name;
         bool infinite, has;
@@ -228,21 +224,14 @@ void SpiralKV::CheckReading(bool thetaGiven)
     for (const auto& size : sizes) {
         if (size.infinite)
             continue;
-        if (!size.has || !std::isfinite(size.value) || !(size.value > 0.0) || size.value > kLargest) {
+        if (!size.has || !std::isfinite(size.value) || !(size.value > 0.0) || size.value > kLargestDesignSize) {
             reading.refused = Format(IDS_READ_NO_SIZE, {size.name, size.text.IsEmpty() ? designtext::Given(size.value)
                                                                                         : size.text});
             return;
         }
     }
     Pnt s, pi, e;
-    const auto plan = [](const PointType* p, Pnt& out) {
-        if (!p)
-            return false;
-        out.InitPnt();
-        p->getPnt(out);
-        return crds_xyDefined(&out) != 0;
-    };
-    if (!plan(getStart(), s) || !plan(getPI(), pi) || !plan(getEnd(), e) || cogoCalc_samePnts(&s, &pi) != 0 ||
+    if (!PlanPositionOf(getStart(), s) || !PlanPositionOf(getPI(), pi) || !PlanPositionOf(getEnd(), e) || cogoCalc_samePnts(&s, &pi) != 0 ||
         cogoCalc_samePnts(&pi, &e) != 0) {
         reading.refused = Format(IDS_READ_SPIRAL_NO_POINTS, {});
         return;
