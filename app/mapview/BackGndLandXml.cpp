@@ -77,11 +77,12 @@ CString StationEquationsText(LXDocKV& doc, const std::set<const AlignmentKV*>& b
                 u->FormatDistance(back, e.back, options);
                 u->FormatDistance(ahead, e.ahead, options);
             }
-            line.Format(CString(CLoadStr(IDS_EQUATION_BACK_AHEAD)).GetString(), back.GetString(), ahead.GetString());
+            line.Format(CString(CLoadStr(e.decreasing ? IDS_EQUATION_DECREASING : IDS_EQUATION_BACK_AHEAD)).GetString(),
+                        back.GetString(), ahead.GetString());
             text += L"\r\n" + line;
             // An equation going back: the stations from its ahead station
             // to its back one are read twice on the ground.
-            if (e.ahead < e.back) {
+            if (e.ahead < e.back && !e.decreasing) {
                 line.Format(CString(CLoadStr(IDS_EQUATION_OVERLAP)).GetString(), ahead.GetString(), back.GetString(),
                             ahead.GetString(), ahead.GetString());
                 text += L"\r\n    " + line;

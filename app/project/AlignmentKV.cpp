@@ -9,8 +9,10 @@
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CrossSectsKV.h"
 #include "app/project/DesignAttributes.h"
+#include "app/project/DesignReading.h"
 #include "app/project/CurveKV.h"
 #include "app/project/LXDocKV.h"
+#include "app/project/LandXML.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/ProjectStrings.h"
@@ -191,6 +193,12 @@ int AlignmentKV::PointAtDistance(Pnt* out, double d, double offset, int insideOn
     if (!elements || !out)
         return 0;
     const int count = ElementCount();
+    // The ends of an element that cannot be computed belong to the elements
+    // beside it, to the rounding of a station typed or shown.
+    constexpr double kAtEnd = 0.0001;
+    CoordGeomType* previous = nullptr;
+    double previousStart = 0.0;
+    bool handedOn = false;
     double s = 0.0;
     int i = 0;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
@@ -198,15 +206,87 @@ int AlignmentKV::PointAtDistance(Pnt* out, double d, double offset, int insideOn
         if (!element)
             continue;
         const double L = element->getLength();
-        bool chosen = s <= d && d <= s + L;
+        bool chosen = (s <= d || handedOn) && d <= s + L;
         if (!chosen && !insideOnly)
             chosen = (i == 0 && d <= L) || (i == count - 1 && d >= s);
+        if (chosen && !ElementComputable(element)) {
+            if (d - s <= kAtEnd && previous && ElementComputable(previous))
+                return previous->getPntAtDistanceOffset(out, d - previousStart, offset);
+            if (s + L - d > kAtEnd || !pos)
+                return 0;
+            chosen = false;
+            handedOn = true;
+        }
         if (chosen)
             return element->getPntAtDistanceOffset(out, d - s, offset);
+        previous = element;
+        previousStart = s;
         s += L;
         ++i;
     }
     return 0;
+}
+
+int AlignmentKV::WhyNoPoint(double distance, CString* element, double* elementStart, double* elementEnd) const
+{
+    ObjectCollection* elements = Elements();
+    if (!elements || ElementCount() == 0)
+        return kNoGeometry;
+    // A station typed or shown to the job's decimals may lie this little
+    // outside the road's ends and still be them.
+    constexpr double kAtEnd = 0.0001;
+    if (distance < -kAtEnd)
+        return kBeforeStart;
+    double s = 0.0;
+    for (POSITION pos = elements->GetHeadPosition(); pos;) {
+        CoordGeomType* e = GeometryElement(elements->GetNext(pos));
+        if (!e)
+            continue;
+        const double L = e->getLength();
+        if (!ElementComputable(e)) {
+            // Its ends belong to the elements beside it.
+            if (distance > s + kAtEnd && distance < s + L - kAtEnd) {
+                if (element)
+                    *element = LandXML::ElementName(e->getType()) ? LandXML::ElementName(e->getType()) : L"";
+                if (elementStart)
+                    *elementStart = s;
+                if (elementEnd)
+                    *elementEnd = s + L;
+                return kUncomputable;
+            }
+        } else if (distance <= s + L + kAtEnd) {
+            return kOnRoad;
+        }
+        s += L;
+    }
+    return distance <= s + kAtEnd ? kOnRoad : kBeyondEnd;
+}
+
+std::vector<std::pair<double, double>> AlignmentKV::UncomputableStretches() const
+{
+    std::vector<std::pair<double, double>> out;
+    ObjectCollection* elements = Elements();
+    double s = 0.0;
+    if (elements)
+        for (POSITION pos = elements->GetHeadPosition(); pos;)
+            if (CoordGeomType* e = GeometryElement(elements->GetNext(pos))) {
+                const double L = e->getLength();
+                if (!ElementComputable(e))
+                    out.emplace_back(s, s + L);
+                s += L;
+            }
+    return out;
+}
+
+double AlignmentKV::GeometryLength() const
+{
+    ObjectCollection* elements = Elements();
+    double total = 0.0;
+    if (elements)
+        for (POSITION pos = elements->GetHeadPosition(); pos;)
+            if (CoordGeomType* e = GeometryElement(elements->GetNext(pos)))
+                total += e->getLength();
+    return total;
 }
 
 int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& point, int insideOnly,
@@ -250,7 +330,7 @@ int AlignmentKV::PointToDistanceOffset(double* distance, double* offset, const P
             continue;
         const double L = element->getLength();
         double t = 0.0, o = 0.0;
-        if (element->getDistanceOffsetAtPnt(t, o, point.easting, point.northing) == 1) {
+        if (ElementComputable(element) && element->getDistanceOffsetAtPnt(t, o, point.easting, point.northing) == 1) {
             // A point computed at a tangent point may fall a rounding
             // error outside its element: it still projects onto it.
             bool candidate = -rounding <= t && t <= L + rounding;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <expat.h>
 
@@ -97,8 +99,22 @@ public:
     // (the earlier one at a joint); before the start or past the end on the
     // first or last element's extension unless insideOnly. 0 when none.
     int StaOffsetToPoint(Pnt* out, double station, double offset, int insideOnly);
-    // The same at a distance along the alignment from its start.
+    // The same at a distance along the alignment from its start. None
+    // inside an element that cannot be computed (DesignReading.h).
     int PointAtDistance(Pnt* out, double distance, double offset, int insideOnly);
+    // Why the road has or has not a point at a distance from its start: on
+    // it, before its start, beyond its end, inside an element that cannot be
+    // computed (its kind's word and the distances at its start and end
+    // then into element, elementStart and elementEnd, each may be null), or
+    // no geometry at all.
+    enum NoPoint { kOnRoad, kBeforeStart, kBeyondEnd, kUncomputable, kNoGeometry };
+    int WhyNoPoint(double distance, CString* element = nullptr, double* elementStart = nullptr,
+                   double* elementEnd = nullptr) const;
+    // The length of the road's geometry: the sum of its elements' lengths.
+    double GeometryLength() const;
+    // The stretches (from, to: distances from the start) of the elements
+    // that cannot be computed, in order.
+    std::vector<std::pair<double, double>> UncomputableStretches() const;
     // The same as PointToStaOffset, by the distance along the alignment
     // from its start: near, the distance the point is looked for about.
     int PointToDistanceOffset(double* distance, double* offset, const Pnt& point, int insideOnly,

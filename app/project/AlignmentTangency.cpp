@@ -9,6 +9,7 @@
 #include "app/project/AlignmentKV.h"
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CurveKV.h"
+#include "app/project/DesignReading.h"
 #include "app/project/DesignSettings.h"
 #include "app/project/LineKV.h"
 #include "app/project/ProjectStrings.h"
@@ -31,7 +32,9 @@ constexpr double kSameStation = 0.001;
 
 bool Movable(const Object* element)
 {
-    if (!element)
+    // An element its file does not let be computed has no directions to
+    // join by: it is not turned, and the joints beside it are not compared.
+    if (!element || !ElementComputable(element))
         return false;
     const LandXMLElemType t = element->getType();
     return t == kLandXMLElemSpiral || t == kLandXMLElemCurve || t == kLandXMLElemLine;
@@ -187,12 +190,22 @@ double PointResolution(ObjectCollection& elements)
         if (!Movable(element))
             continue;
         auto* g = static_cast<CoordGeomType*>(element);
-        take(g->getStart());
-        take(g->getEnd());
+        // Only the points the file gave tell its rounding: one worked out
+        // from them carries a double's digits.
+        const auto* read = dynamic_cast<const CurveKV*>(element);
+        const auto given = [read](unsigned bit) { return !read || (read->givenPoints & bit) != 0; };
+        if (given(Curve::kGivenStart))
+            take(g->getStart());
+        if (given(Curve::kGivenEnd))
+            take(g->getEnd());
         if (element->getType() == kLandXMLElemSpiral)
             take(static_cast<Spiral*>(element)->getPI());
-        else if (element->getType() == kLandXMLElemCurve)
-            take(static_cast<Curve*>(element)->getCenter());
+        else if (element->getType() == kLandXMLElemCurve) {
+            if (given(Curve::kGivenCenter))
+                take(static_cast<Curve*>(element)->getCenter());
+            if (given(CurveKV::kGivenPI))
+                take(static_cast<Curve*>(element)->getPI());
+        }
     }
     return finest;
 }
@@ -214,10 +227,23 @@ double DirectionUncertainty(Object* element, bool atStart, double q)
         break;
     }
     case kLandXMLElemCurve: {
-        // Square to the radius from the centre.
+        // Square to the radius from the centre; a centre worked out from
+        // the other points is known as well as the shortest span among the
+        // points the file gave.
         auto* c = static_cast<Curve*>(element);
+        const auto* read = dynamic_cast<const CurveKV*>(element);
         have = PointOf(atStart ? static_cast<PointType*>(c->getStart()) : static_cast<PointType*>(c->getEnd()), a) &&
                PointOf(c->getCenter(), b);
+        if (have && read && (read->givenPoints & Curve::kGivenCenter) == 0) {
+            double span = std::hypot(a.easting - b.easting, a.northing - b.northing);
+            Pnt other;
+            for (const PointType* p : {static_cast<const PointType*>(c->getPI()),
+                                       atStart ? static_cast<const PointType*>(c->getEnd())
+                                               : static_cast<const PointType*>(c->getStart())})
+                if (PointOf(p, other))
+                    span = std::min(span, std::hypot(a.easting - other.easting, a.northing - other.northing));
+            return (span > 0.0 ? 2.0 * std::sqrt(2.0) * q / span * 180.0 / M_PI : 0.0) + read->directionSpread;
+        }
         break;
     }
     default: {
@@ -227,9 +253,11 @@ double DirectionUncertainty(Object* element, bool atStart, double q)
     }
     }
     const double span = have ? std::hypot(a.easting - b.easting, a.northing - b.northing) : 0.0;
+    const auto* read = dynamic_cast<const CurveKV*>(element);
+    const double sizes = read ? read->directionSpread : 0.0;
     if (span <= 0.0)
-        return 0.0;
-    return 2.0 * std::sqrt(2.0) * q / span * 180.0 / M_PI;
+        return sizes;
+    return 2.0 * std::sqrt(2.0) * q / span * 180.0 / M_PI + sizes;
 }
 
 CSurveyUtility* Utility()
@@ -315,6 +343,15 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
     CString lines;
     for (POSITION pos = elements->GetHeadPosition(); pos;) {
         Object* element = elements->GetNext(pos);
+        if (element && !ElementComputable(element)) {
+            // Its length still carries the stations on; no joint is
+            // judged across it.
+            if (auto* g = dynamic_cast<CoordGeomType*>(element))
+                running += g->getLength();
+            previous = nullptr;
+            startPlaced = true;
+            continue;
+        }
         if (!Movable(element))
             continue;
         const double oldStation = GetStaStart(element, running);
@@ -425,7 +462,7 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
         if (!element)
             continue;
         const LandXMLElemType t = element->getType();
-        if (Movable(element) || t == kLandXMLElemChain)
+        if (Movable(element) || t == kLandXMLElemChain || !ElementComputable(element))
             running += static_cast<CoordGeomType*>(element)->getLength();
         Pnt p;
         if (PointAtDistance(&p, running, 0.0, 0))

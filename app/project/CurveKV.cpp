@@ -79,33 +79,7 @@ void CurveKV::OnEndElement()
 {
     if (loadCache())
         setCache();
-    // Directions and sizes a file gives are kept, as a spiral's are
-    // (SpiralKV): its rounded points would give them a little changed (a
-    // radius of 300.0000 came back as 300.00004947), and a job written
-    // again would carry the change.
-    struct Given {
-        bool (Curve::*has)() const;
-        double (Curve::*get)() const;
-        void (Curve::*set)(double);
-        bool had = false;
-        double value = 0;
-    } given[] = {{&Curve::hasValue_DirStart, &Curve::getDirStart, &Curve::setDirStart},
-                 {&Curve::hasValue_DirEnd, &Curve::getDirEnd, &Curve::setDirEnd},
-                 {&Curve::hasValue_Radius, &Curve::getRadius, &Curve::setRadius},
-                 {&Curve::hasValue_Length, &Curve::getLength, &Curve::setLength},
-                 {&Curve::hasValue_Delta, &Curve::getDelta, &Curve::setDelta},
-                 {&Curve::hasValue_Chord, &Curve::getChord, &Curve::setChord},
-                 {&Curve::hasValue_Tangent, &Curve::getTangent, &Curve::setTangent},
-                 {&Curve::hasValue_External, &Curve::getExternal, &Curve::setExternal},
-                 {&Curve::hasValue_MidOrd, &Curve::getMidOrd, &Curve::setMidOrd}};
-    for (Given& g : given) {
-        g.had = (this->*g.has)();
-        g.value = (this->*g.get)();
-    }
-    Validate();
-    for (const Given& g : given)
-        if (g.had)
-            (this->*g.set)(g.value);
+    CompleteFromFile();
     if (loadNDC() && !isLoadedNDC()) {
         Redraw();
         setNDC();

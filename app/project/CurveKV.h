@@ -2,6 +2,7 @@
 // an arc through start, middle and end, and its heads-up text.
 #pragma once
 
+#include "app/project/DesignReading.h"
 #include "model/Curve.h"
 
 class CurveKV : public Curve {
@@ -25,6 +26,23 @@ public:
     void DrawGeometry();
     // Redraws the arc in its own segment (only with start, centre and end).
     void Redraw();
-    // End of reading: cache flag, solve from the three points, first drawing.
+    // End of reading: cache flag, the curve completed from what its file
+    // gives of it (CompleteFromFile), first drawing.
     void OnEndElement();
+    // Completes a curve read from a file from any three of its start,
+    // centre, end and PI, or two of them and a size, or its start, start
+    // direction and two sizes; then checks the sizes and directions the
+    // file gives against that geometry, keeping each one it bears out as
+    // the file gave it. What it finds is in reading.
+    void CompleteFromFile();
+
+    // What reading the curve found.
+    ElementReading reading;
+    // Which of its points the file gave (bits of Curve::CalcBit, and
+    // kGivenPI); the others were worked out from them.
+    static constexpr unsigned kGivenPI = 1u << 20;
+    unsigned givenPoints = kGivenStart | kGivenCenter | kGivenEnd | kGivenPI;
+    // How far (degrees) the rounding of the sizes it was worked out from
+    // may turn its end directions, beyond what its points' rounding does.
+    double directionSpread = 0.0;
 };

@@ -24,12 +24,14 @@
 #include "app/project/CoordGeomKV.h"
 #include "app/project/CrossSectsKV.h"
 #include "app/project/CurveKV.h"
+#include "app/project/DesignReading.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/LXDocKV.h"
 #include "app/project/LineKV.h"
 #include "app/project/ParcelsKV.h"
 #include "app/project/PelSurvey.h"
 #include "app/project/PointCollectionsKV.h"
+#include "app/project/ProjectStrings.h"
 #include "app/project/ProfAlignKV.h"
 #include "app/project/SourceDataKV.h"
 #include "app/project/SpiralKV.h"
@@ -37,6 +39,7 @@
 #include "app/project/ZonesKV.h"
 #include "app/staking/StkManager.h"
 #include "compute/Pnt.h"
+#include "compute/cogo_tolerance.h"
 #include "core/files.h"
 #include "framework/CWinApp.h"
 #include "kits/CProgressWnd.h"
@@ -612,6 +615,7 @@ int LandXML::Import(const CString& path, LXDocKV* target, Units* units)
     m_notTaken.clear();
     m_refused.clear();
     m_notReadLines.clear();
+    m_told.clear();
     m_rootNamespaces.clear();
     const int ok = ReadFile(path);
     delete m_progress;
@@ -623,10 +627,20 @@ int LandXML::Import(const CString& path, LXDocKV* target, Units* units)
             line.Format(Str(IDS_NOT_READ_TIMES).GetString(), what.GetString(), times);
         m_notReadLines.push_back(line);
     }
-    if (!m_notReadLines.empty() && !m_quiet && MainWindow()) {
-        CString text = Str(IDS_NOT_READ);
-        for (const CString& line : m_notReadLines)
-            text += L"\r\n" + line;
+    if ((!m_notReadLines.empty() || !m_told.empty()) && !m_quiet && MainWindow()) {
+        CString text;
+        if (!m_notReadLines.empty()) {
+            text = Str(IDS_NOT_READ);
+            for (const CString& line : m_notReadLines)
+                text += L"\r\n" + line;
+        }
+        if (!m_told.empty()) {
+            if (!text.IsEmpty())
+                text += L"\r\n\r\n";
+            text += Str(IDS_READ_TOLD);
+            for (const CString& line : m_told)
+                text += L"\r\n" + line;
+        }
         CPrompt prompt(Str(IDS_READ_TITLE), 4);
         prompt.ShowMessage(text, CString(), nullptr, 594, 628);
     }
@@ -736,6 +750,116 @@ bool LandXML::KeepGradeLine()
         nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(m_profAlign->getNDCkey()));
     delete m_profAlign;
     return false;
+}
+
+void LandXML::CheckGradeLine()
+{
+    auto* grade = dynamic_cast<ProfAlignKV*>(m_profAlign);
+    if (!grade)
+        return;
+    for (const ProfAlignKV::CircularReach& reach : grade->CircularReaches()) {
+        const auto* circle = dynamic_cast<const CircCurve*>(reach.element);
+        if (!circle || !circle->hasValue_Length())
+            continue;
+        // A file may give the length in plan, along the arc, or as the
+        // radius times the change of grade (as for a parabola); it is told
+        // only when it is none of them beyond its own rounding and a
+        // millimetre.
+        const double given = circle->getLength();
+        const double allowed = cogo_givenResolution(given) + 0.001;
+        if (std::fabs(given - reach.plan) <= allowed || std::fabs(given - reach.arc) <= allowed ||
+            std::fabs(given - reach.byGrades) <= allowed)
+            continue;
+        CString what;
+        what.Format(L"CircCurve %d: ", reach.index);
+        what += designtext::Format(IDS_READ_SIZE_DIFFERS,
+                                   {L"length", designtext::Given(given), designtext::Length(reach.plan)});
+        m_told.push_back(designtext::Format(
+            IDS_READ_VERTICAL_TOLD,
+            {m_profAlignKey, m_alignment ? m_alignment->getName() : CString(), what}));
+    }
+}
+
+bool LandXML::CheckRoad()
+{
+    ObjectCollection* elements = m_alignment->Elements();
+    if (!elements)
+        return true;
+    const CString road = m_alignment->getName();
+    const double staStart = m_alignment->hasValue_StaStart() ? m_alignment->getStaStart() : 0.0;
+    // The internal station a file gives an element's start; unset without.
+    const auto givenStart = [](CoordGeomType* element) {
+        if (auto* c = dynamic_cast<Curve*>(element); c && c->hasValue_StaStart())
+            return c->getStaStart();
+        if (auto* sp = dynamic_cast<Spiral*>(element); sp && sp->hasValue_StaStart())
+            return sp->getStaStart();
+        if (auto* l = dynamic_cast<Line*>(element); l && l->hasValue_StaStart())
+            return l->getStaStart();
+        return UNSET_VALUE;
+    };
+    double running = 0.0;
+    for (POSITION pos = elements->GetHeadPosition(); pos;) {
+        auto* element = dynamic_cast<CoordGeomType*>(elements->GetNext(pos));
+        if (!element)
+            continue;
+        // The element by the station the surveyor reads at its start.
+        const double given = givenStart(element);
+        const double internal = given != UNSET_VALUE ? given : staStart + running;
+        const CString station = designtext::Station(m_alignment->InternalToStation(StaInternal(internal)));
+        const wchar_t* kind = ElementName(element->getType());
+        const CString name = kind ? kind : L"?";
+        ElementReading* reading = ReadingOf(element);
+        double length = element->getLength();
+        if (reading && !reading->Computable()) {
+            // Its length places every station after it: the file's, or the
+            // distance to where the next element starts.
+            if (!(length > 0.0) || !std::isfinite(length)) {
+                length = 0.0;
+                POSITION ahead = pos;
+                while (ahead && !(length > 0.0)) {
+                    auto* next = dynamic_cast<CoordGeomType*>(elements->GetNext(ahead));
+                    const double nextStart = next ? givenStart(next) : UNSET_VALUE;
+                    if (nextStart != UNSET_VALUE)
+                        length = nextStart - internal;
+                    if (next)
+                        break;
+                }
+                if (length > 0.0) {
+                    element->setLength(length);
+                } else {
+                    m_refused.push_back(
+                        designtext::Format(IDS_READ_ROAD_REFUSED, {road, name, station, reading->refused}));
+                    RemoveRoad();
+                    return false;
+                }
+            }
+            m_refused.push_back(designtext::Format(IDS_READ_ELEMENT_REFUSED, {name, station, road, reading->refused}));
+        }
+        if (reading)
+            for (const CString& told : reading->told)
+                m_told.push_back(designtext::Format(IDS_READ_ELEMENT_TOLD, {name, station, road, told}));
+        running += length;
+    }
+    return true;
+}
+
+void LandXML::RemoveRoad()
+{
+    AlignmentCollectionKV* map = m_alignments ? &m_alignments->alignment() : nullptr;
+    if (map)
+        for (POSITION pos = map->GetStartPosition(); pos;) {
+            CString key;
+            AlignmentKV* held = nullptr;
+            map->GetNextAssoc(pos, key, held);
+            if (held == m_alignment) {
+                map->RemoveKey(key);
+                break;
+            }
+        }
+    if (m_alignment->getNDCkey() != 0)
+        nvgraphics::GraphicsDatabase::Default().DeleteByKey(static_cast<nvgraphics::Key>(m_alignment->getNDCkey()));
+    delete m_alignment;
+    m_alignment = nullptr;
 }
 
 namespace {
@@ -1222,7 +1346,7 @@ void LandXML::OnStart(const XML_Char* name, const XML_Char** atts)
         // The surface library knows a surface by its name less points and
         // blanks: one whose key another surface has would answer with that
         // one's network. It takes a name of its own, and the surveyor is told.
-        const CString own = SurfaceKV::NameWithOwnKey(key, m_surface);
+        const CString own = SurfaceKV::NameWithOwnKey(key, m_surface, SurfaceKV::LandXmlIdentity(key));
         if (own != key)
             m_renamedSurfaces.push_back({key, own});
         m_surface->setName(own);
@@ -1735,7 +1859,7 @@ void LandXML::OnEnd(const XML_Char* name)
         m_alignments = nullptr;
         break;
     case kAlignment:
-        if (m_alignment)
+        if (m_alignment && CheckRoad())
             m_alignment->OnEndElement();
         m_alignment = nullptr;
         break;
@@ -1905,8 +2029,11 @@ void LandXML::OnEnd(const XML_Char* name)
         m_roadway = nullptr;
         break;
     case kProfAlign:
-        if (m_profAlign && (!m_profAlignFresh || KeepGradeLine()))
+        if (m_profAlign && (!m_profAlignFresh || KeepGradeLine())) {
             m_profAlign->OnEndElement(Text().c_str());
+            if (m_profAlignFresh)
+                CheckGradeLine();
+        }
         m_profAlign = nullptr;
         m_profAlignFresh = false;
         break;

@@ -106,6 +106,10 @@ public:
     // how often they stood in the file), and grade lines refused whole
     // because they cannot be read. Told after the read unless quiet.
     const std::vector<CString>& NotRead() const { return m_notReadLines; }
+    // What the last read took as the road's own geometry gives it where the
+    // file gives another value (a curve's length, a spiral's end, a
+    // circular vertical curve's length), one line each; told with NotRead.
+    const std::vector<CString>& Told() const { return m_told; }
     // A read again of a file already read and told (a surface's points
     // fetched for a build, the job file re-read before it is written):
     // nothing is told.
@@ -151,6 +155,17 @@ private:
     // named) when an element of it has no place or a circular curve cannot
     // be a curve; true when it stays.
     bool KeepGradeLine();
+    // A grade line kept: each circular curve's length the file gives,
+    // against the reach its radius and grades give it.
+    void CheckGradeLine();
+    // The road just read whole: each plan element that cannot be computed
+    // or whose file's values its geometry does not bear out, named with its
+    // station. A road with an element that cannot be computed and has no
+    // length is refused (taken out and named): no station after it could be
+    // placed. True when the road stays.
+    bool CheckRoad();
+    // Takes the road being read out of its group and deletes it.
+    void RemoveRoad();
     // A face's "n" and "b" into the face being read; any other attribute but
     // "i" named as not taken.
     void ReadFaceAttributes(const XML_Char* element, const XML_Char** atts);
@@ -181,6 +196,7 @@ private:
     std::vector<std::pair<CString, int>> m_notTaken;
     std::vector<CString> m_refused;
     std::vector<CString> m_notReadLines;
+    std::vector<CString> m_told;
     bool m_quiet = false;
     // The file's root's namespace declarations (name, value), which the
     // coordinate system's children may use.

@@ -182,6 +182,10 @@ void LineKV::OnEndElement()
     // only a line without one takes it from its points.
     if (!hasValue_Dir())
         Validate();
+    reading.Clear();
+    Pnt a, b;
+    if (!PlanPositionOf(getStart(), a) || !PlanPositionOf(getEnd(), b))
+        reading.refused = designtext::Format(IDS_READ_LINE_NO_ENDS, {});
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();

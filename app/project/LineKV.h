@@ -3,6 +3,7 @@
 // start, direction and length, and its drawing.
 #pragma once
 
+#include "app/project/DesignReading.h"
 #include "model/Line.h"
 
 class PointType;
@@ -55,8 +56,12 @@ public:
     void DrawGeometry();
     // Redraws the line in its own segment.
     void DrawInSegment();
-    // End of reading: cache flag, direction from the points, first drawing.
+    // End of reading: cache flag, direction from the points, first drawing;
+    // a line without both its ends is refused in reading.
     void OnEndElement();
+
+    // What reading the line found.
+    ElementReading reading;
 
 private:
     bool Ends(Pnt& start, Pnt& end) const;

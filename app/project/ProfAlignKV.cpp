@@ -117,6 +117,29 @@ std::vector<ProfAlignKV::Vertex> ProfAlignKV::Vertices() const
     return out;
 }
 
+std::vector<ProfAlignKV::CircularReach> ProfAlignKV::CircularReaches() const
+{
+    std::vector<CircularReach> out;
+    const std::vector<Vertex> vertices = Vertices();
+    int index = 0;
+    for (POSITION pos = PVIElements().GetHeadPosition(); pos;) {
+        const Object* element = PVIElements().GetNext(pos);
+        ++index;
+        for (std::size_t k = 1; k + 1 < vertices.size(); ++k) {
+            const Vertex& v = vertices[k];
+            if (v.element != element || v.type != kLandXMLElemCircCurve || v.radius <= 0.0)
+                continue;
+            const double g1 = GradeBetween(vertices[k - 1].element, element);
+            const double g2 = GradeBetween(element, vertices[k + 1].element);
+            if (Unset(g1) || Unset(g2))
+                continue;
+            out.push_back({index, element, v.in + v.out, v.radius * std::fabs(std::atan(g2) - std::atan(g1)),
+                           v.radius * std::fabs(g2 - g1)});
+        }
+    }
+    return out;
+}
+
 double ProfAlignKV::GradeBetween(const Object* a, const Object* b) const
 {
     if (!a || !b)

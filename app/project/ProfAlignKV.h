@@ -90,6 +90,17 @@ public:
     void getHUDInfo(CString& info) override;
     void OnEndElement(const wchar_t* text) override;
 
+    // Each circular curve between two grades as its radius and the grades
+    // make it: its element (1-based in the grade line), its length in plan,
+    // along the arc, and as the radius times the change of grade (job
+    // units).
+    struct CircularReach {
+        int index = 0;
+        const Object* element = nullptr;
+        double plan = 0.0, arc = 0.0, byGrades = 0.0;
+    };
+    std::vector<CircularReach> CircularReaches() const;
+
 private:
     struct Vertex {
         const Object* element = nullptr;

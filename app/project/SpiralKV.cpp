@@ -1,5 +1,6 @@
 #include "app/project/SpiralKV.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/mapview/NDCModel.h"
@@ -8,8 +9,10 @@
 #include "app/project/ProjectStrings.h"
 #include "compute/cogo_angles.h"
 #include "compute/cogo_tolerance.h"
+#include "compute/spiral.h"
 #include "model/EnumTypes.h"
 #include "model/PointType.h"
+#include "model/XmlAttrRead.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -32,7 +35,7 @@ void SpiralKV::getHUDInfo(CString& info)
 int SpiralKV::getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing)
 {
     const double length = getLength();
-    if (radiusStartIsInfinite() == radiusEndIsInfinite() || length <= 0.0 || !getStart() || !getEnd() ||
+    if ((radiusStartIsInfinite() && radiusEndIsInfinite()) || length <= 0.0 || !getStart() || !getEnd() ||
         !getPI())
         return 0;
     Pnt s, e;
@@ -79,7 +82,7 @@ std::vector<Pnt> SpiralKV::SeriesPolyline(int n) const
 {
     std::vector<Pnt> out;
     const double length = getLength();
-    if (radiusStartIsInfinite() == radiusEndIsInfinite() || length == 0.0 ||
+    if ((radiusStartIsInfinite() && radiusEndIsInfinite()) || length == 0.0 ||
         (getRadiusStart() == 0.0 && getRadiusEnd() == 0.0))
         return out;
     if (!getStart() || !getEnd() || !getPI() || n < 1)
@@ -88,6 +91,20 @@ std::vector<Pnt> SpiralKV::SeriesPolyline(int n) const
     getStart()->getPnt(s);
     getEnd()->getPnt(e);
     getPI()->getPnt(pi);
+    if (!radiusStartIsInfinite() && !radiusEndIsInfinite()) {
+        // Between two arcs there is no tangent end to run the series from:
+        // the vertices are the spiral's own points along its length.
+        if (spiral_calcFromLxmlParams(&s, &pi, &e, length, 0, getRadiusStart(), 0, getRadiusEnd(),
+                                      getRot() == EnumClockwise::cw ? 1 : 0,
+                                      getSpiType() == EnumSpiralType::clothoid ? 1 : 0) <= 0)
+            return out;
+        for (int i = 0; i <= n; ++i) {
+            Pnt v = s;
+            if (spiral_xy(length * i / n, 0.0, &v))
+                out.push_back(v);
+        }
+        return out;
+    }
     const bool fromStart = radiusStartIsInfinite();
     const Pnt& tangentEnd = fromStart ? s : e;
     const double R = fromStart ? getRadiusEnd() : getRadiusStart();
@@ -152,12 +169,104 @@ void SpiralKV::OnEndElement()
         g.was = (this->*g.has)();
         g.value = (this->*g.get)();
     }
+    // Completing marks the start station set; a file that gives none
+    // leaves it to the road.
+    const bool hadStation = hasValue_StaStart();
     Validate();
     for (const Given& g : given)
         if (g.was)
             (this->*g.set)(g.value);
+    if (!hadStation)
+        resetValue_StaStart();
+    CheckReading(given[2].was);
     if (loadNDC() && !isLoadedNDC()) {
         DrawInSegment();
         setNDC();
     }
+}
+
+void SpiralKV::OnStartElement(const XML_Char** atts)
+{
+    Spiral::OnStartElement(atts);
+    xmlread::text(atts, L"spiType", m_fileType);
+    xmlread::text(atts, L"radiusStart", m_fileRadius[0]);
+    xmlread::text(atts, L"radiusEnd", m_fileRadius[1]);
+    xmlread::text(atts, L"length", m_fileLength);
+}
+
+void SpiralKV::CheckReading(bool thetaGiven)
+{
+    using designtext::Format;
+    reading.Clear();
+    if (!hasValue_SpiType() || getSpiType() != EnumSpiralType::clothoid) {
+        reading.refused = Format(IDS_READ_SPIRAL_TYPE, {m_fileType.IsEmpty() ? CString(L"\"\"") : m_fileType});
+        return;
+    }
+    if (!hasValue_Rot() || (getRot() != EnumClockwise::cw && getRot() != EnumClockwise::ccw)) {
+        reading.refused = Format(IDS_READ_NO_ROTATION, {});
+        return;
+    }
+    if (radiusStartIsInfinite() && radiusEndIsInfinite()) {
+        reading.refused = Format(IDS_READ_SPIRAL_NO_RADIUS, {});
+        return;
+    }
+    // A finite radius and the length are sizes a clothoid can have (the
+    // model keeps no value that is not a finite number: the file's word
+    // names it).
+    const struct {
+        const wchar_t* name;
+        bool infinite, has;
+        double value;
+        const CString& text;
+    } sizes[] = {{L"radiusStart", radiusStartIsInfinite(), hasValue_RadiusStart(), getRadiusStart(), m_fileRadius[0]},
+                 {L"radiusEnd", radiusEndIsInfinite(), hasValue_RadiusEnd(), getRadiusEnd(), m_fileRadius[1]},
+                 {L"length", false, hasValue_Length(), getLength(), m_fileLength}};
+    for (const auto& size : sizes) {
+        if (size.infinite)
+            continue;
+        if (!size.has || !std::isfinite(size.value) || !(size.value > 0.0) || size.value > kLargestDesignSize) {
+            reading.refused = Format(IDS_READ_NO_SIZE, {size.name, size.text.IsEmpty() ? designtext::Given(size.value)
+                                                                                        : size.text});
+            return;
+        }
+    }
+    Pnt s, pi, e;
+    if (!PlanPositionOf(getStart(), s) || !PlanPositionOf(getPI(), pi) || !PlanPositionOf(getEnd(), e) || cogoCalc_samePnts(&s, &pi) != 0 ||
+        cogoCalc_samePnts(&pi, &e) != 0) {
+        reading.refused = Format(IDS_READ_SPIRAL_NO_POINTS, {});
+        return;
+    }
+    const double sense = getRot() == EnumClockwise::cw ? 1.0 : -1.0;
+    const double turn = difazm(azm(&s, &pi), azm(&pi, &e));
+    const double length = getLength();
+    const double k1 = radiusStartIsInfinite() ? 0.0 : 1.0 / getRadiusStart();
+    const double k2 = radiusEndIsInfinite() ? 0.0 : 1.0 / getRadiusEnd();
+    // A clothoid turns by its mean curvature times its length.
+    const double theta = (k1 + k2) * length / 2.0 * 180.0 / M_PI;
+    if (turn * sense < 0.0 && std::fabs(turn) > 1e-9) {
+        reading.refused = Format(IDS_READ_SPIRAL_TURNS_AGAINST, {});
+        return;
+    }
+    // The clothoid the computation lays out, against the file's points: it
+    // is placed from its tangent end (its start between two arcs), so the
+    // other end shows what does not agree.
+    Pnt at0 = s, atL = e;
+    if (!Spiral::getPntAtDistanceOffset(&at0, 0.0, 0.0) || !Spiral::getPntAtDistanceOffset(&atL, length, 0.0)) {
+        reading.refused = Format(IDS_READ_SPIRAL_NO_POINTS, {});
+        return;
+    }
+    double q = 0.0;
+    for (const Pnt* p : {&s, &pi, &e})
+        q = std::max({q, cogo_givenResolution(p->easting), cogo_givenResolution(p->northing)});
+    const double u = 4.0 * q;
+    const double tangent = std::min(dist(&s, &pi, 1), dist(&pi, &e, 1));
+    const double spread = 2.0 * u + length * 2.0 * u / std::max(tangent, q);
+    const double off = std::max(dist(&at0, &s, 1), dist(&atL, &e, 1));
+    if (off > spread)
+        reading.told.push_back(Format(IDS_READ_SPIRAL_END_OFF, {designtext::Length(off)}));
+    // The file's spiral angle (a size, as a curve's delta).
+    if (thetaGiven &&
+        std::fabs(std::fabs(getTheta()) - theta) > spread / std::max(length, q) * 180.0 / M_PI + cogo_givenResolution(getTheta()))
+        reading.told.push_back(
+            Format(IDS_READ_SIZE_DIFFERS, {L"theta", designtext::Given(getTheta()), designtext::Angle(theta)}));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
 #include "app/project/SourceDataKV.h"
+#include "app/rawdata/ProjectFiles.h"
+#include "core/files.h"
 #include "app/roads/RoadHolder.h"
 #include "app/roads/SurfaceXmlLogic.h"
 #include "app/staking/StkManager.h"
@@ -43,6 +47,7 @@
 namespace {
 
 constexpr UINT IDS_SURFACE_BUILD_TITLE = 28117;
+constexpr UINT IDS_SURFACE_NAMES_NOT_KEPT = 44963;
 constexpr UINT IDS_SURFACES_RENAMED = 29800, IDS_SURFACE_RENAMED = 29801;
 constexpr UINT IDS_SURFACE_ADDING_POINTS = 28118;
 constexpr UINT IDS_SURFACE_ADDING_BREAKLINES = 28221;
@@ -366,7 +371,98 @@ SurfaceKV::SurfaceKV(Object* parent) : Surface(parent)
 
 void SurfaceKV::PointsChanged() { ++g_pointsRevision; }
 
-CString SurfaceKV::NameWithOwnKey(const CString& wanted, const SurfaceKV* self)
+namespace {
+
+// The names given to surfaces whose file's name another surface of the job
+// had, kept in the project's "<project>.surfnames" (UTF-8, a line each: the
+// surface's identity, a tab, the name given; a tab, line end or "%" written
+// as %XX) as each is given, so that at every start, whatever order the
+// files are read in, each surface takes the name it had.
+CString KeptNamesPath()
+{
+    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
+    CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
+    CProjectFiles* files = doc ? doc->GetProjectFiles() : nullptr;
+    return files ? files->MakeProjectFilePath(L".surfnames") : CString();
+}
+
+std::string EscapeName(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text) {
+        if (ch == '%' || ch == '\t' || ch == '\r' || ch == '\n') {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(ch));
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeName(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned value = 0;
+        if (text[i] == '%' && i + 2 < text.size() && std::sscanf(text.c_str() + i + 1, "%2X", &value) == 1) {
+            out += static_cast<char>(value);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::map<CString, CString> KeptNames(const CString& path)
+{
+    std::map<CString, CString> names;
+    if (path.IsEmpty())
+        return names;
+    std::ifstream in(kv::resolve_path(path.GetString()), std::ios::binary);
+    std::string line;
+    // A project's few surfaces; a file much longer is not ours.
+    for (int n = 0; n < 10000 && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0)
+            names[CString::FromUtf8(UnescapeName(line.substr(0, tab)))] =
+                CString::FromUtf8(UnescapeName(line.substr(tab + 1)));
+    }
+    return names;
+}
+
+void KeepName(const CString& identity, const CString& name)
+{
+    const CString path = KeptNamesPath();
+    if (path.IsEmpty() || identity.IsEmpty())
+        return;
+    std::map<CString, CString> names = KeptNames(path);
+    names[identity] = name;
+    std::string text;
+    for (const auto& [who, given] : names)
+        text += EscapeName(who.ToUtf8()) + "\t" + EscapeName(given.ToUtf8()) + "\n";
+    if (!kv::replace_file_contents(kv::resolve_path(path.GetString()), text))
+        TellSurveyor(CString(CLoadStr(IDS_SURFACE_BUILD_TITLE)),
+                     CString(CLoadStr(IDS_SURFACE_NAMES_NOT_KEPT)) + L" " + path);
+}
+
+}  // namespace
+
+CString SurfaceKV::FileIdentity(const CString& path, const CString& name)
+{
+    // By the file's own name: the project's folder may move.
+    CString file = path;
+    const int slash = std::max(file.ReverseFind(L'/'), file.ReverseFind(L'\\'));
+    if (slash >= 0)
+        file = file.Mid(slash + 1);
+    return L"File\t" + file + L"\t" + name;
+}
+
+CString SurfaceKV::NameWithOwnKey(const CString& wanted, const SurfaceKV* self, const CString& identity)
 {
     auto key = [](const CString& name) {
         CString out;
@@ -382,13 +478,22 @@ CString SurfaceKV::NameWithOwnKey(const CString& wanted, const SurfaceKV* self)
                 return true;
         return false;
     };
+    // The name it was given before, while no other surface has taken it.
+    if (!identity.IsEmpty()) {
+        const std::map<CString, CString> kept = KeptNames(KeptNamesPath());
+        const auto it = kept.find(identity);
+        if (it != kept.end() && !it->second.IsEmpty() && !taken(it->second))
+            return it->second;
+    }
     if (!taken(wanted))
         return wanted;
     for (int n = 2;; ++n) {
         CString candidate;
         candidate.Format(L"%s (%d)", wanted.GetString(), n);
-        if (!taken(candidate))
+        if (!taken(candidate)) {
+            KeepName(identity, candidate);
             return candidate;
+        }
     }
 }
 
@@ -1104,7 +1209,7 @@ int SurfacesKV::LoadSurfaceFile(const CString& path)
     // that one's place in the library. It is held under a name of its own,
     // and the surveyor is told, as for a LandXML surface.
     std::vector<std::pair<CString, CString>> renamed;
-    const auto holdAs = [this, &renamed](const std::string& fileName) {
+    const auto holdAs = [this, &renamed, &path](const std::string& fileName) {
         const CString name = FromLibraryName(fileName);
         // The set's own surface of that name (or of the name an earlier read
         // gave it), read from a file: the file is read again and replaces it.
@@ -1113,7 +1218,7 @@ int SurfacesKV::LoadSurfaceFile(const CString& path)
         SurfaceKV* same = nullptr;
         if (m_surfaces.Lookup(held, same) && same && same->getSourceType() == kSurfaceFromFile)
             return held == name ? std::string() : kv::wstring_to_ansi(held.GetString());
-        const CString own = SurfaceKV::NameWithOwnKey(name, nullptr);
+        const CString own = SurfaceKV::NameWithOwnKey(name, nullptr, SurfaceKV::FileIdentity(path, name));
         if (own == name)
             return std::string();
         renamed.emplace_back(name, own);

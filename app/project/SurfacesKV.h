@@ -98,8 +98,16 @@ public:
 
     // The name wanted when no other surface than self has its library key
     // (the name less points and blanks); otherwise the name followed by
-    // " (2)", " (3)" and so on, the first whose key none has.
-    static CString NameWithOwnKey(const CString& wanted, const SurfaceKV* self);
+    // " (2)", " (3)" and so on, the first whose key none has. With the
+    // surface's identity (which file and which surface of it), a name
+    // given so is kept in the project, and the surface takes it again at
+    // the next read while no other has taken it: the names do not hang on
+    // the order the files are read in.
+    static CString NameWithOwnKey(const CString& wanted, const SurfaceKV* self, const CString& identity = CString());
+    // The identities of a LandXML surface (its name in the file) and of a
+    // surface of a surface file (the file's name and the surface's in it).
+    static CString LandXmlIdentity(const CString& name) { return L"LandXML\t" + name; }
+    static CString FileIdentity(const CString& path, const CString& name);
 
     // The surface's source data element (owned), null by default.
     Object* getSourceData() const { return m_sourceData; }

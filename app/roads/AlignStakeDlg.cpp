@@ -543,6 +543,13 @@ void CAlignStakeDlg::HandOver(int designPoint)
     if (designPoint)
         m_logic.totalOffset = m_logic.designOffset;
     m_logic.ComputeTarget();
+    // Nothing to stake where the road has no point.
+    if (!m_logic.offRoad.IsEmpty()) {
+        CPrompt prompt(CString(CLoadStr(IDS_TITLE)), 4);
+        prompt.ShowMessage(m_logic.offRoad);
+        ShowModeless(1);
+        return;
+    }
     road->roadDesignPointFlag = designPoint ? 1 : 0;
     m_logic.StoreStakeValues();
     RoadStakeSetup::Keep(*road);
@@ -670,10 +677,12 @@ void CAlignStakeDlg::TakeStation(double station, int fromField, int side)
         side = AskStationSide(station);
     if (m_logic.SetStation(station, side))
         return;
-    // Refused: the station lies in an equation's gap. The station staked so
-    // far stays, a typed one stays in its field to correct, and the surveyor
-    // is told why.
-    const CString text = roads::StationInGapText(m_logic.Road(), station);
+    // Refused: the station lies in an equation's gap, or the road has no
+    // point there. The station staked so far stays, a typed one stays in its
+    // field to correct, and the surveyor is told why.
+    CString text = roads::StationInGapText(m_logic.Road(), station);
+    if (text.IsEmpty())
+        text = m_logic.NoPointText(station, side);
     if (text.IsEmpty())
         return;
     if (fromField) {

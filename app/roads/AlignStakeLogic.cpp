@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/project/AlignmentKV.h"
+#include "app/project/DesignReading.h"
+#include "app/project/ProjectStrings.h"
 #include "app/project/CrossSectsKV.h"
 #include "app/project/GradeModelKV.h"
 #include "app/project/ProfAlignKV.h"
@@ -93,8 +95,13 @@ void AlignStakeLogic::SetAlignment(AlignmentKV* road, int fresh, double interval
             }
         }
     }
+    // A road staked to a surface has no section; its target and the
+    // surface's height there are computed at once, so that the stake
+    // elevation is shown when the road is taken up again.
     if (road->roadSurfaceFlag != 1)
         LoadSection();
+    else
+        ComputeTarget();
     // A design offset taken up from the road (after a restart the dialog
     // has no vertex of its own) is the section's point it names, so that
     // stepping across the section goes on from there.
@@ -145,11 +152,44 @@ int AlignStakeLogic::SurfaceElevation(const Pnt& at, double* z) const
     return dmGetZ(m_road->roadSurface->getNameChar(), at.easting, at.northing, z);
 }
 
+CString AlignStakeLogic::NoPointText(double value, int side) const
+{
+    if (!m_road)
+        return CString();
+    const int placeSide = m_road->StationPlaces(value) == 2 ? side : kStationOnce;
+    CString element;
+    double from = 0.0;
+    const int why = m_road->WhyNoPoint(m_road->StationToDistance(value, placeSide), &element, &from);
+    const CString named = designtext::Station(value) + StationSideSuffix(placeSide);
+    switch (why) {
+    case AlignmentKV::kBeforeStart:
+        return designtext::Format(IDS_OFF_ROAD_BEFORE_START, {named, designtext::Station(m_road->DistanceToStation(0.0))});
+    case AlignmentKV::kBeyondEnd:
+    case AlignmentKV::kNoGeometry:
+        return designtext::Format(IDS_OFF_ROAD_BEYOND_END,
+                                  {named, designtext::Station(m_road->DistanceToStation(m_road->GeometryLength()))});
+    case AlignmentKV::kUncomputable:
+        return designtext::Format(IDS_OFF_ROAD_ELEMENT, {named, element, designtext::Station(m_road->DistanceToStation(from))});
+    default:
+        return CString();
+    }
+}
+
 void AlignStakeLogic::ComputeTarget()
 {
     if (!m_road)
         return;
     beyondDesign = false;
+    // A station where the road gives no point has no design height: none
+    // is shown or staked, rather than the last station's.
+    offRoad = NoPointText(station, stationSide);
+    if (!offRoad.IsEmpty()) {
+        stakePoint.InitPnt();
+        designPoint.InitPnt();
+        designElevation = UNSET_VALUE;
+        stakeElevation = UNSET_VALUE;
+        return;
+    }
     const bool surfaceSource = m_road->roadSurfaceFlag == 1;
     if (!surfaceSource && currentSurf) {
         const int n = currentSurf->getCount();
@@ -298,6 +338,10 @@ int AlignStakeLogic::SetStation(double value, int side)
     // it would set out the point of another station.
     if (m_road && m_road->StationInGap(value))
         return 0;
+    // Nor does one where the road gives no point: past its ends, inside an
+    // element its file does not let be computed (NoPointText says which).
+    if (!NoPointText(value, side == kStationBack ? kStationBack : kStationAhead).IsEmpty())
+        return 0;
     station = value;
     if (m_road && m_road->StationPlaces(value) == 2)
         stationSide = side == kStationBack ? kStationBack : kStationAhead;
@@ -325,34 +369,56 @@ void AlignStakeLogic::StepByInterval(int forward)
     if (!m_road)
         return;
     const double from = Distance();
-    const double to = forward ? from + stationInterval : from - stationInterval;
-    // The nearest equation point the step reaches or passes, not the one it
-    // starts on.
+    // The road's ends stop the step: a station past them has no point.
+    const double end = m_road->GeometryLength();
+    constexpr double kSamePlace = 0.0001;
+    if (forward ? from >= end - kSamePlace : from <= kSamePlace)
+        return;
+    const double to = std::clamp(forward ? from + stationInterval : from - stationInterval, 0.0, end);
+    // Where the step is stopped short: the nearest place it reaches or
+    // passes, not the one it starts on.
+    const auto reached = [&](double at) {
+        return forward ? (at > from + kSamePlace && at < to + kSamePlace)
+                       : (at < from - kSamePlace && at > to - kSamePlace);
+    };
+    const auto nearer = [&](double at, double than) { return forward ? at < than : at > than; };
+    double stop = to;
+    // An equation's point, named by the station of the side stepped
+    // towards.
     const std::vector<double> points = m_road->EquationDistances();
     const std::vector<Alignment::BackAhead> names = m_road->EquationStations();
-    constexpr double kSamePlace = 0.0001;
-    int stop = -1;
-    for (size_t k = 0; k < points.size() && k < names.size(); ++k) {
-        const double e = points[k];
-        const bool reached = forward ? (e > from + kSamePlace && e < to + kSamePlace)
-                                     : (e < from - kSamePlace && e > to - kSamePlace);
-        if (reached && (stop < 0 || (forward ? e < points[stop] : e > points[stop])))
-            stop = static_cast<int>(k);
+    int equation = -1;
+    for (size_t k = 0; k < points.size() && k < names.size(); ++k)
+        if (reached(points[k]) && (equation < 0 || nearer(points[k], points[equation])))
+            equation = static_cast<int>(k);
+    if (equation >= 0)
+        stop = points[equation];
+    // An element that cannot be computed: the step stops at its near end,
+    // and from there goes on to its far end, where the road has a point
+    // again.
+    for (const auto& [a, b] : m_road->UncomputableStretches()) {
+        const double nearEnd = forward ? a : b, farEnd = forward ? b : a;
+        const bool startsOnIt =
+            forward ? (from >= a - kSamePlace && from < b - kSamePlace) : (from <= b + kSamePlace && from > a + kSamePlace);
+        if (startsOnIt) {
+            if (nearer(stop, farEnd)) {
+                stop = farEnd;
+                equation = -1;
+            }
+        } else if (reached(nearEnd) && nearer(nearEnd, stop + (forward ? kSamePlace : -kSamePlace))) {
+            stop = nearEnd;
+            equation = -1;
+        }
     }
-    if (stop >= 0) {
-        // The point by the station of the side stepped towards.
-        station = forward ? names[stop].ahead : names[stop].back;
+    if (equation >= 0) {
+        station = forward ? names[equation].ahead : names[equation].back;
         if (m_road->StationPlaces(station) == 2)
             stationSide = forward ? kStationAhead : kStationBack;
         else
             stationSide = kStationOnce;
-    } else {
-        PlaceAtDistance(to);
+        return;
     }
-    if (station < 0.0) {
-        station = 0.0;
-        stationSide = m_road->StationPlaces(station) == 2 ? kStationBack : kStationOnce;
-    }
+    PlaceAtDistance(stop);
 }
 
 int AlignStakeLogic::HasSectionView() const

@@ -35,7 +35,7 @@ public:
     // Opening on a road. fresh 1: offsets 0, first vertex, the road's start
     // station; fresh 0: the road's stake values. interval: the program's
     // station interval. Then the section at the station (unless the surface
-    // is the source). Does not compute the target for the surface source.
+    // is the source); for the surface source the target at once.
     void SetAlignment(AlignmentKV* road, int fresh, double interval);
     AlignmentKV* Road() const { return m_road; }
     // Drops every pointer into road (it is being deleted) or into any road
@@ -58,7 +58,8 @@ public:
     void SetVerticalOffset(double offset);
     void SetExtraOffset(double offset);
     // 0, and nothing changes, for a station in the gap of one of the road's
-    // station equations; the dialog says so. side: which place of a station
+    // station equations, or one where the road has no point (NoPointText);
+    // the dialog says so. side: which place of a station
     // an overlapping equation gives twice (StationSide.h); kStationOnce
     // there takes the ahead one. For a station that exists once the side
     // is dropped.
@@ -71,7 +72,9 @@ public:
     void PreviousPoint();
     // Along the road, by distance, so that both sides of an overlapping
     // equation are offered: to the neighbouring cross-section holding the
-    // chosen surface, or by the station interval (never below station 0).
+    // chosen surface, or by the station interval, negative stations
+    // included, stopping at the road's ends and stepping over an element
+    // that cannot be computed: never to a station the road has no point at.
     // A step that would pass an equation's point stops there (named by the
     // station of the side stepped towards); from the point the next step
     // goes on past it, so that the point is staked once.
@@ -109,6 +112,13 @@ public:
     CString sectionName;
     CrossSect* currentSect = nullptr;
     CrossSectSurf* currentSurf = nullptr;
+
+    // Why the road has no point at the station staked (past its start or
+    // end, inside an element that cannot be computed); empty when it has
+    // one. There is then no stake point and no design height.
+    CString offRoad;
+    // The same for a station and side.
+    CString NoPointText(double station, int side) const;
 
     // The road surface's elevation at a plan point; 1 when it has one.
     int SurfaceElevation(const Pnt& at, double* z) const;

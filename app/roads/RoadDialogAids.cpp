@@ -65,6 +65,13 @@ CString StationInGapText(const Alignment* road, double station)
     CString text;
     if (!road || !road->StationInGap(station, &back, &ahead))
         return text;
+    // Outside the equation's jump the stations turn round there (a
+    // decreasing equation): the road never reaches the station.
+    if (station < std::min(back, ahead) || station > std::max(back, ahead)) {
+        text.Format(CString(CLoadStr(IDS_STATION_PAST_TURN)).GetString(), FormatLength(station, 1).GetString(),
+                    FormatLength(back, 1).GetString());
+        return text;
+    }
     text.Format(CString(CLoadStr(IDS_STATION_IN_GAP)).GetString(), FormatLength(station, 1).GetString(),
                 FormatLength(back, 1).GetString(), FormatLength(ahead, 1).GetString());
     return text;

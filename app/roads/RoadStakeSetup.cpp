@@ -143,6 +143,41 @@ GradeSurfaceKV* FindTemplate(const AlignmentKV& road, const CString& label)
     return nullptr;
 }
 
+// The surface's keys: of its set in the job and of itself in its set (its
+// name in its file), which stay when the name shown is one of its own.
+bool SurfaceKeys(const Surface* surface, CString& setKey, CString& surfaceKey)
+{
+    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
+    for (POSITION pos = sets.GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* stored = nullptr;
+        sets.GetNextAssoc(pos, key, stored);
+        auto* set = dynamic_cast<SurfacesKV*>(stored);
+        if (!set)
+            continue;
+        for (POSITION inner = set->surfaces().GetStartPosition(); inner;) {
+            CString name;
+            SurfaceKV* held = nullptr;
+            set->surfaces().GetNextAssoc(inner, name, held);
+            if (held && static_cast<const Surface*>(held) == surface) {
+                setKey = key;
+                surfaceKey = name;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The job's surface of those keys.
+Surface* FindSurfaceByKeys(const CString& setKey, const CString& surfaceKey)
+{
+    Surfaces* stored = nullptr;
+    auto* set = TheLXDoc().surfaces().Lookup(setKey, stored) ? dynamic_cast<SurfacesKV*>(stored) : nullptr;
+    SurfaceKV* surface = nullptr;
+    return set && set->surfaces().Lookup(surfaceKey, surface) ? surface : nullptr;
+}
+
 // The job's surface of that name.
 Surface* FindSurface(const CString& name)
 {
@@ -205,6 +240,11 @@ std::string Line(const AlignmentKV& road)
     field("TemplateName", road.activeGradeSurface ? road.roadTemplateName.ToUtf8() : std::string());
     field("Surface", road.roadSurfaceFlag == 1 ? "1" : "0");
     field("SurfaceName", road.roadSurface ? road.roadSurface->getName().ToUtf8() : std::string());
+    CString setKey, surfaceKey;
+    if (road.roadSurface && SurfaceKeys(road.roadSurface, setKey, surfaceKey)) {
+        field("SurfaceSet", setKey.ToUtf8());
+        field("SurfaceKey", surfaceKey.ToUtf8());
+    }
     field("Station", Number(road.stakeStation));
     field("Side", std::to_string(road.stakeStationSide));
     if (road.stakeDesignOffset != -99999999.0)
@@ -215,8 +255,18 @@ std::string Line(const AlignmentKV& road)
     return line;
 }
 
-int Apply(AlignmentKV& road, const std::string& line)
+int Apply(AlignmentKV& road, const std::string& line, CString* missing)
 {
+    CString missingSurface;
+    struct Tell {
+        CString& from;
+        CString* to;
+        ~Tell()
+        {
+            if (to)
+                *to = from;
+        }
+    } tell{missingSurface, missing};
     const std::vector<std::string> parts = Split(line);
     if (parts.empty() || CString::FromUtf8(Unescape(parts.front())) != road.getName())
         return 0;
@@ -247,9 +297,20 @@ int Apply(AlignmentKV& road, const std::string& line)
     }
     road.roadSurfaceFlag = 0;
     road.roadSurface = nullptr;
-    if (Surface* surface = text("SurfaceName").IsEmpty() ? nullptr : FindSurface(text("SurfaceName"))) {
+    // By the surface's keys; a line kept before they were written, by the
+    // name it was shown with.
+    Surface* surface = nullptr;
+    if (!text("SurfaceKey").IsEmpty())
+        surface = FindSurfaceByKeys(text("SurfaceSet"), text("SurfaceKey"));
+    else if (!text("SurfaceName").IsEmpty())
+        surface = FindSurface(text("SurfaceName"));
+    if (surface) {
         road.roadSurface = surface;
         road.roadSurfaceFlag = flag("Surface");
+    } else if (flag("Surface")) {
+        // Staked to a surface the project no longer has: the road's
+        // heights come from another source, and the surveyor is told.
+        missingSurface = text("SurfaceName").IsEmpty() ? text("SurfaceKey") : text("SurfaceName");
     }
     double v = 0.0;
     if (number("Station", v))
@@ -305,7 +366,14 @@ int Restore(AlignmentKV& road, const CString& pathIn)
     const std::string own = road.getName().ToUtf8();
     if (!path.IsEmpty()) {
         for (const std::string& line : ReadLines(path)) {
-            if (NameOf(line) == own && Apply(road, line)) {
+            CString missing;
+            if (NameOf(line) == own && Apply(road, line, &missing)) {
+                if (!missing.IsEmpty()) {
+                    CString message;
+                    message.Format(CString(CLoadStr(IDS_ROAD_SURFACE_MISSING)).GetString(), road.getName().GetString(),
+                                   missing.GetString());
+                    TellSurveyor(CString(CLoadStr(IDS_ROAD_SETUP_TITLE)), message);
+                }
                 // The station kept waits to be taken up by the next staking
                 // of this road, however it is opened.
                 road.stakeSetupLooked = 2;

@@ -22,9 +22,12 @@ namespace RoadStakeSetup {
 std::string Line(const AlignmentKV& road);
 // Takes up a line written by Line into road when it names the road: 1 then,
 // 0 (road untouched) for another road's line or one that does not read.
-// Profile, template and surface are looked up by name in the road and the
-// job; one that is no longer there leaves its source off.
-int Apply(AlignmentKV& road, const std::string& line);
+// Profile and template are looked up by name in the road and the job, the
+// surface by its keys (its set's in the job, its own in its set), which a
+// name given to it where another surface has its file's does not change;
+// one that is no longer there leaves its source off, and a surface staked
+// to that is gone is named in missing (when given).
+int Apply(AlignmentKV& road, const std::string& line, CString* missing = nullptr);
 
 // The project's file; empty without an open project.
 CString FilePath();
@@ -36,7 +39,8 @@ bool Keep(const AlignmentKV& road, const CString& path = CString(), int quiet = 
 // Once for each road object read into the job: takes up its kept set-up
 // from the file at path (the project's when empty). A road with none that
 // has cross-sections stakes them (the first section surface). 1 when a kept
-// set-up was taken up.
+// set-up was taken up. A surface it was staked to that the project no longer
+// has is told.
 int Restore(AlignmentKV& road, const CString& path = CString());
 
 }  // namespace RoadStakeSetup

@@ -569,7 +569,14 @@ void CSurfaceMgrDlg::RestoreDisplays(SurfacesKV* set, const CString& conf)
             continue;
         const int bits = static_cast<int>(std::wcstol(token.Mid(colon + 1).GetString(), nullptr, 10));
         SurfaceKV* surface = nullptr;
-        if (bits <= 0 || bits > 7 || !set->surfaces().Lookup(token.Left(colon), surface) || !surface)
+        const CString named = token.Left(colon);
+        // By its key in the set; settings kept before that name it as shown.
+        if (!set->surfaces().Lookup(named, surface))
+            ForEachSurface(set, [&](SurfaceKV* each) {
+                if (!surface && each->getName() == named)
+                    surface = each;
+            });
+        if (bits <= 0 || bits > 7 || !surface)
             continue;
         (bits & 1) ? surface->setLinesVisible() : surface->resetLinesVisible();
         (bits & 2) ? surface->setEdgesVisible() : surface->resetEdgesVisible();
@@ -615,17 +622,24 @@ CString CSurfaceMgrDlg::GetSetFileName(int index) const
 }
 
 namespace {
-// ",name:bits" for every surface of the set that is shown.
+// ",key:bits" for every surface of the set that is shown, by its key in the
+// set (its name in its file): the name shown may be one of its own where
+// another surface has the file's.
 CString ShownTokens(SurfacesKV* set)
 {
     CString tokens;
-    ForEachSurface(set, [&](SurfaceKV* surface) {
-        if (const int bits = DisplayBits(surface)) {
+    if (!set)
+        return tokens;
+    for (POSITION pos = set->surfaces().GetStartPosition(); pos;) {
+        CString key;
+        SurfaceKV* surface = nullptr;
+        set->surfaces().GetNextAssoc(pos, key, surface);
+        if (const int bits = surface ? DisplayBits(surface) : 0) {
             CString token;
-            token.Format(L",%s:%d", surface->getName().GetString(), bits);
+            token.Format(L",%s:%d", key.GetString(), bits);
             tokens += token;
         }
-    });
+    }
     return tokens;
 }
 
@@ -663,17 +677,23 @@ void CSurfaceMgrDlg::RestoreOwnSet(const CString& conf)
 
 CString CSurfaceMgrDlg::GetJobSetsConfig() const
 {
+    // Each set by its key in the job, which a file's name for its surface
+    // set does not change (a LandXML file's sets are all the one set).
     CString conf;
-    ForEachSet([&](Surfaces* each) {
+    SurfacesCollectionKV& sets = TheLXDoc().SurfaceGroups();
+    for (POSITION pos = sets.GetStartPosition(); pos;) {
+        CString key;
+        Surfaces* each = nullptr;
+        sets.GetNextAssoc(pos, key, each);
         auto* set = dynamic_cast<SurfacesKV*>(each);
         if (!set || set == OwnSet())
-            return;
-        if (std::any_of(m_setFiles.begin(), m_setFiles.end(), [&](const auto& f) { return f.first == set->getName(); }))
-            return;
+            continue;
+        if (std::any_of(m_setFiles.begin(), m_setFiles.end(), [&](const auto& f) { return f.first == key; }))
+            continue;
         const CString tokens = ShownTokens(set);
         if (!tokens.IsEmpty())
-            conf += (conf.IsEmpty() ? L"" : L"|") + set->getName() + tokens;
-    });
+            conf += (conf.IsEmpty() ? L"" : L"|") + key + tokens;
+    }
     return conf;
 }
 
@@ -687,8 +707,18 @@ void CSurfaceMgrDlg::RestoreJobSets(const CString& conf)
         const CString part = conf.Mid(start, end - start);
         start = end + 1;
         const int comma = part.Find(L',');
+        if (comma <= 0)
+            continue;
+        const CString named = part.Left(comma);
         Surfaces* set = nullptr;
-        if (comma > 0 && TheLXDoc().SurfaceGroups().Lookup(part.Left(comma), set))
+        // Settings kept before sets were kept by their key name the set as
+        // the surface manager lists it.
+        if (!TheLXDoc().SurfaceGroups().Lookup(named, set))
+            ForEachSet([&](Surfaces* each) {
+                if (!set && each->getName() == named)
+                    set = each;
+            });
+        if (set)
             RestoreDisplays(dynamic_cast<SurfacesKV*>(set), part);
     }
 }

@@ -211,7 +211,8 @@ void CStakeBar::FillStakeRecord(Pnt point, int write)
             double station = UNSET_VALUE, offset = UNSET_VALUE, along = UNSET_VALUE;
             m_recordProjected = RodStaOffset(point, 1, &station, &offset, nullptr, &along) == 1;
             state->measureMode = 2013;
-            s.station = std::fabs(DesignStation);
+            // Signed: a road that starts below 0 has its stations there.
+            s.station = DesignStation;
             s.stationSide = DesignSide;
             if (m_recordProjected) {
                 s.offsetDir = std::fabs(offset) < 0.001 ? 0 : (offset > 0.0 ? 1 : 2);

@@ -20,10 +20,12 @@ int spiral_calcFromPnts(const Pnt* TS, const Pnt* SC, const Pnt* centre, const P
                         const Pnt* ST);
 
 // From one LandXML spiral element joining a tangent to an arc (start radius
-// infinite: result 2) or an arc to a tangent (end radius infinite: result 3).
+// infinite: result 2), an arc to a tangent (end radius infinite: result 3)
+// or two arcs that turn the same way (both radii finite: result 4, placed by
+// its start, the direction from its start to its PI, its length and radii).
 // PI is the intersection of the tangents at its two ends; radii and length in
-// ground units. 0 refused (a spiral between two arcs, a type other than
-// clothoid, missing points, or geometry that gives no spiral).
+// ground units. 0 refused (both radii infinite, a type other than clothoid,
+// missing points, or geometry that gives no spiral).
 int spiral_calcFromLxmlParams(const Pnt* start, const Pnt* PI, const Pnt* end, double length,
                               int startRadiusInfinite, double startRadius, int endRadiusInfinite,
                               double endRadius, int clockwise, int clothoid);

@@ -34,13 +34,34 @@ void Alignment::setStart(Start* start) {
 
 void Alignment::CreateNDCSegment(CString) {}
 
+std::vector<Alignment::Stretch> Alignment::Stretches() const {
+    // The alignment is read in stretches from one equation's point to the
+    // next; along each, the station runs from the one its equation gives
+    // ahead, up or down as the equation says. Before the first equation it
+    // is the start station plus the distance. The first stretch reaches back
+    // before the start and the last on past the length.
+    std::vector<Stretch> out;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Stretch current{-inf, inf, getStaStart(), 0.0, 1.0};
+    for (POSITION pos = m_staEquations.GetHeadPosition(); pos;) {
+        const StaEquation* eq = m_staEquations.GetNext(pos);
+        if (!eq) continue;
+        const double at = eq->getStaInternal() - getStaStart();
+        current.to = at;
+        out.push_back(current);
+        current = Stretch{at, inf, eq->getStaAhead(), at, eq->Decreasing() ? -1.0 : 1.0};
+    }
+    out.push_back(current);
+    return out;
+}
+
 double Alignment::StationToDistance(double station) const {
-    // staInternal is measured along the alignment itself, so one equation
-    // (the last one at or behind the station) turns the station back into
-    // an internal station; applying earlier ones too would count their
-    // jumps twice. A station equal to staAhead is the equation's point, and
-    // so is one that only the rounding of a typed or shown station puts a
-    // hair below it.
+    // The stretch a station lies on: the last that carries it (the one past
+    // an equation that gives it twice).
+    const std::vector<double> places = Places(station);
+    if (!places.empty()) return places.back();
+    // A station no stretch carries (StationInGap) has no place: this is no
+    // answer, only the distance the equation before it would give.
     double s = station;
     for (POSITION pos = m_staEquations.GetTailPosition(); pos;) {
         const StaEquation* eq = m_staEquations.GetPrev(pos);
@@ -63,30 +84,19 @@ std::vector<double> Alignment::EquationDistances() const {
 }
 
 std::vector<double> Alignment::Places(double station) const {
-    // The alignment is read in stretches from one equation's point to the
-    // next; along each, station = distance + start station + the jump of
-    // the equation that opened it. A station is carried by every stretch
-    // whose reach of distances holds it: two where an equation goes back.
-    // The first stretch reaches back before the start and the last on past
-    // the length, as StationToDistance does.
+    // A station is carried by every stretch whose reach of distances holds
+    // it: two where an equation goes back or turns the stations round. A
+    // station equal to an equation's ahead station is its point, and so is
+    // one that only the rounding of a typed or shown station puts a hair
+    // past the point.
     std::vector<double> out;
-    const std::vector<double> at = EquationDistances();
-    double jump = 0.0;
-    double from = -std::numeric_limits<double>::infinity();
-    POSITION pos = m_staEquations.GetHeadPosition();
-    for (size_t k = 0; k <= at.size(); ++k) {
-        const double to = k < at.size() ? at[k] : std::numeric_limits<double>::infinity();
-        const double d = station - getStaStart() - jump;
-        if (d > from - kStartTolerance && d < to + kStartTolerance) {
+    for (const Stretch& r : Stretches()) {
+        const double d = r.at + r.sign * (station - r.station);
+        if (d > r.from - kStartTolerance && d < r.to + kStartTolerance) {
             // An equation that only renames its point (ahead equal to back)
             // gives that point from both stretches: one place.
             if (out.empty() || std::fabs(out.back() - d) > kStartTolerance) out.push_back(d);
         }
-        if (k == at.size()) break;
-        const StaEquation* eq = nullptr;
-        while (pos && !eq) eq = m_staEquations.GetNext(pos);
-        if (eq) jump = eq->getStaAhead() - eq->getStaInternal();
-        from = to;
     }
     return out;
 }
@@ -116,39 +126,47 @@ int Alignment::SideAtDistance(double distance) const {
 }
 
 double Alignment::DistanceToStation(double distance) const {
-    const double st = distance + getStaStart();
-    for (POSITION pos = m_staEquations.GetTailPosition(); pos;) {
-        const StaEquation* eq = m_staEquations.GetPrev(pos);
-        if (eq && eq->getStaInternal() < st) return st + eq->getStaAhead() - eq->getStaInternal();
-    }
-    return st;
+    // At an equation's point the station read there is its back one.
+    const std::vector<Stretch> stretches = Stretches();
+    for (const Stretch& r : stretches)
+        if (distance <= r.to || &r == &stretches.back()) return r.station + r.sign * (distance - r.at);
+    return distance + getStaStart();
 }
 
 std::vector<Alignment::BackAhead> Alignment::EquationStations() const {
-    // The equations stand in the order of their internal stations (the job
-    // reader keeps them so); each one's point is reached, from behind, at
-    // its internal station plus the jump of the equation before it.
+    // Each equation's point is reached, from behind, at the station the
+    // stretch before it runs to there.
     std::vector<BackAhead> out;
-    double jump = 0.0;
-    for (POSITION pos = m_staEquations.GetHeadPosition(); pos;) {
-        const StaEquation* eq = m_staEquations.GetNext(pos);
-        if (!eq) continue;
-        out.push_back({eq->getStaInternal() + jump, eq->getStaAhead()});
-        jump = eq->getStaAhead() - eq->getStaInternal();
+    const std::vector<Stretch> stretches = Stretches();
+    for (size_t k = 0; k + 1 < stretches.size(); ++k) {
+        const Stretch& r = stretches[k];
+        out.push_back({r.station + r.sign * (r.to - r.at), stretches[k + 1].station, stretches[k + 1].sign < 0.0});
     }
     return out;
 }
 
 int Alignment::StationInGap(double station, double* back, double* ahead) const {
-    for (const BackAhead& e : EquationStations()) {
-        if (e.ahead - e.back > 2.0 * kStartTolerance && station > e.back + kStartTolerance &&
-            station < e.ahead - kStartTolerance) {
-            if (back) *back = e.back;
-            if (ahead) *ahead = e.ahead;
-            return 1;
+    // No stretch carries it: the station lies in the gap an equation leaves
+    // where its ahead station jumps past its back one, or on the far side
+    // of where the stations turn round.
+    if (!Places(station).empty()) return 0;
+    const std::vector<BackAhead> equations = EquationStations();
+    const std::vector<Stretch> stretches = Stretches();
+    size_t nearest = equations.size();
+    double gap = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < equations.size(); ++k) {
+        const BackAhead& e = equations[k];
+        const double lo = std::min(e.back, e.ahead), hi = std::max(e.back, e.ahead);
+        const double miss = station < lo ? lo - station : (station > hi ? station - hi : 0.0);
+        if (miss < gap) {
+            gap = miss;
+            nearest = k;
         }
     }
-    return 0;
+    if (nearest == equations.size()) return 0;
+    if (back) *back = equations[nearest].back;
+    if (ahead) *ahead = equations[nearest].ahead;
+    return 1;
 }
 
 int Alignment::StationInRange(double station) const {

@@ -89,15 +89,18 @@ public:
     // either), ahead its staAhead.
     struct BackAhead {
         double back, ahead;
+        // Stations run down past it.
+        bool decreasing = false;
     };
     std::vector<BackAhead> EquationStations() const;
     // The distance along the alignment (job units) of each equation's
     // point, in order.
     std::vector<double> EquationDistances() const;
-    // 1 when the equated station lies in the gap an equation leaves where
-    // its ahead station is above its back station: no point of the
-    // alignment carries it. The equation's back and ahead stations are then
-    // written to back and ahead (either may be null).
+    // 1 when no point of the alignment carries the equated station: it lies
+    // in the gap an equation leaves where its ahead station is above its
+    // back station, or beyond the station a decreasing equation turns the
+    // stations round at. The back and ahead stations of the equation
+    // nearest it are then written to back and ahead (either may be null).
     int StationInGap(double station, double* back = nullptr, double* ahead = nullptr) const;
     // 1 when the station lies on the alignment (from its start, with a
     // tolerance of 0.0001, up to its length attribute, and not in an
@@ -113,6 +116,15 @@ public:
     void OnStartElement(const XML_Char** atts);
 
 private:
+    // A stretch between two equations' points (distances from the start,
+    // job units; the first reaches back without end, the last on): the
+    // station there is station + sign x (distance - at).
+    struct Stretch {
+        double from, to;
+        double station, at;
+        double sign;
+    };
+    std::vector<Stretch> Stretches() const;
     // The distances from the start of every place carrying the station, in
     // order, one entry for each stretch between two equations that holds
     // it.

@@ -234,7 +234,8 @@ double Spiral::SpiralStationY(double length, double theta, int terms) {
 }
 
 int Spiral::CalcSpiral(int* status) {
-    if (m_radiusStartInfinite == m_radiusEndInfinite) return 0;
+    if (m_radiusStartInfinite && m_radiusEndInfinite) return 0;
+    const bool arcToArc = !m_radiusStartInfinite && !m_radiusEndInfinite;
     if (m_spiType.value != EnumSpiralType::clothoid) return 0;
     Start* start = getStart();
     End* end = getEnd();
@@ -259,10 +260,11 @@ int Spiral::CalcSpiral(int* status) {
         if (rot != EnumClockwise::cw && rot != EnumClockwise::ccw) return 0;
         const double R = m_radiusStartInfinite ? m_radiusEnd.value : m_radiusStart.value;
         const double length = m_length.value;
-        if (isZero(R) || isZero(length)) {
+        if (isZero(R) || isZero(length) || (arcToArc && isZero(m_radiusEnd.value))) {
             if (status) *status = 0;
             return 0;
         }
+        if (arcToArc) return CalcArcToArc(ps, status);
         double theta = length * 90.0 / (kPi * R);
         const double X = SpiralStationX(length, theta, kSeriesTerms);
         const double Y = SpiralStationY(length, theta, kSeriesTerms);
@@ -301,6 +303,37 @@ int Spiral::CalcSpiral(int* status) {
     } else {
         return 0;
     }
+    for (auto* flag : {&m_length.has, &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has,
+                       &m_chord.has, &m_dirEnd.has, &m_dirStart.has, &m_theta.has, &m_staStart.has})
+        *flag = true;
+    return 1;
+}
+
+int Spiral::CalcArcToArc(const Pnt& ps, int* status) {
+    // The clothoid's piece from the one radius to the other, laid out from
+    // the start along dirStart: any point on that tangent serves as the aim.
+    const double length = m_length.value;
+    Pnt aim = ps;
+    dcalc_trav(&ps, m_dirStart.value, length, &aim, 1);
+    const int cw = m_rot.value == EnumClockwise::cw ? 1 : 0;
+    if (spiral_calcFromLxmlParams(&ps, &aim, &aim, length, 0, m_radiusStart.value, 0, m_radiusEnd.value, cw, 1) <= 0) {
+        if (status) *status = 0;
+        return 0;
+    }
+    Pnt newEnd = ps;
+    if (!spiral_xy(length, 0.0, &newEnd)) return 0;
+    // The turn of a clothoid is its mean curvature times its length.
+    const double theta = (1.0 / m_radiusStart.value + 1.0 / m_radiusEnd.value) * length / 2.0 * 180.0 / kPi;
+    const double dirEnd = m_dirStart.value + (cw ? theta : -theta);
+    Pnt newPI = ps;
+    if (intersect(&ps, &newEnd, 1, &newPI, nullptr, m_dirStart.value, dirEnd) == 0) return 0;
+    m_theta.value = theta;
+    m_chord.value = dist(&ps, &newEnd, 1);
+    m_dirEnd.value = dirEnd;
+    getEnd()->setNorthing(newEnd.northing);
+    getEnd()->setEasting(newEnd.easting);
+    m_pi->setNorthing(newPI.northing);
+    m_pi->setEasting(newPI.easting);
     for (auto* flag : {&m_length.has, &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has,
                        &m_chord.has, &m_dirEnd.has, &m_dirStart.has, &m_theta.has, &m_staStart.has})
         *flag = true;
@@ -391,7 +424,27 @@ void Spiral::Iterate(const Pnt& T, double azT, double R, const Pnt& p, double lo
 }
 
 int Spiral::getDistanceOffsetAtPnt(double& distance, double& offset, double easting, double northing) {
-    if (m_radiusStartInfinite == m_radiusEndInfinite) return 0;
+    if (m_radiusStartInfinite && m_radiusEndInfinite) return 0;
+    if (!m_radiusStartInfinite && !m_radiusEndInfinite) {
+        // Between two arcs: the computation library's spiral, found along
+        // its own length.
+        if (!getStart() || !getEnd() || !m_pi) return 0;
+        Pnt ps, pe, ppi;
+        getStart()->getPnt(ps);
+        getEnd()->getPnt(pe);
+        m_pi->getPnt(ppi);
+        if (spiral_calcFromLxmlParams(&ps, &ppi, &pe, m_length.value, 0, m_radiusStart.value, 0, m_radiusEnd.value,
+                                      m_rot.value == EnumClockwise::cw ? 1 : 0,
+                                      m_spiType.value == EnumSpiralType::clothoid ? 1 : 0) <= 0)
+            return 0;
+        Pnt p;
+        p.SetCoords(easting, northing, 0.0);
+        double d = 0.0, o = 0.0;
+        if (!spiral_distAlongAndOff(1, &p, &d, &o)) return 0;
+        distance = d;
+        offset = o;
+        return 1;
+    }
     const double length = m_length.value;
     if (length == 0.0) return 0;
     if (m_radiusStart.value == 0.0 && m_radiusEnd.value == 0.0) return 0;

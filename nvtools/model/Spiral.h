@@ -88,10 +88,13 @@ public:
     // 15 takes chord, dirStart, dirEnd and theta from the start, PI and end
     // points; 369 computes theta, chord, dirEnd and the end and PI points
     // from the start point, dirStart, length, the finite radius and rot.
-    // 1 done; 0 and nothing changed when both or neither radius is
+    // 1 done; 0 and nothing changed when both radii are
     // infinite, the type is not clothoid, a point is missing, rot is neither
     // cw nor ccw or the method is unknown. status (may be null) is set to 0
     // when method 369 meets a zero radius or length.
+    // Both radii finite (a spiral between two arcs turning the same way) is
+    // completed by method 15 as by the other kinds, and by method 369 as the
+    // clothoid whose curvature runs from the start radius to the end radius.
     int CalcSpiral(int* status);
     // CalcSpiral by method 15; the calculation method is kept.
     void Validate();
@@ -146,6 +149,8 @@ protected:
 private:
     void lowInit();
     void lowCopy(const Spiral& other);
+    // Method 369 for a spiral between two arcs, from its start point ps.
+    int CalcArcToArc(const Pnt& ps, int* status);
 
     Flagged<double> m_length;
     Flagged<double> m_radiusEnd;

@@ -27,6 +27,9 @@ public:
     // "increasing" or "decreasing" as the file gave it; empty when it gave
     // none. Kept so that the job file is written back as it was read.
     KV_ATTR_TEXT(StaIncrement, m_staIncrement)
+    // Stations run down the alignment past the equation ("decreasing");
+    // they run up otherwise, as they do before the first equation.
+    bool Decreasing() const { return m_staIncrement == L"decreasing"; }
 
     // Reads the attributes of a StaEquation element; a number that does not
     // parse leaves its station unset.

@@ -586,6 +586,31 @@ TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
     EXPECT_TRUE(HasAlignment(L"Plain", L"P"));
 }
 
+// An equation past which the stations run down says so in its line.
+TEST_F(BackgroundLandXml, ADecreasingEquationIsToldWithItsDirection)
+{
+    std::string job = Job("Roads", "CL");
+    job.insert(job.find("  </Alignment>"),
+               "   <StaEquation staAhead=\"60\" staBack=\"60\" staInternal=\"60\" staIncrement=\"decreasing\"/>\n");
+    const CString file = Write("down.xml", job);
+    CString message;
+    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+        message = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    {
+        CBackGndMgrDlg manager;
+        manager.AddLandXmlFile(file, CString(), 0, 1);
+    }
+    CString station;
+    CSurveyUtility::DistanceOptions options;
+    options.mode = 1;
+    project.app().GetSurveyUtility()->FormatDistance(station, 60.0, options);
+    EXPECT_NE(message.Find(L"\r\n" + station + L" back = " + station + L" ahead, stations decreasing ahead of it"), -1)
+        << message.ToUtf8();
+    EXPECT_EQ(message.Find(L"exist twice"), -1) << message.ToUtf8();
+}
+
 // A file that cannot be read is told: the reader says what it found, and the
 // manager's own box, under the product's name, says that nothing was loaded;
 // no layer is left behind.

@@ -899,7 +899,11 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
             // it: the line names it with its side.
             "CF,ST3450.000B,OD1,OL3.000,EL244.9200,GD244.9200\n"
             "OE,ST3450.000B,OE0.000\n"
-            "SK,OP1,FP207,AR0.0000,ZE90.0000,SD10.0000,--BACK\n";
+            "SK,OP1,FP207,AR0.0000,ZE90.0000,SD10.0000,--BACK\n"
+            // A road that starts below 0: the station keeps its sign.
+            "CF,ST-1145.000B,OD1,OL2.000,EL10.0000,GD9.5000\n"
+            "OE,ST-1145.000B,OE0.000\n"
+            "SK,OP1,FP208,AR0.0000,ZE90.0000,SD10.0000,--NEG\n";
         TempDir::write(p.dir.file("stakes.raw"), log);
         p.raw.SetFileName(W(p.dir.file("stakes.raw")));
         struct Case {
@@ -918,7 +922,8 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
              "120.000,On line,0.000,0.000,0.000,0.000,OFF\n"
              "160.000,Left,3.988,0.000,99.000,98.000,LINE\n"
              "170.000,Right,2.000,-0.120,12.620,12.500,Stake surface: EG 2\n"
-             "3450.000B,Right,3.000,0.000,244.920,244.920,BACK\n"},
+             "3450.000B,Right,3.000,0.000,244.920,244.920,BACK\n"
+             "-1145.000B,Right,2.000,0.000,10.000,9.500,NEG\n"},
             {CTDSRaw::kCombinedReport, "combined.csv", 14,
              "STATION,SIDE,OFFSET,DESIGN,STAKED,DESIGN-N(y),DESIGN-E(x),DESIGN-z,ELEVATION,CUT/FILL,N-DELTA,"
              "E-DELTA,DESIGN-DESC,STAKED-DESC\n"
@@ -927,7 +932,8 @@ TEST(RawReprocess, CutSheetOfEachReportKind)
              "120.000,On line,0.000,,201,0.000,0.000,0.000,0.000,0.000,0.000,0.000,,OFF\n"
              "160.000,Left,3.988,,204,0.000,0.000,0.000,99.000,0.000,0.000,0.000,,LINE\n"
              "170.000,Right,2.000,,206,5050.000,1002.000,12.500,12.620,-0.120,0.000,0.000,Stake surface: EG 2,\n"
-             "3450.000B,Right,3.000,,207,0.000,0.000,0.000,244.920,0.000,0.000,0.000,,BACK\n"},
+             "3450.000B,Right,3.000,,207,0.000,0.000,0.000,244.920,0.000,0.000,0.000,,BACK\n"
+             "-1145.000B,Right,2.000,,208,0.000,0.000,0.000,10.000,0.000,0.000,0.000,,NEG\n"},
             {CTDSRaw::kSlopeReport, "slope.csv", 15,
              "STATION,SIDE,CUT/FILL,SLOPE,OFFSET,STAKED,ELEVATION,GRADE,ALIGN-STATION,H-HINGE,V-HINGE,H-CATCH,"
              "V-CATCH,BACKSLOPE,DESC\n"

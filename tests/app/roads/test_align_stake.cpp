@@ -164,15 +164,30 @@ TEST_F(Road, ProfileSourceGivesDesignElevationAndTakesTheVerticalOffset)
     EXPECT_NEAR(again.extraOffset, 1.0, kTol);
 }
 
+// A station past the road's end is refused with the end's station, and one
+// that stands there anyway (kept from another road) has no point and no
+// design height: neither the last station's nor a zero.
 TEST_F(Road, StationOffTheRoadLeavesNoTarget)
 {
     AddProfile({{{1000, 47, 0}}, {{1300, 46, 0}}});
     logic.SetAlignment(road, 1, 20.0);
-    logic.SetStation(1050);
+    ASSERT_EQ(logic.SetStation(1050), 1);
     const double before = logic.stakeElevation;
-    logic.SetStation(1500);
-    EXPECT_FALSE(crds_xyDefined(&logic.stakePoint));
+    EXPECT_EQ(logic.SetStation(1500), 0);
+    EXPECT_DOUBLE_EQ(logic.station, 1050);
     EXPECT_DOUBLE_EQ(logic.stakeElevation, before);
+    // (Their words are the road dialogs' tests'.)
+    EXPECT_FALSE(logic.NoPointText(1500, kStationOnce).IsEmpty());
+    EXPECT_FALSE(logic.NoPointText(999, kStationOnce).IsEmpty());
+    EXPECT_TRUE(logic.NoPointText(1400, kStationOnce).IsEmpty());
+    EXPECT_TRUE(logic.NoPointText(1000, kStationOnce).IsEmpty());
+
+    logic.station = 1500;
+    logic.ComputeTarget();
+    EXPECT_FALSE(crds_xyDefined(&logic.stakePoint));
+    EXPECT_EQ(logic.stakeElevation, UNSET_VALUE);
+    EXPECT_EQ(logic.designElevation, UNSET_VALUE);
+    EXPECT_FALSE(logic.offRoad.IsEmpty());
 }
 
 TEST_F(Road, TemplateSourceSectionWithOffsets)
@@ -390,12 +405,17 @@ TEST_F(Road, StationIntervalSteppingWithoutSections)
     EXPECT_DOUBLE_EQ(logic.sideFactor, -1.0);
     logic.NextStation();
     EXPECT_NEAR(logic.station, 1025, kTol);
-    logic.SetStation(10);
+    // The road's ends stop a step, and a step goes nowhere from an end.
+    EXPECT_EQ(logic.SetStation(10), 0);
     logic.PreviousStation();
-    EXPECT_NEAR(logic.station, 0, kTol);
+    EXPECT_NEAR(logic.station, 1000, kTol);
+    logic.PreviousStation();
+    EXPECT_NEAR(logic.station, 1000, kTol);
     logic.SetStation(1390);
     logic.NextStation();
-    EXPECT_NEAR(logic.station, 1415, kTol);  // no upper limit
+    EXPECT_NEAR(logic.station, 1400, kTol);
+    logic.NextStation();
+    EXPECT_NEAR(logic.station, 1400, kTol);
 
     // Unset stake values of a road never staked open as 0.
     road->stakeExtraOffset = road->stakeVertOffset = road->stakeOffset = UNSET_VALUE;

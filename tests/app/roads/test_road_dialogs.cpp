@@ -564,8 +564,10 @@ TEST_F(StakeUi, OffTheSurfaceTheStakeElevationIsEmpty)
         *z = 100.0 + 0.1 * e;
         return 1;
     };
+    // Opened, the surface's height at the road's start on the centre line
+    // (E 0), as the road taken up after a restart shows it at once.
     WindowDriver d = Open(1);
-    EXPECT_EQ(d.text(CAlignStakeDlg::IDC_AS_ELEVATION), CString()) << "nothing computed yet";
+    EXPECT_NEAR(Field(d, CAlignStakeDlg::IDC_AS_ELEVATION), 100.0, 1e-9);
     d.type(CAlignStakeDlg::IDC_AS_STATION, L"1050");
     d.type(CAlignStakeDlg::IDC_AS_OFFSET, L"4");
     d.click(CAlignStakeDlg::IDC_AS_EXTRA);

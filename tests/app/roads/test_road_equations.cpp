@@ -713,6 +713,27 @@ TEST_F(RoadEquations, CrossSectionsInAnOverlapEachStakeTheirOwn)
     at(1285);
 }
 
+// A set-up kept with a surface the project no longer has: the road takes up
+// the rest of it, stakes to no surface, and names the surface that went.
+TEST_F(RoadEquations, ASurfaceThatWentIsNamedAndNotStakedTo)
+{
+    AlignmentKV* road = Read(kOverlap);
+    ASSERT_NE(road, nullptr);
+    const std::string line = "CL\tProfile=FG\tSections=0\tTemplate=1\tTemplateName=T\tSurface=1\tSurfaceName=EG "
+                             "Wombat (2)\tSurfaceSet=LandXML Surfaces\tSurfaceKey=EG Wombat\tStation=1265\tSide=1";
+    CString missing;
+    ASSERT_EQ(RoadStakeSetup::Apply(*road, line, &missing), 1);
+    EXPECT_EQ(road->roadSurfaceFlag, 0);
+    EXPECT_EQ(road->roadSurface, nullptr);
+    EXPECT_EQ(missing, CString(L"EG Wombat (2)"));
+    EXPECT_EQ(road->roadTemplateFlag, 1);
+    EXPECT_DOUBLE_EQ(road->stakeStation, 1265.0);
+    // One staked to no surface names none.
+    missing.Empty();
+    ASSERT_EQ(RoadStakeSetup::Apply(*road, "CL\tSurface=0\tSurfaceName=\tStation=1200", &missing), 1);
+    EXPECT_TRUE(missing.IsEmpty());
+}
+
 // The road's staking set-up comes back after a restart (the job read anew,
 // its road a new object) from what was kept as it was set, without the
 // surveyor ticking anything again; a road with cross-sections and nothing

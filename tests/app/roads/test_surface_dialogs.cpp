@@ -578,6 +578,105 @@ TEST_F(SurfaceUi, AJobSurfaceTickedAndTheRoadStakedToItComeBackWithTheProject)
     list.DestroyWindow();
 }
 
+// A LandXML layer whose surface set is named "Ground" and holds a "Pad 7.5"
+// TIN, then a surface file's "Pad 7.5", which takes "Pad 7.5 (2)"; the TIN
+// ticked and a road staked to it. At the project's next opening the file is
+// read before the layer; yet each surface has the name it had, the TIN is
+// shown and built again (kept by its set's key, not the set's name), and the
+// road stakes to the TIN, not to the surface that would take its name.
+TEST_F(SurfaceUi, CollidingNamesAndANamedSetComeBackAsTheyWereWhateverTheOrder)
+{
+    TheLXDoc().BuildScene(0);
+    WriteFile("pad.dmb", "Pad 7.5", 10.0);
+    const double n0 = 7391200.0, e0 = 612400.0;
+    char pnts[512];
+    std::snprintf(pnts, sizeof pnts,
+                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 91</P><P id=\"3\">%.3f %.3f 92</P>"
+                  "<P id=\"4\">%.3f %.3f 91</P>",
+                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
+    char road[256];
+    std::snprintf(road, sizeof road,
+                  " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                  "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
+                  n0, e0 + 50, n0 + 100, e0 + 50);
+    kvtest::write_bytes(project.data / "design.xml",
+                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
+                                    "directionUnit=\"decimal degrees\"/></Units>\n") +
+                            road + " <Surfaces name=\"Ground\"><Surface name=\"Pad 7.5\"><Definition surfType=\"TIN\"><Pnts>" +
+                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
+                                   "</LandXML>\n");
+    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
+    session().pump();
+    session().on<CFileBrowseKV>([](WindowDriver& b) {
+        b.select_row(IDC_FB_LIST, L"design.xml");
+        b.click(IDOK);
+    });
+    ASSERT_EQ(layers->AddFile(2, 1), 1);
+    session().window(layers).click(IDCANCEL);
+    // The file's surface renamed, and told.
+    CString renamed;
+    session().on<CPrompt>([&](WindowDriver& d) {
+        renamed = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    ASSERT_EQ(manager->OpenSetFile(L"pad.dmb", CString()), 1);
+    EXPECT_NE(renamed.Find(L"Pad 7.5 (2)"), -1) << renamed.ToUtf8();
+    SurfaceKV* tin = SurfaceIn(L"LandXML Surfaces", L"Pad 7.5");
+    SurfaceKV* pad = SurfaceIn(L"pad.dmb", L"Pad 7.5 (2)");
+    ASSERT_NE(tin, nullptr);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(tin->getName(), CString(L"Pad 7.5"));
+
+    ShowManager();
+    HTREEITEM item = manager->FindSurfaceItem(tin);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TapItem(item, true));
+    ASSERT_TRUE(tin->getSurfaceLoaded());
+    // By the set's key and the surface's name in its file.
+    EXPECT_NE(kvtest::read_text(project.dir / "Site.ini").find("JobSurfaces=LandXML Surfaces,Pad 7.5:7"),
+              std::string::npos)
+        << kvtest::read_text(project.dir / "Site.ini");
+    manager->HideModeless();
+    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    cl->roadSurface = tin;
+    cl->roadSurfaceFlag = 1;
+    ASSERT_TRUE(RoadStakeSetup::Keep(*cl, CString(), 1));
+
+    // Opened again: the file is read before the layer, and its surface is
+    // told under the name it had.
+    session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
+    renamed.Empty();
+    session().on<CPrompt>([&](WindowDriver& d) {
+        renamed = d.text(IDC_PROMPT_MESSAGE);
+        d.click(IDCANCEL);
+    });
+    ASSERT_NE(app().OpenDocumentFile(kvtest::W(project.dir)), nullptr);
+    session().pump();
+    EXPECT_NE(renamed.Find(L"Pad 7.5 (2)"), -1) << renamed.ToUtf8();
+    tin = SurfaceIn(L"LandXML Surfaces", L"Pad 7.5");
+    ASSERT_NE(tin, nullptr);
+    EXPECT_EQ(tin->getName(), CString(L"Pad 7.5"));
+    EXPECT_TRUE(tin->getSurfaceLoaded());
+    pad = SurfaceIn(L"pad.dmb", L"Pad 7.5 (2)");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->getName(), CString(L"Pad 7.5 (2)"));
+    // The name answers with the TIN, 90 to 92 where the file's is 10.
+    double z = 0;
+    ASSERT_EQ(dmGetZ(tin->getNameChar(), e0 + 50, n0 + 25, &z), 1);
+    EXPECT_GT(z, 89.0);
+    cl = TheLXDoc().FindAlignment(L"CL");
+    ASSERT_NE(cl, nullptr);
+    ASSERT_EQ(RoadStakeSetup::Restore(*cl), 1);
+    EXPECT_EQ(cl->roadSurfaceFlag, 1);
+    EXPECT_EQ(cl->roadSurface, tin);
+}
+
 TEST_F(SurfaceUi, ProjectSettingsKeepEachOpenedFile)
 {
     // No file: no surface entries.

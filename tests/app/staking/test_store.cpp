@@ -409,6 +409,50 @@ TEST_F(StationStake, AStakeOnTheOtherSideOfAnOverlapIsToldAndNamedWithItsSide)
         resumed->HideModeless();
 }
 
+// A road from station -1+200 whose equation at internal -1+140 goes back to
+// -1+150: station -1+145 is read twice. Staked behind the equation and
+// stored, the report names the design and the staked station with their
+// minus signs and sides, and the records carry the signed station, which
+// the log's reader takes back as it was.
+struct NegativeStationStake : Store {
+    void SetUp() override
+    {
+        Store::SetUp();
+        road.AddLine(Pnt(1000, 5000, 0), Pnt(1000, 5100, 0));
+        road.alignment.setLength(100.0);
+        auto* equation = new StaEquation();
+        equation->setStaInternal(-1140.0);
+        equation->setStaBack(-1140.0);
+        equation->setStaAhead(-1150.0);
+        road.alignment.staequation().AddTail(equation);
+    }
+    fixture::Built road{-1200.0};
+};
+
+TEST_F(NegativeStationStake, TheStationKeepsItsSignInTheReportAndTheRecords)
+{
+    ASSERT_EQ(bar->StakeStation(&road.alignment, nullptr, 0, -1145.0, 2.0, kStationBack), 1);
+    // Internal -1145 lies 55 along the road.
+    EXPECT_NEAR(bar->DesignPoint.northing, 5055.0, 1e-9);
+    EXPECT_NEAR(bar->DesignPoint.easting, 1002.0, 1e-9);
+    bar->StakingActive = 1;
+    // The rod 0.2 further along: station -1+144.800, still behind.
+    Rod(1002.0, 5055.2, 10.0);
+    const size_t mark = Raw().size();
+    CString text;
+    AnswerReport(2624, false, &text);
+    bar->StoreRodPosition();
+    session().pump();
+    EXPECT_NE(text.Find(kvtest::Res(24680) + L"-1+145.000B"), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(kvtest::Res(24682) + L"-1+144.800B"), -1) << text.ToUtf8();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 5u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,ST-1145.000B,OD1,OL2.000,EL10.0000,GD0.0000");
+    EXPECT_EQ(records[1], "OE,ST-1145.000B,OE0.000");
+    if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+        resumed->HideModeless();
+}
+
 // The surveyor declines the turn (the stake information cancelled) and
 // stakes on: the stored stake still hands back to alignment staking, and so
 // does the next run's, however its turn goes; a run left by Exit right after

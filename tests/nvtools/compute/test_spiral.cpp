@@ -253,7 +253,8 @@ TEST_F(Spiral, RefusedSetUpsLeaveNoSpiral) {
 TEST_F(Spiral, RefusedLandXmlSpirals) {
     Pnt TS(0, 0, 0), sPI(0, book.LT, 0), SC(book.Yc, book.Xc, 0);
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 1, 0, 1, 0, 1, 1), 0);    // both infinite
-    EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 0, 500, 0, Rc, 1, 1), 0);  // two arcs
+    EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 0, -500, 0, Rc, 1, 1), 0);  // two arcs, one radius < 0
+    EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &TS, &SC, Ls, 0, 500, 0, Rc, 1, 1), 0);   // no start tangent
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 1, 0, 0, Rc, 1, 0), 0);   // not clothoid
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, nullptr, &SC, Ls, 1, 0, 0, Rc, 1, 1), 0);
     EXPECT_EQ(spiral_calcFromLxmlParams(&TS, &sPI, &SC, Ls, 1, 0, 0, 0.0, 1, 1), 0);    // no radius
