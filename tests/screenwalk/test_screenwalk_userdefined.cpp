@@ -46,6 +46,7 @@ struct Screen {
     Box calculations;
     Box traverse;
     Box store;
+    Box fromField;
 };
 
 constexpr Screen kHandheld{nullptr,
@@ -73,7 +74,8 @@ constexpr Screen kHandheld{nullptr,
                            {1, 414, 318, 64},
                            {4, 335, 316, 68},
                            {4, 115, 310, 68},
-                           {1, 414, 318, 64}};
+                           {1, 414, 318, 64},
+                           {62, 392, 96, 42}};
 
 constexpr Screen kController{"800x600",
                              "ud800_",
@@ -100,7 +102,8 @@ constexpr Screen kController{"800x600",
                              {1, 534, 398, 64},
                              {4, 395, 396, 68},
                              {4, 147, 396, 68},
-                             {1, 534, 398, 64}};
+                             {1, 534, 398, 64},
+                             {62, 512, 96, 42}};
 
 // The definition typed: the WGS 84 ellipsoid by its radii, no datum shift,
 // a transverse Mercator at 117 W, 33 N.
@@ -161,7 +164,9 @@ void UserDefinedWalk::Walk() {
     ASSERT_NO_FATAL_FAILURE(type("WALKTM"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
     ASSERT_NO_FATAL_FAILURE(expect_screen(step("tree_focused"), {.detail = &o.descriptionField}));
+    // The first Down shows the tree has the keys: its first row chosen.
     ASSERT_NO_FATAL_FAILURE(key(XK_Down));
+    ASSERT_NO_FATAL_FAILURE(expect_screen(step("first_row")));
     ASSERT_NO_FATAL_FAILURE(key(XK_Down));
     ASSERT_NO_FATAL_FAILURE(key(XK_Right));
     ASSERT_NO_FATAL_FAILURE(type("6378137"));
@@ -221,7 +226,8 @@ void UserDefinedWalk::Walk() {
     // A traverse leg from it, by Tab alone: From, Dir, Dist; Tab past the
     // distance reads it, computes and goes on to Store.
     ASSERT_NO_FATAL_FAILURE(tap(o.calculations, step("calculations")));
-    ASSERT_NO_FATAL_FAILURE(tap(o.traverse, step("traverse_bar")));
+    // The keys wait for From to show its focus.
+    ASSERT_NO_FATAL_FAILURE(tap(o.traverse, step("traverse_bar"), {.detail = &o.fromField}));
     ASSERT_NO_FATAL_FAILURE(type("G1"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
     ASSERT_NO_FATAL_FAILURE(type("90"));
