@@ -77,6 +77,12 @@ int sy(int v)
     return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleY(v) : v;
 }
 
+int sx(int v)
+{
+    CKVBaseApp* app = KVGetApp();
+    return app && app->GetHiDpi() ? app->GetHiDpi()->ScaleX(v) : v;
+}
+
 double Evaluate(const CString& text)
 {
     if (text.IsEmpty())
@@ -172,7 +178,7 @@ BOOL CFindDlg::OnInitDialog()
     return TRUE;
 }
 
-void CFindDlg::MoveControlBy(CWnd* control, int dx, int dy)
+void CFindDlg::MoveControlBy(CWnd* control, int dx, int dy, int dw)
 {
     if (!control || !control->m_hWnd)
         return;
@@ -180,8 +186,48 @@ void CFindDlg::MoveControlBy(CWnd* control, int dx, int dy)
     control->GetWindowRect(&r);
     if (CWnd* parent = control->GetParent())
         parent->ScreenToClient(&r);
-    control->MoveWindow(r.left + dx, r.top + dy, r.Width(), r.Height());
+    control->MoveWindow(r.left + dx, r.top + dy, r.Width() + dw, r.Height());
     control->Invalidate();
+}
+
+void CFindDlg::SpreadToWidth()
+{
+    CWnd* anchor = GetDlgItem(IDC_FIND_FIRST_IDS);
+    if (!anchor)
+        return;
+    CRect client, at;
+    GetClientRect(&client);
+    anchor->GetWindowRect(&at);
+    ScreenToClient(&at);
+    // The page's first text spans the layout from margin to margin.
+    const int designRight = at.right + at.left;
+    const int extra = client.Width() - designRight;
+    if (extra <= 0)
+        return;
+    const int half = extra / 2;
+    for (int id : {2809, int{IDC_FIND_MIN1}, int{IDC_FIND_MIN2}, int{IDC_FIND_MINZ}})
+        MoveControlBy(GetDlgItem(id), 0, 0, half);
+    for (int id : {905, int{IDC_FIND_MAX1}, int{IDC_FIND_MAX2}, int{IDC_FIND_MAXZ}})
+        MoveControlBy(GetDlgItem(id), half, 0, extra - half);
+    const int margin = sx(4);
+    for (const int* page : {kPageIds, kPageCode, kPageCoords}) {
+        const size_t count = page == kPageIds ? std::size(kPageIds)
+                             : page == kPageCode ? std::size(kPageCode)
+                                                 : std::size(kPageCoords);
+        for (size_t k = 0; k < count; ++k) {
+            const int id = page[k];
+            if (page == kPageCoords && id != IDC_FIND_FIRST_COORDS)
+                continue;  // the columns above
+            CWnd* w = GetDlgItem(id);
+            if (!w || !w->m_hWnd)
+                continue;
+            CRect r;
+            w->GetWindowRect(&r);
+            ScreenToClient(&r);
+            if (r.right >= at.right - margin)
+                MoveControlBy(w, 0, 0, extra);
+        }
+    }
 }
 
 void CFindDlg::ShowPage()
@@ -222,6 +268,7 @@ void CFindDlg::ShowPage()
             for (size_t k = 0; k < page.count; ++k)
                 MoveControlBy(GetDlgItem(page.ids[k]), at.left - from.left, at.top - from.top);
         }
+        SpreadToWidth();
     }
     auto show = [&](const int* ids, size_t count, bool on) {
         for (size_t k = 0; k < count; ++k)

@@ -70,7 +70,12 @@ public:
     // scale factor applied); a radius below 0.001 sets errorFlag and error.
     int IsWithinDistance(const Pnt* ref, const Pnt* pnt, double radius, int* errorFlag, CString& error) const;
     // Moves a child control by dx, dy (dialog pixels), keeping its size.
-    static void MoveControlBy(CWnd* control, int dx, int dy);
+    // Moves a control by dx, dy pixels and widens it by dw.
+    static void MoveControlBy(CWnd* control, int dx, int dy, int dw = 0);
+    // On a screen wider than the layout's design the fields and texts that
+    // reach the layout's right margin keep that margin at the dialog's
+    // right edge; the minimum and maximum columns share the extra width.
+    void SpreadToWidth();
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -635,12 +635,17 @@ void CGeoCalcSelectDlg::OnSystem1()
 {
     m_system1 = SelectedText(this, IDC_SYSTEMS1);
     Describe(1);
+    // A system chosen among those found shows its own group.
+    if (CGPSPosition* service = ConversionService())
+        ShowSystemGroup(*service, GetDlgItem(IDC_GROUP1), m_system1);
 }
 
 void CGeoCalcSelectDlg::OnSystem2()
 {
     m_system2 = SelectedText(this, IDC_SYSTEMS2);
     Describe(2);
+    if (CGPSPosition* service = ConversionService())
+        ShowSystemGroup(*service, GetDlgItem(IDC_GROUP2), m_system2);
 }
 
 void CGeoCalcSelectDlg::OnGeoid1() { m_geoid1 = SelectedText(this, IDC_GEOIDS1); }

@@ -598,10 +598,14 @@ void CGeocsDetailsDlg::FillSection(Section which, int)
     InsertFieldItems(section, projection ? m_projectionFields : m_datumFields);
 }
 
+// After a new projection or technique the tree is built anew; the row of
+// the choice keeps the focus, so that keys go on from it to its parameters.
 LRESULT CGeocsDetailsDlg::OnProjectionChanged(WPARAM, LPARAM)
 {
     SetProjection(m_projection);
     InsertTree();
+    if (m_projectionChoice)
+        m_tree.EnsureVisible(m_projectionChoice);
     return 0;
 }
 
@@ -609,6 +613,8 @@ LRESULT CGeocsDetailsDlg::OnDatumTechniqueChanged(WPARAM, LPARAM)
 {
     SetDatumTechnique(m_datumTechnique);
     InsertTree();
+    if (m_datumChoice)
+        m_tree.EnsureVisible(m_datumChoice);
     return 0;
 }
 

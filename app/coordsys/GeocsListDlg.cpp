@@ -406,7 +406,9 @@ void CGeoPredefDlg::OnGroupChanged()
 
 void CGeoPredefDlg::OnSystemChanged()
 {
-    // The list stays as it is (a group, or what was found); only the
-    // description follows the choice.
+    // The list stays as it is (a group, or what was found); the description
+    // and the group shown follow the choice.
     TakeSystem();
+    if (CGPSPosition* service = Service())
+        ShowSystemGroup(*service, GetDlgItem(IDC_GROUPS), m_key);
 }

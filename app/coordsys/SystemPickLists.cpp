@@ -26,13 +26,36 @@ int ListFoundSystems(CGPSPosition& service, CWnd* groups, CWnd* systems, const C
     CString text = typed;
     if (text.Trim().IsEmpty())
         return -1;
-    // What is found comes from every group: no group is shown chosen.
-    if (auto* groupCombo = dynamic_cast<CComboBox*>(groups))
-        groupCombo->SetCurSel(-1);
     CComboPickList list(systems);
     const int found = service.FindSystems(list, text, key, leaveOut, leaveOutLL);
     auto* systemCombo = dynamic_cast<CComboBox*>(systems);
     if (systemCombo && systemCombo->GetCurSel() < 0 && systemCombo->GetCount() > 0)
         systemCombo->SetCurSel(0);
+    // What is found comes from every group: the group shown is the chosen
+    // system's own.
+    CString chosen;
+    if (systemCombo && systemCombo->GetCurSel() >= 0)
+        systemCombo->GetLBText(systemCombo->GetCurSel(), chosen);
+    ShowSystemGroup(service, groups, chosen);
     return found;
+}
+
+void ShowSystemGroup(CGPSPosition& service, CWnd* groups, const CString& key)
+{
+    auto* groupCombo = dynamic_cast<CComboBox*>(groups);
+    if (!groupCombo)
+        return;
+    CString description;
+    if (key.IsEmpty() || service.GetKeyGroup(key, &description, 0) != 1) {
+        groupCombo->SetCurSel(-1);
+        return;
+    }
+    int shown = -1;
+    for (int i = 0; i < groupCombo->GetCount() && shown < 0; ++i) {
+        CString text;
+        groupCombo->GetLBText(i, text);
+        if (text == description)
+            shown = i;
+    }
+    groupCombo->SetCurSel(shown);
 }

@@ -22,8 +22,14 @@ private:
 };
 
 // Lists in `systems` the systems of every group whose key or description
-// holds every word typed (CGPSPosition::FindSystems), none of the groups
-// shown chosen, key chosen when found, else the first found: the number
-// found. -1 when nothing is typed: the caller lists a group again.
+// holds every word typed (CGPSPosition::FindSystems), key chosen when found,
+// else the first found, and shows the chosen system's group in `groups`:
+// the number found. -1 when nothing is typed: the caller lists a group
+// again.
 int ListFoundSystems(CGPSPosition& service, CWnd* groups, CWnd* systems, const CString& typed, const CString& key,
                      const std::vector<CString>* leaveOut, int leaveOutLL);
+
+// Shows in `groups` the group that the system `key` belongs to (no group
+// chosen when it is in none that the list offers); the list of systems is
+// left as it is.
+void ShowSystemGroup(CGPSPosition& service, CWnd* groups, const CString& key);

@@ -293,6 +293,8 @@ void CDlgStart::FillList()
     m_list.SetFixedColumnCount(0);
     m_list.SetItemText(0, 0, CLoadStr(IDS_COL_NAME));
     m_list.SetItemText(0, 1, CLoadStr(IDS_COL_DATE));
+    // Emptied, the list has lost its column widths too.
+    SizeColumns();
     m_selectedProject.Empty();
 
     CKestrovaApp* app = the_app();
@@ -516,6 +518,20 @@ void CDlgStart::OnPaint()
     CPaintDC dc(this);
 }
 
+void CDlgStart::SizeColumns()
+{
+    if (!m_hWnd || !m_list.m_hWnd || m_list.GetColumnCount() < 2)
+        return;
+    CKestrovaApp* app = the_app();
+    CHiDpi* dpi = app ? app->GetHiDpi() : nullptr;
+    CRect rect;
+    GetClientRect(&rect);
+    LayoutFrame(rect);
+    const int nameWidth = static_cast<int>(rect.Width() * 0.55);
+    m_list.SetColumnWidth(0, nameWidth);
+    m_list.SetColumnWidth(1, rect.Width() - (dpi ? dpi->ScaleX(2) : 2) - nameWidth - 2);
+}
+
 void CDlgStart::LayoutControls()
 {
     CKestrovaApp* app = the_app();
@@ -538,9 +554,7 @@ void CDlgStart::LayoutControls()
     const int listTop = rect.top + buttonHeight + 1;
     if (m_list.m_hWnd) {
         m_list.MoveWindow(rect.left + 1, listTop, rect.Width() - sx(2), std::min<int>(rect.bottom, y) - listTop);
-        const int nameWidth = static_cast<int>(rect.Width() * 0.55);
-        m_list.SetColumnWidth(0, nameWidth);
-        m_list.SetColumnWidth(1, rect.Width() - sx(2) - nameWidth - 2);
+        SizeColumns();
     }
 
     // OK, new, delete and Cancel share the bottom row.

@@ -94,6 +94,9 @@ private:
     void EndWithChoice(int result);
     // Ends with result on the project name in the data folder.
     void EndWithProject(const CString& name, int result);
+    // The project column takes the larger share of the list's width, the
+    // date the rest; set again whenever the list is filled anew.
+    void SizeColumns();
     void LayoutControls();
 
     CBtn m_deleteButton;

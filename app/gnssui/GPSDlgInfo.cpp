@@ -1,5 +1,7 @@
 #include "app/gnssui/GPSDlgInfo.h"
 
+#include <algorithm>
+
 #include "app/core/KestrovaApp.h"
 #include "core/timeapi.h"
 #include "app/gnss/G2.h"
@@ -28,7 +30,7 @@ BOOL CGPSDlgInfo::OnInitDialog()
     CXGDialog::OnInitDialog();
     gnssui::SetupInfoGrid(m_grid);
     m_grid.SetColumnWidth(0, gnssui::ScalePx(120));
-    m_grid.SetColumnWidth(1, gnssui::ScalePx(400));
+    m_grid.SetColumnWidth(1, gnssui::ScalePx(5));
     UpdateGrid();
     return TRUE;
 }
@@ -54,6 +56,11 @@ void CGPSDlgInfo::UpdateGrid()
         gnssui::AddInfoRows(m_grid, rows);
     for (size_t r = 0; r < rows.size(); ++r)
         gnssui::SetInfoValue(m_grid, static_cast<int>(r), rows[r].value, 0, 0, 0);
+    // The values take the room the labels leave: a bar shows only for a
+    // value wider than the screen has.
+    m_grid.AutoSizeColumns();
+    m_grid.SetColumnWidth(0, std::max(m_grid.GetColumnWidth(0), gnssui::ScalePx(120)));
+    m_grid.ExpandLastColumn();
     if (m_firstFill)
         m_grid.Invalidate();
     m_firstFill = 0;

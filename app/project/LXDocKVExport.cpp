@@ -28,6 +28,21 @@
 namespace {
 
 constexpr UINT IDS_EXPORT_TITLE = 27917;
+// What each step of the export writes, in its order.
+enum : UINT {
+    IDS_PART_UNITS = 27933,
+    IDS_PART_PROJECT,
+    IDS_PART_APPLICATION,
+    IDS_PART_POINTS,
+    IDS_PART_ACTIVE_POINTS,
+    IDS_PART_ALIGNMENTS,
+    IDS_PART_GRADE_MODELS,
+    IDS_PART_PARCELS,
+    IDS_PART_SURFACES,
+    IDS_PART_SURVEY,
+    IDS_PART_LINEWORK,
+    IDS_PART_SURVEY_RECORDS,
+};
 constexpr UINT IDS_LANDXML_PROMPT_TITLE = 27927;
 constexpr UINT IDS_LANDXML_NO_FILE = 27928;
 constexpr UINT IDS_LANDXML_NOT_WRITTEN = 27929;
@@ -58,6 +73,7 @@ public:
         if (app && app->m_pMainWnd) {
             m_window = new CProgressWnd(app->m_pMainWnd, CString(CLoadStr(IDS_EXPORT_TITLE)), FALSE, TRUE);
             m_window->SetRange(0, 14, 1);
+            m_window->SetText(CString(CLoadStr(IDS_PART_UNITS)));
             m_window->StepIt();
             m_window->PeekAndPump(FALSE);
             out.SetGoOn([this] { return m_window && m_window->KeepAlive() != FALSE; });
@@ -67,9 +83,12 @@ public:
     ~ExportProgress() { Close(); }
     ExportProgress(const ExportProgress&) = delete;
     ExportProgress& operator=(const ExportProgress&) = delete;
-    void Step()
+    // One part written; the text line names the next one (0: none).
+    void Step(UINT next = 0)
     {
         if (m_window) {
+            if (next)
+                m_window->SetText(CString(CLoadStr(next)));
             m_window->StepIt();
             m_window->KeepAlive();
         }
@@ -164,40 +183,40 @@ void LXDocKV::toXml(FStream& out)
         out.write(CString::FromUtf8(m_fileCoordinateSystemContent.c_str()).GetString());
         out.write(L"</CoordinateSystem>");
     }
-    progress.Step();
+    progress.Step(IDS_PART_PROJECT);
     if (incProject())
         project().toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_APPLICATION);
     if (incApplication())
         application().toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_POINTS);
     if (incCgPoints())
         m_pointGroups->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_ACTIVE_POINTS);
     if (incActiveCgPoints() && m_activePoints)
         m_activePoints->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_ALIGNMENTS);
     if (incAlignments())
         m_alignmentGroups->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_GRADE_MODELS);
     if (incGradeModels())
         m_gradeModels->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_PARCELS);
     if (incParcels())
         m_parcels->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_SURFACES);
     // Plan features write nothing of their own.
-    progress.Step();
+    progress.Step(IDS_PART_SURFACES);
     if (incSurfaces())
         m_surfaceGroups->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_SURVEY);
     const bool survey = m_pelSurvey && m_pelSurvey->HasScans();
     if (survey)
         m_pelSurvey->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_LINEWORK);
     if (incFigures())
         m_figures->toXml(out);
-    progress.Step();
+    progress.Step(IDS_PART_SURVEY_RECORDS);
     if (survey)
         writePelXML(out);
     progress.Step();

@@ -114,6 +114,18 @@ void CT2DialogBar::OnMeasure()
         release();
         return;
     }
+    // Measuring is off: without a setup the surveyor is told that one is
+    // needed and offered it, with one the modes to measure in are offered.
+    if (m_currentMode == 36) {
+        release();
+        if (!t2->IsStationOriented()) {
+            if (CSetupManager* setup = app->GetSetupManager())
+                setup->EnsureStationSetup(0);
+        } else {
+            ShowModeMenu();
+        }
+        return;
+    }
     // An instrument that cannot be told from another of its model is
     // confirmed before anything is sent to it for this measurement.
     if (!t2->ConfirmInstrument()) {
@@ -546,10 +558,10 @@ void CT2DialogBar::OnUpdateMeasure(CCmdUI* pCmdUI)
         case 18:
         case 19:
         case 28: ready = true; break;
-        case 36: ready = false; break;
         case 4: ready = ResectionBar() && ResectionBar()->HasSelectedPoint(); break;
-        // Without a station setup the button stays at hand so that a tap
-        // says why it cannot measure (OnMeasure) instead of doing nothing.
+        // Without a station setup, or with measuring off (36), the button
+        // stays at hand so that a tap says why it cannot measure and offers
+        // what it needs (OnMeasure) instead of doing nothing.
         default: ready = true; break;
         }
     }

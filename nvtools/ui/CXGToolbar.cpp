@@ -84,6 +84,22 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* pMsg) {
                 next->SetFocus();
             }
         }
+    } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB) {
+        // A bar is no dialog, so nothing else moves on at Tab: it moves as
+        // in a dialog, and leaving a field by Tab reads it as Enter and a
+        // tap elsewhere do (its lose-focus handler).
+        const HWND focus = ::GetFocus();
+        const LRESULT code =
+            focus ? ::SendMessage(focus, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(pMsg)) : 0;
+        if (focus && ::IsChild(m_hWnd, focus) && !(code & (DLGC_WANTTAB | DLGC_WANTMESSAGE))) {
+            if (CWnd* next = GetNextDlgTabItem(CWnd::GetFocus(), GetKeyState(VK_SHIFT) < 0 ? TRUE : FALSE)) {
+                next->SetFocus();
+                if (next->m_hWnd && ::GetFocus() == next->m_hWnd &&
+                    (next->SendMessage(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+                    next->SendMessage(EM_SETSEL, 0, -1);
+            }
+            return TRUE;
+        }
     } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKEWPARAM(m_nEscapeCmd, 0), 0);
     } else if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_RETURN) {

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 #include "draw/Canvas.h"
 #include "draw/GdiObject.h"
@@ -42,6 +47,34 @@ std::string utf8_of(const std::wstring& text) {
         }
     }
     return out;
+}
+
+// Whether the face `family` (bold or not) draws the character: a face
+// without its glyph would show an empty box, which tells nothing of what
+// was typed. Asked per character and kept for the process.
+bool face_draws(cairo_t* cr, const char* family, bool bold, uint32_t c) {
+    if (c < 0x80) return true;
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, bool, uint32_t>, bool> known;
+    const auto key = std::make_tuple(std::string(family), bold, c);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = known.find(key); it != known.end()) return it->second;
+    }
+    const std::string utf8 = utf8_of(std::wstring(1, static_cast<wchar_t>(c)));
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    bool draws = false;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+        draws = count > 0;
+        for (int i = 0; i < count; ++i) draws = draws && glyphs[i].index != 0;
+    }
+    cairo_glyph_free(glyphs);
+    std::lock_guard<std::mutex> hold(lock);
+    known.emplace(key, draws);
+    return draws;
 }
 
 class CairoCanvas : public Canvas {
@@ -180,7 +213,7 @@ public:
         }
         select_font(font);
         set_colour(m_cr, color);
-        const std::string utf8 = utf8_of(text);
+        const std::string utf8 = utf8_of(shown(text, font));
         cairo_move_to(m_cr, x, y + tm.tmAscent);
         cairo_show_text(m_cr, utf8.c_str());
         const double line = std::max(1.0, std::round(tm.tmHeight / 16.0));
@@ -225,7 +258,7 @@ public:
     int text_width(const std::wstring& text, const LOGFONT& font) override {
         if (text.empty()) return 0;
         select_font(font);
-        const std::string utf8 = utf8_of(text);
+        const std::string utf8 = utf8_of(shown(text, font));
         cairo_text_extents_t te;
         cairo_text_extents(m_cr, utf8.c_str(), &te);
         return static_cast<int>(std::lround(te.x_advance));
@@ -378,6 +411,30 @@ private:
         set_colour(m_cr, pen.color);
         cairo_stroke(m_cr);
         cairo_set_dash(m_cr, nullptr, 0, 0);
+    }
+
+    // The text as the selected font can draw it: a character it has no
+    // glyph for (a full-width digit, a letter of a script it lacks) is named
+    // by its code, "[U+FF11]", so that a message quoting what was typed
+    // says what it was.
+    std::wstring shown(const std::wstring& text, const LOGFONT& font) {
+        const char* family = face_family(font);
+        const bool bold = font.lfWeight >= FW_SEMIBOLD;
+        size_t i = 0;
+        while (i < text.size() && face_draws(m_cr, family, bold, static_cast<uint32_t>(text[i]))) ++i;
+        if (i == text.size()) return text;
+        std::wstring out = text.substr(0, i);
+        for (; i < text.size(); ++i) {
+            const uint32_t c = static_cast<uint32_t>(text[i]);
+            if (face_draws(m_cr, family, bold, c)) {
+                out += text[i];
+                continue;
+            }
+            wchar_t code[16];
+            std::swprintf(code, 16, L"[U+%04X]", static_cast<unsigned>(c));
+            out += code;
+        }
+        return out;
     }
 
     void select_font(const LOGFONT& font) {

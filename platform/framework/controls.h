@@ -82,6 +82,9 @@ public:
     BOOL GetDroppedState() const;
     // Screen pixels.
     void GetDroppedControlRect(LPRECT lprect) const;
+    // The screen pixels of an item's row in the open list, scrolled into
+    // view as a finger would; FALSE while the list is closed.
+    BOOL GetDroppedItemRect(int nIndex, LPRECT lprect) const;
     int SetDroppedWidth(UINT nWidth);
     int GetDroppedWidth() const;
     int SetItemHeight(int nIndex, UINT cyItemHeight);

@@ -1,6 +1,8 @@
 #include "framework/controls.h"
 #include <algorithm>
 
+#include "framework/window_internal.h"
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -124,6 +126,16 @@ int CComboBox::SelectString(int after, LPCTSTR s) {
 void CComboBox::ShowDropDown(BOOL b) { SendMessage(CB_SHOWDROPDOWN, b); }
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
 void CComboBox::GetDroppedControlRect(LPRECT r) const { SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(r)); }
+BOOL CComboBox::GetDroppedItemRect(int i, LPRECT r) const {
+    const HWND drop = kv::ui::detail::combo_drop_window(m_hWnd);
+    RECT row{};
+    if (!r || !drop || !kv::ui::detail::combo_drop_row(m_hWnd, i, &row)) return FALSE;
+    POINT a{row.left, row.top}, b{row.right, row.bottom};
+    ::ClientToScreen(drop, &a);
+    ::ClientToScreen(drop, &b);
+    *r = RECT{a.x, a.y, b.x, b.y};
+    return TRUE;
+}
 int CComboBox::SetDroppedWidth(UINT w) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, w)); }
 int CComboBox::GetDroppedWidth() const { return static_cast<int>(SendMessage(CB_GETDROPPEDWIDTH)); }
 int CComboBox::SetItemHeight(int i, UINT h) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(i), h)); }

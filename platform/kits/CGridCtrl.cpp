@@ -19,6 +19,8 @@
 
 namespace {
 constexpr UINT kEditorId = 1002;
+constexpr UINT kChooserId = 1003;
+const UINT g_retireChooser = RegisterWindowMessage(L"GridRetireChooser");
 constexpr int kDragSlop = 8;    // pixels a press may move and still be a tap
 constexpr int kBox = 20;        // check box side, pixels
 constexpr int kSortMarkRoom = 18;  // pixels a heading gives its sort mark
@@ -93,6 +95,7 @@ BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
     ON_WM_GETDLGCODE()
     ON_WM_SIZE()
     ON_WM_DESTROY()
+    ON_REGISTERED_MESSAGE(g_retireChooser, OnRetireChooser)
 END_MESSAGE_MAP()
 
 BOOL CGridCtrl::RegisterWindowClass() {
@@ -114,6 +117,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols) {
 
 CGridCtrl::~CGridCtrl() {
     if (m_hWnd) DestroyWindow();
+    m_retired.clear();
 }
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle) {
@@ -123,6 +127,7 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwSty
 
 void CGridCtrl::OnDestroy() {
     m_hEditor = nullptr;
+    CancelDrop();
     CWnd::OnDestroy();
 }
 
@@ -140,7 +145,7 @@ BOOL CGridCtrl::SetRowCount(int nRows) {
     if ((m_SelRange.IsValid() && m_SelRange.GetMaxRow() >= nRows) || (!m_selectedRows.empty() && m_selectedRows.back() >= nRows))
         ResetSelectedRange();
     if (m_idCurrentCell.row >= nRows) m_idCurrentCell = CCellID();
-    if (m_idDropped.row >= nRows) m_idDropped = CCellID();
+    if (m_idDropped.row >= nRows) CancelDrop();
     ClampScroll();
     Refresh();
     return TRUE;
@@ -202,7 +207,7 @@ BOOL CGridCtrl::DeleteRow(int nRow) {
     if ((m_SelRange.IsValid() && nRow <= m_SelRange.GetMaxRow()) || (!m_selectedRows.empty() && nRow <= m_selectedRows.back()))
         ResetSelectedRange();
     if (m_idCurrentCell.row >= m_nRows) m_idCurrentCell = CCellID();
-    m_idDropped = CCellID();
+    CancelDrop();
     ClampScroll();
     Refresh();
     return TRUE;
@@ -216,7 +221,8 @@ BOOL CGridCtrl::DeleteAllItems() {
     m_colWidths.clear();
     m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
     m_nTopRow = m_nLeftCol = 0;
-    m_idCurrentCell = m_idDropped = CCellID();
+    m_idCurrentCell = CCellID();
+    CancelDrop();
     ResetSelectedRange();
     Refresh();
     return TRUE;
@@ -384,6 +390,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_hEditor) SetFocus();
             EndEditor();
         }
+        CancelDrop();
         OnScroll(message == WM_VSCROLL, wParam);
         return 0;
     case WM_NCDESTROY:
@@ -537,7 +544,7 @@ CGridCell* CGridCtrl::SetCellType(int nRow, int nCol, GridCellKind kind) {
     cell->m_lParam = old->m_lParam;
     cell->m_nMargin = old->m_nMargin;
     cell->m_nEditExMode = old->m_nEditExMode;
-    if (m_idDropped == CCellID(nRow, nCol)) m_idDropped = CCellID();
+    if (m_idDropped == CCellID(nRow, nCol)) CancelDrop();
     auto& slot = m_cells[static_cast<size_t>(nRow)][static_cast<size_t>(nCol)];
     slot = std::move(cell);
     RedrawCell(nRow, nCol);
@@ -956,23 +963,97 @@ void CGridCtrl::OnLButtonDblClk(UINT, CPoint point) {
     SendGridNotify(NM_DBLCLK, cell.row, cell.col);
 }
 
+BOOL CGridCtrl::OpenDrop(int nRow, int nCol) {
+    auto* combo = dynamic_cast<CGridCellCombo*>(StoredCell(nRow, nCol));
+    if (!m_hWnd || !combo || !IsCellEditable(nRow, nCol) || combo->GetOptions().empty()) return FALSE;
+    CancelDrop();
+    EnsureVisible(nRow, nCol);
+    CRect cell;
+    if (!GetCellRect(nRow, nCol, &cell)) return FALSE;
+    // The height given is the list's whole height: the list opens below the
+    // cell where it fits on the screen, else above it, shortened to the room
+    // there with a bar to reach every line.
+    const auto& options = combo->GetOptions();
+    const int lines = static_cast<int>(options.size());
+    auto chooser = std::make_unique<CComboBox>();
+    const CRect field(cell.left, cell.top, cell.right, cell.bottom + lines * m_nRowHeight + 4);
+    if (!chooser->Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, field, this, kChooserId)) return FALSE;
+    chooser->SetItemHeight(0, static_cast<UINT>(m_nRowHeight));
+    const CString current = GetItemText(nRow, nCol);
+    for (int i = 0; i < lines; ++i) {
+        chooser->AddString(options[static_cast<size_t>(i)]);
+        if (options[static_cast<size_t>(i)] == current) chooser->SetCurSel(i);
+    }
+    m_chooser = std::move(chooser);
+    m_idDropped = CCellID(nRow, nCol);
+    m_chooser->SetFocus();
+    if (m_chooser && m_chooser->m_hWnd) m_chooser->ShowDropDown(TRUE);
+    return m_chooser != nullptr;
+}
+
+void CGridCtrl::CancelDrop() {
+    m_nChosen = -1;
+    CloseDrop();
+}
+
 void CGridCtrl::CloseDrop() {
+    const CCellID dropped = m_idDropped;
+    const int chosen = m_nChosen;
     m_idDropped = CCellID();
+    m_nChosen = -1;
+    if (!m_chooser) return;
+    // The list window may be in the middle of its own messages: it is
+    // hidden now and destroyed once they have ended.
+    std::unique_ptr<CComboBox> chooser = std::move(m_chooser);
+    const bool hadFocus = chooser->m_hWnd && ::GetFocus() == chooser->m_hWnd;
+    if (chooser->m_hWnd) chooser->ShowWindow(SW_HIDE);
+    m_retired.push_back(std::move(chooser));
+    if (!m_hWnd) return;
+    PostMessage(g_retireChooser);
+    if (hadFocus) SetFocus();
     Invalidate(FALSE);
+    const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(dropped.row, dropped.col));
+    if (!combo || chosen < 0 || chosen >= static_cast<int>(combo->GetOptions().size())) return;
+    const CString text = combo->GetOptions()[static_cast<size_t>(chosen)];
+    if (text != GetItemText(dropped.row, dropped.col)) {
+        SetItemText(dropped.row, dropped.col, text);
+        if (CGridCell* c = StoredCell(dropped.row, dropped.col)) c->m_nState |= GVIS_MODIFIED;
+    }
+    SendDispNotify(GVN_ENDLABELEDIT, dropped.row, dropped.col, text, 0);
+}
+
+LRESULT CGridCtrl::OnRetireChooser(WPARAM, LPARAM) {
+    m_retired.clear();
+    return 0;
+}
+
+BOOL CGridCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (m_chooser && m_chooser->m_hWnd && reinterpret_cast<HWND>(lParam) == m_chooser->m_hWnd) {
+        switch (HIWORD(wParam)) {
+        case CBN_SELENDOK:
+            m_nChosen = m_chooser->GetCurSel();
+            break;
+        case CBN_CLOSEUP:
+        case CBN_KILLFOCUS:
+            CloseDrop();
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+CCellID CGridCtrl::GetDroppedCell() const {
+    return m_chooser && m_chooser->m_hWnd && m_chooser->GetDroppedState() ? m_idDropped : CCellID();
 }
 
 CRect CGridCtrl::GetDropLineRect(int nLine) const {
-    const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(m_idDropped.row, m_idDropped.col));
-    CRect cell;
-    if (!combo || nLine < 0 || nLine >= static_cast<int>(combo->GetOptions().size()) ||
-        !GetCellRect(m_idDropped.row, m_idDropped.col, &cell))
-        return CRect(0, 0, 0, 0);
-    CRect rc;
-    GetClientRect(&rc);
-    const int n = static_cast<int>(combo->GetOptions().size());
-    int top = cell.bottom;
-    if (top + n * m_nRowHeight > rc.bottom && cell.top - n * m_nRowHeight >= 0) top = cell.top - n * m_nRowHeight;
-    return CRect(cell.left, top + nLine * m_nRowHeight, cell.right, top + (nLine + 1) * m_nRowHeight);
+    CRect r(0, 0, 0, 0);
+    if (!GetDroppedCell().IsValid() || !m_chooser->GetDroppedItemRect(nLine, &r)) return CRect(0, 0, 0, 0);
+    ScreenToClient(&r);
+    return r;
 }
 
 CRect CGridCtrl::GetCheckRect(int nRow, int nCol) const {
@@ -983,25 +1064,6 @@ CRect CGridCtrl::GetCheckRect(int nRow, int nCol) const {
 }
 
 void CGridCtrl::Tap(CPoint point) {
-    if (m_idDropped.IsValid()) {
-        const CCellID dropped = m_idDropped;
-        const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(dropped.row, dropped.col));
-        const int n = combo ? static_cast<int>(combo->GetOptions().size()) : 0;
-        for (int i = 0; i < n; ++i) {
-            if (GetDropLineRect(i).PtInRect(point)) {
-                const CString text = combo->GetOptions()[static_cast<size_t>(i)];
-                CloseDrop();
-                if (text != GetItemText(dropped.row, dropped.col)) {
-                    SetItemText(dropped.row, dropped.col, text);
-                    if (CGridCell* c = StoredCell(dropped.row, dropped.col)) c->m_nState |= GVIS_MODIFIED;
-                }
-                SendDispNotify(GVN_ENDLABELEDIT, dropped.row, dropped.col, text, 0);
-                return;
-            }
-        }
-        CloseDrop();
-        return;
-    }
     const CCellID cell = GetCellFromPt(point);
     if (!cell.IsValid()) return;
     if (cell.row < m_nFixedRows) {
@@ -1040,10 +1102,7 @@ void CGridCtrl::Tap(CPoint point) {
         return;
     }
     if (stored && stored->IsCombo()) {
-        if (IsCellEditable(cell.row, cell.col) && !static_cast<CGridCellCombo*>(stored)->GetOptions().empty()) {
-            m_idDropped = cell;
-            Invalidate(FALSE);
-        }
+        OpenDrop(cell.row, cell.col);
         return;
     }
     if (wasFocus) EditCell(cell.row, cell.col, 1);
@@ -1082,8 +1141,22 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT, UINT) {
         next.row = m_nRows - 1;
         break;
     case VK_RETURN:
-        EditCell(next.row, next.col, VK_RETURN);
+    case VK_SPACE:
+    case VK_F1 + 3: {  // F4
+        // A list opens and a box is ticked from the keys too.
+        CGridCell* stored = StoredCell(next.row, next.col);
+        if (stored && stored->IsCombo()) {
+            OpenDrop(next.row, next.col);
+        } else if (stored && stored->IsCheck() && IsCellEditable(next.row, next.col)) {
+            auto* check = static_cast<CGridCellCheck*>(stored);
+            check->SetCheck(!check->GetCheck());
+            check->m_nState |= GVIS_MODIFIED;
+            RedrawCell(next.row, next.col);
+        } else if (nChar == VK_RETURN) {
+            EditCell(next.row, next.col, VK_RETURN);
+        }
         return;
+    }
     default:
         return;
     }
@@ -1144,7 +1217,7 @@ void CGridCtrl::EndEditor() {
         ::DestroyWindow(h);
     }
     m_hEditor = nullptr;
-    m_idDropped = CCellID();
+    CancelDrop();
 }
 
 BOOL CGridCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -1310,24 +1383,5 @@ void CGridCtrl::OnPaint() {
 
     kv::ui::ctl::paint_bars(m_hWnd, dc);
 
-    if (const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(m_idDropped.row, m_idDropped.col))) {
-        const int n = static_cast<int>(combo->GetOptions().size());
-        const CString current = GetItemText(m_idDropped.row, m_idDropped.col);
-        for (int i = 0; i < n; ++i) {
-            const CRect r = GetDropLineRect(i);
-            const bool cur = combo->GetOptions()[static_cast<size_t>(i)] == current;
-            dc.FillSolidRect(&r, cur ? hi : window);
-            dc.SetTextColor(cur ? hiText : text);
-            CRect t = r;
-            t.DeflateRect(4, 0);
-            dc.DrawText(combo->GetOptions()[static_cast<size_t>(i)], &t,
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        }
-        if (n > 0) {
-            CRect all = GetDropLineRect(0);
-            all.bottom = GetDropLineRect(n - 1).bottom;
-            dc.Draw3dRect(&all, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
-        }
-    }
     dc.SelectObject(oldPen);
 }

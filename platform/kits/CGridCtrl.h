@@ -12,6 +12,7 @@
 #include "draw/Image.h"
 #include "framework/CWnd.h"
 #include "framework/commonctrls.h"
+#include "framework/controls.h"
 #include "kits/GridDefs.h"
 
 #define GRIDCTRL_CLASSNAME L"MFCGridCtrl"
@@ -273,9 +274,13 @@ public:
     // the key that started it).
     BOOL EditCell(int nRow, int nCol, UINT nChar = 1);
     BOOL IsEditing() const { return m_hEditor != nullptr; }
-    // The open combo cell (invalid when none) and its lines, client pixels.
-    CCellID GetDroppedCell() const { return m_idDropped; }
+    // The open combo cell (invalid when none), and the rectangle of a line of
+    // its list in the grid's client pixels (the list is a window of its own
+    // that may lie outside the grid; the line is scrolled into view first).
+    CCellID GetDroppedCell() const;
     CRect GetDropLineRect(int nLine) const;
+    // Opens a combo cell's list, as a tap on the cell does.
+    BOOL OpenDrop(int nRow, int nCol);
     // The check box's place in a check cell, client pixels.
     CRect GetCheckRect(int nRow, int nCol) const;
 
@@ -302,15 +307,20 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg LRESULT OnRetireChooser(WPARAM, LPARAM);
 
     void Tap(CPoint point);
+    // Closes the open list; the line chosen in it, if any, is taken.
+    void CloseDrop();
+    // Closes it taking nothing.
+    void CancelDrop();
     void ClickHeader(int nCol);
     void SendGridNotify(UINT code, int nRow, int nCol);
     void SendDispNotify(UINT code, int nRow, int nCol, const CString& text, LPARAM lParam);
     // Fills item (row and column set) from the stored cell or the callback.
     void FetchItem(GV_ITEM& item) const;
     CGridCell* StoredCell(int nRow, int nCol) const;
-    void CloseDrop();
     int DataAreaHeight() const;
     int FixedHeight() const;
     int FixedWidth() const;
@@ -354,7 +364,13 @@ protected:
     int m_selectedRowsFrom = 0;                       // their first selected column
     CCellID m_idCurrentCell;
     CCellID m_idSelAnchor;
+    // The open combo cell's list: a drop-down list over the cell, which
+    // places its list on the screen where there is room for it.
     CCellID m_idDropped;
+    std::unique_ptr<CComboBox> m_chooser;
+    int m_nChosen = -1;
+    // Closed lists, destroyed once their own messages have ended.
+    std::vector<std::unique_ptr<CComboBox>> m_retired;
     CCellID m_idEditing;
     HWND m_hEditor = nullptr;
     int m_nTopRow = 0;   // first data row shown

@@ -18,7 +18,9 @@
 
 namespace {
 const UINT g_updateMessage = RegisterWindowMessage(OT_UPDATE_MESSAGE);
+const UINT g_retireMessage = RegisterWindowMessage(L"OptionTreeRetireChooser");
 constexpr UINT kEditorId = 1001;
+constexpr UINT kChooserId = 1002;
 constexpr int kDragSlop = 8;  // pixels a press may move and still be a tap
 constexpr int kBox = 22;      // check box side, pixels
 
@@ -176,7 +178,11 @@ BEGIN_MESSAGE_MAP(COptionTree, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_SIZE()
     ON_WM_DESTROY()
+    ON_WM_SETFOCUS()
+    ON_WM_KEYDOWN()
+    ON_WM_GETDLGCODE()
     ON_REGISTERED_MESSAGE(g_updateMessage, OnUpdateMessage)
+    ON_REGISTERED_MESSAGE(g_retireMessage, OnRetireChooser)
 END_MESSAGE_MAP()
 
 COptionTree::COptionTree() = default;
@@ -184,12 +190,14 @@ COptionTree::COptionTree() = default;
 COptionTree::~COptionTree() {
     if (m_hWnd) DestroyWindow();
     DeleteAllItems();
+    m_retired.clear();
 }
 
 UINT COptionTree::UpdateMessage() { return g_updateMessage; }
 
 BOOL COptionTree::Create(DWORD dwStyle, const RECT& rcRect, CWnd* pParentWnd, DWORD, UINT nID) {
-    if (!CWnd::Create(nullptr, L"", dwStyle | WS_CHILD, rcRect, pParentWnd, nID)) return FALSE;
+    // A tab stop: keys move between the rows and open their values.
+    if (!CWnd::Create(nullptr, L"", dwStyle | WS_CHILD | WS_TABSTOP, rcRect, pParentWnd, nID)) return FALSE;
     Layout();
     return TRUE;
 }
@@ -224,7 +232,8 @@ void COptionTree::DeleteAllItems() {
     m_pEditing = nullptr;
     if (m_hEditor && ::IsWindow(m_hEditor)) ::DestroyWindow(m_hEditor);
     m_hEditor = nullptr;
-    m_pDropped = nullptr;
+    m_nChosen = -1;
+    CloseDrop();
     m_pFocused = nullptr;
     std::vector<COptionTreeItem*> roots;
     roots.swap(m_roots);
@@ -266,7 +275,10 @@ void COptionTree::Layout() {
         }
     };
     walk(m_roots);
-    if (m_pDropped && std::find(m_rows.begin(), m_rows.end(), m_pDropped) == m_rows.end()) m_pDropped = nullptr;
+    if (m_pDropped && std::find(m_rows.begin(), m_rows.end(), m_pDropped) == m_rows.end()) {
+        m_nChosen = -1;
+        CloseDrop();
+    }
     ScrollTo(m_nScroll);
     if (m_hWnd) Invalidate(FALSE);
 }
@@ -294,7 +306,10 @@ LRESULT COptionTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL: {
         // An open entry commits and an open list closes, as for a drag.
         if (m_hEditor) SetFocus();
-        if (m_pDropped) CloseDrop();
+        if (m_pDropped) {
+            m_nChosen = -1;
+            CloseDrop();
+        }
         const kv::ui::ctl::ScrollExtent e{ContentHeight(), m_view.Height(), m_nScroll};
         ScrollTo(kv::ui::ctl::scroll_request(m_hWnd, WM_VSCROLL, e, wParam, kRowHeight));
         return 0;
@@ -331,15 +346,15 @@ CRect COptionTree::GetValueRect(const COptionTreeItem* pItem) const {
     return r;
 }
 
+COptionTreeItemComboBox* COptionTree::GetDroppedItem() const {
+    return m_chooser && m_chooser->m_hWnd && m_chooser->GetDroppedState() ? m_pDropped : nullptr;
+}
+
 CRect COptionTree::GetDropLineRect(int nLine) const {
-    if (!m_pDropped || nLine < 0 || nLine >= m_pDropped->GetCount()) return CRect(0, 0, 0, 0);
-    const CRect v = GetValueRect(m_pDropped);
-    const CRect rc = m_view;
-    const int n = m_pDropped->GetCount();
-    // Below the row when it fits, else above it.
-    int top = v.bottom;
-    if (top + n * kRowHeight > rc.bottom && v.top - n * kRowHeight >= 0) top = v.top - n * kRowHeight;
-    return CRect(v.left, top + nLine * kRowHeight, v.right, top + (nLine + 1) * kRowHeight);
+    CRect r(0, 0, 0, 0);
+    if (!GetDroppedItem() || !m_chooser->GetDroppedItemRect(nLine, &r)) return CRect(0, 0, 0, 0);
+    ScreenToClient(&r);
+    return r;
 }
 
 void COptionTree::SetFocusedItem(COptionTreeItem* pItem) {
@@ -374,6 +389,8 @@ void COptionTree::OnSize(UINT, int, int) { Layout(); }
 void COptionTree::OnDestroy() {
     m_pEditing = nullptr;
     m_hEditor = nullptr;
+    m_nChosen = -1;
+    CloseDrop();
     CWnd::OnDestroy();
 }
 
@@ -411,27 +428,79 @@ void COptionTree::OnLButtonUp(UINT, CPoint) {
     if (tap) Tap(m_ptDown);
 }
 
+void COptionTree::OpenDrop(COptionTreeItemComboBox* pItem) {
+    if (!m_hWnd || !Contains(pItem) || !pItem->IsEditable() || pItem->GetCount() == 0) return;
+    m_nChosen = -1;
+    CloseDrop();
+    EnsureVisible(pItem);
+    const CRect v = GetValueRect(pItem);
+    if (v.IsRectEmpty()) return;
+    // The height given is the list's whole height: the list opens below the
+    // value where it fits on the screen, else above it, shortened to the
+    // room there with a bar to reach every line.
+    const int lines = pItem->GetCount();
+    auto chooser = std::make_unique<CComboBox>();
+    const CRect field(v.left, v.top + 2, v.right, v.bottom - 2 + lines * kRowHeight + 4);
+    if (!chooser->Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, field, this, kChooserId)) return;
+    chooser->SetItemHeight(0, kRowHeight);
+    for (int i = 0; i < lines; ++i) chooser->AddString(pItem->GetLBText(i));
+    chooser->SetCurSel(pItem->GetCurSel());
+    m_chooser = std::move(chooser);
+    m_pDropped = pItem;
+    m_chooser->SetFocus();
+    if (m_chooser && m_chooser->m_hWnd) m_chooser->ShowDropDown(TRUE);
+}
+
 void COptionTree::CloseDrop() {
+    if (!m_chooser) {
+        m_pDropped = nullptr;
+        return;
+    }
+    COptionTreeItemComboBox* item = m_pDropped;
+    const int chosen = m_nChosen;
     m_pDropped = nullptr;
-    Invalidate(FALSE);
+    m_nChosen = -1;
+    // The list window may be in the middle of its own messages: it is
+    // hidden now and destroyed once they have ended.
+    std::unique_ptr<CComboBox> chooser = std::move(m_chooser);
+    const bool hadFocus = chooser->m_hWnd && ::GetFocus() == chooser->m_hWnd;
+    if (chooser->m_hWnd) chooser->ShowWindow(SW_HIDE);
+    m_retired.push_back(std::move(chooser));
+    if (m_hWnd) {
+        PostMessage(g_retireMessage);
+        if (hadFocus) SetFocus();
+        Invalidate(FALSE);
+    }
+    if (item && Contains(item) && chosen >= 0 && chosen != item->GetCurSel()) {
+        item->SetCurSel(chosen);
+        Notify(OT_NOTIFY_ITEMCHANGED, item);
+    }
+}
+
+LRESULT COptionTree::OnRetireChooser(WPARAM, LPARAM) {
+    m_retired.clear();
+    return 0;
+}
+
+BOOL COptionTree::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (m_chooser && m_chooser->m_hWnd && reinterpret_cast<HWND>(lParam) == m_chooser->m_hWnd) {
+        switch (HIWORD(wParam)) {
+        case CBN_SELENDOK:
+            m_nChosen = m_chooser->GetCurSel();
+            break;
+        case CBN_CLOSEUP:
+        case CBN_KILLFOCUS:
+            CloseDrop();
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
 }
 
 void COptionTree::Tap(CPoint point) {
-    if (m_pDropped) {
-        COptionTreeItemComboBox* combo = m_pDropped;
-        for (int i = 0; i < combo->GetCount(); ++i) {
-            if (GetDropLineRect(i).PtInRect(point)) {
-                CloseDrop();
-                if (combo->GetCurSel() != i) {
-                    combo->SetCurSel(i);
-                    Notify(OT_NOTIFY_ITEMCHANGED, combo);
-                }
-                return;
-            }
-        }
-        CloseDrop();
-        return;
-    }
     if (point.y < 0) return;
     const size_t row = static_cast<size_t>((point.y + m_nScroll) / kRowHeight);
     if (row >= m_rows.size()) return;
@@ -455,6 +524,10 @@ void COptionTree::Tap(CPoint point) {
         }
         return;
     }
+    Activate(item);
+}
+
+void COptionTree::Activate(COptionTreeItem* item) {
     if (!item->IsEditable()) return;
     switch (item->GetItemType()) {
     case OT_ITEM_CHECKBOX: {
@@ -464,16 +537,88 @@ void COptionTree::Tap(CPoint point) {
         break;
     }
     case OT_ITEM_COMBOBOX:
-        if (static_cast<COptionTreeItemComboBox*>(item)->GetCount() > 0) {
-            m_pDropped = static_cast<COptionTreeItemComboBox*>(item);
-            Invalidate(FALSE);
-        }
+        OpenDrop(static_cast<COptionTreeItemComboBox*>(item));
         break;
     case OT_ITEM_EDIT:
         StartEdit(static_cast<COptionTreeItemEdit*>(item));
         break;
     default:
         break;
+    }
+}
+
+COptionTreeItem* COptionTree::NextEditable(COptionTreeItem* pFrom, bool bBack) const {
+    auto it = std::find(m_rows.begin(), m_rows.end(), pFrom);
+    if (it == m_rows.end()) return nullptr;
+    const int n = static_cast<int>(m_rows.size());
+    for (int i = static_cast<int>(it - m_rows.begin()) + (bBack ? -1 : 1); i >= 0 && i < n; i += bBack ? -1 : 1) {
+        COptionTreeItem* r = m_rows[static_cast<size_t>(i)];
+        const int type = r->GetItemType();
+        if (r->IsEditable() && (type == OT_ITEM_EDIT || type == OT_ITEM_COMBOBOX || type == OT_ITEM_CHECKBOX)) return r;
+    }
+    return nullptr;
+}
+
+// Without a focused row the first Down or Up picks the first row.
+void COptionTree::OnSetFocus(CWnd*) { Invalidate(FALSE); }
+
+UINT COptionTree::OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+// The keys a person working the rows without a finger uses: up and down
+// move between the rows; right (or Space, F2, F4) opens a row's value as a
+// tap does, and opens a shut branch; left shuts a branch or goes to the
+// row's branch.
+void COptionTree::OnKeyDown(UINT nChar, UINT, UINT) {
+    if (m_rows.empty()) return;
+    auto at = std::find(m_rows.begin(), m_rows.end(), m_pFocused);
+    const int i = at == m_rows.end() ? -1 : static_cast<int>(at - m_rows.begin());
+    const int last = static_cast<int>(m_rows.size()) - 1;
+    const int page = std::max(1, m_view.Height() / kRowHeight - 1);
+    auto go = [this](int row) { EnsureVisible(m_rows[static_cast<size_t>(row)]); };
+    COptionTreeItem* item = i >= 0 ? m_rows[static_cast<size_t>(i)] : nullptr;
+    switch (nChar) {
+    case VK_UP: go(i < 0 ? 0 : std::max(0, i - 1)); return;
+    case VK_DOWN:
+        // Alt with Down opens a list, as it does in a combo box.
+        if (item && item->GetItemType() == OT_ITEM_COMBOBOX && GetKeyState(VK_MENU) < 0) {
+            Activate(item);
+            return;
+        }
+        go(i < 0 ? 0 : std::min(last, i + 1));
+        return;
+    case VK_PRIOR: go(std::max(0, i - page)); return;
+    case VK_NEXT: go(std::min(last, std::max(0, i) + page)); return;
+    case VK_HOME: go(0); return;
+    case VK_END: go(last); return;
+    default: break;
+    }
+    if (!item) return;
+    switch (nChar) {
+    case VK_LEFT:
+        if (!item->m_children.empty() && item->m_bExpanded) {
+            item->m_bExpanded = FALSE;
+            Layout();
+        } else if (item->m_pParent) {
+            EnsureVisible(item->m_pParent);
+        }
+        return;
+    case VK_RIGHT:
+    case VK_SPACE:
+    case VK_F1 + 1:  // F2
+    case VK_F1 + 3:  // F4
+        if (!item->m_children.empty() && !item->m_bExpanded) {
+            item->m_bExpanded = TRUE;
+            Layout();
+            return;
+        }
+        if (item->GetItemType() == OT_ITEM_STATIC || item->GetItemType() == OT_ITEM_LABEL) {
+            if (nChar == VK_SPACE || nChar == VK_RIGHT) Notify(OT_NOTIFY_ITEMCLICKED, item);
+            return;
+        }
+        Activate(item);
+        return;
+    default:
+        return;
     }
 }
 
@@ -513,6 +658,19 @@ BOOL COptionTree::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
             }
         }
         Invalidate(FALSE);
+        // Tab reads the entry as Enter does, then goes on to the next value
+        // (Shift+Tab back); past the last it leaves the tree for the next
+        // control of the window. The parent may have rebuilt the tree.
+        if (exitKey == VK_TAB && m_hWnd) {
+            const bool back = GetKeyState(VK_SHIFT) < 0;
+            COptionTreeItem* next = item && Contains(item) ? NextEditable(item, back) : nullptr;
+            if (next) {
+                EnsureVisible(next);
+                if (next->GetItemType() == OT_ITEM_EDIT) StartEdit(static_cast<COptionTreeItemEdit*>(next));
+            } else if (CWnd* parent = GetParent()) {
+                if (HWND h = ::GetNextDlgTabItem(parent->m_hWnd, m_hWnd, back ? TRUE : FALSE)) ::SetFocus(h);
+            }
+        }
         if (pResult) *pResult = 0;
         return TRUE;
     }
@@ -595,20 +753,6 @@ void COptionTree::OnPaint() {
         }
         dc.MoveTo(0, row.bottom - 1);
         dc.LineTo(rc.right, row.bottom - 1);
-    }
-    if (m_pDropped) {
-        for (int i = 0; i < m_pDropped->GetCount(); ++i) {
-            const CRect r = GetDropLineRect(i);
-            const bool cur = i == m_pDropped->GetCurSel();
-            dc.FillSolidRect(&r, cur ? GetSysColor(COLOR_HIGHLIGHT) : window);
-            dc.SetTextColor(cur ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
-            CRect t = r;
-            t.DeflateRect(6, 0);
-            dc.DrawText(m_pDropped->GetLBText(i), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        }
-        CRect all = GetDropLineRect(0);
-        all.bottom = GetDropLineRect(m_pDropped->GetCount() - 1).bottom;
-        dc.Draw3dRect(&all, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
     }
     dc.SelectObject(oldPen);
     kv::ui::ctl::paint_bars(m_hWnd, dc);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls.h"
+
 #include "core/CString.h"
 #include "framework/CWnd.h"
 #include "kits/GridDefs.h"
@@ -217,9 +219,13 @@ public:
     // item is not shown.
     CRect GetItemRect(const COptionTreeItem* pItem) const;
     CRect GetValueRect(const COptionTreeItem* pItem) const;
-    // The open choice list's item, its lines' rectangles (client pixels).
-    COptionTreeItemComboBox* GetDroppedItem() const { return m_pDropped; }
+    // The item whose choice list is open, and the rectangle of a line of
+    // that list in the tree's client pixels (the list is a window of its own
+    // that may lie outside the tree; the line is scrolled into view first).
+    COptionTreeItemComboBox* GetDroppedItem() const;
     CRect GetDropLineRect(int nLine) const;
+    // Opens an item's choice list, as a tap on its value does.
+    void OpenDrop(COptionTreeItemComboBox* pItem);
     // The entry being edited, or null.
     COptionTreeItemEdit* GetEditingItem() const { return m_pEditing; }
 
@@ -237,12 +243,23 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
     afx_msg LRESULT OnUpdateMessage(WPARAM, LPARAM);
+    afx_msg LRESULT OnRetireChooser(WPARAM, LPARAM);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     void Layout();
     void Tap(CPoint point);
     void StartEdit(COptionTreeItemEdit* pItem);
+    // What a tap on the value does: toggles, opens the list or the editor,
+    // or tells the parent of a tap on a text.
+    void Activate(COptionTreeItem* pItem);
+    // The next (or previous) shown row whose value can be changed, or null.
+    COptionTreeItem* NextEditable(COptionTreeItem* pFrom, bool bBack) const;
+    // Closes the choice list; the line chosen in it, if any, is taken.
     void CloseDrop();
     void Notify(UINT code, COptionTreeItem* pItem);
     void DeleteItem(COptionTreeItem* pItem);
@@ -256,7 +273,13 @@ protected:
     std::vector<COptionTreeItem*> m_roots;
     std::vector<COptionTreeItem*> m_rows;
     COptionTreeItem* m_pFocused = nullptr;
+    // The open choice list: a drop-down list over the item's value, which
+    // places its list on the screen where there is room for it.
     COptionTreeItemComboBox* m_pDropped = nullptr;
+    std::unique_ptr<CComboBox> m_chooser;
+    int m_nChosen = -1;
+    // Closed lists, destroyed once their own messages have ended.
+    std::vector<std::unique_ptr<CComboBox>> m_retired;
     COptionTreeItemEdit* m_pEditing = nullptr;
     HWND m_hEditor = nullptr;
     int m_nScroll = 0;  // pixels scrolled down

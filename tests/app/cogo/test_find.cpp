@@ -506,3 +506,52 @@ TEST_F(FindPoints, WhileTheListFillsAFindFindsAndItsRowsCanBeEditedAndDeleted)
     EXPECT_EQ(group->GetSelectedPoint(&grid), project.store()->FindPoint(L"Q250"));
     grid.DestroyWindow();
 }
+
+// On the controller's 800 x 600 screen the landscape layout spreads to the
+// dialog's width: every field and text that reaches the layout's right
+// margin ends at the same margin from the dialog's right edge, the minimum
+// and maximum columns side by side sharing the width.
+struct FindOnAWideScreen : ::testing::Test {
+    void TearDown() override { kv::draw::release_font_caches(); }
+};
+
+TEST_F(FindOnAWideScreen, FieldsReachTheDialogsRightMargin)
+{
+    ExchangeProject project("Site", std::string(), 800, 600);
+    ASSERT_TRUE(project.opened);
+    kv::screen::WindowSurfaces surfaces;
+    CFindDlg dlg(2781);
+    dlg.SetSearchTarget(CFindDlg::TargetStakeList, nullptr, 1);
+    project.session().on<CFindDlg>([&](WindowDriver& d) {
+        CRect client;
+        ::GetClientRect(d.hwnd(), &client);
+        const CRect ids = d.rect(CFindDlg::IDC_FIND_LIST);
+        const int margin = client.right - ids.right;
+        EXPECT_LT(margin, 20);
+        for (int page : {int{CFindDlg::IDC_FIND_PAGE_IDS}, int{CFindDlg::IDC_FIND_PAGE_COORDS},
+                         int{CFindDlg::IDC_FIND_PAGE_CODE}}) {
+            d.click(page);
+            project.session().pump();
+            for (int id : {int{CFindDlg::IDC_FIND_LIST}, int{CFindDlg::IDC_FIND_REFERENCE},
+                           int{CFindDlg::IDC_FIND_RADIUS}, int{CFindDlg::IDC_FIND_CODE}, 2812,
+                           int{CFindDlg::IDC_FIND_MAX1}, int{CFindDlg::IDC_FIND_MAXZ}}) {
+                if (!d.is_visible(id))
+                    continue;
+                SCOPED_TRACE(id);
+                EXPECT_NEAR(client.right - d.rect(id).right, margin, 6);
+            }
+        }
+        // The columns: minimum then maximum, each about half the room.
+        d.click(CFindDlg::IDC_FIND_PAGE_COORDS);
+        project.session().pump();
+        const CRect min1 = d.rect(CFindDlg::IDC_FIND_MIN1), max1 = d.rect(CFindDlg::IDC_FIND_MAX1);
+        EXPECT_LT(min1.right, max1.left);
+        EXPECT_NEAR(min1.Width(), max1.Width(), 8);
+        EXPECT_EQ(d.rect(905).left, max1.left);
+        const kv::draw::OwnedImage picture = surfaces.capture(d.hwnd());
+        EXPECT_TRUE(kvtest::matches_reference(picture.view(),
+                                              std::string(KV_TEST_DATA_DIR) + "/pictures/find_coordinates_800x600.png"));
+        d.click(IDCANCEL);
+    });
+    dlg.DoModal();
+}

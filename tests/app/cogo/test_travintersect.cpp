@@ -395,3 +395,48 @@ TEST_F(TravIntersect, AMissingFromPointIsToldOnceAcrossTheMapButtons)
     project.session().pump();
     EXPECT_EQ(told, 2);
 }
+
+// Tab, Enter and a tap on the next field read a field alike: each leg typed
+// and left one of these ways is computed, the typed distance "1+005" read as
+// the one sum it is and shown back in the job's format.
+TEST_F(TravIntersect, TabEnterAndATapReadAFieldAlike)
+{
+    project.app().OnProjectOpened(nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    project.session().pump();
+    frame->SetUIMode(3);
+    frame->SetCmdMenu();
+    CTravIntersect* bar = frame->ShowTravIntersect(1);
+    ASSERT_NE(bar, nullptr);
+    project.session().idle();
+    WindowDriver d = project.session().window(bar);
+    enum class Leave { Tab, Enter, Tap };
+    for (Leave leave : {Leave::Tab, Leave::Enter, Leave::Tap}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        bar->SetMode(CTravIntersect::ModeTraverse);
+        project.session().pump();
+        auto leaveField = [&](int next) {
+            switch (leave) {
+            case Leave::Tab: d.press(VK_TAB); break;
+            case Leave::Enter: d.press(VK_RETURN); break;
+            case Leave::Tap: d.click(next); break;
+            }
+            project.session().pump();
+        };
+        d.type(CTravIntersect::IDC_TI_POINT1, L"1");
+        leaveField(CTravIntersect::IDC_TI_VALUE1);
+        EXPECT_EQ(d.focus_id(), CTravIntersect::IDC_TI_VALUE1);
+        d.type(L"90");
+        leaveField(CTravIntersect::IDC_TI_VALUE2);
+        EXPECT_EQ(d.focus_id(), CTravIntersect::IDC_TI_VALUE2);
+        d.type(L"1+005");
+        leaveField(CTravIntersect::IDC_TI_POINT1);
+        ASSERT_EQ(bar->IsComputed(), 1);
+        EXPECT_NEAR(bar->GetNewPoint().northing, 0.0, kTol);
+        EXPECT_NEAR(bar->GetNewPoint().easting, 6.0, kTol);
+        EXPECT_EQ(d.text(CTravIntersect::IDC_TI_VALUE2), kv::cogo::Distance(6.0));
+    }
+    d.click(CTravIntersect::IDC_TI_CLOSE);
+    project.session().pump();
+}

@@ -403,7 +403,8 @@ TEST_F(GeoCalc, StartsOnTheProjectsSystemAndFindsOthersByTyping)
         d.type(CGeoCalcSelectDlg::IDC_FIND2, L"epsg 5514");
         found = d.selected_text(CGeoCalcSelectDlg::IDC_SYSTEMS2);
         EXPECT_EQ(nvmap::CatalogueCode(found.ToUtf8().c_str()), 5514) << found.ToUtf8();
-        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_GROUP2), CString());
+        // The group shown is the found system's own.
+        EXPECT_EQ(d.selected_text(CGeoCalcSelectDlg::IDC_GROUP2), CString(L"Czechia"));
         EXPECT_NE(d.text(CGeoCalcSelectDlg::IDC_DESCRIPTION2).Find(L"Krovak"), -1);
         // A code typed alone chooses that very system, not one whose code
         // holds its digits (2263 in 22263).

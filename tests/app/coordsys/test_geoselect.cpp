@@ -161,8 +161,17 @@ TEST_F(Select, ThePickerFindsTheZoneBeingTypedAndListsAStatesZones)
             const CString chosen = p.selected_text(CGeoPredefDlg::IDC_SYSTEMS);
             EXPECT_EQ(nvmap::CatalogueCode(chosen.ToUtf8().c_str()), code) << chosen.ToUtf8();
         }
+        // What is found by its code shows its own group, and the group
+        // follows the system chosen among those found.
+        p.type(CGeoPredefDlg::IDC_FIND, L"EPSG:2229");
+        EXPECT_EQ(p.selected_text(CGeoPredefDlg::IDC_SYSTEMS), CString(L"NAD83.CA-5-ftUS"));
+        EXPECT_EQ(p.selected_text(CGeoPredefDlg::IDC_GROUPS), CString(L"USA - California"));
+        p.type(CGeoPredefDlg::IDC_FIND, L"32632");
+        p.choose(CGeoPredefDlg::IDC_SYSTEMS, L"UTM84-32N");
+        EXPECT_EQ(p.selected_text(CGeoPredefDlg::IDC_GROUPS), CString(L"Universal Transverse Mercator"));
         p.type(CGeoPredefDlg::IDC_FIND, L"epsg 2229");
         p.choose(CGeoPredefDlg::IDC_SYSTEMS, L"NAD83.CA-5-ftUS");
+        EXPECT_EQ(p.selected_text(CGeoPredefDlg::IDC_GROUPS), CString(L"USA - California"));
         const CString description = p.text(CGeoPredefDlg::IDC_DESCRIPTION);
         EXPECT_NE(description.Find(L"California zone 5 (ftUS)"), -1) << description.ToUtf8();
         EXPECT_NE(description.Find(L"US survey foot"), -1) << description.ToUtf8();

@@ -22,6 +22,8 @@
 #include "app/project/LXDocKV.h"
 #include "app/project/LandXML.h"
 #include "app/project/PointCollectionsKV.h"
+#include "framework/input.h"
+#include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
 using kv::ui::test::WindowDriver;
@@ -416,6 +418,40 @@ TEST_F(Commands, LandXMLExportTakesTheLoggedPointsAndTellsWhere)
     EXPECT_NE(text.find(">100.50000000 200.25000000 3.00000000</CgPoint>"), std::string::npos) << text;
     EXPECT_NE(text.find("<Application name=\"Kestrova\""), std::string::npos) << text;
     EXPECT_NE(shown.Find(L"job.xml"), -1);
+}
+
+// The export's progress window says on its text line what part of the job
+// it writes, whenever it is looked at.
+TEST_F(Commands, LandXMLExportNamesThePartItWrites)
+{
+    ASSERT_EQ(project.store_point(L"7", 100.5, 200.25, 3, L"MH"), 1);
+    save_as(L"parts");
+    CString shown;
+    read_prompt(shown);
+    std::vector<CString> texts;
+    struct Screen {
+        explicit Screen(std::function<void()> look)
+        {
+            kv::ui::InputSource person;
+            person.poll = std::move(look);
+            kv::ui::set_input_source(person);
+        }
+        ~Screen() { kv::ui::set_input_source({}); }
+        Screen(const Screen&) = delete;
+        Screen& operator=(const Screen&) = delete;
+    } screen([&] {
+        const HWND h = FindWindow(nullptr, CString(CLoadStr(27917)));
+        auto* window = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
+        if (window && ::IsWindowVisible(h) && (texts.empty() || texts.back() != window->GetText()))
+            texts.push_back(window->GetText());
+    });
+    project.app().ExportLandXML();
+    ASSERT_FALSE(texts.empty()) << "the progress window never showed";
+    for (const CString& text : texts)
+        EXPECT_FALSE(text.IsEmpty());
+    // Seen at the latest as the window goes: the last part written.
+    EXPECT_EQ(texts.back(), CString(CLoadStr(27944)));
+    EXPECT_NE(shown.Find(L"parts.xml"), -1);
 }
 
 // Names that differ only in letter case are two points in the job file, as

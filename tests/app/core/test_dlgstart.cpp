@@ -247,6 +247,14 @@ TEST_F(ProjectsFixture, AnotherDataFolderListsItsProjectsButIsNotKeptWhenTheUser
 
     start([&](kv::ui::test::Session& session, CDlgStart& dlg, kv::ui::test::WindowDriver& w) {
         EXPECT_EQ(names(dlg), list({L"Home"}));
+        dlg.Invalidate();
+        dlg.UpdateWindow();
+        session.pump();
+        const int widths[2] = {dlg.GetList().GetColumnWidth(0), dlg.GetList().GetColumnWidth(1)};
+        const CRect grid = w.rect(CDlgStart::IDC_START_LIST);
+        // The two columns fill the list, the project's the wider.
+        EXPECT_GT(widths[0], widths[1]);
+        EXPECT_GT(widths[0] + widths[1], grid.Width() - 8);
         session.on<CFileBrowseKV>([&](kv::ui::test::WindowDriver& b) {
             b.select_tree_item(IDC_FB_TREE, {CString(CLoadStr(22338)), L"tmp",
                                              CString::FromUtf8(folder.root.filename().string()), L"Survey 2026"});
@@ -257,6 +265,28 @@ TEST_F(ProjectsFixture, AnotherDataFolderListsItsProjectsButIsNotKeptWhenTheUser
         EXPECT_EQ(dlg.GetDataFolder(), chosen);
         EXPECT_EQ(w.text(CDlgStart::IDC_START_FOLDER), chosen);
         EXPECT_EQ(names(dlg), list({L"Far"}));
+        // A folder without projects, then back: the columns keep their
+        // widths each time the list is filled anew.
+        for (const char* visit : {"Survey 2026/Far", "KV Projects"}) {
+            SCOPED_TRACE(visit);
+            session.on<CFileBrowseKV>([&](kv::ui::test::WindowDriver& b) {
+                std::vector<CString> path = {CString(CLoadStr(22338)), L"tmp",
+                                             CString::FromUtf8(folder.root.filename().string())};
+                std::string rest = visit;
+                for (size_t at = 0; at != std::string::npos;) {
+                    const size_t slash = rest.find('/', at);
+                    path.push_back(CString::FromUtf8(rest.substr(at, slash == std::string::npos ? slash : slash - at)));
+                    at = slash == std::string::npos ? slash : slash + 1;
+                }
+                b.select_tree_item(IDC_FB_TREE, path);
+                b.click(IDOK);
+            });
+            w.click(CDlgStart::IDC_START_FOLDER);
+            session.pump();
+            EXPECT_EQ(dlg.GetList().GetColumnWidth(0), widths[0]);
+            EXPECT_EQ(dlg.GetList().GetColumnWidth(1), widths[1]);
+        }
+        EXPECT_EQ(names(dlg), list({L"Home"}));
     });
     // Only an open or a new project takes the folder into the settings.
     EXPECT_EQ(folder.ini_text().find("Survey 2026"), std::string::npos);

@@ -58,6 +58,15 @@ TEST_F(StatusDialogs, ReceiverInformationRowsFollowTheModelLabels)
         EXPECT_EQ(Column(grid, 0), (std::vector<CString>{L"Model", L"Firmware", L"Serial number", L"Battery"}));
         EXPECT_EQ(Column(grid, 1), (std::vector<CString>{L"G10 Rover", L"5.10", L"4711", L"82%"}));
         EXPECT_EQ(fake.infoQueries, 1);
+        // The values fit beside their labels on the 480-pixel screen: no
+        // bar to scroll sideways, the value column reaching the grid's edge.
+        EXPECT_TRUE(w.scroll_bar(1150, SB_HORZ).IsRectEmpty());
+        CRect view;
+        grid.GetClientRect(&view);
+        if (!w.scroll_bar(1150, SB_VERT).IsRectEmpty())
+            view.right -= w.scroll_bar(1150, SB_VERT).Width();
+        EXPECT_LE(grid.GetColumnWidth(0) + grid.GetColumnWidth(1), view.Width() + 1);
+        EXPECT_GE(grid.GetColumnWidth(0) + grid.GetColumnWidth(1), view.Width() - 1);
         Look(w, "gnss_receiver_info");
         w.click(IDOK);
     });

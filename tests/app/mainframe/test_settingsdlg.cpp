@@ -442,7 +442,11 @@ TEST_P(SettingsPicture, LooksRight)
     }
     InvalidateAll(dlg->m_hWnd);
     project.session().pump();
-    const kv::draw::OwnedImage picture = surfaces.capture(dlg->m_hWnd);
+    // The screen as composed: an open list is a window of its own over the
+    // dialog.
+    const SIZE screen = surfaces.screen_size();
+    kv::draw::OwnedImage picture(screen.cx, screen.cy);
+    surfaces.compose(picture.view());
     const std::string reference = std::string(KV_TEST_DATA_DIR) + "/pictures/" + c.name + ".png";
     EXPECT_TRUE(kvtest::matches_reference(picture.view(), reference));
     project.session().window(dlg).click(IDCANCEL);

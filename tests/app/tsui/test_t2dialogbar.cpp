@@ -345,12 +345,54 @@ TEST_F(Bar, UpdatesLeaveTheKeyboardFocusWhereItWas)
     EXPECT_EQ(::GetFocus(), mode->m_hWnd);
     EXPECT_EQ(measure->IsWindowEnabled(), TRUE);
 
-    // Measuring is off in mode 36.
+    // A resection with no point chosen cannot measure yet.
     measure->SetFocus();
-    bar()->SetMeasurementMode(36);
+    bar()->SetMeasurementMode(4);
     session().idle();
     EXPECT_EQ(measure->IsWindowEnabled(), FALSE);
     EXPECT_NE(::GetFocus(), measure->m_hWnd);
+}
+
+// With measuring off (mode 36, as a project starts without a setup) the
+// measure button still answers a tap: without a station setup it says that
+// one is needed and offers it; with one it offers the modes to measure in.
+// Nothing is measured either way.
+TEST_F(Bar, MeasureWithMeasuringOffSaysWhatIsNeeded)
+{
+    Connect();
+    bar()->OnInstrumentChanged();
+    frame()->SetUIMode(3);
+    session().idle();
+    if (!(bar()->GetStyle() & WS_VISIBLE))
+        bar()->SetWindowPos(nullptr, 0, 0, 110, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    bar()->SetMeasurementMode(36);
+    session().idle();
+    CBtn* measure = bar()->GetButton(IDC_T2_MEASURE);
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(measure->IsWindowEnabled(), TRUE);
+    CString asked;
+    session().on<CPrompt>([&](WindowDriver& p) {
+        asked = p.text(IDC_PROMPT_MESSAGE);
+        p.click(IDCANCEL);
+    });
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_EQ(asked, CString(CLoadStr(25990)));
+    EXPECT_EQ(bar()->GetCurrentMode(), 36);
+
+    Orient();
+    std::vector<int> offered;
+    session().on<CMenu1Dlg>([&](WindowDriver& d) {
+        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            offered.push_back(menu->GetCommand(i));
+        d.click(IDCANCEL);
+    });
+    const int before = project->store()->GetPointCount();
+    bar()->OnMeasure();
+    EXPECT_EQ(session().pending_handlers(), 0u);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), 2), offered.end());
+    EXPECT_EQ(project->store()->GetPointCount(), before);
 }
 
 TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)

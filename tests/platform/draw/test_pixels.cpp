@@ -402,6 +402,43 @@ TEST(Text, DrawsInsideItsRectangleWithRealMetrics) {
     EXPECT_EQ(outside, 0);
 }
 
+// A character the font has no glyph for is named by its code where it is
+// drawn, not shown as an empty box: full-width digits typed into a field
+// read "[U+FF11]" in the message that quotes them, measured as drawn; a
+// character the font has keeps its own glyph.
+TEST(Text, CharactersTheFontLacksAreNamedByTheirCode) {
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    CFont f;
+    f.CreateFontIndirect(&lf);
+    auto draw = [&](const wchar_t* text, MemoryDC& m) {
+        m.dc.SelectObject(&f);
+        m.dc.SetBkMode(TRANSPARENT);
+        m.dc.TextOut(2, 2, CString(text));
+        return m.dc.GetTextExtent(CString(text)).cx;
+    };
+    const struct {
+        const wchar_t* text;
+        const wchar_t* shownAs;
+        bool same;
+    } cases[] = {
+        {L"\xFF11\xFF12", L"[U+FF11][U+FF12]", true},
+        {L"1\xFF10.5", L"1[U+FF10].5", true},
+        {L"\x00E9t\x00E9", L"[U+00E9]t[U+00E9]", false},  // the font has these
+        {L"12.5", L"12.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.shownAs).ToUtf8());
+        MemoryDC a(300, 24), b(300, 24);
+        const int wa = draw(c.text, a), wb = draw(c.shownAs, b);
+        int differ = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 300; ++x) differ += a.dc.GetPixel(x, y) != b.dc.GetPixel(x, y);
+        EXPECT_EQ(wa == wb && differ == 0, c.same) << wa << " " << wb << " " << differ;
+    }
+}
+
 // A 4 x 4 picture: opaque red at the top left, half-transparent blue at
 // the bottom left, fully transparent on the right.
 TEST(Pictures, PngWithTransparencyIsBlendedWhenStretched) {

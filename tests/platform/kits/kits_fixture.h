@@ -37,6 +37,16 @@ struct KitsFixture : ::testing::Test {
         const std::string reference = std::string(KV_TEST_DATA_DIR) + "/kits/" + name + ".png";
         EXPECT_TRUE(kvtest::matches_reference(surfaces.capture(hwnd).view(), reference));
     }
+    // The same for the whole screen as composed from its windows: a kit's
+    // part that is a window of its own (a dropped list) shows with it.
+    void expect_screen_picture(const std::string& name) {
+        session.pump();
+        const SIZE size = surfaces.screen_size();
+        kv::draw::OwnedImage screen(size.cx, size.cy);
+        surfaces.compose(screen.view());
+        const std::string reference = std::string(KV_TEST_DATA_DIR) + "/kits/" + name + ".png";
+        EXPECT_TRUE(kvtest::matches_reference(screen.view(), reference));
+    }
     COLORREF pixel(HWND hwnd, int x, int y) {
         session.pump();
         return kv::draw::colorref_of(surfaces.capture(hwnd).view().at(x, y));

@@ -179,6 +179,44 @@ TEST_F(Grid, CheckAndComboCells) {
     EXPECT_FALSE(grid.GetDroppedCell().IsValid());
 }
 
+// A combo cell's list opens wherever its row is: in a grid at the bottom of
+// the screen it opens above the row, and Enter, Down and Enter choose from
+// the keys; Space ticks a check cell.
+TEST_F(Grid, ComboCellsOpenAboveALowRowAndFromTheKeys) {
+    fill_points();
+    grid.MoveWindow(0, 440, 460, 200);
+    auto* combo = static_cast<CGridCellCombo*>(grid.SetCellType(5, 1, GridCellKind::Combo));
+    std::vector<CString> codes;
+    for (int i = 0; i < 12; ++i) codes.push_back(CString(L"CODE") + CString(std::to_wstring(i).c_str()));
+    combo->SetOptions(codes);
+    grid.SetItemText(5, 1, L"CODE0");
+    session.pump();
+    drv::choose_combo_cell(session, grid, 5, 1, L"CODE11");
+    EXPECT_EQ(grid.GetItemText(5, 1), CString(L"CODE11"));
+
+    CRect cell;
+    ASSERT_TRUE(grid.GetCellRect(5, 1, &cell));
+    grid.SetFocus();
+    grid.SetFocusCell(5, 1);
+    auto keys = session.window(&grid);
+    keys.press(VK_RETURN);
+    ASSERT_EQ(grid.GetDroppedCell(), CCellID(5, 1));
+    const CRect first = grid.GetDropLineRect(0), last = grid.GetDropLineRect(11);
+    EXPECT_LE(last.bottom, cell.top + 2);  // above the row
+    CPoint top = first.TopLeft();
+    grid.ClientToScreen(&top);
+    EXPECT_GE(top.y, 0);
+    keys.press(VK_UP);
+    keys.press(VK_RETURN);
+    EXPECT_EQ(grid.GetItemText(5, 1), CString(L"CODE10"));
+    EXPECT_FALSE(grid.GetDroppedCell().IsValid());
+
+    auto* check = static_cast<CGridCellCheck*>(grid.SetCellType(4, 0, GridCellKind::Check));
+    grid.SetFocusCell(4, 0);
+    keys.press(VK_SPACE);
+    EXPECT_TRUE(check->GetCheck());
+}
+
 // A point table the callback answers from, counting what it is asked.
 struct Table {
     std::vector<int> order;  // row -> record

@@ -176,7 +176,118 @@ TEST_F(OptionTree, RendersLegibly) {
     parent.tree.SetFocusedItem(frequency);
     session.window(&parent.tree).tap(300, parent.tree.GetValueRect(channel).CenterPoint().y);
     ASSERT_EQ(parent.tree.GetDroppedItem(), channel);
-    expect_picture(parent.tree.m_hWnd, "optiontree");
+    expect_screen_picture("optiontree");
+}
+
+// A choice list opens wherever its row is on the screen: below the row when
+// its lines fit there, above when they fit there instead, else on the side
+// with more room, shortened, with a bar; every line can be chosen by a tap.
+TEST_F(OptionTree, ChoiceListsOpenWhereverTheirRowIs) {
+    const struct {
+        int treeTop;  // screen pixels; the tree is 200 pixels tall
+        int lines;
+        bool above;   // the list opens above its row
+        bool bar;     // shortened, with a bar
+    } cases[] = {{0, 4, false, false}, {440, 4, true, false}, {440, 30, true, true}, {0, 30, false, true},
+                 {220, 30, true, true}};
+    parent.ShowWindow(SW_HIDE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tree at " + std::to_string(c.treeTop) + ", " + std::to_string(c.lines) + " lines");
+        TreeParent low;
+        ASSERT_TRUE(low.CreateEx(0, nullptr, L"low", WS_CHILD | WS_VISIBLE, 0, c.treeTop, 480, 200, host.m_hWnd, 6));
+        ASSERT_TRUE(low.tree.Create(WS_VISIBLE, CRect(0, 0, 480, 200), &low, 0, 2578));
+        COptionTreeItem* section = low.tree.InsertItem(new COptionTreeItem());
+        section->SetLabelText(L"Projection");
+        for (int i = 0; i < 4; ++i)
+            low.tree.InsertItem(new COptionTreeItemEdit(), section)->SetLabelText(L"Parameter");
+        auto* choice = static_cast<COptionTreeItemComboBox*>(low.tree.InsertItem(new COptionTreeItemComboBox(), section));
+        choice->SetLabelText(L"Projection");
+        for (int i = 0; i < c.lines; ++i) choice->AddString(CString(L"Projection ") + CString(std::to_wstring(i).c_str()), i);
+        choice->SetCurSel(0);
+        low.tree.ExpandAllItems();
+        session.pump();
+        // The row sits low in the tree, scrolled into view.
+        drv::choose_item(session, low.tree, choice, L"Projection 1");
+        EXPECT_EQ(choice->GetCurSel(), 1);
+        const CRect row = low.tree.GetValueRect(choice);
+        const CPoint v = row.CenterPoint();
+        session.window(&low.tree).tap(v.x, v.y);
+        ASSERT_EQ(low.tree.GetDroppedItem(), choice);
+        const CRect first = low.tree.GetDropLineRect(0);
+        const CRect last = low.tree.GetDropLineRect(c.lines - 1);
+        CRect shown = first;
+        shown.UnionRect(&first, &last);
+        CPoint top = shown.TopLeft(), bottom = shown.BottomRight();
+        low.tree.ClientToScreen(&top);
+        low.tree.ClientToScreen(&bottom);
+        EXPECT_GE(top.y, 0);
+        EXPECT_LE(bottom.y, 640);
+        if (c.above)
+            EXPECT_LE(last.bottom, row.top + 2);
+        else
+            EXPECT_GE(first.top, row.bottom - 2);
+        EXPECT_EQ(!session.window(&low.tree).scroll_bar(1002, SB_VERT).IsRectEmpty(), c.bar);
+        // The last line, brought into view, is chosen by a tap.
+        session.window(&low.tree).tap(last.CenterPoint().x, last.CenterPoint().y);
+        EXPECT_EQ(choice->GetCurSel(), c.lines - 1);
+        EXPECT_EQ(low.tree.GetDroppedItem(), nullptr);
+        EXPECT_EQ(low.heard.back(), std::make_pair(UINT{0xFBAF}, static_cast<COptionTreeItem*>(choice)));
+        low.DestroyWindow();
+        session.pump();
+    }
+}
+
+// Every row can be worked without a finger: Up and Down go from row to row,
+// Right (or Space, F4) opens a list or an entry and Left shuts a branch;
+// in an open list Down and Enter choose, Escape keeps the value; Tab reads an
+// entry and goes on to the next value.
+TEST_F(OptionTree, RowsAreWorkedByKeys) {
+    COptionTree& t = parent.tree;
+    auto keys = session.window(&t);
+    t.SetFocus();
+    t.SetFocusedItem(root);
+    keys.press(VK_DOWN);
+    EXPECT_EQ(t.GetFocusedItem(), channel);
+    keys.press(VK_RIGHT);
+    ASSERT_EQ(t.GetDroppedItem(), channel);
+    keys.press(VK_DOWN);
+    keys.press(VK_DOWN);
+    keys.press(VK_RETURN);
+    EXPECT_EQ(t.GetDroppedItem(), nullptr);
+    EXPECT_EQ(channel->GetSelectedData(), 30u);
+    EXPECT_EQ(::GetFocus(), t.m_hWnd);
+    keys.press(VK_F1 + 3);  // F4
+    ASSERT_EQ(t.GetDroppedItem(), channel);
+    keys.press(VK_UP);
+    keys.press(VK_ESCAPE);
+    EXPECT_EQ(t.GetDroppedItem(), nullptr);
+    EXPECT_EQ(channel->GetSelectedData(), 30u);
+
+    keys.press(VK_DOWN);
+    EXPECT_EQ(t.GetFocusedItem(), frequency);
+    keys.press(VK_RIGHT);
+    ASSERT_EQ(t.GetEditingItem(), frequency);
+    keys.press('A', false, true);  // select all
+    keys.type(L"1550.25");
+    keys.press(VK_TAB);
+    double f = 0;
+    EXPECT_TRUE(frequency->GetEditDouble(f));
+    EXPECT_DOUBLE_EQ(f, 1550.25);
+    EXPECT_EQ(t.GetEditingItem(), mount);  // Tab went on to the next entry
+    keys.type(L"near");
+    keys.press(VK_TAB);
+    EXPECT_EQ(mount->GetText(), CString(L"NEAR"));
+    EXPECT_EQ(t.GetFocusedItem(), repeater);
+    keys.press(VK_SPACE);
+    EXPECT_TRUE(repeater->GetCheck());
+
+    t.SetFocusedItem(mount);
+    keys.press(VK_LEFT);  // to its branch
+    EXPECT_EQ(t.GetFocusedItem(), root);
+    keys.press(VK_LEFT);  // shut
+    EXPECT_EQ(t.VisibleItems().size(), 1u);
+    keys.press(VK_RIGHT);  // open again
+    EXPECT_GT(t.VisibleItems().size(), 1u);
 }
 
 }  // namespace
