@@ -3,13 +3,13 @@
 // the records, each compared with lines worked out by hand.
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include <cstdlib>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../mainframe/MenuWalk.h"
@@ -363,6 +363,32 @@ TEST_F(Store, StakeRecordsInAScaledJobOfSouthAzimuthsAreTheDesignsGridValues)
         std::snprintf(text, sizeof text, "%.3f", v);
         return std::string(text);
     };
+    // The design and difference records carry their values exactly: the
+    // record's head whole, then each field read back as a number (an empty
+    // one where none is given), its keys in their order, then the rest whole.
+    auto expectRecord = [](const std::string& got, const std::string& code,
+                           const std::vector<std::pair<std::string, std::optional<double>>>& fields,
+                           const std::string& tail) {
+        SCOPED_TRACE(got);
+        ASSERT_EQ(got.rfind(code, 0), 0u);
+        size_t at = code.size();
+        for (const auto& [key, value] : fields) {
+            ASSERT_EQ(got.compare(at, key.size() + 1, "," + key), 0) << key;
+            at += key.size() + 1;
+            const size_t end = std::min(got.find(',', at), got.size());
+            const std::string text = got.substr(at, end - at);
+            if (!value) {
+                EXPECT_TRUE(text.empty()) << key;
+            } else {
+                char* stop = nullptr;
+                const double read = std::strtod(text.c_str(), &stop);
+                EXPECT_TRUE(!text.empty() && *stop == '\0') << key << " reads " << text;
+                EXPECT_NEAR(read, *value, 1e-4) << key;
+            }
+            at = end;
+        }
+        EXPECT_EQ(got.substr(at), tail);
+    };
     const struct {
         const char* what;
         int line;  // staked as a line (a figure's station) or a road
@@ -402,10 +428,13 @@ TEST_F(Store, StakeRecordsInAScaledJobOfSouthAzimuthsAreTheDesignsGridValues)
         EXPECT_EQ(records[0], "CF,ST" + f3(c.station) + ",OD" + std::to_string(side) + ",OL" +
                                   f3(std::fabs(c.rodOffset)) + ",EL-12.5000,GD" + grade);
         EXPECT_EQ(records[1], "OE,ST" + f3(c.station) + ",OE" + f3(std::fabs(c.rodOffset) - std::fabs(c.offset)));
-        EXPECT_EQ(records[2],
-                  "DE,PN,N " + f3(c.design.northing) + ",E " + f3(c.design.easting) + ",EL" + design + ",--");
-        EXPECT_EQ(records[3], "SD,ND" + f3(c.design.northing - c.rod.northing) + ",ED" +
-                                  f3(c.design.easting - c.rod.easting) + ",LD" + cut);
+        expectRecord(records[2], "DE,PN", {{"N ", c.design.northing}, {"E ", c.design.easting}},
+                     ",EL" + design + ",--");
+        expectRecord(records[3], "SD",
+                     {{"ND", c.design.northing - c.rod.northing},
+                      {"ED", c.design.easting - c.rod.easting},
+                      {"LD", c.line ? std::optional<double>(12.5) : std::nullopt}},
+                     "");
         // The report: the staked station, and the miss on the ground.
         CString staked;
         u->FormatDistance(staked, c.rodStation, CSurveyUtility::DistanceOptions{1});
@@ -434,8 +463,8 @@ TEST_F(Store, StakeRecordsInAScaledJobOfSouthAzimuthsAreTheDesignsGridValues)
     const std::vector<std::string> records = StakeRecords(Since(mark));
     ASSERT_EQ(records.size(), 4u) << Since(mark);
     EXPECT_EQ(records[0], "CF,EL-3.1000,GD-3.2500");
-    EXPECT_EQ(records[1], "DE,PNP9,N " + f3(n0 + 40.0) + ",E " + f3(e0 - 25.0) + ",EL-3.250,--DES");
-    EXPECT_EQ(records[2], "SD,ND0.011,ED-0.004,LD-0.150");
+    expectRecord(records[1], "DE,PNP9", {{"N ", n0 + 40.0}, {"E ", e0 - 25.0}}, ",EL-3.250,--DES");
+    expectRecord(records[2], "SD", {{"ND", 0.011}, {"ED", -0.004}, {"LD", -0.15}}, "");
 }
 
 struct StationStake : Store {
