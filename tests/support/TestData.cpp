@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "TestMaterial.h"
@@ -59,7 +61,10 @@ const char* ProgramDir()
 
 const std::filesystem::path& MaterialDir()
 {
-    static const fs::path dir = Resolved(fs::path(BinDir()) / KV_MATERIAL_FROM_BIN);
+    static const fs::path dir = [] {
+        const char* chosen = std::getenv("KV_TEST_MATERIAL");
+        return Resolved(chosen && *chosen ? fs::path(chosen) : fs::path(BinDir()) / KV_MATERIAL_FROM_BIN);
+    }();
     return dir;
 }
 
@@ -67,29 +72,30 @@ fs::path Material(const fs::path& relative) { return MaterialDir() / relative; }
 
 namespace {
 
-// Ends a program that went without material, and failed nothing, with the
-// code CTest reports as a skip. GoogleTest's own main has no later hook:
-// this is the last event of the run, after every test and its output.
-class SkippedExit : public testing::EmptyTestEventListener {
-    void OnTestProgramEnd(const testing::UnitTest& unit) override
-    {
-        if (!unit.Passed())
-            return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(kSkippedExit);
-    }
-};
+std::atomic<bool> g_withoutMaterial{false};
 
 }  // namespace
 
-void NoteMissingMaterial()
+void NoteMissingMaterial() { g_withoutMaterial = true; }
+
+bool WentWithoutMaterial() { return g_withoutMaterial; }
+
+void UncheckedWithout(const std::string& check, const std::string& what)
 {
-    static const bool once = [] {
-        testing::UnitTest::GetInstance()->listeners().Append(new SkippedExit);
-        return true;
-    }();
-    (void)once;
+    std::printf("not checked (%s): %s\n", check.c_str(), what.c_str());
+    // The file is emptied by the program's main when it starts.
+    const char* notes = std::getenv("KV_CHECK_NOTES");
+    if (notes && *notes) {
+        static std::mutex lock;
+        const std::lock_guard<std::mutex> hold(lock);
+        if (std::FILE* f = std::fopen(notes, "a")) {
+            std::fprintf(f, "%s: %s\n", check.c_str(), what.c_str());
+            const bool written = std::fclose(f) == 0;
+            if (written)
+                return;
+        }
+    }
+    NoteMissingMaterial();
 }
 
 }  // namespace kvtest
