@@ -16,7 +16,7 @@ for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
         continue
     out = case.findtext("system-out") or ""
     reasons = [line[len("Skipped: "):] if line.startswith("Skipped: ") else line[len("Skipped "):]
-               for line in out.splitlines() if line.startswith("Skipped ")]
+               for line in out.splitlines() if line.startswith(("Skipped ", "Skipped: "))]
     for reason in reasons or ["no reason written"]:
         told.append("  %s: %s" % (case.get("name"), reason))
 if told:

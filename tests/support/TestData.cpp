@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "TestMaterial.h"
 
@@ -73,6 +76,8 @@ fs::path Material(const fs::path& relative) { return MaterialDir() / relative; }
 namespace {
 
 std::atomic<bool> g_withoutMaterial{false};
+std::mutex g_uncheckedLock;
+std::vector<std::string> g_unchecked;
 
 }  // namespace
 
@@ -80,21 +85,30 @@ void NoteMissingMaterial() { g_withoutMaterial = true; }
 
 bool WentWithoutMaterial() { return g_withoutMaterial; }
 
+std::vector<std::string> UncheckedHere()
+{
+    const std::lock_guard<std::mutex> hold(g_uncheckedLock);
+    return g_unchecked;
+}
+
 void UncheckedWithout(const std::string& check, const std::string& what)
 {
     std::printf("not checked (%s): %s\n", check.c_str(), what.c_str());
     // The file is emptied by the program's main when it starts.
     const char* notes = std::getenv("KV_CHECK_NOTES");
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::lock_guard<std::mutex> hold(g_uncheckedLock);
     if (notes && *notes) {
-        static std::mutex lock;
-        const std::lock_guard<std::mutex> hold(lock);
         if (std::FILE* f = std::fopen(notes, "a")) {
             std::fprintf(f, "%s: %s\n", check.c_str(), what.c_str());
-            const bool written = std::fclose(f) == 0;
-            if (written)
+            if (std::fclose(f) == 0)
                 return;
         }
     }
+    const std::string told =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("?")) + ": " + what;
+    if (std::find(g_unchecked.begin(), g_unchecked.end(), told) == g_unchecked.end())
+        g_unchecked.push_back(told);
     NoteMissingMaterial();
 }
 

@@ -41,6 +41,8 @@ public:
     {
         for (const std::string& skip : m_skips)
             std::printf("%s%s\n", kvtest::kSkipLine, skip.c_str());
+        for (const std::string& unchecked : kvtest::UncheckedHere())
+            std::printf("%s%s\n", kvtest::kSkipLine, unchecked.c_str());
         std::fflush(stdout);
     }
 

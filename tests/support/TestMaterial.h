@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kvtest {
 
@@ -39,8 +40,11 @@ void NoteMissingMaterial();
 bool WentWithoutMaterial();
 // A check (a short name the build gives it an entry by, "schema") that this
 // run could not make for want of `what`. Kept for the check's CTest entry
-// when the program runs under one; otherwise as NoteMissingMaterial.
+// when the program runs under one; otherwise as NoteMissingMaterial, and
+// told with the case's skips.
 void UncheckedWithout(const std::string& check, const std::string& what);
+// "Suite.Case: what" of each check left unmade under no entry of its own.
+std::vector<std::string> UncheckedHere();
 
 }  // namespace kvtest
 

@@ -102,6 +102,10 @@ TEST(Skips, ACheckLeftUnmadeIsKeptForItsEntryAndThePassStands)
     std::ofstream(notes) << "schema: an earlier run\n";
     ProbeRun alone = Probe("MaterialProbe.Unchecked");
     EXPECT_EQ(alone.exit, kvtest::kSkippedExit) << alone.output;
+    EXPECT_NE(alone.output.find(std::string(kvtest::kSkipLine) +
+                                "MaterialProbe.Unchecked: no schema in the probe's material\n"),
+              std::string::npos)
+        << alone.output;
 
     // Nothing unmade: the notes are left empty.
     run = Probe("MaterialProbe.Passes", "KV_CHECK_NOTES='" + notes.string() + "'");
