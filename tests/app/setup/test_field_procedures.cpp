@@ -31,8 +31,7 @@ namespace {
 struct FieldProcedures : ::testing::Test {
     void SetUp() override
     {
-        if (!T2::FindModel(CScanDriver::kScanModelCode))
-            GTEST_SKIP() << "the driver's model table has no robotic model";
+        ASSERT_TRUE(T2::FindModel(CScanDriver::kScanModelCode)) << "the driver's model table has no robotic model";
         ASSERT_TRUE(project.opened);
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));

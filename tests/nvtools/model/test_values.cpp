@@ -1,10 +1,13 @@
 #include <clocale>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
 #include "XmlCapture.h"
 #include "model/DoubleCollection.h"
 #include "model/ValueObject.h"
@@ -54,26 +57,17 @@ void ExpectNumberFormats() {
 
 TEST(ValueWriters, NumberFormats) { ExpectNumberFormats(); }
 
-// A locale whose decimal separator is a comma, made for the test; empty when
-// this machine cannot make one.
+// Under a locale whose decimal separator is a comma, made for the test.
 class CommaLocale : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    std::string previous;
+    std::optional<kvtest::CommaLocale> comma;
 
     void SetUp() override {
-        previous = std::setlocale(LC_ALL, nullptr);
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.path("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no locale definitions to build a comma locale from";
-        setenv("LOCPATH", dir.dir().c_str(), 1);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not accepted";
+        comma.emplace();
+        if (!comma->ok()) GTEST_SKIP() << comma->why();
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", 1.5);
         ASSERT_STREQ(buf, "1,5");
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, previous.c_str());
-        unsetenv("LOCPATH");
     }
 };
 

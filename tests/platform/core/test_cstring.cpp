@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "core/CString.h"
 #include "core/codepage.h"
 #include "core/tformat.h"
@@ -44,14 +45,16 @@ TEST(CStringFormat, StringObjectsPassThroughAndAppend) {
 }
 
 TEST(CStringFormat, NumbersIgnoreProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+    kvtest::CommaLocale comma(LC_NUMERIC);
+    if (!comma.ok()) GTEST_SKIP() << comma.why();
+    // The process itself now writes a decimal comma.
+    char c[8];
+    std::snprintf(c, sizeof c, "%.1f", 1.5);
+    ASSERT_STREQ(c, "1,5");
     EXPECT_EQ(CString(kv::format_c(L"%.2f", 1.5)), L"1.50");
     double d = 0;
     EXPECT_EQ(_stscanf(L"2.25", L"%lf", &d), 1);
     EXPECT_DOUBLE_EQ(d, 2.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(CStringFormat, BoundedBuffersAreAlwaysTerminated) {
