@@ -352,6 +352,14 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
     } else {
         // 3.
         CutFill = AlongToGo = OffsetToGo = NearCrossingDist = UNSET_VALUE;
+        if (m_running && defined(northing) && defined(easting)) {
+            m_heldRodSet = true;
+            m_heldRod[0] = northing;
+            m_heldRod[1] = easting;
+            m_heldRod[2] = elevation;
+            m_heldRod[3] = speed;
+            m_heldRod[4] = course;
+        }
     }
 
     // 12.

@@ -237,6 +237,31 @@ TEST_F(Guidance, NoGuidanceBeforeTheStartOrWithoutARod)
     EXPECT_EQ(bar->CutFill, UNSET_VALUE);
 }
 
+// A shot measured at once after the stake-out began (before its start is
+// over) comes only once: its guidance is given when the start ends, not
+// dropped without a word.
+TEST_F(Guidance, ARodMeasuredWhileTheStakeStartsIsGuidedToWhenTheStartEnds)
+{
+    stk->m_refModeTS = 0;
+    Pnt design(1003, 4904, 10.0);
+    design.SetIdTxt(L"D1");
+    bar->StakePoint(design);
+    ASSERT_EQ(bar->StakingActive, 0);
+    ASSERT_NE(bar->GuidanceTimer, 0u);
+    Rod(1000, 4900, 11.0);
+    EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
+    bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
+    EXPECT_EQ(bar->StakingActive, 1);
+    EXPECT_NEAR(bar->DistanceToGo, 5.0, kTol);
+    EXPECT_NEAR(bar->CutFill, 1.0, kTol);
+
+    // A start with no shot in it gives nothing when it ends.
+    bar->StakePoint(design);
+    bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
+    EXPECT_EQ(bar->StakingActive, 1);
+    EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
+}
+
 // ---------------------------------------------------------------- alignments
 
 struct StationCase {
