@@ -17,7 +17,7 @@
 #include <string>
 
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -86,7 +86,7 @@ Xyz Along(const Xyz& from, double azimuthDeg, double d, double z)
     return {from.e + d * std::sin(azimuthDeg * kRad), from.n + d * std::cos(azimuthDeg * kRad), z};
 }
 
-class JobFrames : public ::testing::TestWithParam<Frame> {
+class JobFrames : public kvtest::BarProjectTest, public ::testing::WithParamInterface<Frame> {
 protected:
     void SetUp() override
     {
@@ -120,19 +120,6 @@ protected:
         o->stationSet = o->heightSet = o->backsightObserved = 1;
         ASSERT_EQ(t2().IsStationOriented(), 1);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
 
     // The reduction of a shot as the job's frame defines it: ground
     // horizontal distance and height difference.
@@ -236,8 +223,6 @@ protected:
 
     static constexpr double kCircleOffset = 211.3456;  // grid azimuth minus circle reading
     Frame f{};
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
     double radius = 0, tolerance = 0, ht = 0, hi = 1.5;
     Xyz station{}, backsight{};
 };

@@ -13,7 +13,7 @@
 #include "../../support/PictureReference.h"
 #include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectPointToolbar.h"
@@ -40,7 +40,7 @@ namespace {
 
 int mmgeo_has(const Shot& s) { return s.hz != -99999999.0 && s.zenith != -99999999.0 ? 1 : 0; }
 
-class OffsetModes : public ::testing::Test {
+class OffsetModes : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -50,18 +50,6 @@ protected:
         CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
         surfaces = std::make_unique<kv::screen::WindowSurfaces>();
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        surfaces.reset();
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
     // A map pick asks with its prompt as the bar's title; the prompt offered
     // as a point name would be taken for one when the surveyor accepts.
     void ExpectPromptNotOfferedAsName()
@@ -71,8 +59,6 @@ protected:
         EXPECT_FALSE(pick->GetPrompt().IsEmpty());
         EXPECT_TRUE(pick->GetIdText().IsEmpty()) << pick->GetIdText().ToUtf8();
     }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
     void Connect()
@@ -209,9 +195,6 @@ protected:
     }
 
     int width = 480, height = 640;
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
-    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "../../support/RefusedEntry.h"
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -58,7 +58,7 @@ Shot Observe(double e1, double n1, double z1, double hi, double e2, double n2, d
     return s;
 }
 
-class StationSetup : public ::testing::Test {
+class StationSetup : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -70,20 +70,6 @@ protected:
         ASSERT_EQ(project->store_point(L"1", 2000.0, 1000.0, 50.0), 1);
         ASSERT_EQ(project->store_point(L"2", 2100.0, 1100.0, 52.0), 1);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        surfaces.reset();
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
     CgPoint* Point(const wchar_t* name) { return project->store()->FindPoint(name); }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
@@ -140,9 +126,6 @@ protected:
         return s;
     }
 
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
-    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
 };
 
 TEST_F(StationSetup, ChecksAgreeWithTheStoredPointsRoundTrip)

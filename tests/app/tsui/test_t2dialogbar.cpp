@@ -18,7 +18,7 @@
 #include "FakeInstrument.h"
 #include "FakeSerialDevices.h"
 #include "os/serial.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
@@ -95,7 +95,7 @@ TEST(T2ModeTable, HorizontalDistanceBecomesSlopeDistanceExceptOnAVerticalSight)
     }
 }
 
-class Bar : public ::testing::Test {
+class Bar : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -105,21 +105,6 @@ protected:
         ASSERT_NE(bar(), nullptr);
         CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        project.reset();
-        // The bar's pictures measure and draw text: the font caches cairo and
-        // fontconfig keep for the process go with the case that filled them.
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
 
     // A robotic total station on a pseudo-terminal (or, on the local link,
     // the instrument's TCP service), answering the connection, the set-up
@@ -257,8 +242,6 @@ protected:
     }
 
     int width = 480, height = 640;  // screen pixels
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
 };
 
 class BarLandscape : public Bar {
