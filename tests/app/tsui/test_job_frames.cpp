@@ -362,15 +362,19 @@ TEST_P(JobFrames, LineAngleOffsetFindsTheCornerAndRefusesASightAway)
     auto next = [this] {
         session().on<CLineAngOffsetDlg>([](WindowDriver& d) { d.click(IDOK); });
     };
+    // The wall's two points shot, each dialog taken as it comes.
+    auto wall = [&] {
+        next();
+        bar()->OnMeasurementMode(12);
+        Type(Observe(w1, ht));
+        next();
+        bar()->OnMeasure();
+        Type(Observe(w2, ht));
+        next();
+        bar()->OnMeasure();
+    };
     setup()->SetNextPointId(L"LA");
-    next();
-    bar()->OnMeasurementMode(12);
-    Type(Observe(w1, ht));
-    next();
-    bar()->OnMeasure();
-    Type(Observe(w2, ht));
-    next();
-    bar()->OnMeasure();
+    wall();
     Type(Observe(corner, 0.0), true);
     session().on<CLineAngOffsetDlg>([this](WindowDriver& d) {
         ASSERT_TRUE(d.is_enabled(CLineModeDlg::IDC_STORE));
@@ -383,14 +387,7 @@ TEST_P(JobFrames, LineAngleOffsetFindsTheCornerAndRefusesASightAway)
     ExpectStored(L"LA", corner);
 
     // The same wall, the sight turned half a turn: no point.
-    next();
-    bar()->OnMeasurementMode(12);
-    Type(Observe(w1, ht));
-    next();
-    bar()->OnMeasure();
-    Type(Observe(w2, ht));
-    next();
-    bar()->OnMeasure();
+    wall();
     Shot away = Observe(corner, 0.0);
     away.hz = std::fmod(away.hz + 180.0, 360.0);
     Type(away, true);
