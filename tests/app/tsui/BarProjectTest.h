@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "../core/ExchangeProject.h"
@@ -35,6 +36,28 @@ protected:
     CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
     CSetupManager* setup() { return app().GetSetupManager(); }
     T2& t2() { return *app().GetT2(); }
+    // The manual instrument linked on the fake port. With tellBar the bar is
+    // told of it first, as the instrument dialog tells it after connecting:
+    // its buttons and start mode for the connected instrument.
+    void Connect(bool tellBar = false)
+    {
+        app().SetInstType(3);
+        ASSERT_TRUE(t2().SelectModel(kModelManual, 1));
+        use_fake_port(app(), port);
+        ASSERT_EQ(t2().Connect(nullptr), 1);
+        if (tellBar)
+            bar()->OnInstrumentChanged();
+        session().pump();
+    }
+    // Degrees as the job's angle unit is typed: D.MMSSssss.
+    static CString Dms(double degrees)
+    {
+        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
+        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
+        CString text;
+        text.Format(L"%lld.%02lld%06lld", d, m, s);
+        return text;
+    }
 
     std::unique_ptr<ExchangeProject> project;
     FakePort port;

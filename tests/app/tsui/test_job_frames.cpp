@@ -101,11 +101,7 @@ protected:
         u->SetCorrection(0, f.curvature);
         radius = 6370000.0 / MetresPerUnit(f.unit);
         tolerance = 1e-4 / MetresPerUnit(f.unit);
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
+        ASSERT_NO_FATAL_FAILURE(Connect());
         ht = u->ConvertLength(t2().GetTargetHeight(1), UNIT_METRE, 0);
         t2().SetTargetHeight(u->ConvertLength(hi, 0, UNIT_METRE), 4);
         station = {f.e0, f.n0, f.z0};
@@ -182,14 +178,6 @@ protected:
         s.hz = Circle(Azimuth(station, p));
         s.targetHt = targetHeight;
         return s;
-    }
-    static CString Dms(double degrees)
-    {
-        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
-        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
-        CString text;
-        text.Format(L"%lld.%02lld%06lld", d, m, s);
-        return text;
     }
     void Type(const Shot& s, bool anglesOnly = false)
     {

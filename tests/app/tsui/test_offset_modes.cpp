@@ -61,14 +61,6 @@ protected:
     }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
-    void Connect()
-    {
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
-    }
     // Station 900 at N 5000, E 1000, Z 100, backsight north read 0.
     void Orient()
     {
@@ -93,15 +85,6 @@ protected:
                 d.type(CDlgManualShot::IDC_SLOPE, slope);
             d.click(IDOK);
         });
-    }
-    // Degrees as the job's angle unit is typed: D.MMSSssss.
-    static CString Dms(double degrees)
-    {
-        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
-        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
-        CString text;
-        text.Format(L"%lld.%02lld%06lld", d, m, s);
-        return text;
     }
     // The typed observation of a point (e, n, z) from station 900 (HI 0,
     // target height 0, circle on grid azimuth); angles only on request.

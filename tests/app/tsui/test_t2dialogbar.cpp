@@ -145,14 +145,6 @@ protected:
         session().pump();
     }
     // The manual total station: every measurement is typed in.
-    void Connect()
-    {
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
-    }
     // Station 1000 at N 5000, E 1000, Z 100, backsight north.
     void Orient()
     {
