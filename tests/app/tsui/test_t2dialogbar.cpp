@@ -160,6 +160,33 @@ protected:
         o->stationSet = o->heightSet = o->backsightObserved = 1;
         ASSERT_EQ(t2().IsStationOriented(), 1);
     }
+    // The next box read into asked and declined.
+    void Decline(CString& asked)
+    {
+        session().on<CPrompt>([&asked](WindowDriver& p) {
+            asked = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+    }
+    // The next menu of modes read into offered (its commands) and closed.
+    void ReadModeMenu(std::vector<int>& offered)
+    {
+        session().on<CMenu1Dlg>([&offered](WindowDriver& d) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                offered.push_back(menu->GetCommand(i));
+            d.click(IDCANCEL);
+        });
+    }
+    // The next typed distance: 100 horizontal.
+    void TypeHorizontal100()
+    {
+        session().on<CManualDistanceDlg>([](WindowDriver& d) {
+            d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
+            d.click(CManualDistanceDlg::IDC_HORIZONTAL);
+            d.click(IDOK);
+        });
+    }
     // The next typed observation.
     void Type(const wchar_t* hz, const wchar_t* zenith, const wchar_t* slope, bool ok = true)
     {
@@ -346,10 +373,7 @@ TEST_F(Bar, MeasureWithMeasuringOffSaysWhatIsNeeded)
     ASSERT_NE(measure, nullptr);
     EXPECT_EQ(measure->IsWindowEnabled(), TRUE);
     CString asked;
-    session().on<CPrompt>([&](WindowDriver& p) {
-        asked = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
+    Decline(asked);
     bar()->OnMeasure();
     EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(asked, CString(CLoadStr(25990)));
@@ -357,12 +381,7 @@ TEST_F(Bar, MeasureWithMeasuringOffSaysWhatIsNeeded)
 
     Orient();
     std::vector<int> offered;
-    session().on<CMenu1Dlg>([&](WindowDriver& d) {
-        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            offered.push_back(menu->GetCommand(i));
-        d.click(IDCANCEL);
-    });
+    ReadModeMenu(offered);
     const int before = project->store()->GetPointCount();
     bar()->OnMeasure();
     EXPECT_EQ(session().pending_handlers(), 0u);
@@ -374,12 +393,7 @@ TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)
 {
     Connect();
     std::vector<int> offered;
-    session().on<CMenu1Dlg>([&](WindowDriver& d) {
-        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            offered.push_back(menu->GetCommand(i));
-        d.click(IDCANCEL);
-    });
+    ReadModeMenu(offered);
     EXPECT_EQ(bar()->ShowModeMenu(), 0);
     EXPECT_EQ(offered, (std::vector<int>{0, 18, 3, 4, 19, 28, 15, 26}));
 
@@ -441,10 +455,7 @@ TEST_F(Bar, StoreWithoutAStationSetupSaysWhyAndMeasuresNothing)
         SCOPED_TRACE(mode);
         bar()->SetMeasurementMode(mode);
         CString asked;
-        session().on<CPrompt>([&](WindowDriver& p) {
-            asked = p.text(IDC_PROMPT_MESSAGE);
-            p.click(IDCANCEL);
-        });
+        Decline(asked);
         // No typed observation is asked for: the instrument is not used.
         bar()->OnMeasure();
         EXPECT_EQ(session().pending_handlers(), 0u);
@@ -583,11 +594,7 @@ TEST_F(Bar, ModeEightTurnsAHorizontalDistanceIntoASlopeDistance)
     setup()->SetNextPointId(L"20");
     bar()->SetMeasurementMode(8);
     Type(L"0", L"60", L"0");
-    session().on<CManualDistanceDlg>([](WindowDriver& d) {
-        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
-        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
-        d.click(IDOK);
-    });
+    TypeHorizontal100();
     session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
     bar()->OnMeasure();
     EXPECT_NEAR(bar()->GetLastShot().slopeDist, 115.470054, 1e-5);
@@ -603,11 +610,7 @@ TEST_F(Bar, ModeEightRefusesAHorizontalDistanceOnAVerticalSight)
     setup()->SetNextPointId(L"30");
     bar()->SetMeasurementMode(8);
     Type(L"0", L"0", L"0");
-    session().on<CManualDistanceDlg>([](WindowDriver& d) {
-        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
-        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
-        d.click(IDOK);
-    });
+    TypeHorizontal100();
     int told = 0;
     session().on<CPrompt>([&](WindowDriver& d) {
         ++told;
