@@ -168,17 +168,20 @@ protected:
         const double c = std::fmod(gridAzimuth - kCircleOffset + 720.0, 360.0);
         return c;
     }
-    // The shot the instrument makes to p with a target of this height.
-    Shot Observe(const Xyz& p, double targetHeight) const
+    // The shot the instrument makes to p with a target of this height, set
+    // up over `from` at instrument height fromHi.
+    Shot ObserveFrom(const Xyz& from, double fromHi, const Xyz& p, double targetHeight) const
     {
-        const double h = std::hypot(p.e - station.e, p.n - station.n) / f.scale;
-        const double v = p.z + targetHeight - (station.z + hi);
+        const double h = std::hypot(p.e - from.e, p.n - from.n) / f.scale;
+        const double v = p.z + targetHeight - (from.z + fromHi);
         Shot s;
         Inverse(h, v, &s.slopeDist, &s.zenith);
-        s.hz = Circle(Azimuth(station, p));
+        s.hz = Circle(Azimuth(from, p));
         s.targetHt = targetHeight;
         return s;
     }
+    // The same from the station.
+    Shot Observe(const Xyz& p, double targetHeight) const { return ObserveFrom(station, hi, p, targetHeight); }
     void Type(const Shot& s, bool anglesOnly = false)
     {
         const CString hz = Dms(s.hz), zenith = Dms(s.zenith);
@@ -437,15 +440,7 @@ TEST_P(JobFrames, ReferenceLineReadsTheJobsDirectionsAndPutsItsHeightInForce)
     dlg.middleSegment = s2;
     dlg.lastSegment = s3;
     dlg.Refresh();
-    auto observe = [&](const Xyz& p) {
-        const double h = std::hypot(p.e - local.e, p.n - local.n) / f.scale;
-        const double v = p.z + ht - (local.z + newHi);
-        Shot s;
-        Inverse(h, v, &s.slopeDist, &s.zenith);
-        s.hz = Circle(Azimuth(local, p));
-        s.targetHt = ht;
-        return s;
-    };
+    auto observe = [&](const Xyz& p) { return ObserveFrom(local, newHi, p, ht); };
     dlg.measureTarget = 0;
     dlg.OnMeasured(observe(first));
     dlg.measureTarget = 1;
