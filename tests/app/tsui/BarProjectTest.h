@@ -12,6 +12,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/setup/SetupManager.h"
 #include "app/totalstation/T2.h"
+#include "app/tsui/PlanarProjDlg.h"
 #include "app/tsui/T2DialogBar.h"
 #include "draw/Canvas.h"
 #include "screen/WindowSurfaces.h"
@@ -48,6 +49,17 @@ protected:
         if (tellBar)
             bar()->OnInstrumentChanged();
         session().pump();
+    }
+    // The plane points of the next planar projection typed, A, B and A
+    // again (B read on leaving it), and the dialog taken.
+    void TypePlane(const wchar_t* a, const wchar_t* b)
+    {
+        session().on<CPlanarProjDlg>([a, b](kv::ui::test::WindowDriver& d) {
+            d.type(CPlanarProjDlg::IDC_POINT_A, a);
+            d.type(CPlanarProjDlg::IDC_POINT_B, b);
+            d.type(CPlanarProjDlg::IDC_POINT_A, a);
+            d.click(IDOK);
+        });
     }
     // Degrees as the job's angle unit is typed: D.MMSSssss.
     static CString Dms(double degrees)

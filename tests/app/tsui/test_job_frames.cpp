@@ -268,12 +268,7 @@ TEST_P(JobFrames, PlanarProjectionStoresThePointOnThePlane)
     const Xyz onWall = Along(a, 152.0, 11.25, station.z + 17.75);
     ASSERT_EQ(project->store_point(L"WA", a.n, a.e, a.z), 1);
     ASSERT_EQ(project->store_point(L"WB", b.n, b.e, b.z), 1);
-    session().on<CPlanarProjDlg>([](WindowDriver& d) {
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"WA");
-        d.type(CPlanarProjDlg::IDC_POINT_B, L"WB");
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"WA");
-        d.click(IDOK);
-    });
+    TypePlane(L"WA", L"WB");
     bar()->OnMeasurementMode(10);
     ASSERT_EQ(bar()->GetCurrentMode(), 10);
     setup()->SetNextPointId(L"PP");

@@ -271,12 +271,7 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     ASSERT_EQ(project->store_point(L"A", 5010.0, 1010.0, 100.0), 1);
     ASSERT_EQ(project->store_point(L"B", 4990.0, 1010.0, 100.0), 1);
     // One plane point only, or the same twice: the mode does not start.
-    session().on<CPlanarProjDlg>([](WindowDriver& d) {
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
-        d.type(CPlanarProjDlg::IDC_POINT_B, L"A");
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
-        d.click(IDOK);
-    });
+    TypePlane(L"A", L"A");
     bar()->OnMeasurementMode(10);
     EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
     session().on<CPlanarProjDlg>([this](WindowDriver& d) {
