@@ -96,24 +96,10 @@ CString StationEquationsText(LXDocKV& doc, const std::set<const AlignmentKV*>& b
 
 void CBackGndMgrDlg::HideSurfaceFaces()
 {
-    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
-    for (POSITION pos = sets.GetStartPosition(); pos;) {
-        CString key;
-        Surfaces* stored = nullptr;
-        sets.GetNextAssoc(pos, key, stored);
-        auto* set = dynamic_cast<SurfacesKV*>(stored);
-        if (!set)
-            continue;
-        for (POSITION inner = set->surfaces().GetStartPosition(); inner;) {
-            CString name;
-            SurfaceKV* surface = nullptr;
-            set->surfaces().GetNextAssoc(inner, name, surface);
-            if (surface) {
-                surface->resetFacesVisible();
-                surface->resetEdgesVisible();
-                surface->resetLinesVisible();
-            }
-        }
+    for (SurfaceKV* surface : TheLXDoc().surfaces().AllSurfaces()) {
+        surface->resetFacesVisible();
+        surface->resetEdgesVisible();
+        surface->resetLinesVisible();
     }
 }
 

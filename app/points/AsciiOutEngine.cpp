@@ -138,6 +138,38 @@ bool InParsedRange(const CString& name, CSvPnts* store)
     return (point ? parse_idIsInList(point->GetKey()) : parse_nameIsInList(name.GetString())) != 0;
 }
 
+// The points of the run (their records found, in the spec's range) of which
+// told(record) gives a text: the first kPointsNamed named with it in the
+// message of string id plural or singular, the rest counted; empty when none.
+template <class Told>
+CString TellPoints(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store, UINT plural, UINT singular,
+                   Told told)
+{
+    const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
+    if (!all)
+        parse_listStr(0, spec->GetPointRange().GetString());
+    CString named;
+    int count = 0;
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const CRawRecord* record = records.GetAt(i);
+        if (!record->GetFound() || (!all && !InParsedRange(record->GetName(), store)))
+            continue;
+        const CString text = told(*record);
+        if (text.IsEmpty())
+            continue;
+        if (++count <= kPointsNamed)
+            named.AppendFormat(L"%s%s \"%s\"", named.IsEmpty() ? L"" : L", ", record->GetName().GetString(),
+                               text.GetString());
+    }
+    if (count == 0)
+        return CString();
+    if (count > kPointsNamed)
+        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), count - kPointsNamed);
+    CString text;
+    text.Format(CString(CLoadStr::ForCount(plural, singular, count)).GetString(), count, named.GetString());
+    return text;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- engine
@@ -318,36 +350,17 @@ CString CAsciiOutEngine::BlankDelimitedRefusal(CRawRecordCollection& records, CA
     CAsciiOutFormat* format = formats ? formats->FindByName(spec->GetOutputFormat()) : nullptr;
     if (!format || spec->GetDelimType() != 1)
         return CString();
-    const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
-    if (!all)
-        parse_listStr(0, spec->GetPointRange().GetString());
     const int fields = format->GetFieldCount();
-    CString named;
-    int count = 0;
-    for (int i = 0; i < records.GetSize(); ++i) {
-        const CRawRecord* record = records.GetAt(i);
-        if (!record->GetFound() || (!all && !InParsedRange(record->GetName(), store)))
-            continue;
+    return TellPoints(records, spec, store, kStrOneWordColumns, kStrOneWordColumnsOne, [&](const CRawRecord& record) {
         // The last column may run to the line's end: the short layouts
         // read their description so.
         for (int f = 0; f + 1 < fields; ++f) {
-            const CString text = record->GetFieldText(format->GetField(f), spec);
-            if (text.FindOneOf(L" \t") < 0)
-                continue;
-            if (++count <= kPointsNamed)
-                named.AppendFormat(L"%s%s \"%s\"", named.IsEmpty() ? L"" : L", ", record->GetName().GetString(),
-                                   text.GetString());
-            break;
+            const CString text = record.GetFieldText(format->GetField(f), spec);
+            if (text.FindOneOf(L" \t") >= 0)
+                return text;
         }
-    }
-    if (count == 0)
         return CString();
-    if (count > kPointsNamed)
-        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), count - kPointsNamed);
-    CString text;
-    text.Format(CString(CLoadStr::ForCount(kStrOneWordColumns, kStrOneWordColumnsOne, count)).GetString(), count,
-                named.GetString());
-    return text;
+    });
 }
 
 CString CAsciiOutEngine::ColonDescriptions(CRawRecordCollection& records, CAsciiOutSpec* spec, CSvPnts* store)
@@ -356,30 +369,10 @@ CString CAsciiOutEngine::ColonDescriptions(CRawRecordCollection& records, CAscii
     CAsciiOutFormat* format = formats ? formats->FindByName(spec->GetOutputFormat()) : nullptr;
     if (!format || format->GetFields().size() != 5 || format->GetFields().back() != 5)
         return CString();
-    const bool all = spec->GetPointRange().CompareNoCase(L"All") == 0;
-    if (!all)
-        parse_listStr(0, spec->GetPointRange().GetString());
-    CString named;
-    int count = 0;
-    for (int i = 0; i < records.GetSize(); ++i) {
-        const CRawRecord* record = records.GetAt(i);
-        if (!record->GetFound() || (!all && !InParsedRange(record->GetName(), store)))
-            continue;
-        const CString desc = record->GetFieldText(5, spec);
-        if (desc.Find(L':') < 0)
-            continue;
-        if (++count <= kPointsNamed)
-            named.AppendFormat(L"%s%s \"%s\"", named.IsEmpty() ? L"" : L", ", record->GetName().GetString(),
-                               desc.GetString());
-    }
-    if (count == 0)
-        return CString();
-    if (count > kPointsNamed)
-        named.AppendFormat(CString(CLoadStr(kStrAndMorePoints)).GetString(), count - kPointsNamed);
-    CString text;
-    text.Format(CString(CLoadStr::ForCount(kStrColonDescriptions, kStrColonDescription, count)).GetString(), count,
-                named.GetString());
-    return text;
+    return TellPoints(records, spec, store, kStrColonDescriptions, kStrColonDescription, [&](const CRawRecord& record) {
+        const CString desc = record.GetFieldText(5, spec);
+        return desc.Find(L':') >= 0 ? desc : CString();
+    });
 }
 
 CString CAsciiOutEngine::UnknownListNames(const CString& list, CSvPnts* store, bool* noneKnown)

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/core/KestrovaApp.h"
-#include "app/core/SurveyUtility.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mapview/NDCModel.h"
 #include "app/project/AlignmentKV.h"
@@ -260,37 +259,6 @@ double DirectionUncertainty(Object* element, bool atStart, double q)
     return 2.0 * std::sqrt(2.0) * q / span * 180.0 / M_PI + sizes;
 }
 
-CSurveyUtility* Utility()
-{
-    auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
-    return app ? app->GetSurveyUtility() : nullptr;
-}
-
-CString Angle(double degrees)
-{
-    CString text;
-    if (CSurveyUtility* utility = Utility())
-        utility->FormatAngle(text, degrees, 0, 0, 0, -1);
-    else
-        text.Format(L"%.6f", degrees);
-    return text;
-}
-
-CString Distance(double value, int station)
-{
-    CString text;
-    if (CSurveyUtility* utility = Utility()) {
-        CSurveyUtility::DistanceOptions options;
-        options.mode = station ? 1 : 0;
-        utility->FormatDistance(text, value, options);
-    } else if (station) {
-        d2sta(value, &text);
-    } else {
-        text.Format(L"%.3f", value);
-    }
-    return text;
-}
-
 }  // namespace
 
 int AlignmentKV::TurnElementsFrom(Object* element, double delta, int fromElementItself, int applyDirection)
@@ -385,9 +353,10 @@ int AlignmentKV::WalkTangency(int mode, CString* text)
                 // The joint by the station the surveyor reads there, and the
                 // angle of its kink.
                 CString kink;
-                kink.Format(CString(CLoadStr(IDS_TANGENCY_KINK)).GetString(), Angle(std::fabs(diff)).GetString());
-                lines += CString(CLoadStr(id)) + Distance(InternalToStation(StaInternal(oldStation)), 1) + kink +
-                         L"\r\n";
+                kink.Format(CString(CLoadStr(IDS_TANGENCY_KINK)).GetString(),
+                            designtext::Angle(std::fabs(diff)).GetString());
+                lines += CString(CLoadStr(id)) + designtext::Station(InternalToStation(StaInternal(oldStation))) +
+                         kink + L"\r\n";
             }
         }
         // A start station the file gave is kept when the lengths before it
@@ -452,7 +421,7 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
     if (getStart()) {
         Pnt start;
         getStart()->getPnt(start);
-        model->InsertImageMarker(start, startBitmap, 7, 0, Distance(getStaStart(), 1), 1);
+        model->InsertImageMarker(start, startBitmap, 7, 0, designtext::Station(getStaStart()), 1);
     }
     // Each element's end by the distance along, labelled with the station
     // the surveyor reads there.
@@ -466,6 +435,6 @@ void AlignmentKV::DrawStationLabels(int clearOnly)
             running += static_cast<CoordGeomType*>(element)->getLength();
         Pnt p;
         if (PointAtDistance(&p, running, 0.0, 0))
-            model->InsertImageMarker(p, elementBitmap, 8, 0, Distance(DistanceToStation(running), 0), 1);
+            model->InsertImageMarker(p, elementBitmap, 8, 0, designtext::Length(DistanceToStation(running)), 1);
     }
 }

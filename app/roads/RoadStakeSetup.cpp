@@ -181,22 +181,9 @@ Surface* FindSurfaceByKeys(const CString& setKey, const CString& surfaceKey)
 // The job's surface of that name.
 Surface* FindSurface(const CString& name)
 {
-    SurfacesCollectionKV& sets = TheLXDoc().surfaces();
-    for (POSITION pos = sets.GetStartPosition(); pos;) {
-        CString key;
-        Surfaces* stored = nullptr;
-        sets.GetNextAssoc(pos, key, stored);
-        auto* set = dynamic_cast<SurfacesKV*>(stored);
-        if (!set)
-            continue;
-        for (POSITION inner = set->surfaces().GetStartPosition(); inner;) {
-            CString surfaceName;
-            SurfaceKV* surface = nullptr;
-            set->surfaces().GetNextAssoc(inner, surfaceName, surface);
-            if (surface && surface->getName() == name)
-                return surface;
-        }
-    }
+    for (SurfaceKV* surface : TheLXDoc().surfaces().AllSurfaces())
+        if (surface->getName() == name)
+            return surface;
     return nullptr;
 }
 

@@ -117,7 +117,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols) {
 
 CGridCtrl::~CGridCtrl() {
     if (m_hWnd) DestroyWindow();
-    m_retired.clear();
+    m_drop.Retire();
 }
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle) {
@@ -975,43 +975,27 @@ BOOL CGridCtrl::OpenDrop(int nRow, int nCol) {
     // there with a bar to reach every line.
     const auto& options = combo->GetOptions();
     const int lines = static_cast<int>(options.size());
-    auto chooser = std::make_unique<CComboBox>();
     const CRect field(cell.left, cell.top, cell.right, cell.bottom + lines * m_nRowHeight + 4);
-    if (!chooser->Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, field, this, kChooserId)) return FALSE;
-    chooser->SetItemHeight(0, static_cast<UINT>(m_nRowHeight));
     const CString current = GetItemText(nRow, nCol);
-    for (int i = 0; i < lines; ++i) {
-        chooser->AddString(options[static_cast<size_t>(i)]);
-        if (options[static_cast<size_t>(i)] == current) chooser->SetCurSel(i);
-    }
-    m_chooser = std::move(chooser);
+    int picked = -1;
+    for (int i = 0; i < lines; ++i)
+        if (options[static_cast<size_t>(i)] == current) picked = i;
+    if (!m_drop.Make(*this, field, kChooserId, m_nRowHeight, options, picked)) return FALSE;
     m_idDropped = CCellID(nRow, nCol);
-    m_chooser->SetFocus();
-    if (m_chooser && m_chooser->m_hWnd) m_chooser->ShowDropDown(TRUE);
-    return m_chooser != nullptr;
+    return m_drop.Drop();
 }
 
 void CGridCtrl::CancelDrop() {
-    m_nChosen = -1;
+    m_drop.Cancel();
     CloseDrop();
 }
 
 void CGridCtrl::CloseDrop() {
     const CCellID dropped = m_idDropped;
-    const int chosen = m_nChosen;
     m_idDropped = CCellID();
-    m_nChosen = -1;
-    if (!m_chooser) return;
-    // The list window may be in the middle of its own messages: it is
-    // hidden now and destroyed once they have ended.
-    std::unique_ptr<CComboBox> chooser = std::move(m_chooser);
-    const bool hadFocus = chooser->m_hWnd && ::GetFocus() == chooser->m_hWnd;
-    if (chooser->m_hWnd) chooser->ShowWindow(SW_HIDE);
-    m_retired.push_back(std::move(chooser));
-    if (!m_hWnd) return;
-    PostMessage(g_retireChooser);
-    if (hadFocus) SetFocus();
-    Invalidate(FALSE);
+    const std::optional<int> closed = m_drop.Close(*this, g_retireChooser);
+    if (!closed || !m_hWnd) return;
+    const int chosen = *closed;
     const auto* combo = dynamic_cast<const CGridCellCombo*>(StoredCell(dropped.row, dropped.col));
     if (!combo || chosen < 0 || chosen >= static_cast<int>(combo->GetOptions().size())) return;
     const CString text = combo->GetOptions()[static_cast<size_t>(chosen)];
@@ -1023,35 +1007,22 @@ void CGridCtrl::CloseDrop() {
 }
 
 LRESULT CGridCtrl::OnRetireChooser(WPARAM, LPARAM) {
-    m_retired.clear();
+    m_drop.Retire();
     return 0;
 }
 
 BOOL CGridCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (m_chooser && m_chooser->m_hWnd && reinterpret_cast<HWND>(lParam) == m_chooser->m_hWnd) {
-        switch (HIWORD(wParam)) {
-        case CBN_SELENDOK:
-            m_nChosen = m_chooser->GetCurSel();
-            break;
-        case CBN_CLOSEUP:
-        case CBN_KILLFOCUS:
-            CloseDrop();
-            break;
-        default:
-            break;
-        }
-        return TRUE;
-    }
+    if (m_drop.OnCommand(wParam, lParam, [this] { CloseDrop(); })) return TRUE;
     return CWnd::OnCommand(wParam, lParam);
 }
 
 CCellID CGridCtrl::GetDroppedCell() const {
-    return m_chooser && m_chooser->m_hWnd && m_chooser->GetDroppedState() ? m_idDropped : CCellID();
+    return m_drop.IsDropped() ? m_idDropped : CCellID();
 }
 
 CRect CGridCtrl::GetDropLineRect(int nLine) const {
     CRect r(0, 0, 0, 0);
-    if (!GetDroppedCell().IsValid() || !m_chooser->GetDroppedItemRect(nLine, &r)) return CRect(0, 0, 0, 0);
+    if (!GetDroppedCell().IsValid() || !m_drop.GetLineRect(nLine, &r)) return CRect(0, 0, 0, 0);
     ScreenToClient(&r);
     return r;
 }

@@ -13,6 +13,7 @@
 #include "framework/CWnd.h"
 #include "framework/commonctrls.h"
 #include "framework/controls.h"
+#include "kits/CDropChooser.h"
 #include "kits/GridDefs.h"
 
 #define GRIDCTRL_CLASSNAME L"MFCGridCtrl"
@@ -367,10 +368,7 @@ protected:
     // The open combo cell's list: a drop-down list over the cell, which
     // places its list on the screen where there is room for it.
     CCellID m_idDropped;
-    std::unique_ptr<CComboBox> m_chooser;
-    int m_nChosen = -1;
-    // Closed lists, destroyed once their own messages have ended.
-    std::vector<std::unique_ptr<CComboBox>> m_retired;
+    CDropChooser m_drop;
     CCellID m_idEditing;
     HWND m_hEditor = nullptr;
     int m_nTopRow = 0;   // first data row shown

@@ -190,7 +190,7 @@ COptionTree::COptionTree() = default;
 COptionTree::~COptionTree() {
     if (m_hWnd) DestroyWindow();
     DeleteAllItems();
-    m_retired.clear();
+    m_drop.Retire();
 }
 
 UINT COptionTree::UpdateMessage() { return g_updateMessage; }
@@ -232,7 +232,7 @@ void COptionTree::DeleteAllItems() {
     m_pEditing = nullptr;
     if (m_hEditor && ::IsWindow(m_hEditor)) ::DestroyWindow(m_hEditor);
     m_hEditor = nullptr;
-    m_nChosen = -1;
+    m_drop.Cancel();
     CloseDrop();
     m_pFocused = nullptr;
     std::vector<COptionTreeItem*> roots;
@@ -276,7 +276,7 @@ void COptionTree::Layout() {
     };
     walk(m_roots);
     if (m_pDropped && std::find(m_rows.begin(), m_rows.end(), m_pDropped) == m_rows.end()) {
-        m_nChosen = -1;
+        m_drop.Cancel();
         CloseDrop();
     }
     ScrollTo(m_nScroll);
@@ -307,7 +307,7 @@ LRESULT COptionTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // An open entry commits and an open list closes, as for a drag.
         if (m_hEditor) SetFocus();
         if (m_pDropped) {
-            m_nChosen = -1;
+            m_drop.Cancel();
             CloseDrop();
         }
         const kv::ui::ctl::ScrollExtent e{ContentHeight(), m_view.Height(), m_nScroll};
@@ -347,12 +347,12 @@ CRect COptionTree::GetValueRect(const COptionTreeItem* pItem) const {
 }
 
 COptionTreeItemComboBox* COptionTree::GetDroppedItem() const {
-    return m_chooser && m_chooser->m_hWnd && m_chooser->GetDroppedState() ? m_pDropped : nullptr;
+    return m_drop.IsDropped() ? m_pDropped : nullptr;
 }
 
 CRect COptionTree::GetDropLineRect(int nLine) const {
     CRect r(0, 0, 0, 0);
-    if (!GetDroppedItem() || !m_chooser->GetDroppedItemRect(nLine, &r)) return CRect(0, 0, 0, 0);
+    if (!GetDroppedItem() || !m_drop.GetLineRect(nLine, &r)) return CRect(0, 0, 0, 0);
     ScreenToClient(&r);
     return r;
 }
@@ -389,7 +389,7 @@ void COptionTree::OnSize(UINT, int, int) { Layout(); }
 void COptionTree::OnDestroy() {
     m_pEditing = nullptr;
     m_hEditor = nullptr;
-    m_nChosen = -1;
+    m_drop.Cancel();
     CloseDrop();
     CWnd::OnDestroy();
 }
@@ -430,7 +430,7 @@ void COptionTree::OnLButtonUp(UINT, CPoint) {
 
 void COptionTree::OpenDrop(COptionTreeItemComboBox* pItem) {
     if (!m_hWnd || !Contains(pItem) || !pItem->IsEditable() || pItem->GetCount() == 0) return;
-    m_nChosen = -1;
+    m_drop.Cancel();
     CloseDrop();
     EnsureVisible(pItem);
     const CRect v = GetValueRect(pItem);
@@ -439,38 +439,20 @@ void COptionTree::OpenDrop(COptionTreeItemComboBox* pItem) {
     // value where it fits on the screen, else above it, shortened to the
     // room there with a bar to reach every line.
     const int lines = pItem->GetCount();
-    auto chooser = std::make_unique<CComboBox>();
     const CRect field(v.left, v.top + 2, v.right, v.bottom - 2 + lines * kRowHeight + 4);
-    if (!chooser->Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, field, this, kChooserId)) return;
-    chooser->SetItemHeight(0, kRowHeight);
-    for (int i = 0; i < lines; ++i) chooser->AddString(pItem->GetLBText(i));
-    chooser->SetCurSel(pItem->GetCurSel());
-    m_chooser = std::move(chooser);
+    std::vector<CString> texts;
+    for (int i = 0; i < lines; ++i) texts.push_back(pItem->GetLBText(i));
+    if (!m_drop.Make(*this, field, kChooserId, kRowHeight, texts, pItem->GetCurSel())) return;
     m_pDropped = pItem;
-    m_chooser->SetFocus();
-    if (m_chooser && m_chooser->m_hWnd) m_chooser->ShowDropDown(TRUE);
+    m_drop.Drop();
 }
 
 void COptionTree::CloseDrop() {
-    if (!m_chooser) {
-        m_pDropped = nullptr;
-        return;
-    }
     COptionTreeItemComboBox* item = m_pDropped;
-    const int chosen = m_nChosen;
     m_pDropped = nullptr;
-    m_nChosen = -1;
-    // The list window may be in the middle of its own messages: it is
-    // hidden now and destroyed once they have ended.
-    std::unique_ptr<CComboBox> chooser = std::move(m_chooser);
-    const bool hadFocus = chooser->m_hWnd && ::GetFocus() == chooser->m_hWnd;
-    if (chooser->m_hWnd) chooser->ShowWindow(SW_HIDE);
-    m_retired.push_back(std::move(chooser));
-    if (m_hWnd) {
-        PostMessage(g_retireMessage);
-        if (hadFocus) SetFocus();
-        Invalidate(FALSE);
-    }
+    const std::optional<int> closed = m_drop.Close(*this, g_retireMessage);
+    if (!closed) return;
+    const int chosen = *closed;
     if (item && Contains(item) && chosen >= 0 && chosen != item->GetCurSel()) {
         item->SetCurSel(chosen);
         Notify(OT_NOTIFY_ITEMCHANGED, item);
@@ -478,25 +460,12 @@ void COptionTree::CloseDrop() {
 }
 
 LRESULT COptionTree::OnRetireChooser(WPARAM, LPARAM) {
-    m_retired.clear();
+    m_drop.Retire();
     return 0;
 }
 
 BOOL COptionTree::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (m_chooser && m_chooser->m_hWnd && reinterpret_cast<HWND>(lParam) == m_chooser->m_hWnd) {
-        switch (HIWORD(wParam)) {
-        case CBN_SELENDOK:
-            m_nChosen = m_chooser->GetCurSel();
-            break;
-        case CBN_CLOSEUP:
-        case CBN_KILLFOCUS:
-            CloseDrop();
-            break;
-        default:
-            break;
-        }
-        return TRUE;
-    }
+    if (m_drop.OnCommand(wParam, lParam, [this] { CloseDrop(); })) return TRUE;
     return CWnd::OnCommand(wParam, lParam);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/CString.h"
 #include "framework/CWnd.h"
+#include "kits/CDropChooser.h"
 #include "kits/GridDefs.h"
 
 class COptionTree;
@@ -276,10 +277,7 @@ protected:
     // The open choice list: a drop-down list over the item's value, which
     // places its list on the screen where there is room for it.
     COptionTreeItemComboBox* m_pDropped = nullptr;
-    std::unique_ptr<CComboBox> m_chooser;
-    int m_nChosen = -1;
-    // Closed lists, destroyed once their own messages have ended.
-    std::vector<std::unique_ptr<CComboBox>> m_retired;
+    CDropChooser m_drop;
     COptionTreeItemEdit* m_pEditing = nullptr;
     HWND m_hEditor = nullptr;
     int m_nScroll = 0;  // pixels scrolled down

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenLooks.h"
 #include "framework/input.h"
 #include "kits/CProgressWnd.h"
 
@@ -13,15 +14,7 @@ namespace kvtest {
 
 class CancelTap {
 public:
-    explicit CancelTap(const CString& title, int past = 0) : m_title(title), m_past(past)
-    {
-        kv::ui::InputSource person;
-        person.poll = [this] { Look(); };
-        kv::ui::set_input_source(person);
-    }
-    ~CancelTap() { kv::ui::set_input_source({}); }
-    CancelTap(const CancelTap&) = delete;
-    CancelTap& operator=(const CancelTap&) = delete;
+    explicit CancelTap(const CString& title, int past = 0) : m_title(title), m_past(past) {}
 
     // The window tapped; null while no tap was given.
     HWND window() const { return m_window; }
@@ -52,6 +45,8 @@ private:
     int m_past = 0;
     HWND m_window = nullptr;
     int m_bar = -1;
+    // Last, so that the screen is looked at only once the rest is set.
+    ScreenLooks m_screen{[this] { Look(); }};
 };
 
 }  // namespace kvtest

@@ -300,62 +300,6 @@ TEST_F(FindPicture, LooksRight)
     EXPECT_EQ(looked, 3);
 }
 
-// Listed names and ranges are found through the name index: each list
-// selects exactly the rows of the points that testing every point with the
-// same criteria picks, a name only in its own letter case (p1 is not P1), a
-// range in the index's name order, and criteria the index cannot order (a
-// range of names beyond plain letters, coordinates alone) by one walk of the
-// table.
-TEST_F(FindPoints, TheNameIndexFindsWhatEveryPointTestedFinds)
-{
-    for (const wchar_t* name : {L"P1", L"p1", L"P2", L"p2", L"P3", L"P10", L"\u00c41", L"\u00c42"})
-        ASSERT_EQ(project.store_point(name, 2000.0, 6000.0, 1.0, L"CASE"), 1);
-    CCgPointDBKV* table = project.store()->GetPoints()->GetTable();
-    ASSERT_EQ(table->RelateCreate(), 1);
-    ASSERT_EQ(table->RelateSort(1), 1);
-    const int count = project.store()->GetPointCount();
-    CGridCtrl grid;
-    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4243));
-    grid.SetRowCount(count + 1);
-    grid.SetColumnCount(3);
-    grid.SetFixedRowCount(1);
-    std::vector<CString> rowNames(static_cast<size_t>(count) + 1);
-    for (int row = 1; row <= count; ++row) {
-        ASSERT_TRUE(table->RelateGoto(row));
-        rowNames[static_cast<size_t>(row)] = table->ReadName();
-    }
-    const struct {
-        const wchar_t* list;
-        const wchar_t* minN;  // empty: none
-    } cases[] = {{L"p1", L""},        {L"P1", L""},      {L"P1-P3", L""},          {L"P3..P1 p2", L""},
-                 {L"2-3 12 p1", L""}, {L"1-P10", L""},   {L"\u00c41-\u00c42", L""}, {L"", L"1100"},
-                 {L"1-12", L"1095"},  {L"nothing", L""}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(CString(c.list).ToUtf8() + " from " + CString(c.minN).ToUtf8());
-        CFindDlg dlg(kPortrait);
-        dlg.SetSearchTarget(CFindDlg::TargetGrid, &grid, 0);
-        dlg.m_strList = c.list;
-        dlg.m_strMin1 = c.minN;
-        project.session().on<CFindDlg>([&](WindowDriver& d) {
-            project.session().on<CPrompt>([](WindowDriver& p) { p.click(IDCANCEL); });
-            d.click(IDOK);
-            // Nothing found keeps the dialog open.
-            if (d.exists() && d.is_visible(IDCANCEL))
-                d.click(IDCANCEL);
-        });
-        dlg.DoModal();
-        std::vector<CString> selected;
-        for (int row = 1; row <= count; ++row)
-            if (grid.IsCellSelected(row, 1))
-                selected.push_back(rowNames[static_cast<size_t>(row)]);
-        std::vector<CString> expected = matching(dlg);
-        std::sort(selected.begin(), selected.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(selected, expected);
-    }
-    grid.DestroyWindow();
-}
-
 namespace {
 
 // The grid's rows whose first data cell is selected, by the name each shows.
@@ -390,6 +334,54 @@ void RunFind(ExchangeProject& project, CFindDlg& dlg, CGridCtrl& grid)
 }
 
 }  // namespace
+
+// Listed names and ranges are found through the name index: each list
+// selects exactly the rows of the points that testing every point with the
+// same criteria picks, a name only in its own letter case (p1 is not P1), a
+// range in the index's name order, and criteria the index cannot order (a
+// range of names beyond plain letters, coordinates alone) by one walk of the
+// table.
+TEST_F(FindPoints, TheNameIndexFindsWhatEveryPointTestedFinds)
+{
+    for (const wchar_t* name : {L"P1", L"p1", L"P2", L"p2", L"P3", L"P10", L"\u00c41", L"\u00c42"})
+        ASSERT_EQ(project.store_point(name, 2000.0, 6000.0, 1.0, L"CASE"), 1);
+    CCgPointDBKV* table = project.store()->GetPoints()->GetTable();
+    ASSERT_EQ(table->RelateCreate(), 1);
+    ASSERT_EQ(table->RelateSort(1), 1);
+    const int count = project.store()->GetPointCount();
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 300), project.viewed->frame, 4243));
+    grid.SetRowCount(count + 1);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    std::vector<CString> rowNames(static_cast<size_t>(count) + 1);
+    for (int row = 1; row <= count; ++row) {
+        ASSERT_TRUE(table->RelateGoto(row));
+        rowNames[static_cast<size_t>(row)] = table->ReadName();
+    }
+    const struct {
+        const wchar_t* list;
+        const wchar_t* minN;  // empty: none
+    } cases[] = {{L"p1", L""},        {L"P1", L""},      {L"P1-P3", L""},          {L"P3..P1 p2", L""},
+                 {L"2-3 12 p1", L""}, {L"1-P10", L""},   {L"\u00c41-\u00c42", L""}, {L"", L"1100"},
+                 {L"1-12", L"1095"},  {L"nothing", L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.list).ToUtf8() + " from " + CString(c.minN).ToUtf8());
+        CFindDlg dlg(kPortrait);
+        dlg.m_strList = c.list;
+        dlg.m_strMin1 = c.minN;
+        RunFind(project, dlg, grid);
+        std::vector<CString> selected;
+        for (int row = 1; row <= count; ++row)
+            if (grid.IsCellSelected(row, 1))
+                selected.push_back(rowNames[static_cast<size_t>(row)]);
+        std::vector<CString> expected = matching(dlg);
+        std::sort(selected.begin(), selected.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selected, expected);
+    }
+    grid.DestroyWindow();
+}
 
 // A distance from a point is found through the point group's index by
 // place: what it selects is what testing every point finds, after points

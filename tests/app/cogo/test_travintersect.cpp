@@ -49,6 +49,24 @@ struct TravIntersect : ::testing::Test {
         bar.SetValueText(1, v1);
         bar.SetValueText(2, v2);
     }
+    // The project opened on its main window.
+    void OpenFrame()
+    {
+        project.app().OnProjectOpened(nullptr);
+        frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        project.session().pump();
+    }
+    // The bar shown there as the COGO menu shows it.
+    void ShowBar(CTravIntersect*& bar)
+    {
+        frame->SetUIMode(3);
+        frame->SetCmdMenu();
+        bar = frame->ShowTravIntersect(1);
+        ASSERT_NE(bar, nullptr);
+        project.session().idle();
+    }
+    CMainFrame* frame = nullptr;
 };
 
 }  // namespace
@@ -318,15 +336,9 @@ TEST_F(TravIntersect, StoredTraversePointsCarryOn)
 
 TEST_F(TravIntersect, TheBarComputesFromItsFields)
 {
-    project.app().OnProjectOpened(nullptr);
-    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    project.session().pump();
-    frame->SetUIMode(3);
-    frame->SetCmdMenu();
-    CTravIntersect* bar = frame->ShowTravIntersect(1);
-    ASSERT_NE(bar, nullptr);
-    project.session().idle();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CTravIntersect* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowBar(bar));
     WindowDriver d = project.session().window(bar);
     d.choose(CTravIntersect::IDC_TI_MODE, L"Direction - direction");
     EXPECT_EQ(bar->GetMode(), CTravIntersect::ModeDirDir);
@@ -370,10 +382,7 @@ TEST_F(TravIntersect, TheBarComputesFromItsFields)
 // opens in and however often it is opened.
 TEST_F(TravIntersect, TheBarOpensAskingForTheFromPoint)
 {
-    project.app().OnProjectOpened(nullptr);
-    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    project.session().pump();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     NDCView* view = project.app().GetNDCView();
     ASSERT_NE(view, nullptr);
     for (int opening = 0; opening < 2; ++opening) {
@@ -401,15 +410,9 @@ TEST_F(TravIntersect, TheBarOpensAskingForTheFromPoint)
 // buttons again with the same name standing in From brings no second box.
 TEST_F(TravIntersect, AMissingFromPointIsToldOnceAcrossTheMapButtons)
 {
-    project.app().OnProjectOpened(nullptr);
-    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    project.session().pump();
-    frame->SetUIMode(3);
-    frame->SetCmdMenu();
-    CTravIntersect* bar = frame->ShowTravIntersect(1);
-    ASSERT_NE(bar, nullptr);
-    project.session().idle();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CTravIntersect* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowBar(bar));
     ASSERT_NE(frame->GetViewControlDlg(), nullptr);
     WindowDriver d = project.session().window(bar);
     WindowDriver map = project.session().window(frame->GetViewControlDlg());
@@ -444,15 +447,9 @@ TEST_F(TravIntersect, AMissingFromPointIsToldOnceAcrossTheMapButtons)
 // the one sum it is and shown back in the job's format.
 TEST_F(TravIntersect, TabEnterAndATapReadAFieldAlike)
 {
-    project.app().OnProjectOpened(nullptr);
-    auto* frame = dynamic_cast<CMainFrame*>(project.app().m_pMainWnd);
-    ASSERT_NE(frame, nullptr);
-    project.session().pump();
-    frame->SetUIMode(3);
-    frame->SetCmdMenu();
-    CTravIntersect* bar = frame->ShowTravIntersect(1);
-    ASSERT_NE(bar, nullptr);
-    project.session().idle();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CTravIntersect* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowBar(bar));
     WindowDriver d = project.session().window(bar);
     enum class Leave { Tab, Enter, Tap };
     for (Leave leave : {Leave::Tab, Leave::Enter, Leave::Tap}) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "CancelTap.h"
+#include "ScreenLooks.h"
 #include "ExchangeProject.h"
 #include "app/core/SettingsXML.h"
 #include "app/mainframe/FileBrowse.h"
@@ -465,17 +466,7 @@ TEST_F(Commands, LandXMLExportNamesThePartItWrites)
     CString shown;
     read_prompt(shown);
     std::vector<CString> texts;
-    struct Screen {
-        explicit Screen(std::function<void()> look)
-        {
-            kv::ui::InputSource person;
-            person.poll = std::move(look);
-            kv::ui::set_input_source(person);
-        }
-        ~Screen() { kv::ui::set_input_source({}); }
-        Screen(const Screen&) = delete;
-        Screen& operator=(const Screen&) = delete;
-    } screen([&] {
+    kvtest::ScreenLooks screen([&] {
         const HWND h = FindWindow(nullptr, CString(CLoadStr(27917)));
         auto* window = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
         if (window && ::IsWindowVisible(h) && (texts.empty() || texts.back() != window->GetText()))

@@ -88,6 +88,31 @@ struct BackgroundLandXml : ::testing::Test {
         AlignmentKV* a = nullptr;
         return TheLXDoc().alignments().Lookup(group, g) && g && g->alignment().Lookup(name, a) && a;
     }
+    // The road file brought in as the surveyor brings one in: what the box
+    // that tells of it said.
+    CString BringIn(const CString& file)
+    {
+        told.Empty();
+        project.session().on<CPrompt>([this](kv::ui::test::WindowDriver& p) {
+            told = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+        {
+            CBackGndMgrDlg manager;
+            manager.AddLandXmlFile(file, CString(), 0, 1);
+        }
+        return told;
+    }
+    // A station in the job's station format.
+    CString Station(double value)
+    {
+        CString text;
+        CSurveyUtility::DistanceOptions options;
+        options.mode = 1;
+        project.app().GetSurveyUtility()->FormatDistance(text, value, options);
+        return text;
+    }
+    CString told;
 };
 
 }  // namespace
@@ -541,15 +566,7 @@ TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
     job.insert(job.find("  </Alignment>"), "   <StaEquation staAhead=\"150\" staBack=\"40\" staInternal=\"40\"/>\n"
                                            "   <StaEquation staAhead=\"165\" staBack=\"170\" staInternal=\"60\"/>\n");
     const CString file = Write("roads.xml", job);
-    CString message;
-    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
-        message = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    {
-        CBackGndMgrDlg manager;
-        manager.AddLandXmlFile(file, CString(), 0, 1);
-    }
+    const CString message = BringIn(file);
     EXPECT_EQ(project.session().pending_handlers(), 0u);
     EXPECT_EQ(message.Find(L"Road CL has station equations"), 0) << message.ToUtf8();
     // A line per equation: 40 back = 150 ahead, 170 back = 165 ahead; the
@@ -561,18 +578,11 @@ TEST_F(BackgroundLandXml, StationEquationsAreToldWhenARoadIsBroughtIn)
         lines.push_back(next < 0 ? message.Mid(at) : message.Mid(at, next - at));
     }
     ASSERT_EQ(lines.size(), 4u) << message.ToUtf8();
-    const auto station = [&](double value) {
-        CString text;
-        CSurveyUtility::DistanceOptions options;
-        options.mode = 1;
-        project.app().GetSurveyUtility()->FormatDistance(text, value, options);
-        return text;
-    };
     for (const auto& [line, back, ahead] : {std::tuple{1, 40.0, 150.0}, std::tuple{2, 170.0, 165.0}})
-        EXPECT_EQ(lines[line], station(back) + L" back = " + station(ahead) + L" ahead");
-    EXPECT_EQ(lines[3], L"    Stations " + station(165.0) + L" to " + station(170.0) +
-                            L" exist twice: back of this equation (entered as " + station(165.0) +
-                            L"B) and ahead of it (" + station(165.0) + L"A).");
+        EXPECT_EQ(lines[line], Station(back) + L" back = " + Station(ahead) + L" ahead");
+    EXPECT_EQ(lines[3], L"    Stations " + Station(165.0) + L" to " + Station(170.0) +
+                            L" exist twice: back of this equation (entered as " + Station(165.0) +
+                            L"B) and ahead of it (" + Station(165.0) + L"A).");
 
     // Read again as the project opens: the roads are known, nothing is said
     // (an unanswered box would fail the test).
@@ -592,20 +602,8 @@ TEST_F(BackgroundLandXml, ADecreasingEquationIsToldWithItsDirection)
     std::string job = Job("Roads", "CL");
     job.insert(job.find("  </Alignment>"),
                "   <StaEquation staAhead=\"60\" staBack=\"60\" staInternal=\"60\" staIncrement=\"decreasing\"/>\n");
-    const CString file = Write("down.xml", job);
-    CString message;
-    project.session().on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
-        message = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
-    {
-        CBackGndMgrDlg manager;
-        manager.AddLandXmlFile(file, CString(), 0, 1);
-    }
-    CString station;
-    CSurveyUtility::DistanceOptions options;
-    options.mode = 1;
-    project.app().GetSurveyUtility()->FormatDistance(station, 60.0, options);
+    const CString message = BringIn(Write("down.xml", job));
+    const CString station = Station(60.0);
     EXPECT_NE(message.Find(L"\r\n" + station + L" back = " + station + L" ahead, stations decreasing ahead of it"), -1)
         << message.ToUtf8();
     EXPECT_EQ(message.Find(L"exist twice"), -1) << message.ToUtf8();

@@ -3,10 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,7 +26,7 @@
 #include "app/project/CgPointKV.h"
 #include "app/rawdata/RawRecord.h"
 #include "app/rawdata/TDSRaw.h"
-#include "framework/session.h"
+#include "SessionEndMidway.h"
 #include "kits/CProgressWnd.h"
 #include "ui/CLoadStr.h"
 
@@ -853,38 +850,18 @@ TEST_F(AsciiRun, CancelOrTheSessionsEndInTheMiddleOfWritingLeavesNoHalfFile)
     EXPECT_EQ(error, CLoadStr(16302));
     EXPECT_TRUE(untouched());
 
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 10;
-        {
-            WatchedProgress progress([&](WatchedProgress&) {
-                // As the screen takes a SIGTERM: the end waits for the run.
-                const bool waits = kv::ui::defer_session_end([&] { ::_exit(untouched() ? 0 : 11); });
-                code = waits ? 12 : 13;
-            });
+    kvtest::ExpectSessionEndWaitsForTheWork(
+        [&](const std::function<void()>& endNow) {
+            WatchedProgress progress([&](WatchedProgress&) { endNow(); });
             CAsciiOutEngine engine;
+            int code = 0;
             if (engine.Run(W(out), W(raw), &spec, project.store(), &result, &error, &progress) != 0)
                 code = 14;
             if (!progress.acted())
                 code = 15;
-        }
-        // Not yet: the end waits for the message loop.
-        if (code == 12) {
-            MSG m;
-            for (int n = 0; n < 1000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n)
-                ::DispatchMessage(&m);
-            code = 16;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 none, 11 half a file, 13 no end waited, 14 written, 15 not watched, 16 the end did not come";
-    EXPECT_TRUE(untouched());
+            return code;
+        },
+        untouched);
 }
 
 // A point list that names no point of the project (names joined by a comma,

@@ -2,11 +2,8 @@
 // of each figure's nodes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <functional>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +17,7 @@
 #include "app/points/FieldBookExport.h"
 #include "app/points/FeatureDB.h"
 #include "compute/FeatureControl.h"
-#include "framework/session.h"
+#include "SessionEndMidway.h"
 #include "kits/CProgressWnd.h"
 #include "compute/Pnt.h"
 #include "ui/FigureDB.h"
@@ -312,36 +309,16 @@ TEST(FieldBook, TheSessionsEndInTheMiddleStopsTheExportAndLeavesTheLastOne)
     }
     EXPECT_TRUE(untouched());
 
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 10;
-        {
-            WatchedProgress progress([&] {
-                const bool waits = kv::ui::defer_session_end([&] { ::_exit(untouched() ? 0 : 11); });
-                code = waits ? 12 : 13;
-            });
+    kvtest::ExpectSessionEndWaitsForTheWork(
+        [&](const std::function<void()>& endNow) {
+            WatchedProgress progress(endNow);
             CFieldBookExport writer;
+            int code = 0;
             if (writer.Write(W(out), L"Site", 2, 1.0, project.store(), nullptr, when, &progress) != -1)
                 code = 14;
             if (!progress.acted())
                 code = 15;
-        }
-        // Not yet: the end waits for the message loop.
-        if (code == 12) {
-            MSG m;
-            for (int n = 0; n < 1000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n)
-                ::DispatchMessage(&m);
-            code = 16;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "10 none, 11 half a file, 13 no end waited, 14 written, 15 not watched, 16 the end did not come";
-    EXPECT_TRUE(untouched());
+            return code;
+        },
+        untouched);
 }

@@ -20,6 +20,7 @@
 
 #include "../core/ExchangeProject.h"
 #include "../../platform/nvmap/NvmapOracle.h"
+#include "../../support/ScreenLooks.h"
 #include "../../support/SmallDisk.h"
 #include "Readers.h"
 #include "app/coordsys/GeoCoordSys.h"
@@ -253,17 +254,7 @@ TEST_F(Import, TheProgressWindowNamesTheFileItImports)
     // The screen looks for input while the import pumps its window.
     bool seen = false;
     CString first;
-    struct Screen {
-        explicit Screen(std::function<void()> look)
-        {
-            kv::ui::InputSource person;
-            person.poll = std::move(look);
-            kv::ui::set_input_source(person);
-        }
-        ~Screen() { kv::ui::set_input_source({}); }
-        Screen(const Screen&) = delete;
-        Screen& operator=(const Screen&) = delete;
-    } screen([&] {
+    kvtest::ScreenLooks screen([&] {
         const HWND h = seen ? nullptr : FindWindow(nullptr, CXGDialog::GetAppTitle());
         auto* window = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
         if (window && ::IsWindowVisible(h)) {

@@ -189,21 +189,81 @@ struct SurfaceUi : kvtest::ProjectFrameTest {
                                               std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
     }
 
-    // The design's LandXML file in the data folder: the TIN "Design TIN" of
-    // four points (pnts, "<P>" elements) and two faces, after `before`
-    // (other elements of the file, a road).
-    void WriteDesign(const std::string& pnts, const std::string& before = std::string())
+    // The design's LandXML file in the data folder: the TIN `surface` (in
+    // the set `set` where one is given) of four points (pnts, "<P>"
+    // elements) and two faces, after `before` (other elements of the file, a
+    // road).
+    void WriteDesign(const std::string& pnts, const std::string& before = std::string(),
+                     const std::string& surface = "Design TIN", const std::string& set = std::string())
     {
+        const std::string surfaces = set.empty() ? " <Surfaces>" : " <Surfaces name=\"" + set + "\">";
         kvtest::write_bytes(project.data / "design.xml",
                             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                         "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
                                         " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
                                         "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
                                         "directionUnit=\"decimal degrees\"/></Units>\n") +
-                                before + " <Surfaces><Surface name=\"Design TIN\"><Definition surfType=\"TIN\"><Pnts>" +
-                                pnts +
+                                before + surfaces + "<Surface name=\"" + surface +
+                                "\"><Definition surfType=\"TIN\"><Pnts>" + pnts +
                                 "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
                                 "</LandXML>\n");
+    }
+    // The corners of the 100 m square north and east of (n0, e0) as "<P>"
+    // elements 1 to 4, anticlockwise from there, of the design's rise: 90,
+    // 91, 92 and 91 m.
+    static std::string RisingSquare(double n0, double e0)
+    {
+        char pnts[512];
+        std::snprintf(pnts, sizeof pnts,
+                      "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 91</P><P id=\"3\">%.3f %.3f 92</P>"
+                      "<P id=\"4\">%.3f %.3f 91</P>",
+                      n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
+        return pnts;
+    }
+    // The road "CL" up the middle of that square, northwards, as the
+    // design's "<Alignments>" element.
+    static std::string RoadUpTheSquare(double n0, double e0)
+    {
+        char road[256];
+        std::snprintf(road, sizeof road,
+                      " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
+                      "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
+                      n0, e0 + 50, n0 + 100, e0 + 50);
+        return road;
+    }
+    // The design file added as the background's LandXML layer, as the
+    // surveyor picks it; the layers window closed again.
+    void AddDesignLayer()
+    {
+        CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
+        ASSERT_NE(layers, nullptr);
+        ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
+        session().pump();
+        session().on<CFileBrowseKV>([](WindowDriver& b) {
+            b.select_row(IDC_FB_LIST, L"design.xml");
+            b.click(IDOK);
+        });
+        ASSERT_EQ(layers->AddFile(2, 1), 1);
+        session().window(layers).click(IDCANCEL);
+    }
+    // The TIN ticked in the manager: the settings file on the disk holds
+    // `entry` now, before any close. Then the road "CL" staked to it, its
+    // set-up kept as the road settings keep it.
+    void TickAndStakeTo(SurfaceKV* tin, const char* entry)
+    {
+        ShowManager();
+        HTREEITEM item = manager->FindSurfaceItem(tin);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NO_FATAL_FAILURE(TapItem(item, true));
+        ASSERT_TRUE(tin->getSurfaceLoaded());
+        EXPECT_NE(kvtest::read_text(project.dir / "Site.ini").find(entry), std::string::npos)
+            << kvtest::read_text(project.dir / "Site.ini");
+        manager->HideModeless();
+        AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
+        ASSERT_NE(cl, nullptr);
+        cl->roadSurface = tin;
+        cl->roadSurfaceFlag = 1;
+        ASSERT_TRUE(RoadStakeSetup::Keep(*cl, CString(), 1));
     }
 
     CSurfaceMgrDlg* manager = nullptr;
@@ -516,46 +576,12 @@ TEST_F(SurfaceUi, AJobSurfaceTickedAndTheRoadStakedToItComeBackWithTheProject)
 {
     TheLXDoc().BuildScene(0);
     const double n0 = 7391200.0, e0 = 612400.0;
-    char pnts[512];
-    std::snprintf(pnts, sizeof pnts,
-                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 91</P><P id=\"3\">%.3f %.3f 92</P>"
-                  "<P id=\"4\">%.3f %.3f 91</P>",
-                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
-    char road[256];
-    std::snprintf(road, sizeof road,
-                  " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
-                  "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
-                  n0, e0 + 50, n0 + 100, e0 + 50);
-    WriteDesign(pnts, road);
-    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
-    ASSERT_NE(layers, nullptr);
-    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
-    session().pump();
-    session().on<CFileBrowseKV>([](WindowDriver& b) {
-        b.select_row(IDC_FB_LIST, L"design.xml");
-        b.click(IDOK);
-    });
-    ASSERT_EQ(layers->AddFile(2, 1), 1);
-    session().window(layers).click(IDCANCEL);
+    WriteDesign(RisingSquare(n0, e0), RoadUpTheSquare(n0, e0));
+    ASSERT_NO_FATAL_FAILURE(AddDesignLayer());
     SurfaceKV* tin = SurfaceIn(L"LandXML Surfaces", L"Design TIN");
     ASSERT_NE(tin, nullptr);
 
-    // Ticked: in the settings file on the disk now, before any close.
-    ShowManager();
-    HTREEITEM item = manager->FindSurfaceItem(tin);
-    ASSERT_NE(item, nullptr);
-    ASSERT_NO_FATAL_FAILURE(TapItem(item, true));
-    ASSERT_TRUE(tin->getSurfaceLoaded());
-    EXPECT_NE(kvtest::read_text(project.dir / "Site.ini").find("JobSurfaces=LandXML Surfaces,Design TIN:7"),
-              std::string::npos)
-        << kvtest::read_text(project.dir / "Site.ini");
-    manager->HideModeless();
-    // The road staked to it, its set-up kept as the road settings keep it.
-    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
-    ASSERT_NE(cl, nullptr);
-    cl->roadSurface = tin;
-    cl->roadSurfaceFlag = 1;
-    ASSERT_TRUE(RoadStakeSetup::Keep(*cl, CString(), 1));
+    ASSERT_NO_FATAL_FAILURE(TickAndStakeTo(tin, "JobSurfaces=LandXML Surfaces,Design TIN:7"));
 
     // The project opened again, as a restart opens it.
     session().on<CProjFilesDlg>([](WindowDriver& d) { d.click(IDOK); });
@@ -565,7 +591,7 @@ TEST_F(SurfaceUi, AJobSurfaceTickedAndTheRoadStakedToItComeBackWithTheProject)
     ASSERT_NE(tin, nullptr);
     EXPECT_TRUE(tin->linesVisible() && tin->edgesVisible() && tin->facesVisible());
     EXPECT_TRUE(tin->getSurfaceLoaded());
-    cl = TheLXDoc().FindAlignment(L"CL");
+    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
     ASSERT_NE(cl, nullptr);
     ASSERT_EQ(RoadStakeSetup::Restore(*cl), 1);
     EXPECT_EQ(cl->roadSurfaceFlag, 1);
@@ -589,35 +615,8 @@ TEST_F(SurfaceUi, CollidingNamesAndANamedSetComeBackAsTheyWereWhateverTheOrder)
     TheLXDoc().BuildScene(0);
     WriteFile("pad.dmb", "Pad 7.5", 10.0);
     const double n0 = 7391200.0, e0 = 612400.0;
-    char pnts[512];
-    std::snprintf(pnts, sizeof pnts,
-                  "<P id=\"1\">%.3f %.3f 90</P><P id=\"2\">%.3f %.3f 91</P><P id=\"3\">%.3f %.3f 92</P>"
-                  "<P id=\"4\">%.3f %.3f 91</P>",
-                  n0, e0, n0, e0 + 100, n0 + 100, e0 + 100, n0 + 100, e0);
-    char road[256];
-    std::snprintf(road, sizeof road,
-                  " <Alignments name=\"Roads\"><Alignment name=\"CL\" length=\"100\" staStart=\"0\"><CoordGeom>"
-                  "<Line><Start>%.3f %.3f</Start><End>%.3f %.3f</End></Line></CoordGeom></Alignment></Alignments>\n",
-                  n0, e0 + 50, n0 + 100, e0 + 50);
-    kvtest::write_bytes(project.data / "design.xml",
-                        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
-                                    " <Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
-                                    "volumeUnit=\"cubicMeter\" angularUnit=\"decimal degrees\" "
-                                    "directionUnit=\"decimal degrees\"/></Units>\n") +
-                            road + " <Surfaces name=\"Ground\"><Surface name=\"Pad 7.5\"><Definition surfType=\"TIN\"><Pnts>" +
-                            pnts + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n"
-                                   "</LandXML>\n");
-    CBackGndMgrDlg* layers = app().GetBackGndMgrDlg();
-    ASSERT_NE(layers, nullptr);
-    ASSERT_GE(layers->ShowManager(1, 0, 0), 0);
-    session().pump();
-    session().on<CFileBrowseKV>([](WindowDriver& b) {
-        b.select_row(IDC_FB_LIST, L"design.xml");
-        b.click(IDOK);
-    });
-    ASSERT_EQ(layers->AddFile(2, 1), 1);
-    session().window(layers).click(IDCANCEL);
+    WriteDesign(RisingSquare(n0, e0), RoadUpTheSquare(n0, e0), "Pad 7.5", "Ground");
+    ASSERT_NO_FATAL_FAILURE(AddDesignLayer());
     // The file's surface renamed, and told.
     CString renamed;
     session().on<CPrompt>([&](WindowDriver& d) {
@@ -632,21 +631,8 @@ TEST_F(SurfaceUi, CollidingNamesAndANamedSetComeBackAsTheyWereWhateverTheOrder)
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(tin->getName(), CString(L"Pad 7.5"));
 
-    ShowManager();
-    HTREEITEM item = manager->FindSurfaceItem(tin);
-    ASSERT_NE(item, nullptr);
-    ASSERT_NO_FATAL_FAILURE(TapItem(item, true));
-    ASSERT_TRUE(tin->getSurfaceLoaded());
-    // By the set's key and the surface's name in its file.
-    EXPECT_NE(kvtest::read_text(project.dir / "Site.ini").find("JobSurfaces=LandXML Surfaces,Pad 7.5:7"),
-              std::string::npos)
-        << kvtest::read_text(project.dir / "Site.ini");
-    manager->HideModeless();
-    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
-    ASSERT_NE(cl, nullptr);
-    cl->roadSurface = tin;
-    cl->roadSurfaceFlag = 1;
-    ASSERT_TRUE(RoadStakeSetup::Keep(*cl, CString(), 1));
+    // Kept by the set's key and the surface's name in its file.
+    ASSERT_NO_FATAL_FAILURE(TickAndStakeTo(tin, "JobSurfaces=LandXML Surfaces,Pad 7.5:7"));
 
     // Opened again: the file is read before the layer, and its surface is
     // told under the name it had.
@@ -670,7 +656,7 @@ TEST_F(SurfaceUi, CollidingNamesAndANamedSetComeBackAsTheyWereWhateverTheOrder)
     double z = 0;
     ASSERT_EQ(dmGetZ(tin->getNameChar(), e0 + 50, n0 + 25, &z), 1);
     EXPECT_GT(z, 89.0);
-    cl = TheLXDoc().FindAlignment(L"CL");
+    AlignmentKV* cl = TheLXDoc().FindAlignment(L"CL");
     ASSERT_NE(cl, nullptr);
     ASSERT_EQ(RoadStakeSetup::Restore(*cl), 1);
     EXPECT_EQ(cl->roadSurfaceFlag, 1);

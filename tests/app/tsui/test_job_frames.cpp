@@ -17,7 +17,7 @@
 #include <string>
 
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -86,7 +86,7 @@ Xyz Along(const Xyz& from, double azimuthDeg, double d, double z)
     return {from.e + d * std::sin(azimuthDeg * kRad), from.n + d * std::cos(azimuthDeg * kRad), z};
 }
 
-class JobFrames : public ::testing::TestWithParam<Frame> {
+class JobFrames : public kvtest::BarProjectTest, public ::testing::WithParamInterface<Frame> {
 protected:
     void SetUp() override
     {
@@ -101,11 +101,7 @@ protected:
         u->SetCorrection(0, f.curvature);
         radius = 6370000.0 / MetresPerUnit(f.unit);
         tolerance = 1e-4 / MetresPerUnit(f.unit);
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
+        ASSERT_NO_FATAL_FAILURE(Connect());
         ht = u->ConvertLength(t2().GetTargetHeight(1), UNIT_METRE, 0);
         t2().SetTargetHeight(u->ConvertLength(hi, 0, UNIT_METRE), 4);
         station = {f.e0, f.n0, f.z0};
@@ -120,19 +116,6 @@ protected:
         o->stationSet = o->heightSet = o->backsightObserved = 1;
         ASSERT_EQ(t2().IsStationOriented(), 1);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
 
     // The reduction of a shot as the job's frame defines it: ground
     // horizontal distance and height difference.
@@ -185,25 +168,20 @@ protected:
         const double c = std::fmod(gridAzimuth - kCircleOffset + 720.0, 360.0);
         return c;
     }
-    // The shot the instrument makes to p with a target of this height.
-    Shot Observe(const Xyz& p, double targetHeight) const
+    // The shot the instrument makes to p with a target of this height, set
+    // up over `from` at instrument height fromHi.
+    Shot ObserveFrom(const Xyz& from, double fromHi, const Xyz& p, double targetHeight) const
     {
-        const double h = std::hypot(p.e - station.e, p.n - station.n) / f.scale;
-        const double v = p.z + targetHeight - (station.z + hi);
+        const double h = std::hypot(p.e - from.e, p.n - from.n) / f.scale;
+        const double v = p.z + targetHeight - (from.z + fromHi);
         Shot s;
         Inverse(h, v, &s.slopeDist, &s.zenith);
-        s.hz = Circle(Azimuth(station, p));
+        s.hz = Circle(Azimuth(from, p));
         s.targetHt = targetHeight;
         return s;
     }
-    static CString Dms(double degrees)
-    {
-        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
-        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
-        CString text;
-        text.Format(L"%lld.%02lld%06lld", d, m, s);
-        return text;
-    }
+    // The same from the station.
+    Shot Observe(const Xyz& p, double targetHeight) const { return ObserveFrom(station, hi, p, targetHeight); }
     void Type(const Shot& s, bool anglesOnly = false)
     {
         const CString hz = Dms(s.hz), zenith = Dms(s.zenith);
@@ -236,8 +214,6 @@ protected:
 
     static constexpr double kCircleOffset = 211.3456;  // grid azimuth minus circle reading
     Frame f{};
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
     double radius = 0, tolerance = 0, ht = 0, hi = 1.5;
     Xyz station{}, backsight{};
 };
@@ -292,12 +268,7 @@ TEST_P(JobFrames, PlanarProjectionStoresThePointOnThePlane)
     const Xyz onWall = Along(a, 152.0, 11.25, station.z + 17.75);
     ASSERT_EQ(project->store_point(L"WA", a.n, a.e, a.z), 1);
     ASSERT_EQ(project->store_point(L"WB", b.n, b.e, b.z), 1);
-    session().on<CPlanarProjDlg>([](WindowDriver& d) {
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"WA");
-        d.type(CPlanarProjDlg::IDC_POINT_B, L"WB");
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"WA");
-        d.click(IDOK);
-    });
+    TypePlane(L"WA", L"WB");
     bar()->OnMeasurementMode(10);
     ASSERT_EQ(bar()->GetCurrentMode(), 10);
     setup()->SetNextPointId(L"PP");
@@ -377,15 +348,19 @@ TEST_P(JobFrames, LineAngleOffsetFindsTheCornerAndRefusesASightAway)
     auto next = [this] {
         session().on<CLineAngOffsetDlg>([](WindowDriver& d) { d.click(IDOK); });
     };
+    // The wall's two points shot, each dialog taken as it comes.
+    auto wall = [&] {
+        next();
+        bar()->OnMeasurementMode(12);
+        Type(Observe(w1, ht));
+        next();
+        bar()->OnMeasure();
+        Type(Observe(w2, ht));
+        next();
+        bar()->OnMeasure();
+    };
     setup()->SetNextPointId(L"LA");
-    next();
-    bar()->OnMeasurementMode(12);
-    Type(Observe(w1, ht));
-    next();
-    bar()->OnMeasure();
-    Type(Observe(w2, ht));
-    next();
-    bar()->OnMeasure();
+    wall();
     Type(Observe(corner, 0.0), true);
     session().on<CLineAngOffsetDlg>([this](WindowDriver& d) {
         ASSERT_TRUE(d.is_enabled(CLineModeDlg::IDC_STORE));
@@ -398,14 +373,7 @@ TEST_P(JobFrames, LineAngleOffsetFindsTheCornerAndRefusesASightAway)
     ExpectStored(L"LA", corner);
 
     // The same wall, the sight turned half a turn: no point.
-    next();
-    bar()->OnMeasurementMode(12);
-    Type(Observe(w1, ht));
-    next();
-    bar()->OnMeasure();
-    Type(Observe(w2, ht));
-    next();
-    bar()->OnMeasure();
+    wall();
     Shot away = Observe(corner, 0.0);
     away.hz = std::fmod(away.hz + 180.0, 360.0);
     Type(away, true);
@@ -467,15 +435,7 @@ TEST_P(JobFrames, ReferenceLineReadsTheJobsDirectionsAndPutsItsHeightInForce)
     dlg.middleSegment = s2;
     dlg.lastSegment = s3;
     dlg.Refresh();
-    auto observe = [&](const Xyz& p) {
-        const double h = std::hypot(p.e - local.e, p.n - local.n) / f.scale;
-        const double v = p.z + ht - (local.z + newHi);
-        Shot s;
-        Inverse(h, v, &s.slopeDist, &s.zenith);
-        s.hz = Circle(Azimuth(local, p));
-        s.targetHt = ht;
-        return s;
-    };
+    auto observe = [&](const Xyz& p) { return ObserveFrom(local, newHi, p, ht); };
     dlg.measureTarget = 0;
     dlg.OnMeasured(observe(first));
     dlg.measureTarget = 1;

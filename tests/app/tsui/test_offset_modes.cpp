@@ -13,7 +13,7 @@
 #include "../../support/PictureReference.h"
 #include "../../support/RefusedEntry.h"
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
 #include "app/mainframe/SelectPointToolbar.h"
@@ -40,7 +40,7 @@ namespace {
 
 int mmgeo_has(const Shot& s) { return s.hz != -99999999.0 && s.zenith != -99999999.0 ? 1 : 0; }
 
-class OffsetModes : public ::testing::Test {
+class OffsetModes : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -50,18 +50,6 @@ protected:
         CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
         surfaces = std::make_unique<kv::screen::WindowSurfaces>();
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        surfaces.reset();
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
     // A map pick asks with its prompt as the bar's title; the prompt offered
     // as a point name would be taken for one when the surveyor accepts.
     void ExpectPromptNotOfferedAsName()
@@ -71,18 +59,8 @@ protected:
         EXPECT_FALSE(pick->GetPrompt().IsEmpty());
         EXPECT_TRUE(pick->GetIdText().IsEmpty()) << pick->GetIdText().ToUtf8();
     }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
-    void Connect()
-    {
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
-    }
     // Station 900 at N 5000, E 1000, Z 100, backsight north read 0.
     void Orient()
     {
@@ -107,15 +85,6 @@ protected:
                 d.type(CDlgManualShot::IDC_SLOPE, slope);
             d.click(IDOK);
         });
-    }
-    // Degrees as the job's angle unit is typed: D.MMSSssss.
-    static CString Dms(double degrees)
-    {
-        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
-        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
-        CString text;
-        text.Format(L"%lld.%02lld%06lld", d, m, s);
-        return text;
     }
     // The typed observation of a point (e, n, z) from station 900 (HI 0,
     // target height 0, circle on grid azimuth); angles only on request.
@@ -209,9 +178,6 @@ protected:
     }
 
     int width = 480, height = 640;
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
-    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
 };
 
 } // namespace
@@ -305,12 +271,7 @@ TEST_F(OffsetModes, PlaneProjectionStoresTheWallPointAndRefusesAParallelSight)
     ASSERT_EQ(project->store_point(L"A", 5010.0, 1010.0, 100.0), 1);
     ASSERT_EQ(project->store_point(L"B", 4990.0, 1010.0, 100.0), 1);
     // One plane point only, or the same twice: the mode does not start.
-    session().on<CPlanarProjDlg>([](WindowDriver& d) {
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
-        d.type(CPlanarProjDlg::IDC_POINT_B, L"A");
-        d.type(CPlanarProjDlg::IDC_POINT_A, L"A");
-        d.click(IDOK);
-    });
+    TypePlane(L"A", L"A");
     bar()->OnMeasurementMode(10);
     EXPECT_EQ(bar()->GetCurrentMode(), bar()->GetDefaultMode());
     session().on<CPlanarProjDlg>([this](WindowDriver& d) {

@@ -12,7 +12,7 @@
 #include "../../support/RefusedEntry.h"
 #include "../../support/PictureReference.h"
 #include "../core/ExchangeProject.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/Prompt.h"
@@ -58,7 +58,7 @@ Shot Observe(double e1, double n1, double z1, double hi, double e2, double n2, d
     return s;
 }
 
-class StationSetup : public ::testing::Test {
+class StationSetup : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -70,34 +70,9 @@ protected:
         ASSERT_EQ(project->store_point(L"1", 2000.0, 1000.0, 50.0), 1);
         ASSERT_EQ(project->store_point(L"2", 2100.0, 1100.0, 52.0), 1);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        surfaces.reset();
-        project.reset();
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
     CgPoint* Point(const wchar_t* name) { return project->store()->FindPoint(name); }
     std::string Raw() { return kvtest::read_bytes(project->dir / "Site.raw"); }
 
-    void Connect()
-    {
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        // As the instrument dialog does after connecting: the bar's buttons
-        // and start mode for the connected instrument.
-        bar()->OnInstrumentChanged();
-        session().pump();
-    }
     void Look(WindowDriver& d, const char* name)
     {
         session().pump();
@@ -105,15 +80,6 @@ protected:
         ASSERT_FALSE(picture.view().empty()) << name;
         EXPECT_TRUE(kvtest::matches_reference(picture.view(),
                                               std::string(KV_TEST_DATA_DIR) + "/pictures/" + name + ".png"));
-    }
-    // Degrees as the job's angle unit is typed: D.MMSSssss.
-    static CString Dms(double degrees)
-    {
-        const long long tenths = std::llround(degrees * 3600.0 * 10000.0);
-        const long long d = tenths / 36000000, m = tenths / 600000 % 60, s = tenths % 600000;
-        CString text;
-        text.Format(L"%lld.%02lld%06lld", d, m, s);
-        return text;
     }
     // The next typed observation.
     void Type(const Shot& s)
@@ -140,9 +106,6 @@ protected:
         return s;
     }
 
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
-    std::unique_ptr<kv::screen::WindowSurfaces> surfaces;
 };
 
 TEST_F(StationSetup, ChecksAgreeWithTheStoredPointsRoundTrip)
@@ -227,7 +190,7 @@ TEST_F(StationSetup, ReciprocalShotIsTheObservationOfThePreviousStation)
 
 TEST_F(StationSetup, OneBacksightFromModeEighteenAppliesAndWritesTheSetup)
 {
-    Connect();
+    Connect(true);
     setup()->SetDefaultMeasureMode(2);
     const Shot bs = Observe(1000, 2000, 50, 1.55, 1100, 2100, 52, 0.0, 123.4567);
     session().on<CDlgBacksightMethod>([this](WindowDriver& d) {
@@ -296,7 +259,7 @@ TEST_F(StationSetup, OneBacksightFromModeEighteenAppliesAndWritesTheSetup)
 // no further, and the corrected height is the one set.
 TEST_F(StationSetup, AnInstrumentHeightThatDoesNotReadIsRefusedAndKept)
 {
-    Connect();
+    Connect(true);
     setup()->SetDefaultMeasureMode(2);
     session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
     bar()->OnMeasurementMode(18);
@@ -338,7 +301,7 @@ TEST_F(StationSetup, AnInstrumentHeightThatDoesNotReadIsRefusedAndKept)
 
 TEST_F(StationSetup, StakingOfferedASetupAndGoesOnOnceItIsAccepted)
 {
-    Connect();
+    Connect(true);
     ASSERT_EQ(project->store_point(L"3", 2050.0, 1040.0, 50.5), 1);
     StkManager* stk = app().GetStkManager();
     stk->m_showPointLayoutDlg = 1;
@@ -381,7 +344,7 @@ TEST_F(StationSetup, StakingOfferedASetupAndGoesOnOnceItIsAccepted)
 
 TEST_F(StationSetup, ObserveAgainThenCancelKeepsThePreviousOrientation)
 {
-    Connect();
+    Connect(true);
     COrientate* o = setup()->GetOrientate();
     o->Clear();
     const Shot bs = Observe(1000, 2000, 50, 1.55, 1100, 2100, 52, 0.0, 0.0);
@@ -420,7 +383,7 @@ TEST_F(StationSetup, ObserveAgainThenCancelKeepsThePreviousOrientation)
 
 TEST_F(StationSetup, SetupDialogRefusesTheSamePointTwiceAndAMissingStation)
 {
-    Connect();
+    Connect(true);
     session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
     setup()->GetOrientate()->Clear();
     setup()->RunBacksightSetup(0);
@@ -466,7 +429,7 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
     } jobs[] = {{1, 1.0, L"2.000"}, {2, 0.3048, L"6.562"}};
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.unit);
-        Connect();
+        Connect(true);
         units.SetLengthUnit(0, job.unit);
         setup()->GetOrientate()->Clear();
         t2().SetTargetHeight(2.0, 2);
@@ -492,7 +455,7 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
                 // The link dropped and connected again keeps the setup.
                 t2().Disconnect(0);
                 session().pump();
-                Connect();
+                Connect(true);
                 ASSERT_EQ(t2().IsStationOriented(), 1);
             }
             session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
@@ -523,7 +486,7 @@ TEST_F(StationSetup, OpeningTheSetupAgainShowsTheSetupInForce)
 // the backsight.
 TEST_F(StationSetup, ABacksightNotInTheProjectIsKeptAndCanBeKeyedIn)
 {
-    Connect();
+    Connect(true);
     setup()->GetOrientate()->Clear();
     session().on<CDlgBacksightMethod>([](WindowDriver& d) { d.click(IDOK); });
     setup()->RunBacksightSetup(0, nullptr, nullptr, Point(L"1"), Point(L"2"));
@@ -578,7 +541,7 @@ TEST_F(StationSetup, ABacksightNotInTheProjectIsKeptAndCanBeKeyedIn)
 
 TEST_F(StationSetup, SeveralBacksightsOrientByTheWeightedMean)
 {
-    Connect();
+    Connect(true);
     ASSERT_EQ(project->store_point(L"3", 1900.0, 1000.0, 49.0), 1);
     const double offset = 30.0;
     session().on<CDlgBacksightMethod>([](WindowDriver& d) {
@@ -690,7 +653,7 @@ TEST_F(StationSetup, OrientationRecordIsReadyOnlyWhenComplete)
 
 TEST_F(StationSetup, ReciprocalAdjustmentAveragesTheLegAndHalvesTheElevationResidual)
 {
-    Connect();
+    Connect(true);
     // A (1) was set up on 0 due north; its traverse shot to B made B 0.10
     // too high. At B, sighting A, the reciprocal shot averages both ways.
     ASSERT_EQ(project->store_point(L"0", 2100.0, 1000.0, 55.0), 1);

@@ -18,7 +18,7 @@
 #include "FakeInstrument.h"
 #include "FakeSerialDevices.h"
 #include "os/serial.h"
-#include "../core/FakePort.h"
+#include "BarProjectTest.h"
 #include "app/coordsys/GeoSelectDlg.h"
 #include "app/gnss/G2.h"
 #include "app/mainframe/MainFrame.h"
@@ -95,7 +95,7 @@ TEST(T2ModeTable, HorizontalDistanceBecomesSlopeDistanceExceptOnAVerticalSight)
     }
 }
 
-class Bar : public ::testing::Test {
+class Bar : public kvtest::BarProjectTest {
 protected:
     void SetUp() override
     {
@@ -105,21 +105,6 @@ protected:
         ASSERT_NE(bar(), nullptr);
         CDlgManualShot::SetLastValues(0.0, 0.0, 0.0);
     }
-    void TearDown() override
-    {
-        if (project)
-            app().GetT2()->Disconnect(0);
-        project.reset();
-        // The bar's pictures measure and draw text: the font caches cairo and
-        // fontconfig keep for the process go with the case that filled them.
-        kv::draw::release_font_caches();
-    }
-    CKestrovaApp& app() { return project->app(); }
-    kv::ui::test::Session& session() { return project->session(); }
-    CMainFrame* frame() { return dynamic_cast<CMainFrame*>(app().m_pMainWnd); }
-    CT2DialogBar* bar() { return frame()->GetT2DialogBar(); }
-    CSetupManager* setup() { return app().GetSetupManager(); }
-    T2& t2() { return *app().GetT2(); }
 
     // A robotic total station on a pseudo-terminal (or, on the local link,
     // the instrument's TCP service), answering the connection, the set-up
@@ -160,14 +145,6 @@ protected:
         session().pump();
     }
     // The manual total station: every measurement is typed in.
-    void Connect()
-    {
-        app().SetInstType(3);
-        ASSERT_TRUE(t2().SelectModel(kvtest::kModelManual, 1));
-        kvtest::use_fake_port(app(), port);
-        ASSERT_EQ(t2().Connect(nullptr), 1);
-        session().pump();
-    }
     // Station 1000 at N 5000, E 1000, Z 100, backsight north.
     void Orient()
     {
@@ -182,6 +159,33 @@ protected:
         o->instrumentHeight = 0.0;
         o->stationSet = o->heightSet = o->backsightObserved = 1;
         ASSERT_EQ(t2().IsStationOriented(), 1);
+    }
+    // The next box read into asked and declined.
+    void Decline(CString& asked)
+    {
+        session().on<CPrompt>([&asked](WindowDriver& p) {
+            asked = p.text(IDC_PROMPT_MESSAGE);
+            p.click(IDCANCEL);
+        });
+    }
+    // The next menu of modes read into offered (its commands) and closed.
+    void ReadModeMenu(std::vector<int>& offered)
+    {
+        session().on<CMenu1Dlg>([&offered](WindowDriver& d) {
+            auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                offered.push_back(menu->GetCommand(i));
+            d.click(IDCANCEL);
+        });
+    }
+    // The next typed distance: 100 horizontal.
+    void TypeHorizontal100()
+    {
+        session().on<CManualDistanceDlg>([](WindowDriver& d) {
+            d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
+            d.click(CManualDistanceDlg::IDC_HORIZONTAL);
+            d.click(IDOK);
+        });
     }
     // The next typed observation.
     void Type(const wchar_t* hz, const wchar_t* zenith, const wchar_t* slope, bool ok = true)
@@ -257,8 +261,6 @@ protected:
     }
 
     int width = 480, height = 640;  // screen pixels
-    std::unique_ptr<kvtest::ExchangeProject> project;
-    kvtest::FakePort port;
 };
 
 class BarLandscape : public Bar {
@@ -371,10 +373,7 @@ TEST_F(Bar, MeasureWithMeasuringOffSaysWhatIsNeeded)
     ASSERT_NE(measure, nullptr);
     EXPECT_EQ(measure->IsWindowEnabled(), TRUE);
     CString asked;
-    session().on<CPrompt>([&](WindowDriver& p) {
-        asked = p.text(IDC_PROMPT_MESSAGE);
-        p.click(IDCANCEL);
-    });
+    Decline(asked);
     bar()->OnMeasure();
     EXPECT_EQ(session().pending_handlers(), 0u);
     EXPECT_EQ(asked, CString(CLoadStr(25990)));
@@ -382,12 +381,7 @@ TEST_F(Bar, MeasureWithMeasuringOffSaysWhatIsNeeded)
 
     Orient();
     std::vector<int> offered;
-    session().on<CMenu1Dlg>([&](WindowDriver& d) {
-        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            offered.push_back(menu->GetCommand(i));
-        d.click(IDCANCEL);
-    });
+    ReadModeMenu(offered);
     const int before = project->store()->GetPointCount();
     bar()->OnMeasure();
     EXPECT_EQ(session().pending_handlers(), 0u);
@@ -399,12 +393,7 @@ TEST_F(Bar, ModeMenuWithoutOrientationAndWorkflowsReturnToTheDefault)
 {
     Connect();
     std::vector<int> offered;
-    session().on<CMenu1Dlg>([&](WindowDriver& d) {
-        auto* menu = dynamic_cast<CMenu1Dlg*>(d.wnd());
-        for (int i = 0; i < menu->GetItemCount(); ++i)
-            offered.push_back(menu->GetCommand(i));
-        d.click(IDCANCEL);
-    });
+    ReadModeMenu(offered);
     EXPECT_EQ(bar()->ShowModeMenu(), 0);
     EXPECT_EQ(offered, (std::vector<int>{0, 18, 3, 4, 19, 28, 15, 26}));
 
@@ -466,10 +455,7 @@ TEST_F(Bar, StoreWithoutAStationSetupSaysWhyAndMeasuresNothing)
         SCOPED_TRACE(mode);
         bar()->SetMeasurementMode(mode);
         CString asked;
-        session().on<CPrompt>([&](WindowDriver& p) {
-            asked = p.text(IDC_PROMPT_MESSAGE);
-            p.click(IDCANCEL);
-        });
+        Decline(asked);
         // No typed observation is asked for: the instrument is not used.
         bar()->OnMeasure();
         EXPECT_EQ(session().pending_handlers(), 0u);
@@ -608,11 +594,7 @@ TEST_F(Bar, ModeEightTurnsAHorizontalDistanceIntoASlopeDistance)
     setup()->SetNextPointId(L"20");
     bar()->SetMeasurementMode(8);
     Type(L"0", L"60", L"0");
-    session().on<CManualDistanceDlg>([](WindowDriver& d) {
-        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
-        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
-        d.click(IDOK);
-    });
+    TypeHorizontal100();
     session().on<CDlgEditPnts>([](WindowDriver& d) { d.click(IDOK); });
     bar()->OnMeasure();
     EXPECT_NEAR(bar()->GetLastShot().slopeDist, 115.470054, 1e-5);
@@ -628,11 +610,7 @@ TEST_F(Bar, ModeEightRefusesAHorizontalDistanceOnAVerticalSight)
     setup()->SetNextPointId(L"30");
     bar()->SetMeasurementMode(8);
     Type(L"0", L"0", L"0");
-    session().on<CManualDistanceDlg>([](WindowDriver& d) {
-        d.type(CManualDistanceDlg::IDC_DISTANCE, L"100");
-        d.click(CManualDistanceDlg::IDC_HORIZONTAL);
-        d.click(IDOK);
-    });
+    TypeHorizontal100();
     int told = 0;
     session().on<CPrompt>([&](WindowDriver& d) {
         ++told;
