@@ -348,8 +348,8 @@ TEST_F(Import, EveryFieldIsReadWholeOrRefusesItsLine)
         int layout;
         wchar_t delimiter;
         CString reason;  // empty: the line is a point
-        double n, e, z;
-        const wchar_t* desc;
+        double n = 0.0, e = 0.0, z = 0.0;
+        const wchar_t* desc = nullptr;
     } rows[] = {
         {"NZ1,5 427 500.125,1 748 600.250,12.5,KERB", 3, L',', field(kNotNumber, kNorthing, L"5 427 500.125")},
         {"NZ1,5427500.125,1748600.250,12.5,KERB", 3, L',', {}, 5427500.125, 1748600.25, 12.5, L"KERB"},
