@@ -6,7 +6,8 @@
 //   description with the point's note; the log merged in) against fprintf
 //   of the same lines;
 // - BM_ShapefileOverBare: the points' layer of the shapefile export (".shp",
-//   ".shx", ".dbf") against the three files built with fwrite;
+//   ".shx", ".dbf") against the three files built with fwrite, the table
+//   synced once as the export's is;
 // - BM_LandXMLOverBare: the LandXML export as the command runs it (the
 //   survey block brought up to the log, then the job written) against
 //   fprintf of the same bytes: the text around the points, and each
@@ -24,6 +25,7 @@
 // the bare time, summed over the same iterations) and "median_ratio". The
 // size comes from $KV_BENCH_POINTS (default 1,000,000).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,7 +176,9 @@ bool BareShapefile(const std::vector<Record>& records, const std::string& base)
         std::fwrite(row.data(), 1, row.size(), dbf);
     }
     std::fputc(0x1A, dbf);
-    return std::fclose(shp) == 0 && std::fclose(shx) == 0 && std::fclose(dbf) == 0;
+    // The table reaches the storage once, as the export's table does.
+    const bool synced = std::fflush(dbf) == 0 && ::fdatasync(fileno(dbf)) == 0;
+    return std::fclose(shp) == 0 && std::fclose(shx) == 0 && std::fclose(dbf) == 0 && synced;
 }
 
 // The job's LandXML file as a bare writer holds it: the text around the
