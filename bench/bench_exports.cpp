@@ -3,9 +3,11 @@
 // writer of the same records, both in every iteration (after one warm-up of
 // each), so that a machine whose load changes moves both alike:
 // - BM_AsciiOverBare: the ASCII export (name, northing, easting, elevation,
-//   description; the log merged in) against fprintf of the same lines;
+//   description with the point's note; the log merged in) against fprintf
+//   of the same lines;
 // - BM_ShapefileOverBare: the points' layer of the shapefile export (".shp",
-//   ".shx", ".dbf") against the three files built with fwrite;
+//   ".shx", ".dbf") against the three files built with fwrite, the table
+//   synced once as the export's is;
 // - BM_LandXMLOverBare: the LandXML export as the command runs it (the
 //   survey block brought up to the log, then the job written) against
 //   fprintf of the same bytes: the text around the points, and each
@@ -14,8 +16,8 @@
 // - BM_FieldBookOverBare: the field book's points (header, a line per
 //   point) against fprintf of the same lines;
 // - BM_Qvr33OverBare: the QVR33 export of the log (a record per stored
-//   point) against a bare read of the log's lines and fprintf of the same
-//   records;
+//   point, and one per note) against a bare read of the log's lines and
+//   fprintf of the same records;
 // - BM_Qvr33LeftOutOverBare: the same for a river's cross-sections whose
 //   descriptions are all wider than the record's field, every point left
 //   out and counted: against the bare read of the log's lines.
@@ -23,6 +25,7 @@
 // the bare time, summed over the same iterations) and "median_ratio". The
 // size comes from $KV_BENCH_POINTS (default 1,000,000).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,8 +94,11 @@ long BareAscii(const std::vector<Record>& records, const std::string& path)
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return 0;
+    // A point's note follows its description after a colon, as the import
+    // took them apart.
     for (const Record& r : records)
-        std::fprintf(f, "%s,%.3f,%.3f,%.3f,%s\r\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str());
+        std::fprintf(f, "%s,%.3f,%.3f,%.3f,%s%s%s\r\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str(),
+                     r.note.empty() ? "" : ":", r.note.c_str());
     std::fclose(f);
     return static_cast<long>(records.size());
 }
@@ -170,7 +176,9 @@ bool BareShapefile(const std::vector<Record>& records, const std::string& base)
         std::fwrite(row.data(), 1, row.size(), dbf);
     }
     std::fputc(0x1A, dbf);
-    return std::fclose(shp) == 0 && std::fclose(shx) == 0 && std::fclose(dbf) == 0;
+    // The table reaches the storage once, as the export's table does.
+    const bool synced = std::fflush(dbf) == 0 && ::fdatasync(fileno(dbf)) == 0;
+    return std::fclose(shp) == 0 && std::fclose(shx) == 0 && std::fclose(dbf) == 0 && synced;
 }
 
 // The job's LandXML file as a bare writer holds it: the text around the
@@ -310,7 +318,8 @@ long BareFieldBook(const std::vector<Record>& records, const std::string& path)
 }
 
 // The log's lines read bare, then the same QVR33 records written with
-// fprintf (none for a point whose description does not fit).
+// fprintf: a point's note record before its coordinates (none for a point
+// whose description does not fit).
 long BareQvr33(const std::vector<Record>& records, const std::string& log, const std::string& path)
 {
     if (bench::BareLines(log) <= 0)
@@ -321,11 +330,14 @@ long BareQvr33(const std::vector<Record>& records, const std::string& log, const
     std::fprintf(f, "00NM%-16s%-4s%-16s%1d%1d1111\n", "QVR33  V04-04.00", "", "07-Mar-26 09:05", 1, 1);
     std::fprintf(f, "10NM%-16s021111\n", "Job");
     long written = 0;
-    for (const Record& r : records)
+    for (const Record& r : records) {
+        if (!r.note.empty())
+            std::fprintf(f, "13NMpoint_note,PN%s,NT%s\n", r.name.c_str(), r.note.c_str());
         if (r.desc.size() <= 16 && r.name.size() <= 16) {
             std::fprintf(f, "08NM%16s%-16.4f%-16.4f%-16.4f%-16s\n", r.name.c_str(), r.n, r.e, r.z, r.desc.c_str());
             ++written;
         }
+    }
     return std::fclose(f) == 0 ? written + 1 : 0;
 }
 

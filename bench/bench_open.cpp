@@ -21,7 +21,8 @@
 // wall time, "peak_mb" the program's peak resident memory, and "still_s"
 // the longest time the screen showed no change while the program worked
 // (target: under 1; a window with a moving bar is up within a second and
-// keeps moving), and "first_window_s" the time from the tap until the
+// keeps moving), "still_until_s" when that stretch ended (from the tap),
+// and "first_window_s" the time from the tap until the
 // opening's progress window, with its Cancel, is first on the screen
 // (target: under 1; with 2M points this is "2M open to first window"). The
 // screen is looked at ten times a second (a hundred times until that
@@ -192,10 +193,11 @@ bool ShowsProgressWindow(const std::vector<std::uint32_t>& pixels, int width)
         return x < width && y < height ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] : 0xFFFFFFFFu;
     };
     // The band's left margin (no title text there), the face between the
-    // band and the text, the trough at the bar's left end.
+    // band and the text, the trough at the bar's right end (which the bar
+    // reaches last).
     return at(left + 3, top + 16) == rgb(GetSysColor(COLOR_ACTIVECAPTION)) &&
            at(left + 3, top + 35) == rgb(GetSysColor(COLOR_BTNFACE)) &&
-           at(left + 13, top + 87) == rgb(GetSysColor(COLOR_WINDOW));
+           at(left + CProgressWnd::kWidth - 14, top + 87) == rgb(GetSysColor(COLOR_WINDOW));
 }
 
 // The project "Open" of `count` points in the program's projects folder:
@@ -273,7 +275,7 @@ void BM_OpenInProgram(benchmark::State& state)
         // until it has not worked for three seconds.
         auto changed = Clock::now(), busySince = start, lastBusy = start;
         long long ticks = ticksBefore;
-        double still = 0;
+        double still = 0, stillEnd = 0;
         bool settled = false;
         while (Clock::now() - start < std::chrono::seconds(600)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -300,6 +302,8 @@ void BM_OpenInProgram(benchmark::State& state)
                     run.SavePicture(("still_at_" +
                                      std::to_string(static_cast<int>(
                                          std::chrono::duration<double>(now - start).count())) + "s").c_str());
+                if (stretch > still)
+                    stillEnd = std::chrono::duration<double>(now - start).count();
                 still = std::max(still, stretch);
             }
             if (busy) {
@@ -324,6 +328,7 @@ void BM_OpenInProgram(benchmark::State& state)
         state.counters["wall_s"] = wall;
         state.counters["still_s"] = std::max(still, firstWindow);
         state.counters["first_window_s"] = firstWindow;
+        state.counters["still_until_s"] = stillEnd;
         state.counters["peak_mb"] = static_cast<double>(bench::PeakKb(run.Pid())) / 1024.0;
         state.SetIterationTime(wall);
     }

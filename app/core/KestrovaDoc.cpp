@@ -552,7 +552,7 @@ int CKestrovaDoc::OpenProject()
 
     OpenFeatureTables();
 
-    if (!points->OpenDatabase(m_pProjectFiles->MakeProjectFilePath(L".dbf")))
+    if (!points->OpenDatabase(m_pProjectFiles->MakeProjectFilePath(L".dbf"), loading.get()))
         return 0;
     // The table's held records reach the file only after the log's records
     // of them are on the storage: a program killed right after the table's

@@ -70,24 +70,32 @@ double SplineDensity()
     return app ? static_cast<double>(app->GetViewRes()) : 10.0;
 }
 
+// Each number's bytes go on in one append: a million points' layer is
+// tens of millions of them.
 void PutBig32(std::string& b, std::int32_t v)
 {
-    for (int s = 24; s >= 0; s -= 8)
-        b += static_cast<char>((static_cast<std::uint32_t>(v) >> s) & 0xFF);
+    const auto u = static_cast<std::uint32_t>(v);
+    const char bytes[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
+                           static_cast<char>(u)};
+    b.append(bytes, sizeof bytes);
 }
 
 void PutLittle32(std::string& b, std::int32_t v)
 {
-    for (int s = 0; s <= 24; s += 8)
-        b += static_cast<char>((static_cast<std::uint32_t>(v) >> s) & 0xFF);
+    const auto u = static_cast<std::uint32_t>(v);
+    const char bytes[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                           static_cast<char>(u >> 24)};
+    b.append(bytes, sizeof bytes);
 }
 
 void PutDouble(std::string& b, double v)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof(bits));
-    for (int s = 0; s <= 56; s += 8)
-        b += static_cast<char>((bits >> s) & 0xFF);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(bits >> (8 * i));
+    b.append(bytes, sizeof bytes);
 }
 
 // A bounding box of X, Y and Z; empty until the first point.
@@ -121,14 +129,19 @@ struct Layer {
     int number = 0;
 
     explicit Layer(int shapeType) : type(shapeType) {}
-    void Add(const std::string& content)
+    // A record's index entry and header, for content of this many bytes.
+    void Begin(std::size_t contentBytes)
     {
         const std::int32_t offset = static_cast<std::int32_t>(50 + records.size() / 2);
-        const std::int32_t words = static_cast<std::int32_t>(content.size() / 2);
+        const std::int32_t words = static_cast<std::int32_t>(contentBytes / 2);
         PutBig32(index, offset);
         PutBig32(index, words);
         PutBig32(records, ++number);
         PutBig32(records, words);
+    }
+    void Add(const std::string& content)
+    {
+        Begin(content.size());
         records += content;
     }
     void AddNull()
@@ -249,14 +262,14 @@ std::string SystemWkt(const CString& key)
 
 void AddPoint(Layer& layer, const Pnt& pnt)
 {
-    std::string content;
-    PutLittle32(content, 11);
-    PutDouble(content, pnt.easting);
-    PutDouble(content, pnt.northing);
-    PutDouble(content, Z(pnt.elevation));
-    PutDouble(content, 0.0);
+    // Written where it goes, with no record of its own first.
+    layer.Begin(4 + 4 * 8);
+    PutLittle32(layer.records, 11);
+    PutDouble(layer.records, pnt.easting);
+    PutDouble(layer.records, pnt.northing);
+    PutDouble(layer.records, Z(pnt.elevation));
+    PutDouble(layer.records, 0.0);
     layer.box.Take(pnt.easting, pnt.northing, Z(pnt.elevation));
-    layer.Add(content);
 }
 
 CString Trimmed(const char* bytes, unsigned length)

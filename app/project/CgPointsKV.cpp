@@ -35,6 +35,11 @@ constexpr double kLoadMemoryKB = 1024.0;
 constexpr long kPointsPerLook = 64;
 // Points between the makings of their markers' records (see LoadAllPoints).
 constexpr long kPointsPerRealize = 16384;
+// The load window's bar, in steps fine enough that it moves a pixel at a
+// time; the reading of the table's index at open takes its first part
+// (about what it takes of a large open's time).
+constexpr int kLoadBarEnd = 1000;
+constexpr int kLoadBarIndexPart = 60;
 
 // The one folder check of the project's writers (CKestrovaApp::
 // ProjectFolderHolds): the table takes the points it holds back only while
@@ -167,7 +172,7 @@ void CgPointsKV::TellWriteFailure(long held)
     TellSurveyor(CLoadStr(IDS_TABLE_TITLE), text);
 }
 
-int CgPointsKV::OpenDatabase(const CString& path)
+int CgPointsKV::OpenDatabase(const CString& path, CProgressWnd* window)
 {
     if (CKVBaseApp* app = KVGetApp())
         m_store = app->GetPointsBase();
@@ -176,6 +181,29 @@ int CgPointsKV::OpenDatabase(const CString& path)
     m_hasDatabase = 1;
 
     m_table->DBClose();
+    // Two million names take a second or so to file: the bar moves and the
+    // window answers meanwhile. The engine is not used from the window.
+    struct IndexProgress {
+        Code4* code;
+        IndexProgress(Code4* engine, CProgressWnd* progress) : code(progress ? engine : nullptr)
+        {
+            if (code)
+                code->onIndexProgress = [progress](long done, long total) {
+                    // Never back: a damaged key file is built again from the
+                    // table after part of it was read.
+                    if (total > 0)
+                        progress->SetPos(std::max(progress->GetPos(),
+                                                  static_cast<int>(static_cast<long long>(kLoadBarIndexPart) *
+                                                                   std::min(done, total) / total)));
+                    progress->KeepAlive();
+                };
+        }
+        ~IndexProgress()
+        {
+            if (code)
+                code->onIndexProgress = nullptr;
+        }
+    } indexProgress(m_table->GetCode(), window);
     int result = m_table->DBOpen(path);
     // The table's create never replaces a file that is there, so a table
     // that exists but does not open is left as it is.
@@ -302,8 +330,10 @@ std::unique_ptr<CProgressWnd> LoadProgress(long count)
 {
     auto progress = std::make_unique<CProgressWnd>();
     progress->SetText(LoadText(count));
-    progress->SetRange(0, 100, 5);
-    progress->Create(nullptr, CLoadStr(IDS_LOAD_TITLE), FALSE, TRUE);
+    progress->SetRange(0, kLoadBarEnd, kLoadBarEnd / 20);
+    // A smooth bar: in blocks, two million points move it once in a quarter
+    // of a second.
+    progress->Create(nullptr, CLoadStr(IDS_LOAD_TITLE), TRUE, TRUE);
     progress->PeekAndPump(FALSE);
     return progress;
 }
@@ -343,7 +373,11 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
     // have known.
     if (const CString text = LoadText(count); progress.GetText() != text)
         progress.SetText(text);
-    progress.PeekAndPump(FALSE);
+    // A Cancel tapped while the table's index was read.
+    if (!progress.PeekAndPump(FALSE)) {
+        progress.Hide();
+        return 0;
+    }
 
     // The records the name index holds (each name once, none deleted), in
     // the file's order: names a crew gives follow no order of the file, and
@@ -368,6 +402,8 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
                 records.push_back(record);
     }
     const long total = static_cast<long>(records.size());
+    // Where the reading of the index left the bar.
+    const int barFrom = std::clamp(progress.GetPos(), 0, kLoadBarEnd);
 
     // Room for every name at once: a million names filed one by one would
     // move the table's slots each time it grew.
@@ -400,7 +436,7 @@ int CgPointsKV::LoadAllPoints(CProgressWnd* window)
         // A large table loads for seconds: the bar follows the points and
         // the window stays painted, without running other work meanwhile.
         if (n % kPointsPerLook == 0) {
-            progress.SetPos(percent);
+            progress.SetPos(barFrom + static_cast<int>(static_cast<long long>(kLoadBarEnd - barFrom) * n / total));
             // A surveyor who gives up on a long open gets no project with
             // half its points: the open fails and nothing was written.
             if (!progress.KeepAlive()) {

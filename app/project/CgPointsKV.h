@@ -106,11 +106,15 @@ public:
 
     // Binds the group to the table file: opens it, or creates and opens it
     // when it cannot be opened. 1 open; else 0 after telling the user.
-    int OpenDatabase(const CString& path);
+    // window (ShowLoadProgress's): its bar follows the reading of the
+    // table's index over its first part, and the window stays painted and
+    // takes its Cancel meanwhile; the Cancel is acted on by LoadAllPoints.
+    int OpenDatabase(const CString& path, CProgressWnd* window = nullptr);
     // Reads every record into a point of the group, with a progress window
     // (window: one the caller put up before the table was opened, else one
-    // of its own). 1; 0 when the group has no open table or the surveyor
-    // cancelled the window (the group then holds only part).
+    // of its own), whose bar goes on from where it stands. 1; 0 when the
+    // group has no open table or the surveyor cancelled the window (the
+    // group then holds only part).
     int LoadAllPoints(CProgressWnd* window = nullptr);
     int LoadPoints() { return LoadAllPoints(); }
     // The points' progress window, up at once: a project's open puts it up

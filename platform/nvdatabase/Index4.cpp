@@ -23,6 +23,13 @@ constexpr size_t kMaxTags = 47;
 constexpr size_t kMaxTagName = 32;
 constexpr unsigned kMaxKeyLen = 240;
 constexpr long kMaxIndexFile = 64 * 1024;
+// Keys between two calls of the engine's index progress.
+constexpr uint64_t kKeysPerProgress = 16384;
+
+// The table's engine told how far its index's keys are.
+void tellIndexProgress(const DATA4* d, uint64_t done, uint64_t total) {
+  if (d->code && d->code->onIndexProgress) d->code->onIndexProgress(static_cast<long>(done), static_cast<long>(total));
+}
 
 bool validTagName(const std::string& name) {
   if (name.empty() || name.size() > kMaxTagName || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
@@ -111,8 +118,8 @@ constexpr char kKeysMagic[] = "nvdatabase keys 1\n";
 constexpr size_t kKeysMagicLen = sizeof kKeysMagic - 1;
 
 // FNV-1a, 64 bits: a torn or damaged key file is told from a whole one.
-uint64_t digest(const unsigned char* p, size_t n) {
-  uint64_t h = 14695981039346656037ull;
+constexpr uint64_t kDigestStart = 14695981039346656037ull;
+uint64_t digest(const unsigned char* p, size_t n, uint64_t h = kDigestStart) {
   for (size_t i = 0; i < n; ++i) {
     h ^= p[i];
     h *= 1099511628211ull;
@@ -239,20 +246,34 @@ bool readKeyFile(const DATA4* d, std::vector<std::shared_ptr<TAG4>>& tags, int& 
     ::close(fd);
     return false;
   }
+  // The file read, its digest checked and its keys filed are a third of
+  // the progress each; the first two go by the bytes, a few megabytes at a
+  // time.
+  constexpr size_t kBytesPerProgress = size_t{4} << 20;
+  const uint64_t keys = static_cast<uint64_t>(d->count) * tags.size();
+  const uint64_t steps = 3 * keys;
   std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
+  auto tellBytes = [&](uint64_t part, size_t at) {
+    tellIndexProgress(d, part * keys + keys * at / bytes.size(), steps);
+  };
   size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
+    const ssize_t r = read(fd, bytes.data() + got, std::min(kBytesPerProgress, bytes.size() - got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
+    tellBytes(0, got);
   }
   ::close(fd);
   if (got != bytes.size()) return false;
   const size_t body = bytes.size() - 8;
   Reader tail(bytes.data() + body, 8);
-  uint64_t sum = 0;
-  if (!tail.get(sum, 8) || sum != digest(bytes.data(), body)) return false;
+  uint64_t sum = 0, made = kDigestStart;
+  for (size_t at = 0; at < body; at += kBytesPerProgress) {
+    made = digest(bytes.data() + at, std::min(kBytesPerProgress, body - at), made);
+    tellBytes(1, std::min(body, at + kBytesPerProgress));
+  }
+  if (!tail.get(sum, 8) || sum != made) return false;
   if (std::memcmp(bytes.data(), kKeysMagic, kKeysMagicLen) != 0) return false;
 
   std::string expected;
@@ -263,6 +284,7 @@ bool readKeyFile(const DATA4* d, std::vector<std::shared_ptr<TAG4>>& tags, int& 
   uint64_t result = 0, tagCount = 0;
   if (!in.get(result, 4) || (result != 0 && result != r4unique) || !in.get(tagCount, 4) || tagCount != tags.size())
     return false;
+  uint64_t done = 2 * keys;
   for (auto& t : tags) {
     t->entries.clear();
     uint64_t n = 0, count = 0;
@@ -284,6 +306,7 @@ bool readKeyFile(const DATA4* d, std::vector<std::shared_ptr<TAG4>>& tags, int& 
       if (last && t->unique != 0 && last->key.view() == key) return fail();
       auto it = t->entries.insert(t->entries.end(), Entry{Key(key), r});
       last = &*it;
+      if (++done % kKeysPerProgress == 0) tellIndexProgress(d, done, steps);
     }
   }
   if (!in.atEnd()) return fail();
@@ -345,9 +368,13 @@ int DATA4::buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const {
     tags[i]->entries.clear();
     gathered[i].reserve(static_cast<size_t>(count));
   }
+  // Each record read, then each key filed, is a step of the progress.
+  const uint64_t steps = 2 * static_cast<uint64_t>(count) * tags.size();
+  uint64_t done = 0;
   std::string k;
   int rc = forEachRecord([&](long n, const char* r) {
     for (size_t i = 0; i < tags.size(); ++i) {
+      if (++done % nvdb::kKeysPerProgress == 0) nvdb::tellIndexProgress(this, done, steps);
       if (!tags[i]->in(r)) continue;
       tags[i]->key.key(r, k);
       gathered[i].push_back(nvdb::Entry{nvdb::Key(k), static_cast<uint32_t>(n)});
@@ -360,7 +387,10 @@ int DATA4::buildTags(std::vector<std::shared_ptr<TAG4>>& tags) const {
     TAG4& t = *tags[i];
     std::vector<nvdb::Entry>& list = gathered[i];
     std::sort(list.begin(), list.end());
+    // Keys a filter left out count as filed.
+    done += static_cast<uint64_t>(count) - list.size();
     for (size_t j = 0; j < list.size(); ++j) {
+      if (++done % nvdb::kKeysPerProgress == 0) nvdb::tellIndexProgress(this, done, steps);
       // A unique tag keeps the first record of a key, as the records
       // were read: entries of one key are in record order.
       if (t.unique != 0 && !t.entries.empty() && list[j].key.view() == t.entries.rbegin()->key.view()) {

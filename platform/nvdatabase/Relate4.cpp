@@ -373,6 +373,25 @@ int Relate4set::skip(long count) {
 }
 
 long Relate4set::rowOf(long rec) const {
+  // The rows stand in their keys' order: the record's key, read from it,
+  // finds its row with a few other rows' records read, where a search row
+  // by row takes a millisecond at two million. A row not where its key
+  // puts it (a view not brought up to its table) is looked for row by row.
+  const DATA4* d = data_.dat();
+  if (d && build_->parsed && rec >= 1 && rec <= d->count && !rows_.empty()) {
+    RowKey key, probe;
+    bool read = keyOfRow(rec, key);
+    size_t low = 0, high = rows_.size();
+    while (read && low < high) {
+      const size_t mid = low + (high - low) / 2;
+      read = keyOfRow(rows_[mid], probe);
+      if (before(probe, key))
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    if (read && low < rows_.size() && rows_[low] == rec) return static_cast<long>(low);
+  }
   auto at = std::find(rows_.begin(), rows_.end(), rec);
   return at == rows_.end() ? -1 : static_cast<long>(at - rows_.begin());
 }

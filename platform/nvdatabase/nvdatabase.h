@@ -132,6 +132,11 @@ class Code4 {
   // itself (a full disk, a read-only medium); 0 when it failed for another
   // reason.
   int systemError = 0;
+  // Called now and then while an index's keys are read or built for a
+  // table being opened or reindexed (a second or so at two million
+  // records), with the steps done and the steps in all, so that a progress
+  // window can follow; unset, nothing is called.
+  std::function<void(long done, long total)> onIndexProgress;
 
  private:
   friend struct DATA4;

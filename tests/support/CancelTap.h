@@ -18,8 +18,9 @@ public:
 
     // The window tapped; null while no tap was given.
     HWND window() const { return m_window; }
-    // Where the bar stood at the tap.
+    // Where the bar stood at the tap, and where it ends.
     int barWhenTapped() const { return m_bar; }
+    int barEnd() const { return m_barEnd; }
 
 private:
     void Look()
@@ -37,6 +38,8 @@ private:
         const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         m_window = h;
         m_bar = progress->GetPos();
+        int lower = 0;
+        progress->GetRange(lower, m_barEnd);
         kv::ui::post_mouse_input(WM_LBUTTONDOWN, MK_LBUTTON, at);
         kv::ui::post_mouse_input(WM_LBUTTONUP, 0, at);
     }
@@ -45,6 +48,7 @@ private:
     int m_past = 0;
     HWND m_window = nullptr;
     int m_bar = -1;
+    int m_barEnd = -1;
     // Last, so that the screen is looked at only once the rest is set.
     ScreenLooks m_screen{[this] { Look(); }};
 };

@@ -635,7 +635,7 @@ TEST_F(OpenFixture, CancelWhileThePointsLoadOpensNothingAndChangesNoFile)
         confirm_files(session);
         EXPECT_EQ(app.OpenProject(W(dir)), 0);
         ASSERT_NE(tap.window(), nullptr) << "the loading window never showed any points read";
-        EXPECT_LT(tap.barWhenTapped(), 100);
+        EXPECT_LT(tap.barWhenTapped(), tap.barEnd());
         CString folderText;
         EXPECT_EQ(doc.GetProjectFolder(folderText), L"") << "a project is left open";
         EXPECT_EQ(TheLXDoc().project().GetCount(), 0);

@@ -192,6 +192,42 @@ TEST_F(PointGroup, TheLoadingWindowCountsThePointsBeforeTheTableOpens)
     EXPECT_EQ(none->GetText(), shown(0));
 }
 
+// A large table's index is read under the loading window: its bar moves
+// while the table opens, and the loading goes on from there to the end; a
+// Cancel tapped while the index was read opens nothing of the table.
+TEST_F(PointGroup, TheLoadingWindowFollowsTheIndexAndTakesItsCancel)
+{
+    // More names than the index tells between two looks.
+    constexpr int kPoints = 40000;
+    CgPointsKV* group = Bind();
+    group->SetAutoFlush(0);
+    for (int i = 1; i <= kPoints; ++i) {
+        Pnt p = Field(W(std::to_string(i)), 5400000.0 + i, 512000.0, 100.0, L"LOT");
+        ASSERT_EQ(store.StorePoint(&p, 1, 0, 0, 0, 0, 1, 0, 0, 0), 1) << i;
+    }
+    group->SetAutoFlush(1);
+    int upper = 0, lower = 0;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "loaded");
+        const auto loading = CgPointsKV::ShowLoadProgress(path);
+        loading->GetRange(lower, upper);
+        group = new CgPointsKV(&TheLXDoc());
+        store.SetPoints(group);
+        ASSERT_EQ(group->OpenDatabase(path, loading.get()), 1);
+        const int afterIndex = loading->GetPos();
+        EXPECT_GT(afterIndex, lower) << "the bar stood still while the index was read";
+        EXPECT_LT(afterIndex, lower + (upper - lower) / 2) << "the index took most of the bar";
+        if (cancelled)
+            loading->m_bCancelled = TRUE;
+        EXPECT_EQ(group->LoadAllPoints(loading.get()), cancelled ? 0 : 1);
+        EXPECT_EQ(store.GetPointCount(), cancelled ? 0 : kPoints);
+        if (!cancelled)
+            EXPECT_EQ(loading->GetPos(), upper);
+        EXPECT_FALSE(::IsWindowVisible(loading->GetSafeHwnd()));
+    }
+    store.ReleasePoints();
+}
+
 // A bulk run turns flushing off: its new points wait in memory and reach
 // the table together, both when flushing is switched on again and when a
 // run that never gets there drops the group (the close writes them).

@@ -648,3 +648,50 @@ TEST_F(KeyFile, KeysThatDoNotMatchTheTableAreBuiltAgain) {
     ASSERT_EQ(d.close(), 0);
   }
 }
+
+// Opening a large table tells how far its index's keys are, whether they
+// are read from the key file its close left or built from its records:
+// steps that only grow, never past the whole, told often enough for a bar
+// to follow; the index it then holds is whole.
+TEST_F(KeyFile, AnOpenTellsHowFarItsKeysAre) {
+  constexpr int kPoints = 40000;
+  {
+    Data4 d;
+    ASSERT_EQ(d.create(cb, path("big.dbf").c_str(), kPointFields, kPointTags), 0);
+    for (int i = 0; i < kPoints; ++i) ASSERT_EQ(addPoint(d, std::to_string((i * 7919) % kPoints + 1)), 0);
+    ASSERT_EQ(d.close(), 0);
+  }
+  const std::string keys = path("big.kvk");
+  ASSERT_TRUE(std::filesystem::exists(keys));
+  const auto good = readBytes(keys);
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+  } cases[] = {
+      {"from the key file", [&] { writeBytes(keys, good); }},
+      {"built, no key file", [&] { std::filesystem::remove(keys); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    std::vector<std::pair<long, long>> told;
+    cb.onIndexProgress = [&told](long done, long total) { told.emplace_back(done, total); };
+    Data4 d;
+    ASSERT_EQ(d.open(cb, path("big.dbf").c_str()), 0);
+    cb.onIndexProgress = nullptr;
+    // A build of 40,000 keys reads and files each: at least three looks.
+    ASSERT_GE(told.size(), 3u);
+    long last = 0;
+    for (const auto& [done, total] : told) {
+      EXPECT_GT(done, last);
+      EXPECT_LE(done, total);
+      EXPECT_EQ(total, told.front().second);
+      last = done;
+    }
+    EXPECT_GE(told.back().first * 2, told.back().second) << "the last told was not past the half";
+    ASSERT_EQ(d.select("NAME_TAG"), 0);
+    ASSERT_EQ(d.seek(padded("31337").c_str()), 0);
+    ASSERT_EQ(d.reindex(), 0);
+    ASSERT_EQ(d.close(), 0);
+  }
+}

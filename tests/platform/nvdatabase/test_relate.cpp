@@ -226,6 +226,50 @@ TEST_F(Relate, FollowsThousandsOfDeletesInPlace) {
   EXPECT_EQ(whole.back(), "M7");
 }
 
+// A record's row is found in every order a view can stand in, equal sort
+// keys among them, and no row for a record the view leaves out, one past
+// the table's end or one deleted since; a record appended and followed in
+// place has its row too, and so do the rows it moved on.
+TEST_F(Relate, TellsTheRowOfARecordInEveryOrder) {
+  Relate4set r(d);
+  r.skipEnable(1);
+  struct Shape {
+    const char* sort;
+    const char* query;
+  } shapes[] = {{nullptr, nullptr},
+                {"ASCEND(Alias->NORTH)", nullptr},
+                {"DESCEND(Alias->NORTH)", nullptr},
+                {"DESCEND(Alias->NAME)", "Alias->NORTH = 20"}};
+  auto expectRows = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(r.top(), 0);
+    for (long row = 0; row < r.rowCount(); ++row) EXPECT_EQ(r.rowOf(r.recordAt(row)), row) << row;
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.sort ? shape.sort : "name order");
+    ASSERT_EQ(r.sortSet(shape.sort), 0);
+    ASSERT_EQ(r.querySet(shape.query), 0);
+    expectRows("built");
+    EXPECT_EQ(r.rowOf(d.recCount() + 1), -1);
+    EXPECT_EQ(r.rowOf(0), -1);
+    if (shape.query) EXPECT_EQ(r.rowOf(3), -1) << "10 lies at -7";
+  }
+  ASSERT_EQ(r.sortSet("ASCEND(Alias->NORTH)"), 0);
+  ASSERT_EQ(r.querySet(), 0);
+  ASSERT_EQ(r.top(), 0);
+  Field4 name(d, "NAME"), north(d, "NORTH");
+  ASSERT_EQ(d.appendStart(), 0);
+  name.assign(padded("5").c_str());
+  north.assignDouble(20);
+  ASSERT_EQ(d.append(), 0);
+  expectRows("a record appended");
+  EXPECT_EQ(r.rowOf(6), 3) << "after 2 and 3, which share its northing";
+  ASSERT_EQ(d.go(2), 0);
+  d.deleteRec();
+  expectRows("a record deleted");
+  EXPECT_EQ(r.rowOf(2), -1);
+}
+
 TEST_F(Relate, RefusesExpressionsItCannotEvaluate) {
   Relate4set r(d);
   EXPECT_EQ(r.sortSet("ASCEND(Other->NORTH)"), e4dataName);
