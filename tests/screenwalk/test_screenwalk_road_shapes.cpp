@@ -349,6 +349,7 @@ protected:
         // the stake begins, which shows nothing of its own but the view
         // zoomed to the target: the view's settling is waited for.
         ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "stake begun at " + s.typed));
+        ASSERT_NO_FATAL_FAILURE(wait_quiet("stake begun at " + s.typed, kStakeStartTimer));
         ASSERT_NO_FATAL_FAILURE(
             Measure(box::kMeasureWide, "measured at " + s.typed, {}, &box::kGuidance, &kReadoutRows));
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at " + s.typed));
