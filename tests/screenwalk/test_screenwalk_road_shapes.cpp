@@ -347,7 +347,10 @@ protected:
         // The button is there from the last stake while the program still
         // waits for the turn's reply; a shot measured then is cleared when
         // the stake begins, which shows nothing of its own but the view
-        // zoomed to the target: the view's settling is waited for.
+        // zoomed to the target: the view's settling is waited for. The
+        // shot is then taken once the stake's start timer ran, as the stake
+        // takes it: one measured before is guided to later, and the view it
+        // leaves is not the same.
         ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "stake begun at " + s.typed));
         ASSERT_NO_FATAL_FAILURE(wait_quiet("stake begun at " + s.typed, kStakeStartTimer));
         ASSERT_NO_FATAL_FAILURE(
@@ -513,10 +516,12 @@ TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcross
 
     // Switched to a new project and back, the instrument connected all the
     // while: the files that keep the road's staking and the surfaces' names
-    // are as they were, and the road stakes to the TIN where it was left.
+    // are as they were (no name collides here: the switch gives none
+    // either), and the road stakes to the TIN where it was left.
     const fs::path roadsFile = folder / (std::string(kProject) + ".roads");
     const fs::path namesFile = folder / (std::string(kProject) + ".surfnames");
     const std::string roadsBefore = ReadText(roadsFile), namesBefore = ReadText(namesFile);
+    ASSERT_NE(roadsBefore.find("\tSurfaceSet=LandXML Surfaces\tSurfaceKey=EG\t"), std::string::npos) << roadsBefore;
     ASSERT_NO_FATAL_FAILURE(SwitchAwayAndBack());
     EXPECT_EQ(ReadText(roadsFile), roadsBefore);
     EXPECT_EQ(ReadText(namesFile), namesBefore);
