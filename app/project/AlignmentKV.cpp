@@ -289,6 +289,12 @@ double AlignmentKV::GeometryLength() const
     return total;
 }
 
+double AlignmentKV::ReachLength() const
+{
+    const double geometry = GeometryLength();
+    return geometry > 0.0 ? geometry : Alignment::ReachLength();
+}
+
 int AlignmentKV::PointToStaOffset(double* station, double* offset, const Pnt& point, int insideOnly,
                                   const double* nearStation)
 {

@@ -112,6 +112,9 @@ public:
                    double* elementEnd = nullptr) const;
     // The length of the road's geometry: the sum of its elements' lengths.
     double GeometryLength() const;
+    // The road reaches as far as its geometry, or its length attribute
+    // where it has none.
+    double ReachLength() const override;
     // The stretches (from, to: distances from the start) of the elements
     // that cannot be computed, in order.
     std::vector<std::pair<double, double>> UncomputableStretches() const;

@@ -89,16 +89,39 @@ std::vector<double> Alignment::Places(double station) const {
     // station equal to an equation's ahead station is its point, and so is
     // one that only the rounding of a typed or shown station puts a hair
     // past the point.
+    //
+    // The first stretch runs on back before the start and the last on past
+    // the end, so that a station off the road still reads as before its
+    // start or beyond its end. Such a place is no second place of a station
+    // the road has (past a decreasing equation the last stretch runs down
+    // through every station the road gave before it): where the road has
+    // the station, only its places on the road count; where it has none,
+    // the one nearest the road.
     std::vector<double> out;
+    const double length = ReachLength();
+    double off = std::numeric_limits<double>::quiet_NaN(), offBy = std::numeric_limits<double>::infinity();
     for (const Stretch& r : Stretches()) {
         const double d = r.at + r.sign * (station - r.station);
         if (d > r.from - kStartTolerance && d < r.to + kStartTolerance) {
+            const double by = d < 0.0 ? -d : d - length;
+            if (by > kStartTolerance) {
+                if (by < offBy) {
+                    offBy = by;
+                    off = d;
+                }
+                continue;
+            }
             // An equation that only renames its point (ahead equal to back)
             // gives that point from both stretches: one place.
             if (out.empty() || std::fabs(out.back() - d) > kStartTolerance) out.push_back(d);
         }
     }
+    if (out.empty() && !std::isnan(off)) out.push_back(off);
     return out;
+}
+
+double Alignment::ReachLength() const {
+    return hasValue_Length() && getLength() > 0.0 ? getLength() : std::numeric_limits<double>::infinity();
 }
 
 int Alignment::StationPlaces(double station, double* back, double* ahead) const {

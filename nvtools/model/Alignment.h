@@ -77,6 +77,10 @@ public:
     int SideAtDistance(double distance) const;
     // The equated station at a distance along the alignment (job units).
     double DistanceToStation(double distance) const;
+    // How far the alignment reaches from its start (job units): its length
+    // attribute, without end where it has none. A place past it is one the
+    // alignment does not have.
+    virtual double ReachLength() const;
     // The internal stations of the file's elements (StaInternal.h): the
     // start station plus the distance, no equation applied.
     double InternalToDistance(StaInternal station) const { return station.value - getStaStart(); }

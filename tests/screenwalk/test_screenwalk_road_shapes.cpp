@@ -4,15 +4,17 @@
 // UTM 23S size (N about 7.4 million) from station -1+234.567: a line with a
 // gap equation that jumps from -1+150 to 0+000, a curve given by its start,
 // PI and end and its delta only, with an overlap equation inside it, a
-// clothoid between two arcs (radius 150 to 300) and a curve after it. The
-// road's heights come from the TIN of the file's surface set "Ground". The
-// TIN is ticked in the surface sets and the road staked to it; stations on
-// both sides of both equations, a negative one and one in the clothoid are
+// clothoid between two arcs (radius 150 to 300) and a curve after it, in
+// which a decreasing equation turns the stations to run down. The road's
+// heights come from the TIN of the file's surface set "Ground". The TIN is
+// ticked in the surface sets and the road staked to it; stations on both
+// sides of the three equations, a negative one and one in the clothoid are
 // staked and stored, each record checked against the shot's arithmetic, the
 // design's closed forms and the TIN's plane. The program is then killed and
-// started again, and closed and started again: each time the road stakes to
-// the TIN at the station it was left on, and the surface sets show the TIN
-// under its set's name.
+// started again, closed and started again, and switched to another project
+// and back with the instrument connected: each time the road stakes to the
+// TIN at the station it was left on, the surface sets show the TIN under its
+// set's name, and the files that keep them are as they were.
 //
 // Regenerate the references:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R screenwalk_road_shapes --output-on-failure
@@ -46,7 +48,10 @@ const At kStart{711980.0, 7411950.0, 0.0};
 constexpr double kLine = 100.0, kR1 = 150.0, kArc = 50.0, kR2 = 300.0, kSpiral = 40.0, kArc2 = 30.0;
 // The gap: at 84.567 along the road -1+150 is followed by 0+000. The
 // overlap: at 125 along (0+040.433 back) the stations go back to 0+030.
-constexpr double kGapAt = 84.567, kOverlapAt = 125.0, kOverlapAhead = 30.0;
+// The turn: at 205 along, in the last curve, the stations run down from
+// 0+110 (so 0+105 is at 200 and again at 210).
+constexpr double kGapAt = 84.567, kOverlapAt = 125.0, kOverlapAhead = 30.0, kTurnAt = 205.0;
+constexpr double kTurnStation = kOverlapAhead + (kTurnAt - kOverlapAt);
 
 const At kPC = Along(kStart, kLine);
 const At kCentre1 = Aside(kPC, kR1);
@@ -113,7 +118,8 @@ double StationAt(double d)
 {
     if (d <= kGapAt) return kStaStart + d;
     if (d <= kOverlapAt) return d - kGapAt;
-    return kOverlapAhead + (d - kOverlapAt);
+    if (d <= kTurnAt) return kOverlapAhead + (d - kOverlapAt);
+    return kTurnStation - (d - kTurnAt);
 }
 
 // The TIN: a plane over the site, exact on its two faces.
@@ -161,6 +167,10 @@ std::string RoadXml()
            Fixed(kOverlapAt - kGapAt, 4) + "\" staAhead=\"" + Fixed(kOverlapAhead, 4) + "\" staInternal=\"" +
            Fixed(kStaStart + kOverlapAt, 4) +
            "\"/>\n"
+           "   <StaEquation staBack=\"" +
+           Fixed(kTurnStation, 4) + "\" staAhead=\"" + Fixed(kTurnStation, 4) + "\" staInternal=\"" +
+           Fixed(kStaStart + kTurnAt, 4) +
+           "\" staIncrement=\"decreasing\"/>\n"
            "  </Alignment>\n </Alignments>\n"
            " <Surfaces name=\"Ground\"><Surface name=\"EG\"><Definition surfType=\"TIN\"><Pnts>" +
            corner(1, 711900, 7411900) + corner(2, 712200, 7411900) + corner(3, 712200, 7412200) +
@@ -219,6 +229,16 @@ std::vector<std::string> RecordsOf(const Stake& s)
 // The start-up project manager: the first project and Open; the project's
 // files; the title bar and its start; the main window's menu button.
 constexpr Box kFirstProject{2, 136, 348, 28};
+// The main menu's Projects; the project manager's name header and its mark
+// of the order by name; its second row, and where that row chosen is the
+// selection's colour alone (the date column past its text).
+constexpr Box kMenuProjects{4, 50, 316, 68};
+constexpr Box kNameHeader{2, 106, 348, 28};
+constexpr Box kByNameMark{328, 108, 22, 24};
+constexpr Box kSecondProject{2, 166, 348, 28};
+constexpr Box kSecondChosen{440, 169, 190, 22};
+// The project switched to and from; by name before the walk's own.
+constexpr const char* kOtherProject = "other";
 constexpr Box kOpen{1, 414, 158, 64};
 constexpr Box kFilesLabels{0, 60, 150, 230};
 constexpr Box kTitleBar{0, 0, 320, 40};
@@ -327,8 +347,12 @@ protected:
         // The button is there from the last stake while the program still
         // waits for the turn's reply; a shot measured then is cleared when
         // the stake begins, which shows nothing of its own but the view
-        // zoomed to the target: the view's settling is waited for.
+        // zoomed to the target: the view's settling is waited for. The
+        // shot is then taken once the stake's start timer ran, as the stake
+        // takes it: one measured before is guided to later, and the view it
+        // leaves is not the same.
         ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "stake begun at " + s.typed));
+        ASSERT_NO_FATAL_FAILURE(wait_quiet("stake begun at " + s.typed, kStakeStartTimer));
         ASSERT_NO_FATAL_FAILURE(
             Measure(box::kMeasureWide, "measured at " + s.typed, {}, &box::kGuidance, &kReadoutRows));
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "measured at " + s.typed));
@@ -344,9 +368,10 @@ protected:
     // The road staked to the TIN at the station it was left on: its
     // settings have Surface ticked with the TIN chosen, alignment staking
     // stands on the station with the TIN's height; the surface sets show
-    // the TIN under the file's set name, ticked.
-    void ExpectRoadAsLeft(const Stake& last, const std::string& when) {
-        ASSERT_NO_FATAL_FAILURE(MainMenu(when));
+    // the TIN under the file's set name, ticked. From the main window, or
+    // from the main menu where it is shown already.
+    void ExpectRoadAsLeft(const Stake& last, const std::string& when, bool onMainMenu = false) {
+        if (!onMainMenu) ASSERT_NO_FATAL_FAILURE(MainMenu(when));
         ASSERT_NO_FATAL_FAILURE(RoadSettings(when));
         ASSERT_NO_FATAL_FAILURE(expect_part("shapes_surface_chosen", kSurfaceBox, "Surface ticked " + when));
         ASSERT_NO_FATAL_FAILURE(expect_part("shapes_surface_chosen", kSurfaceList, "the TIN chosen " + when));
@@ -364,17 +389,44 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expect_part("shapes_surface_sets_ticked", kTinBox, "the TIN ticked " + when));
         ASSERT_NO_FATAL_FAILURE(tap_until(kSetsCancel, "shapes_main_menu", box::kMenuRoads, "sets closed " + when));
     }
+
+    // From the main menu, through the project manager: a new project made
+    // (no occupied point), then the walk's project chosen by name and
+    // opened, its last setup taken; back on its main menu.
+    void SwitchAwayAndBack() {
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kMenuProjects, "links_projects_title", kTitleBar, "project manager for a new project"));
+        ASSERT_NO_FATAL_FAILURE(tap_until(kNewButton, "new_project", kTitleBar, "new project"));
+        ASSERT_NO_FATAL_FAILURE(type(kOtherProject));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
+        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+        // With the instrument connected, the occupied point is asked for: No.
+        ASSERT_NO_FATAL_FAILURE(expect_part("ask_occupied", kTitleBar, "occupied point asked in the new project"));
+        ASSERT_NO_FATAL_FAILURE(tap_until(box::kRight, "shapes_main", box::kMenu, "the new project's main window"));
+        ASSERT_NO_FATAL_FAILURE(MainMenu("of the new project"));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(kMenuProjects, "links_projects_title", kTitleBar, "project manager to come back"));
+        // By name the walk's project is the second row, after the new one.
+        ASSERT_NO_FATAL_FAILURE(tap_until(kNameHeader, "switch_projects_by_name", kByNameMark, "projects by name"));
+        ASSERT_NO_FATAL_FAILURE(tap_until(kSecondProject, "switch_project_chosen", kSecondChosen, "the project chosen"));
+        ASSERT_NO_FATAL_FAILURE(tap_until(kOpen, "switch_project_files", kFilesLabels, "project files again"));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(box::kLeft, "restart_last_setup_offered", kTitleBar, "last setup offered again"));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_until(box::kLeft, "shapes_main_menu", box::kMenuRoads, "main menu after the switch"));
+    }
 };
 
 }  // namespace
 
-// The road read, its TIN ticked and staked to; five stations staked and
+// The road read, its TIN ticked and staked to; seven stations staked and
 // stored (a negative one behind the gap, one past it, both sides of the
 // overlap inside the curve given by its PI and delta, one in the clothoid
-// between two arcs), each record from the shot's arithmetic; then a kill,
-// and an Exit, each followed by a start that finds the road staked to the
-// TIN where it was left.
-TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcrossAKillAndAnExit) {
+// between two arcs, both sides of the decreasing equation), each record
+// from the shot's arithmetic; then a kill, and an Exit, each followed by a
+// start that finds the road staked to the TIN where it was left, and a
+// switch to another project and back that finds it so again.
+TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcrossAKillAnExitAndASwitch) {
     m_stationAt = kStationAt;
     ASSERT_NO_FATAL_FAILURE(new_project(kProject));
     close_window();
@@ -409,6 +461,8 @@ TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcross
         StakeAt("35B", "B", kGapAt + 35, "5"),        // back of the overlap, in the curve
         StakeAt("35A", "A", kOverlapAt + 5, "6"),     // ahead of it, in the curve
         StakeAt("70", "", kOverlapAt + 40, "7"),      // in the clothoid between the arcs
+        StakeAt("105B", "B", kTurnAt - 5, "8"),       // before the turn, in the last curve
+        StakeAt("105A", "A", kTurnAt + 5, "9"),       // past it, the stations running down
     };
     for (size_t i = 0; i < stakes.size(); ++i) {
         Stake& s = stakes[i];
@@ -459,6 +513,25 @@ TEST_F(RoadShapesWalk, EveryShapeStakedToItsSurfaceAtSignedStationsAndKeptAcross
     ASSERT_NO_FATAL_FAILURE(OpenProject(true, "after the exit"));
     ASSERT_NO_FATAL_FAILURE(ExpectRoadAsLeft(stakes.back(), "after the exit"));
     EXPECT_NE(ReadText(ini).find("JobSurfaces=LandXML Surfaces,EG:7"), std::string::npos) << ReadText(ini);
+
+    // Switched to a new project and back, the instrument connected all the
+    // while: the files that keep the road's staking and the surfaces' names
+    // are as they were (no name collides here: the switch gives none
+    // either), and the road stakes to the TIN where it was left.
+    const fs::path roadsFile = folder / (std::string(kProject) + ".roads");
+    const fs::path namesFile = folder / (std::string(kProject) + ".surfnames");
+    const std::string roadsBefore = ReadText(roadsFile), namesBefore = ReadText(namesFile);
+    ASSERT_NE(roadsBefore.find("\tSurfaceSet=LandXML Surfaces\tSurfaceKey=EG\t"), std::string::npos) << roadsBefore;
+    ASSERT_NO_FATAL_FAILURE(SwitchAwayAndBack());
+    EXPECT_EQ(ReadText(roadsFile), roadsBefore);
+    EXPECT_EQ(ReadText(namesFile), namesBefore);
+    EXPECT_NE(ReadText(ini).find("JobSurfaces=LandXML Surfaces,EG:7"), std::string::npos) << ReadText(ini);
+    ASSERT_NO_FATAL_FAILURE(ExpectRoadAsLeft(stakes.back(), "after the switch", true));
+    EXPECT_EQ(ReadText(roadsFile), roadsBefore);
+    // Nothing of the road or its surface went with the switch.
+    EXPECT_EQ(ReadText(Project(kOtherProject) / (std::string(kOtherProject) + ".roads")), "");
+    EXPECT_EQ(ReadText(Project(kOtherProject) / (std::string(kOtherProject) + ".ini")).find("JobSurfaces=LandXML"),
+              std::string::npos);
     close_window();
     ASSERT_NO_FATAL_FAILURE(expect_exit_code_zero());
 

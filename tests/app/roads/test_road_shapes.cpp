@@ -614,6 +614,51 @@ TEST_F(RoadShapes, DecreasingEquationsRunTheStationsDown)
     EXPECT_FALSE(equations[1].decreasing);
 }
 
+// The stretch past the last equation runs on beyond the road's end, and the
+// first back before its start: past a decreasing equation the stations run
+// down through every station the road gave before, but a place off the
+// road is no second place of a station the road has. A road of 220 from
+// -1+234.567: a gap to 0+000 at 84.567, 0+110 turned to run down at
+// 194.567 (to 0+084.567 at the end).
+TEST_F(RoadShapes, PlacesOffTheRoadAreNoSecondPlace)
+{
+    AlignmentKV road(nullptr);
+    road.setStaStart(kStaStart);
+    road.setLength(220.0);
+    const auto add = [&](double distance, double back, double ahead, const wchar_t* increment) {
+        auto* e = new StaEquation();
+        e->setStaInternal(kStaStart + distance);
+        e->setStaBack(back);
+        e->setStaAhead(ahead);
+        if (increment)
+            e->setStaIncrement(increment);
+        road.staequation().AddTail(e);
+    };
+    add(84.567, -1150.0, 0.0, nullptr);
+    add(194.567, 110.0, 110.0, L"decreasing");
+    struct Case {
+        double station;
+        int places;
+        double back, ahead;  // distances from the start
+    } cases[] = {
+        {-1180.0, 1, 54.567, 54.567},     // behind the gap; past the end only far beyond it
+        {-1234.567, 1, 0.0, 0.0},         // the start
+        {-1300.0, 1, -65.433, -65.433},   // before the start: that place, the nearer of two off the road
+        {100.0, 2, 184.567, 204.567},     // on both sides of the turn
+        {85.0, 2, 169.567, 219.567},      // near the end, past the turn
+        {84.0, 1, 168.567, 168.567},      // past the turn only beyond the end
+        {50.0, 1, 134.567, 134.567},      // before the turn only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        double back = 0, ahead = 0;
+        EXPECT_EQ(road.StationPlaces(c.station, &back, &ahead), c.places);
+        EXPECT_NEAR(back, c.back, 1e-9);
+        EXPECT_NEAR(ahead, c.ahead, 1e-9);
+        EXPECT_NEAR(road.StationToDistance(c.station), c.ahead, 1e-9);
+    }
+}
+
 // A road from -1+234.567 with a gap equation that jumps from -1+100 to
 // 0+050: Next and Previous by 10 go through the negative stations, stop at
 // the equation by the station of the side stepped towards, stop at the
