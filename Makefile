@@ -29,17 +29,21 @@ run: deps
 # configured earlier keeps its compiler.
 test_compilers = $(if $(wildcard $(TEST_DIR)/CMakeCache.txt),,CC=clang CXX=clang++)
 
-# Prints how long the build and the tests took. Each test program runs once
-# with all its cases (see cmake/KvHelpers.cmake). Many tests spend part of
-# their time waiting (on a pseudo-terminal, a timer, the display): one test
-# more than processors keeps the processors busy.
+# Prints how long the build and the tests took, and each case skipped with
+# its reason. Each test program runs once with all its cases, or once for
+# each group of cases that needs something a machine may lack (see
+# cmake/KvHelpers.cmake). Many tests spend part of their time waiting (on a
+# pseudo-terminal, a timer, the display): one test more than processors
+# keeps the processors busy.
 test: deps
 	@t0=$$(date +%s); \
 	$(test_compilers) cmake -S . -B $(TEST_DIR) $(call generator,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON || exit 1; \
 	cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
 	t1=$$(date +%s); echo "Build: $$(( (t1 - t0) / 60 )) min $$(( (t1 - t0) % 60 )) s"; \
 	cd $(TEST_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure --test-output-size-failed 4000000 -j $$(( $(JOBS) + 1 )); rc=$$?; \
+	  ctest --output-on-failure --test-output-size-failed 4000000 -j $$(( $(JOBS) + 1 )) \
+	  --output-junit Testing/results.xml; rc=$$?; \
+	$(CURDIR)/scripts/tell-skips.sh Testing/results.xml; \
 	t2=$$(date +%s); echo "Tests: $$(( (t2 - t1) / 60 )) min $$(( (t2 - t1) % 60 )) s"; exit $$rc
 
 bench: deps

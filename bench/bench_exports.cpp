@@ -8,7 +8,9 @@
 //   ".shx", ".dbf") against the three files built with fwrite;
 // - BM_LandXMLOverBare: the LandXML export as the command runs it (the
 //   survey block brought up to the log, then the job written) against
-//   fprintf of a CgPoint element per point.
+//   fprintf of the same bytes: the text around the points, and each
+//   point's element with every attribute the program writes (its texts
+//   escaped as XML needs), taken apart from the program's file first.
 // - BM_FieldBookOverBare: the field book's points (header, a line per
 //   point) against fprintf of the same lines;
 // - BM_Qvr33OverBare: the QVR33 export of the log (a record per stored
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OpenedJob.h"
@@ -170,18 +173,125 @@ bool BareShapefile(const std::vector<Record>& records, const std::string& base)
     return std::fclose(shp) == 0 && std::fclose(shx) == 0 && std::fclose(dbf) == 0;
 }
 
-bool BareLandXML(const std::vector<Record>& records, const std::string& path)
+// The job's LandXML file as a bare writer holds it: the text around the
+// points, and each point's attributes (name and value, as plain text) and
+// its three coordinates. Taken apart from the program's own file, so that
+// the bare writer writes the same bytes.
+struct LandXMLRecords {
+    std::string head, tail;
+    std::string arena;  // per point: name '\0' value '\0' ... '\0'
+    struct Point {
+        std::size_t at;  // its attributes in the arena
+        double n, e, z;
+    };
+    std::vector<Point> points;
+
+    static std::string Unescaped(std::string_view text)
+    {
+        static const std::pair<std::string_view, char> kEntities[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        std::string out;
+        for (std::size_t i = 0; i < text.size();) {
+            bool entity = false;
+            for (const auto& [name, ch] : kEntities)
+                if (text.substr(i, name.size()) == name) {
+                    out += ch;
+                    i += name.size();
+                    entity = true;
+                    break;
+                }
+            if (!entity)
+                out += text[i++];
+        }
+        return out;
+    }
+    bool Read(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        std::string file;
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+            file.append(block, n);
+        std::fclose(f);
+        const std::size_t first = file.find("<CgPoint ");
+        const std::size_t last = file.rfind("</CgPoint>");
+        if (first == std::string::npos || last == std::string::npos)
+            return false;
+        head = file.substr(0, first);
+        tail = file.substr(last + 10);
+        points.clear();
+        arena.clear();
+        for (std::size_t at = first; at < last + 10;) {
+            const std::size_t open = at + 9, close = file.find('>', open), end = file.find("</CgPoint>", close);
+            if (file.compare(at, 9, "<CgPoint ") != 0 || close == std::string::npos || end == std::string::npos)
+                return false;
+            Point point{arena.size(), 0, 0, 0};
+            for (std::size_t a = open; a < close;) {
+                const std::size_t eq = file.find("=\"", a), quote = file.find('"', eq + 2);
+                if (eq == std::string::npos || quote == std::string::npos || quote > close)
+                    return false;
+                arena.append(file, a, eq - a).push_back('\0');
+                arena.append(Unescaped(std::string_view(file).substr(eq + 2, quote - eq - 2))).push_back('\0');
+                a = quote + 2;
+            }
+            arena.push_back('\0');
+            char* number = file.data() + close + 1;
+            for (double* value : {&point.n, &point.e, &point.z}) {
+                char* after = nullptr;
+                *value = std::strtod(number, &after);
+                if (after == number)
+                    return false;
+                number = after;
+            }
+            points.push_back(point);
+            at = end + 10;
+        }
+        return true;
+    }
+};
+
+// A text into an attribute as an XML writer must put it: the characters
+// XML reserves as entities.
+void PutEscaped(FILE* f, const char* text)
+{
+    if (!std::strpbrk(text, "&<>\"'\t\n\r")) {
+        std::fputs(text, f);
+        return;
+    }
+    for (; *text; ++text)
+        switch (*text) {
+        case '&': std::fputs("&amp;", f); break;
+        case '<': std::fputs("&lt;", f); break;
+        case '>': std::fputs("&gt;", f); break;
+        case '"': std::fputs("&quot;", f); break;
+        case '\'': std::fputs("&apos;", f); break;
+        case '\t': std::fputs("&#9;", f); break;
+        case '\n': std::fputs("&#10;", f); break;
+        case '\r': std::fputs("&#13;", f); break;
+        default: std::fputc(*text, f);
+        }
+}
+
+bool BareLandXML(const LandXMLRecords& records, const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return false;
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" "
-               "version=\"1.2\"><CgPoints name=\"Job\">",
-               f);
-    for (const Record& r : records)
-        std::fprintf(f, "<CgPoint name=\"%s\" code=\"%s\">%.8f %.8f %.8f</CgPoint>", r.name.c_str(), r.desc.c_str(),
-                     r.n, r.e, r.z);
-    std::fputs("</CgPoints></LandXML>\n", f);
+    std::fputs(records.head.c_str(), f);
+    for (const LandXMLRecords::Point& p : records.points) {
+        std::fputs("<CgPoint", f);
+        for (const char* a = records.arena.c_str() + p.at; *a;) {
+            const char* value = a + std::strlen(a) + 1;
+            std::fprintf(f, " %s=\"", a);
+            PutEscaped(f, value);
+            std::fputc('"', f);
+            a = value + std::strlen(value) + 1;
+        }
+        std::fprintf(f, ">%.8f %.8f %.8f</CgPoint>", p.n, p.e, p.z);
+    }
+    std::fputs(records.tail.c_str(), f);
     return std::fclose(f) == 0;
 }
 
@@ -272,12 +382,25 @@ BENCHMARK(BM_ShapefileOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark:
 
 void BM_LandXMLOverBare(benchmark::State& state)
 {
+    Job& job = TheJob();
+    auto program = [](Job& job) {
+        job.opened.raw.RefreshSurvey();
+        return TheLXDoc().ExportLandXML(CString::FromUtf8(job.opened.folder.file("export.xml")), 0, 1, 1, 0, 0, 0) ==
+               1;
+    };
+    // The bare writer's records from the program's file, written once.
+    LandXMLRecords records;
+    if (job.ok && (!program(job) || !records.Read(job.opened.folder.file("export.xml")) ||
+                   records.points.size() != job.records.size())) {
+        state.SkipWithError("the program's file could not be read back");
+        return;
+    }
     Paired(
-        state, [](Job& job) { return BareLandXML(job.records, job.opened.folder.file("bare.xml")); },
-        [](Job& job) {
-            job.opened.raw.RefreshSurvey();
-            return TheLXDoc().ExportLandXML(CString::FromUtf8(job.opened.folder.file("export.xml")), 0, 1, 1, 0, 0,
-                                            0) == 1;
+        state, [&](Job& job) { return BareLandXML(records, job.opened.folder.file("bare.xml")); },
+        [&](Job& job) {
+            // The same bytes but for the time of day.
+            return program(job) && std::filesystem::file_size(job.opened.folder.file("export.xml")) ==
+                                       std::filesystem::file_size(job.opened.folder.file("bare.xml"));
         });
 }
 BENCHMARK(BM_LandXMLOverBare)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);

@@ -22,6 +22,8 @@
 //   opening, its grid attached to a view sorted by name: "up_s" when the
 //   first slice is read and sorted (the window comes up and shows its first
 //   rows then), "filled_s" when the view is whole.
+// - thumb drag: the scroll bar's thumb of the browser's list dragged and
+//   dropped far off, against the same page of rows put on and painted.
 // Counters: each side's mean wall time (s), "ratio" (program over bare,
 // summed over the same iterations) and "median_ratio"; "browser_s" is held
 // to 0.05 s for a change at a million points. The size comes from
@@ -30,6 +32,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,8 +49,11 @@
 #include "compute/Pnt.h"
 #include "draw/CDC.h"
 #include "draw/Canvas.h"
+#include "draw/ControlLook.h"
+#include "framework/control_bars.h"
 #include "kits/CGridCtrl.h"
 #include "nvgraphics/GraphicsDatabase.h"
+#include "screen/WindowSurfaces.h"
 
 namespace {
 
@@ -327,6 +335,114 @@ void BM_FindOverBare(benchmark::State& state)
         });
 }
 BENCHMARK(BM_FindOverBare)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The Point Database's grid on the controller's 640 x 480 screen, its rows
+// the table's in name order, and a finger on its scroll bar's thumb.
+struct ListOnScreen {
+    kv::screen::WindowSurfaces surfaces{640, 480};
+    CWnd host;
+    CGridCtrl grid;
+    bool ok = false;
+    explicit ListOnScreen(Db& db)
+    {
+        host.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0);
+        grid.Create(CRect(0, 0, 640, 440), &host, 1150);
+        db.table->RelateSort(1);
+        db.opened.points->AttachGrid(&grid, 0);
+        while (db.opened.points->FillGrid(&grid)) {
+        }
+        grid.UpdateWindow();
+        ok = grid.GetRowCount() == static_cast<int>(db.opened.points->GetPointCount()) + 1 && Bar().second.length > 0;
+    }
+    ~ListOnScreen()
+    {
+        grid.DestroyWindow();
+        host.DestroyWindow();
+    }
+    std::pair<RECT, kv::draw::ScrollBarParts> Bar()
+    {
+        kv::draw::ScrollBarLook look;
+        if (!kv::ui::ctl::bar_look(grid.m_hWnd, SB_VERT, look))
+            return {};
+        return {look.rect, kv::draw::scroll_bar_parts(look)};
+    }
+    // The thumb taken by its middle and let go `along` its travel (0 the
+    // top, 1 the bottom), as the finger's press, move and lift reach the
+    // grid; then the grid painted.
+    void Drag(double along)
+    {
+        const auto [rect, parts] = Bar();
+        const int x = (rect.left + rect.right) / 2;
+        const int grab = rect.top + parts.thumbStart + parts.thumbSize / 2;
+        const int travel = parts.length - 2 * parts.arrow - parts.thumbSize;
+        const int to = rect.top + parts.arrow + parts.thumbSize / 2 + static_cast<int>(std::lround(along * travel));
+        grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, grab));
+        grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, to));
+        grid.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, to));
+        grid.UpdateWindow();
+    }
+    // Rows a pixel of the thumb's travel stands for.
+    int RowsPerPixel()
+    {
+        const auto [rect, parts] = Bar();
+        const int travel = std::max(1, parts.length - 2 * parts.arrow - parts.thumbSize);
+        return grid.GetRowCount() / travel + 1;
+    }
+};
+
+// A scroll-bar thumb dragged in the Point Database's list, from one place
+// to another far off, against the same repaint: the grid put at the row the
+// drop lands on and painted (the rows read from the table for it either
+// way). Both start from the same row.
+void BM_ThumbDragOverRepaint(benchmark::State& state)
+{
+    Db& db = TheDb();
+    if (!db.ok) {
+        state.SkipWithError("the job could not be made, opened and viewed");
+        return;
+    }
+    ListOnScreen list(db);
+    if (!list.ok) {
+        state.SkipWithError("the list did not fill");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    const double drops[] = {0.9, 0.1, 0.5, 1.0 / 3, 0.75, 0.05, 0.6};
+    bench::PairedRatio ratio;
+    int k = 0;
+    for (auto _ : state) {
+        const double along = drops[k++ % std::size(drops)];
+        const int from = list.grid.GetTopRow();
+        // Where the drop lands, found first (untimed) and put back.
+        list.Drag(along);
+        const int landed = list.grid.GetTopRow();
+        const int expected = 1 + static_cast<int>(along * (list.grid.GetRowCount() - list.grid.GetVisibleDataRows()));
+        if (std::abs(landed - expected) > 2 * list.RowsPerPixel()) {
+            state.SkipWithError("the thumb did not land where it was dropped");
+            break;
+        }
+        list.grid.SetTopRow(from);
+        list.grid.UpdateWindow();
+        const auto t0 = Clock::now();
+        list.grid.SetTopRow(landed);
+        list.grid.UpdateWindow();
+        const double bareSeconds = since(t0);
+        list.grid.SetTopRow(from);
+        list.grid.UpdateWindow();
+        const auto t1 = Clock::now();
+        list.Drag(along);
+        const double programSeconds = since(t1);
+        if (list.grid.GetTopRow() != landed) {
+            state.SkipWithError("the same drag landed elsewhere");
+            break;
+        }
+        ratio.Add(programSeconds, bareSeconds);
+        state.SetIterationTime(bareSeconds + programSeconds);
+    }
+    ratio.Report(state, "drag");
+}
+BENCHMARK(BM_ThumbDragOverRepaint)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every record's name from one read of the table's file, sorted: what the
 // view reads and orders, done bare. The number of names, 0 on failure.

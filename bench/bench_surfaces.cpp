@@ -6,10 +6,12 @@
 //   the library's network and coloured face by face by elevation band) and
 //   the map's redraw it causes, through the map view into an image of the
 //   controller's 800 x 600 screen, against the bare fill of the same
-//   triangles in as many colours with Cairo (each triangle its own path,
-//   filled in its colour and outlined a pixel wide as the map draws a
-//   face, from the same model coordinates through the same window
-//   mapping); "display_s" and "redraw_s" the program's two parts;
+//   triangles in as many colours with Cairo (each triangle in the window
+//   its own path, filled in its colour and outlined a pixel wide as the
+//   map draws a face, from the same model coordinates through the same
+//   window mapping; the map draws a face of two pixels or less as its
+//   pixels instead); "display_s" and "redraw_s" the program's two parts;
+//   with the whole site in the window and five times closer;
 // - BM_SurfaceShownOverBare: the whole of what the tick starts, the
 //   network built from the project's points first, against the same bare
 //   fill after a bare Delaunay triangulation of the same points (CGAL,
@@ -24,6 +26,7 @@
 #include <CGAL/Projection_traits_xy_3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -83,6 +86,8 @@ struct Scene {
     SurfaceKV* surface = nullptr;
     std::vector<Ground> ground;
     Mapping mapping{};
+    double whole = 1;                 // model units across the window at the whole site
+    std::array<double, 2> centre{};  // the site's middle, model units
 
     explicit Scene(int count) : ground(Site(count))
     {
@@ -131,9 +136,17 @@ struct Scene {
         model.ShiftToModel(lo);
         model.ShiftToModel(hi);
         const double cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
-        const double across = std::max(hi[0] - lo[0], (hi[1] - lo[1]) * kWidth / kHeight) * 1.05;
-        view.SetCamera(cx, cy, 100, cx, cy, 0, across, across * kHeight / kWidth);
-        mapping = {kWidth / across, cx, cy};
+        whole = std::max(hi[0] - lo[0], (hi[1] - lo[1]) * kWidth / kHeight) * 1.05;
+        centre = {cx, cy};
+        Zoom(1);
+    }
+    // The window on the middle of the site, `zoom` times closer than the
+    // whole of it.
+    void Zoom(int zoom)
+    {
+        const double across = whole / std::max(zoom, 1);
+        view.SetCamera(centre[0], centre[1], 100, centre[0], centre[1], 0, across, across * kHeight / kWidth);
+        mapping = {kWidth / across, centre[0], centre[1]};
     }
     ~Scene()
     {
@@ -192,6 +205,11 @@ struct BareFill {
                                      &b = points[static_cast<std::size_t>(faces[i + 2])],
                                      &c = points[static_cast<std::size_t>(faces[i + 3])];
             const int colour = f < colours.size() ? colours[f] : 0;
+            // Wholly off the window: nothing to draw.
+            const long left = std::min({x(a), x(b), x(c)}), right = std::max({x(a), x(b), x(c)});
+            const long top = std::min({y(a), y(b), y(c)}), bottom = std::max({y(a), y(b), y(c)});
+            if (right < -1 || bottom < -1 || left > kWidth || top > kHeight)
+                continue;
             // Filled, then outlined one pixel wide on pixel centres, as the
             // map draws a face.
             auto trace = [&] {
@@ -257,6 +275,11 @@ std::unique_ptr<Scene>& TheScene(int count)
 void BM_ShadedFacesOverBareFill(benchmark::State& state)
 {
     Scene& scene = *TheScene(static_cast<int>(state.range(0)));
+    scene.Zoom(static_cast<int>(state.range(1)));
+    struct Whole {
+        Scene& scene;
+        ~Whole() { scene.Zoom(1); }
+    } whole{scene};
     if (!scene.Show()) {
         state.SkipWithError("the surface was not built");
         return;
@@ -296,7 +319,15 @@ void BM_ShadedFacesOverBareFill(benchmark::State& state)
         state.counters["redraw_s"] = redraw / static_cast<double>(state.iterations());
     }
 }
-BENCHMARK(BM_ShadedFacesOverBareFill)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kSecond);
+// Arguments: the points, and how many times closer than the whole site the
+// window is (faces of a pixel or less at a million points, then of three).
+BENCHMARK(BM_ShadedFacesOverBareFill)
+    ->ArgNames({"points", "zoom"})
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({1000000, 5})
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 void BM_SurfaceShownOverBare(benchmark::State& state)
 {

@@ -134,6 +134,14 @@ double Normalize(double degrees)
     return d >= 360.0 ? 0.0 : d;
 }
 
+// The bar draws along grid azimuths; a direction is typed (or handed back by
+// the inverse tool) as the job shows directions.
+double GridDirection(double shown)
+{
+    CSurveyUtility* u = Utility();
+    return u ? u->FromDisplayDirection(shown) : shown;
+}
+
 }  // namespace
 
 CDrawToolbar::CDrawToolbar() : Object(nullptr)
@@ -379,7 +387,7 @@ void CDrawToolbar::RefreshFields()
     if (u) {
         u->FormatDistance(m_strDistance, m_dDistance, CSurveyUtility::DistanceOptions{});
         u->FormatDistance(m_strRadius, m_dRadius, CSurveyUtility::DistanceOptions{});
-        u->FormatAngle(m_strDirection, m_dDirection, 1, 0, 0, -1);
+        u->FormatDirection(m_strDirection, m_dDirection);
         m_strArcDirection = m_strDirection;
         u->FormatAngle(m_strStep, m_dStepAngle, 0, 0, 0, -1);
         if (m_nArcQuantity == QuantityDelta)
@@ -461,7 +469,7 @@ void CDrawToolbar::SetValueText(int id, const CString& text)
         break;
     case IDC_DR_DIRECTION:
     case IDC_DR_ARC_DIRECTION:
-        m_dDirection = Normalize(value);
+        m_dDirection = Normalize(GridDirection(value));
         Hud(CString());
         break;
     case IDC_DR_RADIUS:
@@ -1169,7 +1177,7 @@ void CDrawToolbar::OnValueChange(UINT id)
     switch (id) {
     case IDC_DR_DISTANCE: m_dDistance = value; break;
     case IDC_DR_DIRECTION:
-    case IDC_DR_ARC_DIRECTION: m_dDirection = Normalize(value); break;
+    case IDC_DR_ARC_DIRECTION: m_dDirection = Normalize(GridDirection(value)); break;
     case IDC_DR_RADIUS: m_dRadius = value; break;
     default: m_dArcValue = value; break;
     }

@@ -46,6 +46,14 @@ namespace {
 constexpr UINT IDS_PICK1 = 23359, IDS_PICK2 = 23360, IDS_STORE_TIP = 23361, IDS_CLOSE_TIP = 23362;
 // The one bar; the select-point tool bar's callback is a plain function.
 COffsetX* s_bar = nullptr;
+
+// A direction is held as typed, in the job's direction reference; the
+// geometry takes the grid azimuth.
+double Grid(double typed)
+{
+    CSurveyUtility* u = Utility();
+    return u ? u->FromDisplayDirection(typed) : typed;
+}
 }  // namespace
 
 COffsetX::COffsetX()
@@ -261,10 +269,11 @@ void COffsetX::DrawOffsetLine(const Line& line, int id)
     NDCModel* model = Model();
     if (!model || !line.point.key)
         return;
+    const double azimuth = Grid(line.direction);
     Pnt moved = line.point;
-    dcalc_trav(&line.point, normang(line.direction + 90.0), line.offset, &moved, 1);
+    dcalc_trav(&line.point, normang(azimuth + 90.0), line.offset, &moved, 1);
     Pnt far = moved;
-    dcalc_trav(&moved, line.direction, 1000.0, &far, 0);
+    dcalc_trav(&moved, azimuth, 1000.0, &far, 0);
     model->InsertConstructionLine(moved, far, 5, 1, id);
     model->InsertConstructionLine(moved, line.point, 5, 1, id);
 }
@@ -294,7 +303,7 @@ void COffsetX::Compute(int clearOnly)
     const Line& a = m_line[0];
     const Line& b = m_line[1];
     if (a.hasPoint && a.hasDirection && a.hasOffset && b.hasPoint && b.hasDirection && b.hasOffset &&
-        intersect_offx(&m_result, &a.point, a.direction, a.offset, &b.point, b.direction, b.offset) == 1) {
+        intersect_offx(&m_result, &a.point, Grid(a.direction), a.offset, &b.point, Grid(b.direction), b.offset) == 1) {
         m_bResultReady = 1;
         if (model)
             model->InsertImageMarker(m_result, Bitmap(1443, 3176), 2, 0, CString(), 1);

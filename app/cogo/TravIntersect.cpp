@@ -524,7 +524,8 @@ void CTravIntersect::BuildReport(CString& out, int variant)
             out += Format(text, label, value);
         }
     };
-    auto az = [](const Pnt& a, const Pnt& b) { return Direction(azm(&a, &b)); };
+    // A direction worked out from the coordinates, shown as the typed ones.
+    auto az = [this](const Pnt& a, const Pnt& b) { return Direction(T(azm(&a, &b))); };
     auto di = [](const Pnt& a, const Pnt& b) { return Distance(dist(&a, &b, 1)); };
     const Pnt& P1 = m_point1;
     const Pnt& P2 = m_point2;

@@ -264,7 +264,10 @@ void CPageRotTrans::ComputeExplicitShift()
         Pnt start(m_shiftEast, m_shiftNorth, 0.0);
         Pnt end;
         // A typed distance is a ground distance: the job's scale applies.
-        if (dcalc_trav(&start, m_direction, m_distance, &end, 1)) {
+        // The direction is held as typed, in the job's direction reference.
+        CSurveyUtility* u = Utility();
+        const double azimuth = u ? u->FromDisplayDirection(m_direction) : m_direction;
+        if (dcalc_trav(&start, azimuth, m_distance, &end, 1)) {
             m_shiftEast = end.easting;
             m_shiftNorth = end.northing;
         }

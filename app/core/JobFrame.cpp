@@ -4,7 +4,10 @@
 
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
+#include "compute/Pnt.h"
 #include "compute/Shot.h"
+#include "compute/cogo_angles.h"
+#include "compute/tscalc.h"
 #include "ui/CKVBaseApp.h"
 
 namespace {
@@ -40,7 +43,9 @@ JobFrame JobFrame::Current()
 
 double JobFrame::ToShown(double northAzimuth) const
 {
-    if (m_direction != 1)
+    // The unset value is no direction: turned, it would read as one.
+    constexpr double kUnset = -99999999.0;
+    if (m_direction != 1 || northAzimuth == kUnset || !std::isfinite(northAzimuth))
         return northAzimuth;
     return CSurveyUtility::NormalizeAngle(northAzimuth + 180.0, UNIT_DEG_DECIMAL);
 }
@@ -138,4 +143,21 @@ double JobFrame::SlopeToHorizontal(double zenith, double horizontal) const
     if (d < 0.0)
         return -1.0;
     return 2.0 * horizontal / (b + std::sqrt(d));
+}
+
+void JobFrame::Sight(double refReading, double refAzimuth, const Pnt& station, double instHt, double targetHt,
+                     const Pnt& target, Shot* out) const
+{
+    if (!out)
+        return;
+    out->InitShot();
+    shotcalc_shotToPnt(out, refReading, refAzimuth, &station, instHt, targetHt, &target);
+    // The plain geometry there is the sight without the earth: the zenith
+    // and distance that reduce to the target are the ones to turn to.
+    if (!defined(out->slopeDist) || !defined(target.elevation) || !defined(station.elevation))
+        return;
+    const double h = dist(&station, &target, 1);
+    const double v = target.elevation + targetHt - station.elevation - instHt;
+    if (h > 0.0001)
+        Observation(h, v, &out->zenith, &out->slopeDist);
 }

@@ -7,6 +7,7 @@
 
 class CSurveyUtility;
 class Shot;
+class Pnt;
 
 class JobFrame {
 public:
@@ -28,7 +29,8 @@ public:
 
     // A grid azimuth (degrees, clockwise from grid north) as the job shows
     // and types directions, and back: half a turn apart in a south-azimuth
-    // job, the same number otherwise (bearings are formatted from it).
+    // job, the same number otherwise (bearings are formatted from it). The
+    // unset value stays unset.
     double ToShown(double northAzimuth) const;
     double FromShown(double shown) const;
 
@@ -54,6 +56,16 @@ public:
     // exclusive) whose reduction gives the ground horizontal distance; -1
     // when none.
     double SlopeToHorizontal(double zenith, double horizontal) const;
+
+    // The observation an instrument on station (instrument height instHt,
+    // job units) makes on target with a target of targetHt: the circle
+    // reading from an orientation (circle reading refReading on the grid
+    // azimuth refAzimuth, degrees) and the zenith and slope distance whose
+    // reduction in this frame reaches the target. Without elevations the
+    // sight is level over the ground distance; without plan coordinates, or
+    // without an orientation, the values that cannot be had are unset.
+    void Sight(double refReading, double refAzimuth, const Pnt& station, double instHt, double targetHt,
+               const Pnt& target, Shot* out) const;
 
     // The reduction itself: 1.86 = 2 - 0.14 and 0.86 = 1 - 0.14 (curvature
     // less a refraction coefficient of 0.14) when correct is 1.

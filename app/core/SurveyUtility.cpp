@@ -398,6 +398,10 @@ double CSurveyUtility::ToDisplayDirection(double azimuth) const { return JobFram
 
 double CSurveyUtility::FromDisplayDirection(double shown) const { return JobFrame(this).FromShown(shown); }
 
+CString& CSurveyUtility::FormatDirection(CString& out, double gridAzimuth, int precision) const {
+    return FormatAngle(out, ToDisplayDirection(gridAzimuth), 1, 0, 0, precision);
+}
+
 double CSurveyUtility::RoundTo(double value, int decimals) {
     const double p = std::pow(10.0, decimals);
     return std::floor(value * p + 0.5) / p;

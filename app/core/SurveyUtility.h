@@ -132,6 +132,10 @@ public:
     // The grid azimuth (degrees) of a direction as the job shows and types
     // it: the inverse of ToDisplayDirection (the job's frame, JobFrame.h).
     double FromDisplayDirection(double shown) const;
+    // A grid azimuth (degrees) written as the job shows directions: turned
+    // for south azimuths, as a quadrant bearing where the job uses them;
+    // empty for the unset value.
+    CString& FormatDirection(CString& out, double gridAzimuth, int precision = -1) const;
     // Half rounds upwards.
     static double RoundTo(double value, int decimals);
 

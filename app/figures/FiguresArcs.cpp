@@ -74,11 +74,12 @@ CString distance_text(double value)
     return out;
 }
 
+// A grid azimuth as the job shows directions.
 CString direction_text(double value)
 {
     CString out;
     if (CSurveyUtility* u = utility())
-        return u->FormatAngle(out, value, 1, 0, 0, -1);
+        return u->FormatDirection(out, value);
     out.Format(L"%.4f", value);
     return out;
 }

@@ -465,7 +465,11 @@ int CGPSMeasureDlg::StoreForMode()
         CGPSOffsetDlg offset(this);
         if (offset.DoModal() != IDOK)
             return 1;
-        const double d = offset.GetDirection(), h = offset.GetHorizontal(), v = offset.GetVertical();
+        // The direction is typed as the job shows directions; the offset
+        // record holds the grid azimuth, which re-processing lays off again.
+        CSurveyUtility* su = Utility();
+        const double typed = offset.GetDirection(), h = offset.GetHorizontal(), v = offset.GetVertical();
+        const double d = su ? su->FromDisplayDirection(typed) : typed;
         const gnssui::OffsetObservation o = gnssui::OffsetFromDistances(h, v);
         m_offsetAzimuth = d;
         m_offsetZenith = o.zenith;

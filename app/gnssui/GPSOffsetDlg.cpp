@@ -54,6 +54,7 @@ BOOL CGPSOffsetDlg::OnInitDialog()
 void CGPSOffsetDlg::ShowValues()
 {
     if (CSurveyUtility* su = Utility()) {
+        // Held as typed, in the job's direction reference.
         su->FormatAngle(m_texts[0], m_direction, 1, UNIT_DEG_DECIMAL, 0, -1);
         su->FormatDistance(m_texts[1], m_horizontal, CSurveyUtility::DistanceOptions());
         su->FormatDistance(m_texts[2], m_vertical, CSurveyUtility::DistanceOptions());

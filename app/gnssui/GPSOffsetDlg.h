@@ -14,7 +14,9 @@ public:
 
     explicit CGPSOffsetDlg(CWnd* parent = nullptr);
 
-    double GetDirection() const { return m_direction; }      // degrees
+    // Degrees, as the job shows directions (a south azimuth in a job of
+    // south azimuths).
+    double GetDirection() const { return m_direction; }
     double GetHorizontal() const { return m_horizontal; }    // job units
     double GetVertical() const { return m_vertical; }        // job units
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
@@ -205,9 +206,11 @@ void CMapToolbar::OnTurnToPoint()
     const Pnt* station = o->GetStationPnt();
     if (!station)
         return;
+    // Aimed as the job reduces a shot: with curvature and refraction where
+    // it applies them, as the staking's turn to a design point.
     Shot shot;
-    shot.InitShot();
-    shotcalc_shotToPnt(&shot, o->backsightShot.hz, o->GridBacksightAzimuth(), station, instHt, targetHt, &m_current);
+    JobFrame::Current().Sight(o->backsightShot.hz, o->GridBacksightAzimuth(), *station, instHt, targetHt, m_current,
+                              &shot);
     if (!defined(shot.hz))
         return;
     // A position without an elevation is aimed at level.

@@ -431,6 +431,62 @@ void DrawTexturedTriangle(CDC& dc, CSize device, const double (&x)[3], const dou
         }
 }
 
+// Faces no more than this many pixels across either way are drawn pixel by
+// pixel: a surface of a million points has two million of them in a
+// whole-site view, where a path each would cost the redraw seconds.
+constexpr long kSmallFace = 2;
+
+// A face that small as its pixels, as a fill and a pixel-wide outline on
+// pixel centres cover them: the pixels whose centres lie inside it in fill
+// (none when fill is CLR_INVALID), then those its edges run through, each
+// edge in the colour edgeColour gives it (none when CLR_INVALID); put(x, y,
+// colour) paints a pixel.
+template <typename Put, typename EdgeColour>
+void DrawSmallFace(Put put, const std::vector<CPoint>& ring, const CRect& box, COLORREF fill, EdgeColour edgeColour)
+{
+    const std::size_t n = ring.size();
+    if (fill != CLR_INVALID && n >= 3) {
+        for (long y = box.top; y <= box.bottom; ++y)
+            for (long x = box.left; x <= box.right; ++x) {
+                // Strictly inside: on the same side of every edge (a face's
+                // corners go round it one way or the other).
+                int sides = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const CPoint& a = ring[k];
+                    const CPoint& b = ring[(k + 1) % n];
+                    const long cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+                    sides |= cross > 0 ? 1 : cross < 0 ? 2 : 4;
+                }
+                if (sides == 1 || sides == 2)
+                    put(x, y, fill);
+            }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const COLORREF colour = edgeColour(k);
+        if (colour == CLR_INVALID)
+            continue;
+        // The pixels of the edge from corner to corner (Bresenham).
+        long x = ring[k].x, y = ring[k].y;
+        const long x1 = ring[(k + 1) % n].x, y1 = ring[(k + 1) % n].y;
+        const long dx = std::labs(x1 - x), dy = -std::labs(y1 - y);
+        const long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+        for (long error = dx + dy;;) {
+            put(x, y, colour);
+            if (x == x1 && y == y1)
+                break;
+            const long twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+}
+
 // Pixels of the window: beyond this many more than a marker's size, no
 // symbol or hook reaches into the window.
 constexpr int kMarkerReach = 4;
@@ -439,7 +495,8 @@ constexpr int kMarkerReach = 4;
 constexpr std::size_t kIndexedFrom = 64;
 
 // The window pixels markers of one segment were drawn at since the last
-// other drawing: markers denser than the pixels are drawn once a pixel.
+// other drawing: markers denser than the pixels are drawn once a pixel; and
+// the colour a shell's small faces left at each.
 // Forgetting is one count up, so a segment that mixes lines and markers pays
 // nothing for it.
 class PixelsTaken {
@@ -454,6 +511,7 @@ public:
             m_width = width;
             m_height = height;
             m_stamps.clear();
+            m_colours.clear();
             m_generation = 1;
         }
         Forget();
@@ -481,10 +539,32 @@ public:
         return true;
     }
 
+    // False when this pixel was painted in this colour since the last
+    // forgetting (a shell's small faces paint each pixel many times over);
+    // pixels outside the window are never counted.
+    bool Paint(CPoint p, COLORREF colour)
+    {
+        if (p.x < 0 || p.y < 0 || p.x >= m_width || p.y >= m_height)
+            return true;
+        const std::size_t size = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+        if (m_stamps.empty())
+            m_stamps.assign(size, 0u);
+        if (m_colours.empty())
+            m_colours.assign(size, 0u);
+        const std::size_t at = static_cast<std::size_t>(p.y) * static_cast<std::size_t>(m_width) +
+                               static_cast<std::size_t>(p.x);
+        if (m_stamps[at] == m_generation && m_colours[at] == colour)
+            return false;
+        m_stamps[at] = m_generation;
+        m_colours[at] = colour;
+        return true;
+    }
+
 private:
     long m_width = 0, m_height = 0;
     std::uint32_t m_generation = 1;
     std::vector<std::uint32_t> m_stamps;
+    std::vector<COLORREF> m_colours;  // what Paint painted at each stamp
 };
 
 }  // namespace
@@ -494,6 +574,8 @@ struct NDCView::DrawScratch {
     std::vector<CPoint> pixels;
     std::vector<int> face;   // a shell's face being drawn
     std::vector<CPoint> ring;  // its corners in pixels
+    std::vector<CPoint> corners;     // a shell's points in pixels
+    std::vector<char> cornerShown;  // and whether each is before the camera
     std::vector<nvgraphics::WindowItem> inWindow;
     PixelsTaken taken;
 };
@@ -763,22 +845,38 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                     const bool facesShown = shown->Shows(nvgraphics::Part::Faces);
                     const bool edgesShown = shown->Shows(nvgraphics::Part::Edges);
                     CBrush faceBrush(faceColour);
-                    CPen edgePen(PS_SOLID, 1, colour(nvgraphics::ColourPart::Edges));
+                    const COLORREF edgeColour = colour(nvgraphics::ColourPart::Edges);
+                    CPen edgePen(PS_SOLID, 1, edgeColour);
                     dc.SelectObject(&edgePen);
                     dc.SelectObject(facesShown ? static_cast<CGdiObject*>(&faceBrush) : dc.SelectStockObject(NULL_BRUSH));
                     const bool faceColoured = g.kind == GeometryKind::Shell && !g.faceColours().empty();
-                    // A brush for each colour the faces use, made once.
+                    // Each colour the faces use, and its brush, made once.
+                    std::vector<std::pair<int, COLORREF>> ownColours;
+                    auto colourOf = [&](int index) {
+                        for (const auto& [i, c] : ownColours)
+                            if (i == index)
+                                return c;
+                        ownColours.emplace_back(index, Resolve(nvgraphics::Colour{index, {}}, looks->colourMap, faceColour));
+                        return ownColours.back().second;
+                    };
                     std::vector<std::pair<int, std::unique_ptr<CBrush>>> ownBrushes;
                     auto brushOf = [&](int index) -> CBrush* {
                         for (auto& [i, brush] : ownBrushes)
                             if (i == index)
                                 return brush.get();
-                        ownBrushes.emplace_back(index, std::make_unique<CBrush>(Resolve(
-                                                           nvgraphics::Colour{index, {}}, looks->colourMap, faceColour)));
+                        ownBrushes.emplace_back(index, std::make_unique<CBrush>(colourOf(index)));
                         return ownBrushes.back().second.get();
                     };
                     std::vector<int>& face = m_drawScratch->face;
                     std::vector<CPoint>& ring = m_drawScratch->ring;
+                    // Each corner in pixels once: a surface's point is a
+                    // corner of six faces or so.
+                    std::vector<CPoint>& corners = m_drawScratch->corners;
+                    std::vector<char>& cornerShown = m_drawScratch->cornerShown;
+                    corners.resize(g.points.size());
+                    cornerShown.resize(g.points.size());
+                    for (std::size_t i = 0; i < g.points.size(); ++i)
+                        cornerShown[i] = project(g.points[i], corners[i]) ? 1 : 0;
                     int selectedOwn = -1;  // the face colour whose brush is selected; -1 the segment's
                     std::size_t at = 0;
                     for (std::size_t f = 0;; ++f) {
@@ -804,8 +902,8 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         bool ok = true;
                         long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
                         for (int index : face) {
-                            CPoint p;
-                            ok = ok && project(g.points[static_cast<std::size_t>(index)], p);
+                            const CPoint p = corners[static_cast<std::size_t>(index)];
+                            ok = ok && cornerShown[static_cast<std::size_t>(index)];
                             ring.push_back(p);
                             left = std::min<long>(left, p.x), right = std::max<long>(right, p.x);
                             top = std::min<long>(top, p.y), bottom = std::max<long>(bottom, p.y);
@@ -816,6 +914,29 @@ void NDCView::DrawSegmentTree(CDC& dc, const Projector& camera, nvgraphics::Key 
                         if (right < drawn.left - 1 || bottom < drawn.top - 1 || left > drawn.right + 1 ||
                             top > drawn.bottom + 1)
                             continue;
+                        if (!texture && right - left <= kSmallFace && bottom - top <= kSmallFace) {
+                            const int own = facesShown && faceColoured && f < g.faceColours().size() ? g.faceColours()[f] : -1;
+                            const COLORREF fill = !facesShown ? CLR_INVALID : own >= 0 ? colourOf(own) : faceColour;
+                            const auto put = [&](long x, long y, COLORREF c) {
+                                if (taken.Paint(CPoint(static_cast<int>(x), static_cast<int>(y)), c))
+                                    dc.SetPixel(static_cast<int>(x), static_cast<int>(y), c);
+                            };
+                            DrawSmallFace(put, ring, CRect(left, top, right, bottom), fill, [&](std::size_t k) {
+                                if (!edgesShown)
+                                    return facesShown ? edgeColour : CLR_INVALID;
+                                if (g.kind != GeometryKind::Shell || g.edgeColours().empty())
+                                    return edgeColour;
+                                const std::size_t n = (k + 1) % face.size();
+                                const auto own = g.edgeColours().find({std::min(face[k], face[n]), std::max(face[k], face[n])});
+                                return own == g.edgeColours().end()
+                                           ? edgeColour
+                                           : Resolve(nvgraphics::Colour{own->second, {}}, looks->colourMap, foreground);
+                            });
+                            continue;
+                        }
+                        // Drawn otherwise: the pixels painted before may be
+                        // covered.
+                        taken.Forget();
                         if (texture && facesShown) {
                             // A fan of triangles from the face's first corner.
                             for (std::size_t k = 1; k + 1 < face.size(); ++k) {

@@ -209,6 +209,7 @@ void CgPointsKV::toXml(FStream& out)
             break;
         if (point)
             point->toXml(out);
+        out.countItem();
     }
     Feature().toXml(out);
     out.write(L"</CgPoints>");

@@ -1,5 +1,7 @@
 // The job document written as its LandXML file.
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 
 #include "app/core/KestrovaApp.h"
@@ -64,20 +66,29 @@ CKestrovaApp* App() { return dynamic_cast<CKestrovaApp*>(AfxGetApp()); }
 
 // The progress window exists only under the program's main window. It
 // stays alive while the stream writes, and its Cancel (or the end of the
-// session) stops the stream: nothing of the file is kept.
+// session) stops the stream: nothing of the file is kept. Its bar takes a
+// step for each part of the document and moves with the points written
+// (items: how many the document holds), which are nearly all of a large
+// job's file.
 class ExportProgress {
 public:
-    explicit ExportProgress(FStream& out)
+    ExportProgress(FStream& out, std::size_t items)
     {
         CKestrovaApp* app = App();
         if (app && app->m_pMainWnd) {
             m_window = new CProgressWnd(app->m_pMainWnd, CString(CLoadStr(IDS_EXPORT_TITLE)), FALSE, TRUE);
-            m_window->SetRange(0, 14, 1);
+            m_items = static_cast<int>(std::min<std::size_t>(items, kMaxItems));
+            m_window->SetRange(0, kParts + m_items, 1);
             m_window->SetText(CString(CLoadStr(IDS_PART_UNITS)));
-            m_window->StepIt();
             m_window->PeekAndPump(FALSE);
-            out.SetGoOn([this] { return m_window && m_window->KeepAlive() != FALSE; });
+            out.SetGoOn([this, &out] {
+                if (!m_window)
+                    return false;
+                Show(out);
+                return m_window->KeepAlive() != FALSE;
+            });
             m_out = &out;
+            Step();
         }
     }
     ~ExportProgress() { Close(); }
@@ -86,10 +97,11 @@ public:
     // One part written; the text line names the next one (0: none).
     void Step(UINT next = 0)
     {
-        if (m_window) {
+        if (m_window && m_out) {
             if (next)
                 m_window->SetText(CString(CLoadStr(next)));
-            m_window->StepIt();
+            ++m_parts;
+            Show(*m_out);
             m_window->KeepAlive();
         }
     }
@@ -103,8 +115,17 @@ public:
     }
 
 private:
+    // The parts the bar steps through, and the most points it counts.
+    static constexpr int kParts = 14;
+    static constexpr std::size_t kMaxItems = 1u << 30;
+    void Show(const FStream& out)
+    {
+        m_window->SetPos(m_parts + static_cast<int>(std::min<std::size_t>(out.items(), m_items)));
+    }
     CProgressWnd* m_window = nullptr;
     FStream* m_out = nullptr;
+    int m_items = 0;
+    int m_parts = 0;
 };
 
 int AskForSaveFile(CString& path)
@@ -143,7 +164,18 @@ void RecordLayerFile(const CString& file)
 
 void LXDocKV::toXml(FStream& out)
 {
-    ExportProgress progress(out);
+    // The points the document holds, which the bar counts.
+    std::size_t points = 0;
+    if (incCgPoints() && m_pointGroups)
+        for (POSITION at = m_pointGroups->GetStartPosition(); at;) {
+            CString name;
+            CgPointsKV* group = nullptr;
+            m_pointGroups->GetNextAssoc(at, name, group);
+            points += group ? static_cast<std::size_t>(group->GetPointCount()) : 0;
+        }
+    if (incActiveCgPoints() && m_activePoints)
+        points += static_cast<std::size_t>(m_activePoints->GetPointCount());
+    ExportProgress progress(out, points);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -754,21 +755,35 @@ private:
         int precisionClass = 0;
         int solutionMode = 0;
         double east = 0.0;  // job units
-        std::unordered_set<std::wstring> written;  // points already out
+        // Points already out: the project's by key, by name when no
+        // project is open.
+        std::vector<bool> writtenKeys;
+        std::unordered_set<std::wstring> written;
         // Texts to tell after the run, each once: all of them counted, the
-        // first few kept in the order met for the message.
+        // first few kept in the order met for the message. A million texts
+        // are counted by their 64-bit hashes, not held (that two texts of a
+        // million share one is a chance well under one in ten million).
         struct Told {
-            std::unordered_set<std::wstring> seen;
+            std::unordered_set<size_t> seen;
             std::vector<CString> first;
-            void Add(const CString& text)
+            void Add(std::wstring_view text)
             {
-                if (seen.insert(text.str()).second && first.size() < static_cast<size_t>(kQvr33Named))
-                    first.push_back(text);
+                if (seen.insert(std::hash<std::wstring_view>{}(text)).second &&
+                    first.size() < static_cast<size_t>(kQvr33Named))
+                    first.push_back(CString(std::wstring(text)));
             }
             int Count() const { return static_cast<int>(seen.size()); }
         };
         Told leftOut;              // names too wide
         Told descriptionsLeftOut;  // points whose descriptions are too wide
         CString jobNameCut;        // the project's name, when its record holds part of it
+        // Kept from line to line: the project's points (null: none open),
+        // the line's fields, a name looked up, a description, a text told
+        // and a record.
+        CSvPnts* store = nullptr;
+        RecordFields fields;
+        CString name, desc;
+        std::wstring told;
+        std::string bytes;
     } m_qvr;
 };

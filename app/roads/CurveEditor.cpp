@@ -180,7 +180,7 @@ CString CCurveEditor::ValueText(int row) const
         return out;
     }
     if (IsDirection(row)) {
-        u->FormatAngle(out, v, 1, 0, 0, -1);
+        u->FormatDirection(out, v);
     } else if (IsAngle(row)) {
         u->FormatAngle(out, v, 0, 0, 0, -1);
     } else {
@@ -282,6 +282,10 @@ int CCurveEditor::ApplyEntry(int row, const CString& typed)
         value = text == right ? 1.0 : 2.0;
     } else if (IsDirection(row) || IsAngle(row)) {
         value = u->EvalDirectionInput(text, 0, 0, 1, &error, 1, 1, IsAngle(row) ? 1 : 0);
+        // A direction is typed as the job shows them; the curve holds grid
+        // azimuths. An angle is an angle in every frame.
+        if (IsDirection(row) && error.IsEmpty())
+            value = u->FromDisplayDirection(value);
     } else {
         value = u->EvalDistanceInput(text, 0, 0, 1, &error, 1, 1);
     }

@@ -51,7 +51,7 @@ CString Direction(double value)
     if (value == UNSET_VALUE)
         return out;
     if (CSurveyUtility* u = utility())
-        u->FormatAngle(out, value, 1, 0, 0, -1);
+        u->FormatDirection(out, value);
     else
         out.Format(L"%.6f", value);
     return out;
@@ -200,9 +200,10 @@ int CLineEditor::ApplyEntry(int row, const CString& typed)
     case RowDirection: {
         if (text.IsEmpty() || !u)
             break;
+        // Typed as the job shows directions; the line holds its grid azimuth.
         const double dir = u->EvalDirectionInput(text, 0, 0, 1, &error, 1, 1, 0);
         if (error.IsEmpty() && dir != UNSET_VALUE) {
-            m_line->setDir(dir);
+            m_line->setDir(u->FromDisplayDirection(dir));
             m_line->CalcEndPoint();
             applied = 1;
         }

@@ -161,12 +161,14 @@ CString CSCSEditor::ValueText(int row) const
         }
         return text;
     };
+    // The two directions in the angle form, turned as the job shows
+    // directions.
     auto angle = [&](double v) {
         CString text;
         if (v == UNSET_VALUE)
             return text;
         if (u)
-            u->FormatAngle(text, v, 0, 0, 0, -1);
+            u->FormatAngle(text, u->ToDisplayDirection(v), 0, 0, 0, -1);
         else
             text.Format(L"%.6f", v);
         return text;

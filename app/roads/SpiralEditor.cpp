@@ -114,8 +114,10 @@ CString CSpiralEditor::ValueText(int row) const
         CString text;
         if (v == UNSET_VALUE || !s.hasValue_Length())
             return text;
-        if (u)
-            u->FormatAngle(text, v, direction, 0, 0, -1);
+        if (u && direction)
+            u->FormatDirection(text, v);
+        else if (u)
+            u->FormatAngle(text, v, 0, 0, 0, -1);
         else
             text.Format(L"%.6f", v);
         return text;

@@ -276,6 +276,7 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     SetInitialized(1);
     StakingActive = 0;
     LiveShot.hz = UNSET_VALUE;
+    m_heldRodSet = false;
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;
@@ -1072,6 +1073,12 @@ void CStakeBar::OnTimer(UINT_PTR id)
         if (NDCView* view = app ? app->GetNDCView() : nullptr) {
             view->ForceTrackedRedraw();
             view->UpdateDisplay(0);
+        }
+        // A shot measured while the stake-out started comes once and is not
+        // sent again: its guidance is given now.
+        if (m_heldRodSet) {
+            m_heldRodSet = false;
+            RefreshGuidance(m_heldRod[0], m_heldRod[1], m_heldRod[2], m_heldRod[3], m_heldRod[4]);
         }
     }
     CXGToolbar::OnTimer(id);

@@ -307,6 +307,10 @@ private:
     double m_turn = UNSET_VALUE;
     double m_viewCourse = 0.0;
     int m_guidanceRefresh = 0;
+    // A position that came while the stake-out was starting (a shot measured
+    // at once): guided to when the start is over, not dropped.
+    bool m_heldRodSet = false;
+    double m_heldRod[5] = {};
     int m_controlsMade = 0;
     static constexpr int kMaxRows = 6;
     StakeReadoutRow m_rows[kMaxRows];

@@ -3,6 +3,7 @@
 // and offset on an alignment, the cut or fill and the turn angle.
 #include <cmath>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/mainframe/MainFrame.h"
@@ -297,10 +298,15 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
             double along = UNSET_VALUE, across = UNSET_VALUE;
             switch (refMode) {
             case 0:
-            case 8:
-                OffsetToGo = DesignPoint.easting - RodPoint.easting;
-                AlongToGo = DesignPoint.northing - RodPoint.northing;
+            case 8: {
+                // The move east and north on the ground, as the distance to
+                // go and the moves along the other references are: the grid
+                // differences over the scale factor.
+                const JobFrame frame = JobFrame::Current();
+                OffsetToGo = frame.GroundFromGrid(DesignPoint.easting - RodPoint.easting);
+                AlongToGo = frame.GroundFromGrid(DesignPoint.northing - RodPoint.northing);
                 break;
+            }
             case 2:
                 stacalc_lineDistOff(&DirectionRefPoint, &RodPoint, &DesignPoint, &along, &across);
                 AlongToGo = along - dist(&DirectionRefPoint, &RodPoint, 1);
@@ -346,6 +352,14 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
     } else {
         // 3.
         CutFill = AlongToGo = OffsetToGo = NearCrossingDist = UNSET_VALUE;
+        if (m_running && defined(northing) && defined(easting)) {
+            m_heldRodSet = true;
+            m_heldRod[0] = northing;
+            m_heldRod[1] = easting;
+            m_heldRod[2] = elevation;
+            m_heldRod[3] = speed;
+            m_heldRod[4] = course;
+        }
     }
 
     // 12.

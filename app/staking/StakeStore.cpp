@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/JobFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/SurveyUtility.h"
@@ -608,8 +609,12 @@ CString CStakeBar::BuildStakeInfo()
         text += Res(24663) + Angle(DesignShot.hz) + kEnd;
         text += Res(24665) + (defined(DesignPoint.elevation) ? Angle(DesignShot.zenith) : Res(24661)) + kEnd;
         text += Res(24667) + Dist(DesignShot.slopeDist) + kEnd;
-        text += Res(24669) + Dist(defined(DesignShot.slopeDist) && defined(DesignShot.zenith) ? hdist(&DesignShot)
-                                                                                              : UNSET_VALUE) +
+        // The horizontal distance the sight reduces to in the job's frame:
+        // the ground distance to the design point, curvature and all.
+        text += Res(24669) +
+                Dist(defined(DesignShot.slopeDist) && defined(DesignShot.zenith)
+                         ? JobFrame::Current().GroundHorizontal(DesignShot)
+                         : UNSET_VALUE) +
                 kEnd;
     }
     return text;

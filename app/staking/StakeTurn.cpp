@@ -47,18 +47,11 @@ int CStakeBar::TurnToDesign()
     COrientate* o = setup->GetOrientate();
     const Pnt* station = o->GetStationPnt();
     DesignShot.InitShot();
-    if (station)
-        shotcalc_shotToPnt(&DesignShot, o->backsightShot.hz, o->GridBacksightAzimuth(), station, instHt, targetHt,
-                           &DesignPoint);
     // The reading the instrument will make on the design point is the one
     // that reduces to it, curvature and refraction as the job applies them.
-    // (On the station itself the level shot stays.)
-    if (station && defined(DesignShot.slopeDist) && defined(DesignPoint.elevation) && defined(station->elevation)) {
-        const double h = dist(station, &DesignPoint, 1);
-        const double v = DesignPoint.elevation + targetHt - station->elevation - instHt;
-        if (h > 0.0001)
-            JobFrame::Current().Observation(h, v, &DesignShot.zenith, &DesignShot.slopeDist);
-    }
+    if (station)
+        JobFrame::Current().Sight(o->backsightShot.hz, o->GridBacksightAzimuth(), *station, instHt, targetHt,
+                                  DesignPoint, &DesignShot);
     // 5., 6. A tracking robot follows the prism; presets need no turn.
     if (stk->m_roboticMode == 1 && t2->HasTrackingCommand())
         return 1;

@@ -604,6 +604,11 @@ public:
     // measurement, Set Circle, the circle check): ConfirmInstrument, then
     // CheckInstrument. 1 read on; 0 with the reason in GetLastError.
     int VerifyInstrument(CWnd* progress);
+    // 1 when a tracked sample may be taken as the setup's instrument's: what
+    // VerifyInstrument would let through without asking anyone (the status
+    // thread asks no one). After a loss, a pick-up or a silence, 0 until a
+    // reading has asked who is there.
+    int IsInstrumentKnown() const;
     // Why the last connection failed; empty after a success.
     CString GetConnectError() const;
     // The link's clock and settings (not owned; null: the program's).

@@ -230,9 +230,23 @@ int T2::PollTrackedObservation()
     return 1;
 }
 
+int T2::IsInstrumentKnown() const
+{
+    if (!m_link || m_linkState.load() == kLinkDown || Env().InstrumentType() == kInstTypeManual)
+        return 1;
+    // A loss, a pick-up, a silence or a request left unanswered leaves the
+    // identity to be asked again; the surveyor's confirmation after a loss
+    // waits for that too.
+    return IsIdentityStale() ? 0 : 1;
+}
+
 int T2::ProcessTrackedObservation()
 {
     if (!IsStationOriented())
+        return 0;
+    // A position for the setup comes from the setup's instrument only: one
+    // that may have changed under the link gives none until it is asked.
+    if (!IsInstrumentKnown())
         return 0;
     T2LiveObservation sample;
     {

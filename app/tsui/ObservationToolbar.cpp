@@ -363,7 +363,12 @@ void CObservationToolbar::ShowGnssPosition(const G2Data& snapshot)
         CString speed;
         su->FormatDistance(speed, fix.speed, fromMetres);
         values[3][0] = speed + L"/s";
-        su->FormatAngle(values[3][1], fix.course, 1, 0, UNIT_DEG_DECIMAL, 0);
+        // The course as the job shows directions; -99 (or less) is a
+        // receiver's "no course", which as a direction would read 261.
+        if (std::isfinite(fix.course) && fix.course > -99.0)
+            su->FormatAngle(values[3][1], su->ToDisplayDirection(fix.course), 1, 0, UNIT_DEG_DECIMAL, 0);
+        else
+            values[3][1].Empty();
         // The epoch's time of day; a date that is no date prints -1 fields.
         int hour = -1, minute = -1, second = -1;
         if (std::isfinite(fix.time) && fix.time >= 0.0 && fix.time < 2958466.0) {

@@ -97,13 +97,24 @@ FStream::~FStream() {
     if (!m_closed) Close(std::uncaught_exceptions() <= m_uncaught);
 }
 
-void FStream::write(const wchar_t* text) {
-    if (!text || m_failed || m_closed) return;
+bool FStream::GoOn() {
+    if (m_failed || m_closed) return false;
     if (m_goOn && ++m_writes % 256 == 0 && !m_goOn()) {
         m_stopped = m_failed = true;
-        return;
+        return false;
     }
-    m_buffer += kv::wstring_to_utf8(text);
+    return true;
+}
+
+void FStream::write(const wchar_t* text) {
+    if (!text || !GoOn()) return;
+    kv::append_utf8(m_buffer, text);
+    if (m_buffer.size() >= kFlushSize) Flush();
+}
+
+void FStream::writeUtf8(std::string_view bytes) {
+    if (!GoOn()) return;
+    m_buffer += bytes;
     if (m_buffer.size() >= kFlushSize) Flush();
 }
 

@@ -19,8 +19,10 @@
 // xmlEscape (the value writers do that).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/CString.h"
 
@@ -38,6 +40,8 @@ public:
     // Appends the text as UTF-8, without its terminating zero. A null text
     // writes nothing.
     void write(const wchar_t* text);
+    // Appends bytes that are UTF-8 already (numbers, tags).
+    void writeUtf8(std::string_view bytes);
 
     // False once creating the temporary file or any write has failed, and
     // after a close() that failed.
@@ -55,6 +59,10 @@ public:
     void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
     // True once the go-on question answered false.
     bool stopped() const { return m_stopped; }
+    // The items a writer has counted as written (a job's points), for the
+    // go-on question to show how far the document has come.
+    void countItem() { ++m_items; }
+    std::size_t items() const { return m_items; }
 
     // The temporary file being written; empty once closed (for tests).
     const std::string& tempPath() const { return m_temp; }
@@ -62,6 +70,9 @@ public:
 private:
     bool Close(bool keep);
     bool Flush();
+    // Whether a write may go on: not failed or closed, and the go-on
+    // question, when its turn comes, not answered false.
+    bool GoOn();
     void Discard();
 
     int m_fd = -1;
@@ -75,6 +86,7 @@ private:
     std::function<bool()> m_goOn;
     unsigned m_writes = 0;
     bool m_stopped = false;
+    std::size_t m_items = 0;
 };
 
 // The text with the characters that XML reserves written as entities (&amp;

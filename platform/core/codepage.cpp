@@ -140,13 +140,30 @@ std::wstring utf8_to_wstring(std::string_view bytes) {
 
 std::string wstring_to_utf8(std::wstring_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        uint32_t cp = static_cast<uint32_t>(wc);
+    append_utf8(out, text);
+    return out;
+}
+
+void append_utf8(std::string& out, std::wstring_view text) {
+    // Names, codes and numbers are nearly always plain ASCII: a run of it
+    // goes in one piece.
+    size_t i = 0;
+    const size_t n = text.size();
+    out.reserve(out.size() + n);
+    while (i < n) {
+        size_t ascii = i;
+        while (ascii < n && static_cast<uint32_t>(text[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            const size_t at = out.size();
+            out.resize(at + (ascii - i));
+            char* dst = out.data() + at;
+            for (size_t k = i; k < ascii; ++k) *dst++ = static_cast<char>(text[k]);
+            i = ascii;
+            if (i == n) break;
+        }
+        uint32_t cp = static_cast<uint32_t>(text[i++]);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
+        if (cp < 0x800) {
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
@@ -160,7 +177,6 @@ std::string wstring_to_utf8(std::wstring_view text) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return out;
 }
 
 bool is_utf8(std::string_view bytes, bool whole) {

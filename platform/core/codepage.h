@@ -23,6 +23,8 @@ std::wstring utf8_to_wstring(std::string_view bytes);
 // text: the reference the shortcut is checked against.
 std::wstring utf8_to_wstring_general(std::string_view bytes);
 std::string wstring_to_utf8(std::wstring_view text);
+// As wstring_to_utf8, onto the end of out.
+void append_utf8(std::string& out, std::wstring_view text);
 
 // Text files from outside (imports, feature-code lists, files viewed) come
 // as UTF-8 with or without its byte-order mark, in the ANSI code page, or

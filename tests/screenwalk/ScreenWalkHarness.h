@@ -5,11 +5,19 @@
 // tolerance the dialog pictures use. Each walk is a test_screenwalk*.cpp
 // program of its own, with its own steps and references.
 //
+// A step that has no reference of its own (tap_and_settle, key_and_settle,
+// close_and_settle) ends once the window shows the part the step changed,
+// as recorded in tests/data/screenwalk/steps/: every step ends on what it
+// leads to. A pause (wait_quiet) is taken only where a step says why
+// nothing else tells when the program is ready for the next input.
+//
 // Run:    cd build/test && ctest -R ScreenWalk --output-on-failure
-// Regenerate the references:
+// Regenerate the references and step pictures:
 //         cd build/test && KV_UPDATE_PICTURES=1 ctest -R ScreenWalk --output-on-failure
-// Each step's picture is then taken once the window changed and settled.
-// Look at every picture before committing.
+// Record only the step pictures that are missing (a new step):
+//         cd build/test && KV_RECORD_STEPS=1 ctest -R ScreenWalk --output-on-failure
+// Each picture is then taken once the window changed and settled. Look at
+// every picture before committing.
 //
 // When a step does not show its reference within the time-out, the last
 // screenshot is written beside the test's output
@@ -29,6 +37,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,7 +45,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <limits>
@@ -45,6 +56,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestMaterial.h"
 #include "draw/Png.h"
 
 // Xlib's macros (Bool, Status, None, ...) would collide with the headers above.
@@ -70,13 +82,16 @@ constexpr auto kPoll = 100ms;
 // Only when writing references: a step's picture is taken once it stopped
 // changing for this long (a person looks at the result anyway).
 constexpr auto kSettle = 2s;
-// A step without a reference picture of its own is taken to have arrived
-// once the window changed and then stayed the same this long: several
-// polls, so that a program that paused between two paints on a busy
-// machine is not taken as done.
+// Only after a step that names why nothing it leads to can be waited for
+// (wait_quiet): the window stayed the same this long.
 constexpr auto kQuiet = 800ms;
 
 constexpr const char* kTitle = "Kestrova";
+// Why a walk waits for a quiet window before it measures on a stake just
+// begun (wait_quiet).
+constexpr const char* kStakeStartTimer =
+    "the stake takes a shot only once its start timer ran, half a second after the stake began, which nothing on "
+    "the screen shows";
 // A rectangle in the program window's pixels, read off the reference pictures.
 struct Box {
     int x, y, w, h;
@@ -346,6 +361,7 @@ class ScreenWalk : public ::testing::Test {
 protected:
     void SetUp() override {
         m_update = std::getenv("KV_UPDATE_PICTURES") != nullptr;
+        m_recordSteps = std::getenv("KV_RECORD_STEPS") != nullptr;
         ASSERT_FALSE(m_tmp.path.empty()) << "cannot make a temporary folder";
         start_xvfb();
         if (IsSkipped() || HasFailure()) return;
@@ -590,7 +606,10 @@ protected:
 
     // --- input ----------------------------------------------------------
 
+    // Input after the desktop's close answers what the close asked: the
+    // walk takes it on from there (expect_exit_code_zero answers nothing).
     void click(const Box& box) {
+        m_beforeClose = {};
         Display* d = m_display.get();
         int rx = 0, ry = 0;
         Window child;
@@ -602,6 +621,7 @@ protected:
     }
 
     void key(KeySym sym) {
+        m_beforeClose = {};
         Display* d = m_display.get();
         const KeyCode code = XKeysymToKeycode(d, sym);
         ASSERT_NE(code, 0) << "no key for keysym " << sym;
@@ -769,10 +789,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expect_screen(step, look));
     }
 
-    // A tap on `box` on the way to a step that has no reference picture of
-    // its own: waits until the window changed from what it showed before the
-    // tap and then stayed the same for a while, so the next input finds the
-    // window the tap opened. `what` names the step in a failure.
+    // A tap on `box` and the step it leads to, known by the part of the
+    // window the step changed as it was recorded (the step's picture and
+    // where it lies, listed in tests/data/screenwalk/steps/<suite>.<test>.txt):
+    // done as soon as that part shows. `what` names the step; a step of the
+    // same name again in the same test is a step of its own. A missing step
+    // is recorded with KV_UPDATE_PICTURES or KV_RECORD_STEPS, once the
+    // window changed and then stayed the same for kSettle.
     void tap_and_settle(const Box& box, const std::string& what) {
         const kv::draw::OwnedImage before = screenshot();
         click(box);
@@ -796,21 +819,53 @@ protected:
         ASSERT_NO_FATAL_FAILURE(key(sym));
         ASSERT_NO_FATAL_FAILURE(settle_after(before, what));
     }
+    // Waits for the step `what` leads to from the window `before` (taken
+    // before the input): its recorded picture shown.
     void settle_after(const kv::draw::OwnedImage& before, const std::string& what) {
-        auto identical = [](const kv::draw::Image& a, const kv::draw::Image& b) {
-            const kv::draw::PictureDifference d = kv::draw::comparePictures(a, b, 0);
-            return d.sameSize && d.differing == 0;
-        };
+        const StepPicture step = step_picture(what);
+        if (recording(step)) {
+            kv::draw::OwnedImage settled;
+            ASSERT_NO_FATAL_FAILURE(settle_for_picture(before, what, settled, false));
+            ASSERT_NO_FATAL_FAILURE(record_step(before, std::move(settled), step, what));
+            return;
+        }
+        StepPlace place;
+        kv::draw::OwnedImage part;
+        ASSERT_NO_FATAL_FAILURE(load_step(step, what, place, part));
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage last;
+        int differing = 0;
+        for (;;) {
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            last = screenshot();
+            if (step_shown(last, place, part, differing)) {
+                m_previous = std::move(last);
+                return;
+            }
+            if (Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(kPoll);
+        }
+        std::ostringstream text;
+        text << "the window did not show what the step leads to, " << step.name << " of " << step.index.filename()
+             << " (steps/pictures/" << place.picture << " at " << place.box.x << "," << place.box.y << "; "
+             << differing << " pixels differ, " << allowed_difference(place) << " may)";
+        fail_step(what, text.str(), last);
+    }
+
+    // Last resort, after a step whose program goes on with work that shows
+    // nothing and that the next input needs done (a timer that starts what
+    // the next tap acts on): the window the same for kQuiet. `why` names the
+    // work, and why nothing else tells its end.
+    void wait_quiet(const std::string& what, const std::string& why) {
+        SCOPED_TRACE(what + ": waited for a quiet window, as " + why);
         const auto deadline = Clock::now() + kStepTimeout;
         kv::draw::OwnedImage last, shot;
-        bool changed = false;
         auto since = Clock::now();
         for (;;) {
             ASSERT_NO_FATAL_FAILURE(expect_running(what));
             shot = screenshot();
             if (!shot.view().empty()) {
-                changed = changed || before.view().empty() || !identical(shot.view(), before.view());
-                if (!changed || last.view().empty() || !identical(shot.view(), last.view())) {
+                if (last.view().empty() || !identical(shot.view(), last.view())) {
                     last = std::move(shot);
                     since = Clock::now();
                 } else if (Clock::now() - since >= kQuiet) {
@@ -819,11 +874,245 @@ protected:
                 }
             }
             if (Clock::now() >= deadline) {
-                fail_step(what, changed ? "the window did not settle" : "the window did not change", last);
+                fail_step(what, "the window did not stay the same", last);
                 return;
             }
             std::this_thread::sleep_for(kPoll);
         }
+    }
+
+    // --- step pictures ----------------------------------------------------
+    //
+    // A test's steps are listed in steps/<suite>.<test>.txt, one line a
+    // step: "name picture x y w h changed [ix iy iw ih]": the part of the
+    // window at x,y (w x h pixels) that the step changed, kept as
+    // steps/pictures/<picture> (a picture shared by every step that leads to
+    // the same part), how many of its pixels changed, and the part within
+    // it left out of the comparison, blacked out in the picture.
+
+    struct StepPicture {
+        fs::path index;    // the test's list of steps
+        std::string name;  // the step's name in it
+    };
+    struct StepPlace {
+        std::string picture;  // its file in steps/pictures
+        Box box{0, 0, 0, 0};
+        int changed = 0;  // pixels the step changed, when recorded
+        std::optional<Box> ignored;
+    };
+    static fs::path steps_folder() { return fs::path(KV_TEST_DATA_DIR) / "screenwalk" / "steps"; }
+    static bool identical(const kv::draw::Image& a, const kv::draw::Image& b) {
+        const kv::draw::PictureDifference d = kv::draw::comparePictures(a, b, 0);
+        return d.sameSize && d.differing == 0;
+    }
+    // Letters and digits of `text`, lower case, the rest one '_' each run.
+    static std::string file_name_of(const std::string& text) {
+        std::string out;
+        for (unsigned char c : text) {
+            if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
+            else if (!out.empty() && out.back() != '_') out.push_back('_');
+        }
+        while (!out.empty() && out.back() == '_') out.pop_back();
+        if (out.size() > 80) out.resize(80);
+        return out.empty() ? std::string("step") : out;
+    }
+    StepPicture step_picture(const std::string& what) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string owner = test ? file_name_of(std::string(test->test_suite_name())) + "." +
+                                             file_name_of(std::string(test->name()))
+                                       : std::string("walk");
+        std::string name = file_name_of(what);
+        const int seen = ++m_stepsNamed[name];
+        if (seen > 1) name += "_" + std::to_string(seen);
+        return {steps_folder() / (owner + ".txt"), name};
+    }
+    static bool read_step_place(const StepPicture& step, StepPlace& place) {
+        std::ifstream in(step.index);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string name;
+            StepPlace p;
+            if (!(fields >> name >> p.picture >> p.box.x >> p.box.y >> p.box.w >> p.box.h >> p.changed) ||
+                name != step.name)
+                continue;
+            Box ignored{};
+            if (fields >> ignored.x >> ignored.y >> ignored.w >> ignored.h) p.ignored = ignored;
+            place = p;
+            return p.box.w > 0 && p.box.h > 0 && p.changed > 0;
+        }
+        return false;
+    }
+    bool recording(const StepPicture& step) const {
+        StepPlace place;
+        return m_update || (m_recordSteps && !read_step_place(step, place));
+    }
+    // The step's picture and place; fails naming what is missing.
+    void load_step(const StepPicture& step, const std::string& what, StepPlace& place, kv::draw::OwnedImage& part) {
+        ASSERT_TRUE(read_step_place(step, place)) << what << ": no step " << step.name << " in " << step.index
+                                                  << " (KV_RECORD_STEPS=1 records the missing ones)";
+        const fs::path file = steps_folder() / "pictures" / place.picture;
+        ASSERT_TRUE(kv::draw::loadPng(file.string(), part) && part.view().width == place.box.w &&
+                    part.view().height == place.box.h)
+            << what << ": " << file << " is missing or not the size " << step.index << " gives";
+    }
+    // A part that differs from the picture in half the pixels the step
+    // changed or more is not yet what the step leads to: the window before
+    // the input is never taken for it.
+    static int allowed_difference(const StepPlace& place) {
+        return std::min(place.box.w * place.box.h / 100, (place.changed - 1) / 2);
+    }
+    // Blacks out the part of `image` (at `at` in the window) that lies in
+    // `ignored` (in the window).
+    static void black_out(kv::draw::Image image, const Box& at, const std::optional<Box>& ignored) {
+        if (!ignored) return;
+        for (int y = std::max(at.y, ignored->y); y < std::min(at.y + at.h, ignored->y + ignored->h); ++y)
+            for (int x = std::max(at.x, ignored->x); x < std::min(at.x + at.w, ignored->x + ignored->w); ++x)
+                image.at(x - at.x, y - at.y) = 0;
+    }
+    static kv::draw::OwnedImage copy_of(const kv::draw::Image& from) {
+        kv::draw::OwnedImage out(from.width, from.height);
+        for (int y = 0; y < from.height; ++y)
+            std::memcpy(out.view().row(y), from.row(y), static_cast<size_t>(from.width) * sizeof(uint32_t));
+        return out;
+    }
+    static bool step_shown(const kv::draw::OwnedImage& shot, const StepPlace& place, const kv::draw::OwnedImage& part,
+                           int& differing) {
+        const kv::draw::Image shown = shot.view().empty() ? kv::draw::Image{} : region(shot.view(), place.box);
+        if (shown.empty()) return false;
+        kv::draw::OwnedImage compared = copy_of(shown);
+        black_out(compared.view(), place.box, place.ignored);
+        const kv::draw::PictureDifference d = kv::draw::comparePictures(compared.view(), part.view(), 40);
+        differing = d.differing;
+        return d.sameSize && d.differing <= allowed_difference(place);
+    }
+    // A file chooser lists the machine's folders (the temporary folders of
+    // every test that runs beside this one) in its folder tree: that tree
+    // is no part of what a step leads to. Known by its list's header, as
+    // tests/data/screenwalk/file_chooser_<size>.png shows it.
+    static std::optional<Box> file_chooser_tree(const kv::draw::Image& window) {
+        struct Chooser {
+            int width, height;
+            Box header, tree;
+        };
+        // The tree down to its scroll bar, which lies lower in a chooser
+        // with no name field.
+        static const Chooser kChoosers[] = {
+            {640, 480, {322, 42, 316, 26}, {0, 40, 322, 366}},
+            {800, 600, {402, 42, 396, 26}, {0, 40, 402, 490}},
+        };
+        for (const Chooser& c : kChoosers) {
+            if (window.width != c.width || window.height != c.height) continue;
+            kv::draw::OwnedImage header;
+            const std::string file = std::string(KV_TEST_DATA_DIR) + "/screenwalk/file_chooser_" +
+                                     std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+            if (kv::draw::loadPng(file, header) && same_picture(region(window, c.header), header.view())) return c.tree;
+        }
+        return std::nullopt;
+    }
+    // For a step's new picture: the window once it changed from `before` and
+    // stayed the same for kSettle. With untilEnded, false when the program
+    // ended first (settled left empty).
+    void settle_for_picture(const kv::draw::OwnedImage& before, const std::string& what, kv::draw::OwnedImage& settled,
+                            bool untilEnded) {
+        const auto deadline = Clock::now() + kStepTimeout;
+        kv::draw::OwnedImage shot;
+        settled = {};
+        auto since = Clock::now();
+        for (;;) {
+            if (untilEnded && m_program.ended()) {
+                settled = {};
+                return;
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_running(what));
+            shot = screenshot();
+            const bool changed = !shot.view().empty() && (before.view().empty() || !identical(shot.view(), before.view()));
+            if (!changed) {
+                settled = {};
+            } else if (settled.view().empty() || !identical(shot.view(), settled.view())) {
+                settled = std::move(shot);
+                since = Clock::now();
+            } else if (Clock::now() - since >= kSettle) {
+                return;
+            }
+            if (Clock::now() >= deadline) {
+                fail_step(what, "the window did not settle on a picture other than the one before the step", shot);
+                return;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
+    // A name for a picture from its pixels (FNV-1a, 64 bits), so that the
+    // steps that lead to the same part share one file.
+    static std::string picture_name(const kv::draw::Image& image) {
+        uint64_t hash = 1469598103934665603ull;
+        auto add = [&](uint32_t value) {
+            for (int i = 0; i < 4; ++i) {
+                hash ^= (value >> (8 * i)) & 0xFF;
+                hash *= 1099511628211ull;
+            }
+        };
+        add(static_cast<uint32_t>(image.width));
+        add(static_cast<uint32_t>(image.height));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) add(image.at(x, y) & 0xFFFFFFu);
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx.png", static_cast<unsigned long long>(hash));
+        return text;
+    }
+    // Keeps the part of `settled` that differs from `before` as the step's
+    // picture, and where it lies in the test's list of steps.
+    void record_step(const kv::draw::OwnedImage& before, kv::draw::OwnedImage settled, const StepPicture& step,
+                     const std::string& what) {
+        const kv::draw::Image after = settled.view();
+        ASSERT_TRUE(before.view().empty() || (before.view().width == after.width && before.view().height == after.height))
+            << what << ": the window changed size; give the step a reference picture of its own (expect_screen)";
+        const std::optional<Box> ignored = file_chooser_tree(after);
+        // The part that changed, by more than the comparison forgives.
+        int x0 = after.width, y0 = after.height, x1 = -1, y1 = -1, changed = 0;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x) {
+                if (ignored && x >= ignored->x && y >= ignored->y && x < ignored->x + ignored->w &&
+                    y < ignored->y + ignored->h)
+                    continue;
+                const uint32_t p = after.at(x, y), q = before.view().empty() ? ~p : before.view().at(x, y);
+                int worst = 0;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+                if (worst <= 40) continue;
+                ++changed;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        ASSERT_GT(changed, 0) << what << ": the step changed the window too faintly to be waited for; "
+                              << "give it a reference picture or a part of one (expect_part)";
+        const Box box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        kv::draw::OwnedImage part = copy_of(region(after, box));
+        black_out(part.view(), box, ignored);
+        const std::string picture = picture_name(part.view());
+        const fs::path file = steps_folder() / "pictures" / picture;
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (!fs::exists(file)) ASSERT_TRUE(kv::draw::savePng(part.view(), file.string())) << "cannot write " << file;
+        std::ostringstream entry;
+        entry << step.name << " " << picture << " " << box.x << " " << box.y << " " << box.w << " " << box.h << " "
+              << changed;
+        if (ignored) entry << " " << ignored->x << " " << ignored->y << " " << ignored->w << " " << ignored->h;
+        // One line a step, in the order first recorded.
+        std::vector<std::string> lines;
+        bool replaced = false;
+        {
+            std::ifstream in(step.index);
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty()) continue;
+                const bool same = line.compare(0, step.name.size() + 1, step.name + " ") == 0;
+                lines.push_back(same ? entry.str() : line);
+                replaced = replaced || same;
+            }
+        }
+        if (!replaced) lines.push_back(entry.str());
+        std::ofstream out(step.index, std::ios::trunc);
+        for (const std::string& line : lines) out << line << "\n";
+        ASSERT_TRUE(out.good()) << "cannot write " << step.index;
+        m_previous = std::move(settled);
     }
 
     // Polls until `path` exists and is not empty.
@@ -934,39 +1223,50 @@ protected:
         }
     }
 
-    // Polls until the program ended; its wait status.
-    // The desktop's close over the map asks what Exit asks: a program still
-    // up once its window changed from before the close and settled is
-    // answered Yes (the question's default), once.
+    // Polls until the program ended with exit code 0. After the desktop's
+    // close over the map, which asks what Exit asks, the question (its step
+    // picture, "exit asked") is answered Yes, its default; a close the
+    // program ends on without asking has no such picture.
     void expect_exit_code_zero() {
+        if (!m_beforeClose.view().empty()) {
+            const kv::draw::OwnedImage before = std::move(m_beforeClose);
+            m_beforeClose = {};
+            const StepPicture step = step_picture("exit asked");
+            if (recording(step)) {
+                kv::draw::OwnedImage settled;
+                ASSERT_NO_FATAL_FAILURE(settle_for_picture(before, "exit asked", settled, true));
+                if (!settled.view().empty()) {
+                    ASSERT_NO_FATAL_FAILURE(record_step(before, std::move(settled), step, "exit asked"));
+                    ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+                }
+            } else if (StepPlace place; read_step_place(step, place)) {
+                kv::draw::OwnedImage part;
+                ASSERT_NO_FATAL_FAILURE(load_step(step, "exit asked", place, part));
+                const auto deadline = Clock::now() + kStepTimeout;
+                int differing = 0;
+                while (!m_program.ended()) {
+                    if (step_shown(screenshot(), place, part, differing)) {
+                        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
+                        break;
+                    }
+                    if (Clock::now() >= deadline) {
+                        fail_step("exit asked", "the window did not ask what Exit asks (" + step.name + " of " +
+                                                    step.index.filename().string() + ")",
+                                  screenshot());
+                        return;
+                    }
+                    std::this_thread::sleep_for(kPoll);
+                }
+            }
+        }
         const auto deadline = Clock::now() + kStepTimeout;
-        auto identical = [](const kv::draw::Image& a, const kv::draw::Image& b) {
-            const kv::draw::PictureDifference d = kv::draw::comparePictures(a, b, 0);
-            return d.sameSize && d.differing == 0;
-        };
-        kv::draw::OwnedImage last;
-        auto since = Clock::now();
-        bool answered = m_beforeClose.view().empty();
         while (!m_program.ended()) {
             if (Clock::now() >= deadline) {
                 fail_step("exit", "KVLumoTS did not end after its window was closed", screenshot());
                 return;
             }
-            if (!answered) {
-                kv::draw::OwnedImage shot = screenshot();
-                if (!shot.view().empty()) {
-                    if (last.view().empty() || !identical(shot.view(), last.view())) {
-                        last = std::move(shot);
-                        since = Clock::now();
-                    } else if (Clock::now() - since >= kQuiet && !identical(last.view(), m_beforeClose.view())) {
-                        ASSERT_NO_FATAL_FAILURE(key(XK_Return));
-                        answered = true;
-                    }
-                }
-            }
             std::this_thread::sleep_for(kPoll);
         }
-        m_beforeClose = {};
         const int st = m_program.status();
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "KVLumoTS ended with " << describe_status(st);
     }
@@ -979,6 +1279,10 @@ protected:
     Child m_program;
 
     bool m_update = false;
+    // Only the step pictures that are missing are recorded (KV_RECORD_STEPS).
+    bool m_recordSteps = false;
+    // How many steps of each name this test took so far.
+    std::map<std::string, int> m_stepsNamed;
     // The screen the program lays out for ("800x600"), set before SetUp;
     // empty: its default, the handheld's.
     std::string m_screen;

@@ -400,6 +400,7 @@ protected:
                                     const std::string& guidance = {}) {
         const Observation shot = PrismAt(rod);
         tap_and_settle(box::kFirstOfThree, "turned to " + what);
+        wait_quiet("turned to " + what, kStakeStartTimer);
         Measure(measure, "measured at " + what, guidance, &box::kGuidance);
         if (report.empty()) {
             key_and_settle(XK_Return, "stake report of " + what);

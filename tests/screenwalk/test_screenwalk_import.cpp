@@ -199,7 +199,7 @@ protected:
         const auto log = kvtest::points_in_log(ReadText(folder / "Grid.raw"));
         EXPECT_GE(log.size(), atLeast);
         if (!kvtest::has_python_module("dbfread")) {
-            std::fprintf(stderr, "python3-dbfread is not installed: the table is not compared with the log\n");
+            kvtest::UncheckedWithout("dbfread", "python3-dbfread is not installed: the table is not compared with the log");
             return;
         }
         std::string error;
@@ -493,7 +493,7 @@ TEST_F(HeldWriteKillWalk, AKillRightAfterTheTablesHeldRecordsAreWrittenLeavesThe
     const auto log = kvtest::points_in_log(ReadText(folder / "Grid.raw"));
     EXPECT_EQ(static_cast<long>(log.size()), records + 1);
     if (!kvtest::has_python_module("dbfread")) {
-        std::fprintf(stderr, "python3-dbfread is not installed: the table is not compared with the log\n");
+        kvtest::UncheckedWithout("dbfread", "python3-dbfread is not installed: the table is not compared with the log");
     } else {
         std::string error;
         const auto table = kvtest::points_in_table((folder / "Grid.dbf").string(), error);

@@ -363,6 +363,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TypeInto(kEasting, Fixed(p.e)));
         ASSERT_NO_FATAL_FAILURE(TypeInto(kElevation, Fixed(p.z)));
         ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStore, "point " + p.name + " stored"));
+        ASSERT_NO_FATAL_FAILURE(wait_quiet("point " + p.name + " stored",
+                                           "the dialog comes back anew for the next point, looking as the one "
+                                           "closed did once it showed the next name: nothing on the screen tells "
+                                           "when the new one takes the taps"));
     }
 
     static std::string Fixed(double v) {
@@ -963,8 +967,8 @@ TEST_F(MainRoadWalk, KeyComputeImportExportReopenAndRefuseLetters) {
                   0)
             << out;
     } else {
-        std::printf("the LandXML 1.2 schema is not in %s: the export is not validated\n", schema.c_str());
-        kvtest::NoteMissingMaterial();
+        kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema is not in " + schema.string() +
+                                               ": the export is not validated");
     }
     ExpectPlaces(ReadBack("xmllint --xpath \"//*[local-name()='CgPoint']\" " + Quote(ProjectFolder() / "Road1.xml") +
                           " | sed -e 's/<CgPoint[^>]* name=\"\\([^\"]*\\)\"[^>]*>/\\1 /g' -e 's/<\\/CgPoint>/\\n/g'"),

@@ -255,6 +255,7 @@ TEST_F(RestartWalk, ProfileSetupModeAndNextNameComeBackAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(Retype(kStakePoint, "3"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kDialogOk, "stake information"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kFirstOfThree, "stake bar"));
+    ASSERT_NO_FATAL_FAILURE(wait_quiet("stake bar", kStakeStartTimer));
     Observe(kQuarter, kLevel, kShotDistance - kStakeShort);
     ASSERT_NO_FATAL_FAILURE(tap(kStakeMeasure, "restart_stake_measured"));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(kStakeStore, "stake report"));

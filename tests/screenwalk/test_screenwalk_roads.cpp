@@ -706,8 +706,8 @@ TEST_F(RoadsWalk, SurfacesFollowTheirPointsAndLinesAndTheRoadIsDrawn)
                   0)
             << out;
     } else {
-        std::printf("the LandXML 1.2 schema is not in %s: the job file is not validated\n", schema.c_str());
-        kvtest::NoteMissingMaterial();
+        kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema is not in " + schema.string() +
+                                               ": the job file is not validated");
     }
 
     // ---- Across an exit and a new start: the road is on the map as soon

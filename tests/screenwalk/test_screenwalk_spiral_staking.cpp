@@ -494,6 +494,7 @@ void SpiralStakingWalk::TurnMeasureStore(const Xyz& rod, const std::string& what
     const Screen& o = *m_on;
     PrismAt(rod);
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.turn, "turned to " + what));
+    ASSERT_NO_FATAL_FAILURE(wait_quiet("turned to " + what, kStakeStartTimer));
     ASSERT_NO_FATAL_FAILURE(Measure(o.measureWide, "measured at " + what));
     ASSERT_NO_FATAL_FAILURE(key_and_settle(XK_Return, "stake report of " + what));
     ASSERT_NO_FATAL_FAILURE(tap_and_settle(o.reportStore, "store point of " + what));

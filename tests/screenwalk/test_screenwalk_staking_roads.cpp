@@ -172,8 +172,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expect_part("staking_road_restarted", box::kMeasureWide, "turned to " + what));
         // The button is there from the last stake while the program still
         // waits for the turn's reply; a shot measured then is cleared when
-        // the stake begins after it. The view settles once it has begun.
-        ASSERT_NO_FATAL_FAILURE(settle_after(kv::draw::OwnedImage{}, "stake begun at " + what));
+        // the stake begins after it.
+        ASSERT_NO_FATAL_FAILURE(wait_quiet("stake begun at " + what, kStakeStartTimer));
     }
 
     // Turn, the rod measured at `rod` (the guidance then compared with its

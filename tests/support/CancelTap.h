@@ -1,5 +1,6 @@
 // The person at the screen during a long operation: once its progress window
-// shows the bar moved, one tap on Cancel, posted as the screen posts a tap.
+// shows the bar moved (past a given place), one tap on Cancel, posted as the
+// screen posts a tap.
 // The tapper is the screen's input for as long as it lives.
 #pragma once
 
@@ -12,7 +13,7 @@ namespace kvtest {
 
 class CancelTap {
 public:
-    explicit CancelTap(const CString& title) : m_title(title)
+    explicit CancelTap(const CString& title, int past = 0) : m_title(title), m_past(past)
     {
         kv::ui::InputSource person;
         person.poll = [this] { Look(); };
@@ -34,7 +35,7 @@ private:
             return;
         const HWND h = FindWindow(nullptr, m_title);
         auto* progress = h ? dynamic_cast<CProgressWnd*>(CWnd::FromHandle(h)) : nullptr;
-        if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= 0)
+        if (!progress || !::IsWindowVisible(h) || progress->GetPos() <= m_past)
             return;
         const HWND cancel = GetDlgItem(h, IDCANCEL);
         ASSERT_NE(cancel, nullptr);
@@ -48,6 +49,7 @@ private:
     }
 
     CString m_title;
+    int m_past = 0;
     HWND m_window = nullptr;
     int m_bar = -1;
 };

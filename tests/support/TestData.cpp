@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "TestMaterial.h"
 
@@ -59,7 +64,10 @@ const char* ProgramDir()
 
 const std::filesystem::path& MaterialDir()
 {
-    static const fs::path dir = Resolved(fs::path(BinDir()) / KV_MATERIAL_FROM_BIN);
+    static const fs::path dir = [] {
+        const char* chosen = std::getenv("KV_TEST_MATERIAL");
+        return Resolved(chosen && *chosen ? fs::path(chosen) : fs::path(BinDir()) / KV_MATERIAL_FROM_BIN);
+    }();
     return dir;
 }
 
@@ -67,29 +75,41 @@ fs::path Material(const fs::path& relative) { return MaterialDir() / relative; }
 
 namespace {
 
-// Ends a program that went without material, and failed nothing, with the
-// code CTest reports as a skip. GoogleTest's own main has no later hook:
-// this is the last event of the run, after every test and its output.
-class SkippedExit : public testing::EmptyTestEventListener {
-    void OnTestProgramEnd(const testing::UnitTest& unit) override
-    {
-        if (!unit.Passed())
-            return;
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(kSkippedExit);
-    }
-};
+std::atomic<bool> g_withoutMaterial{false};
+std::mutex g_uncheckedLock;
+std::vector<std::string> g_unchecked;
 
 }  // namespace
 
-void NoteMissingMaterial()
+void NoteMissingMaterial() { g_withoutMaterial = true; }
+
+bool WentWithoutMaterial() { return g_withoutMaterial; }
+
+std::vector<std::string> UncheckedHere()
 {
-    static const bool once = [] {
-        testing::UnitTest::GetInstance()->listeners().Append(new SkippedExit);
-        return true;
-    }();
-    (void)once;
+    const std::lock_guard<std::mutex> hold(g_uncheckedLock);
+    return g_unchecked;
+}
+
+void UncheckedWithout(const std::string& check, const std::string& what)
+{
+    std::printf("not checked (%s): %s\n", check.c_str(), what.c_str());
+    // The file is emptied by the program's main when it starts.
+    const char* notes = std::getenv("KV_CHECK_NOTES");
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::lock_guard<std::mutex> hold(g_uncheckedLock);
+    if (notes && *notes) {
+        if (std::FILE* f = std::fopen(notes, "a")) {
+            std::fprintf(f, "%s: %s\n", check.c_str(), what.c_str());
+            if (std::fclose(f) == 0)
+                return;
+        }
+    }
+    const std::string told =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("?")) + ": " + what;
+    if (std::find(g_unchecked.begin(), g_unchecked.end(), told) == g_unchecked.end())
+        g_unchecked.push_back(told);
+    NoteMissingMaterial();
 }
 
 }  // namespace kvtest

@@ -18,6 +18,7 @@
 #include "app/cogo/PointTool.h"
 #include "app/core/KestrovaApp.h"
 #include "app/core/KestrovaView.h"
+#include "app/core/SurveyUtility.h"
 #include "app/figures/Figures.h"
 #include "app/gnss/G2.h"
 #include "app/gnss/G2Model.h"
@@ -820,6 +821,56 @@ TEST_F(Draw, ActivationWithAFigureContinuesIt)
     // Another start point ends the figure: the next segment starts a new one.
     bar->SetStartText(L"1");
     EXPECT_EQ(bar->GetCurrentFigure(), nullptr);
+}
+
+// A direction typed in the job's reference draws along the grid azimuth it
+// means, and the field shows the direction the bar goes on in (a figure's
+// last course) as the job shows directions.
+TEST_F(Draw, DirectionsAreTheJobsDirections)
+{
+    const struct {
+        const char* what;
+        int reference;
+        int unit;
+        const wchar_t* typed;
+        double grid;
+        const wchar_t* next;
+    } cases[] = {
+        {"north azimuths", 0, UNIT_DEG_DECIMAL, L"30", 30.0, L"201"},
+        {"south azimuths", 1, UNIT_DEG_DECIMAL, L"30", 210.0, L"202"},
+        {"south azimuths in gon", 1, UNIT_GON, L"100", 270.0, L"203"},
+        {"bearings", 2, UNIT_DEG_DECIMAL, L"430", 330.0, L"204"},
+    };
+    Point(L"100", 5000, 5000, 12.5);
+    Point(L"1", 0, 0);
+    Point(L"2", 10, 10);
+    CSurveyUtility* u = project.app().GetSurveyUtility();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.reference);
+        u->SetAngleUnit(0, c.unit);
+        Open(L"100");
+        bar->SetMode(CDrawToolbar::ModeLine);
+        bar->SetValueText(CDrawToolbar::IDC_DR_DIRECTION, c.typed);
+        EXPECT_NEAR(bar->GetDirection(), c.grid, 1e-9);
+        bar->SetValueText(CDrawToolbar::IDC_DR_DISTANCE, L"10");
+        NextId(c.next);
+        bar->OnStore();
+        Pnt p;
+        ASSERT_NE(Stored(c.next), nullptr);
+        Stored(c.next)->getPnt(&p);
+        EXPECT_NEAR(p.easting, 5000.0 + 10.0 * std::sin(c.grid * M_PI / 180.0), kTol);
+        EXPECT_NEAR(p.northing, 5000.0 + 10.0 * std::cos(c.grid * M_PI / 180.0), kTol);
+
+        // Going on from a figure that runs at grid 45.
+        FigInfo* f = Figure({{L"1", 0}, {L"2", 0}});
+        bar->Init(nullptr, f);
+        EXPECT_NEAR(bar->GetDirection(), 45.0, 1e-9);
+        CString shown;
+        u->FormatAngle(shown, c.reference == 1 ? 225.0 : 45.0, 1, 0, 0, -1);
+        EXPECT_EQ(project.session().window(bar).text(CDrawToolbar::IDC_DR_DIRECTION), shown);
+        frame->ShowDrawToolbar(0, nullptr, nullptr);
+    }
 }
 
 // A distance that does not read, a negative one, or a start that is no

@@ -159,6 +159,41 @@ TEST_F(PointTools, OffsetIntersection)
     }
 }
 
+// The same crossing (45 from 1 moved 10 to its right, 315 from 3) typed in
+// every direction reference: the lines are the job's directions, turned to
+// grid azimuths before anything is laid off.
+TEST_F(PointTools, OffsetIntersectionTakesTheJobsDirections)
+{
+    const double h = 10.0 / std::sqrt(2.0);
+    const struct {
+        const char* name;
+        int reference;
+        int unit;
+        const wchar_t *dir1, *dir2;
+    } cases[] = {
+        {"north azimuths", 0, UNIT_DEG_DECIMAL, L"45", L"315"},
+        {"south azimuths", 1, UNIT_DEG_DECIMAL, L"225", L"135"},
+        {"south azimuths in gon", 1, UNIT_GON, L"250", L"150"},
+        {"bearings", 2, UNIT_DEG_DECIMAL, L"145", L"445"},
+    };
+    CSurveyUtility* u = project.app().GetSurveyUtility();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u->SetDirection(0, c.reference);
+        u->SetAngleUnit(0, c.unit);
+        COffsetX bar;
+        bar.SetPointText(1, L"1");
+        bar.SetPointText(2, L"3");
+        bar.SetDirectionText(1, c.dir1);
+        bar.SetOffsetText(1, L"10");
+        bar.SetDirectionText(2, c.dir2);
+        bar.SetOffsetText(2, L"0");
+        ASSERT_EQ(bar.IsResultReady(), 1);
+        EXPECT_NEAR(bar.GetResult().easting, 50.0 + h, kTol);
+        EXPECT_NEAR(bar.GetResult().northing, 50.0 - h, kTol);
+    }
+}
+
 TEST_F(PointTools, OffsetIntersectionStoresANewPoint)
 {
     COffsetX bar;

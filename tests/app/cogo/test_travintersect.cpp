@@ -251,6 +251,49 @@ TEST_F(TravIntersect, TheReportListsBothSolutionsAndTheHistoryOnlyTheChosenOne)
     EXPECT_EQ(bar.IsComputed(), 0);
 }
 
+// The directions the report works out from the coordinates (to each
+// solution from each known point) are shown as the typed ones: south
+// azimuths in a job of south azimuths, bearings in a job of bearings.
+TEST_F(TravIntersect, TheReportsWorkedOutDirectionsAreTheJobsDirections)
+{
+    auto azimuth = [](double de, double dn) {
+        const double a = std::atan2(de, dn) * 180.0 / M_PI;
+        return a < 0.0 ? a + 360.0 : a;
+    };
+    // Solutions (36, -48) and (36, 48) from 1 (0, 0) and 2 (100, 0).
+    const double grid[] = {azimuth(36.0, -48.0), azimuth(-64.0, -48.0), azimuth(36.0, 48.0), azimuth(-64.0, 48.0)};
+    const struct {
+        const char* what;
+        int reference;
+        int unit;
+    } cases[] = {
+        {"north azimuths", 0, UNIT_DMS},
+        {"south azimuths", 1, UNIT_DMS},
+        {"south azimuths in gon", 1, UNIT_GON},
+        {"bearings", 2, UNIT_DMS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        util().SetDirection(0, c.reference);
+        util().SetAngleUnit(0, c.unit);
+        CTravIntersect bar;
+        Inputs(bar, CTravIntersect::ModeDistDist, L"1", L"2", L"60", L"80");
+        ASSERT_EQ(bar.HasTwoSolutions(), 1);
+        const CString report = bar.GetReportText();
+        for (double g : grid) {
+            const double shown = c.reference == 1 ? std::fmod(g + 180.0, 360.0) : g;
+            CString want, other;
+            util().FormatAngle(want, shown, 1, 0, 0, -1);
+            EXPECT_NE(report.Find(want), -1) << want.ToUtf8() << "\n" << report.ToUtf8();
+            // (Whole gon are too short a text to look for as absent.)
+            if (c.reference == 1 && c.unit == UNIT_DMS) {
+                util().FormatAngle(other, g, 1, 0, 0, -1);
+                EXPECT_EQ(report.Find(other), -1) << "a north azimuth: " << other.ToUtf8();
+            }
+        }
+    }
+}
+
 TEST_F(TravIntersect, StoredTraversePointsCarryOn)
 {
     CTravIntersect bar;

@@ -357,6 +357,42 @@ TEST_F(Commands, ExportsStoppedByCancelSaySoAndLeaveTheLastExport)
     }
 }
 
+// The LandXML export of a large job moves its bar with the points written
+// (the document's dozen parts alone would leave it still) and stops at
+// Cancel: the export is not reported written, the file written before stays
+// as it was, and nothing half-written is left beside it.
+TEST_F(Commands, LandXMLExportShowsThePointsWrittenAndStopsAtCancel)
+{
+    // Enough points that no machine writes them between two looks of the
+    // window at its input.
+    constexpr int kPoints = 200000;
+    CgPointsKV* group = TheLXDoc().GetActivePoints();
+    ASSERT_NE(group, nullptr);
+    std::vector<std::unique_ptr<CgPointKV>> points;
+    for (int i = 1; i <= kPoints; ++i) {
+        auto p = std::make_unique<CgPointKV>(group);
+        p->setName(CString::FromUtf8("BLK12-LOT" + std::to_string(i)));
+        p->setNorthing(6395000.125 + i);
+        p->setEasting(-318000.5 - i);
+        p->setElevation(120.25);
+        points.push_back(std::move(p));
+    }
+    group->AddReadPoints(points);
+    ASSERT_GE(group->GetPointCount(), kPoints);
+    const fs::path file = project.dir / "large.xml";
+    const std::string last = "the last export\n";
+    write_bytes(file, last);
+    {
+        kvtest::CancelTap tap(CLoadStr(27917), 20);
+        EXPECT_EQ(TheLXDoc().ExportLandXML(CString::FromUtf8(file.string()), 0, 1, 1, 0, 0, 0), 0);
+        ASSERT_NE(tap.window(), nullptr) << "the bar did not move with the points";
+        EXPECT_LT(tap.barWhenTapped(), kPoints);
+    }
+    EXPECT_EQ(read_bytes(file), last);
+    for (const auto& entry : fs::directory_iterator(project.dir))
+        EXPECT_EQ(entry.path().filename().string().find("large.xml."), std::string::npos) << entry.path();
+}
+
 // A raw-file note the log cannot hold is refused with its characters named
 // and offered again as typed, never written with '?' in their place.
 TEST_F(Commands, ARawFileNoteTheLogCannotHoldIsRefusedAndKept)

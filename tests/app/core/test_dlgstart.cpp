@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 
+#include "OrdinaryRights.h"
 #include "StartedApp.h"
 #include "app/core/DlgStart.h"
 #include "app/core/NewProjNameDlg.h"
@@ -218,11 +219,14 @@ TEST(DlgStartDelete, AFailureStopsAndNamesWhatCouldNotGo)
     fs::create_directories(project / "sealed");
     std::ofstream(project / "sealed" / "data.raw") << "x";
     fs::permissions(project / "sealed", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((project / "sealed").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
 
     CString failed;
-    EXPECT_EQ(CDlgStart::DeleteFolderTree(CString::FromUtf8(project.string()), &failed), 0);
+    {
+        // As a surveyor's own account, not the super-user CI runs as.
+        kvtest::OrdinaryRights ordinary;
+        ASSERT_TRUE(ordinary.ok()) << ordinary.why();
+        EXPECT_EQ(CDlgStart::DeleteFolderTree(CString::FromUtf8(project.string()), &failed), 0);
+    }
     EXPECT_NE(failed.Find(L"data.raw"), -1) << failed.ToUtf8();
     EXPECT_TRUE(fs::exists(project / "sealed" / "data.raw"));
     fs::permissions(project / "sealed", fs::perms::owner_all);

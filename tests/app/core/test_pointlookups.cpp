@@ -102,17 +102,48 @@ TEST(PointLookupsWithoutStore, NothingFoundAndAPlainNotice) {
     kv::msgbox::clear();
 }
 
-TEST(SurveyUtilityText, ParseNumber) {
+// A typed or imported number is read whole or refused, the value left as
+// it was: nothing is dropped to make the rest read.
+TEST(SurveyUtilityText, ParseNumberReadsTheWholeTextOrRefusesIt) {
+    constexpr double kUntouched = -777.0;
     struct Case {
         const wchar_t* text;
-        double value;
+        bool read;
+        double value;  // when read
     } cases[] = {
-        {L"12.5ft", 12.5}, {L"1.2.3", 1.2}, {L"1-2", 1.0},   {L"abc", 0.0},     {L"  -12.5e3", -12.5},
-        {L"+7", 7.0},      {L"", 0.0},      {L".5m", 0.5},   {L"-", 0.0},       {L"\t 42", 42.0},
-        {L"5.", 5.0},      {L".", 0.0},     {L"+-3", 0.0},   {L"007", 7.0},     {L"-0.25x", -0.25},
+        {L"12.5", true, 12.5},         {L"  -12.5e3 ", true, -12500.0}, {L"+7", true, 7.0},
+        {L"\t 42", true, 42.0},        {L".5", true, 0.5},              {L"5.", true, 5.0},
+        {L"007", true, 7.0},           {L"-0", true, 0.0},              {L"5427520.125", true, 5427520.125},
+        // What a person mistypes: a second point, a sign between digits, a
+        // unit, a decimal comma, a thousands mark, a second sign.
+        {L"1.2.3", false, 0},          {L"1-2", false, 0},              {L"12.5ft", false, 0},
+        {L".5m", false, 0},            {L"-0.25x", false, 0},           {L"1,5", false, 0},
+        {L"1 234.5", false, 0},        {L"+-3", false, 0},              {L"--3", false, 0},
+        // No number at all.
+        {L"", false, 0},               {L"-", false, 0},                {L".", false, 0},
+        {L"abc", false, 0},            {L"e3", false, 0},               {L"1e", false, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(CSurveyUtility::ParseNumber(c.text), c.value) << CString(c.text).ToUtf8();
+    for (const Case& c : cases) {
+        double value = kUntouched;
+        EXPECT_EQ(CSurveyUtility::ParseNumber(c.text, &value), c.read) << CString(c.text).ToUtf8();
+        EXPECT_DOUBLE_EQ(value, c.read ? c.value : kUntouched) << CString(c.text).ToUtf8();
+    }
+
+    // A field that takes no exponent or no negative refuses them.
+    struct FormCase {
+        const wchar_t* text;
+        kv::number::Form form;
+        bool read;
+    } forms[] = {
+        {L"1e3", {.exponent = false}, false},
+        {L"1000", {.exponent = false}, true},
+        {L"-2.5", {.negative = false}, false},
+        {L"+2.5", {.negative = false}, true},
+    };
+    for (const FormCase& c : forms) {
+        double value = kUntouched;
+        EXPECT_EQ(CSurveyUtility::ParseNumber(c.text, &value, c.form), c.read) << CString(c.text).ToUtf8();
+    }
 }
 
 TEST(SurveyUtilityText, AnsiBytes) {

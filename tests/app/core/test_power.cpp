@@ -133,12 +133,14 @@ TEST_F(Power, ALinkLostWhileAsleepIsTakenUpByTheResumeAlone)
         ConnectTotalStation(port);
         Suspend();
     }
-    for (int i = 0; i < 1000 && !a().GetT2()->IsLinkLost(); ++i) {
+    // The port's reader sees the closed port and reports the link lost:
+    // waited for, however long a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!a().GetT2()->IsLinkLost() && std::chrono::steady_clock::now() < deadline) {
         app.run.session.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!a().GetT2()->IsLinkLost())
-        GTEST_SKIP() << "the link was not seen lost before the wake; the resume test above covers the rest";
+    ASSERT_TRUE(a().GetT2()->IsLinkLost()) << "the closed port was not seen as a lost link";
     bar()->SendMessage(WM_MOVE);
     app.run.session.pump();
     int prompts = 0;

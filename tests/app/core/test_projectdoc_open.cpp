@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "StartedApp.h"
+#include "TestMaterial.h"
 #include "app/core/KestrovaDoc.h"
 #include "app/core/ProjectLock.h"
 #include "app/core/NewProjEngine.h"
@@ -1041,7 +1042,7 @@ TEST_F(OpenFixture, AProjectWhoseLockFileCannotBeWrittenIsNotOpenedUnguarded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.make()) {
-            std::fprintf(stderr, "%s: cannot be made here (no private mount for root); not tried\n", c.what);
+            kvtest::UncheckedWithout("mount", std::string(c.what) + ": cannot be made here (no private mount for root); not tried");
             c.undo();
             continue;
         }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "OrdinaryRights.h"
 #include "app/core/SettingsXML.h"
 #include "core/codepage.h"
 
@@ -290,13 +291,17 @@ TEST_F(SettingsStore, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(a.store.SaveAs(CString::FromUtf8(folder + "/Taken.xml")), 0);
     EXPECT_TRUE(fs::is_directory(folder + "/Taken.xml"));
     fs::remove(folder + "/Taken.xml");
-    if (geteuid() != 0) {
-        chmod(folder.c_str(), 0500);
-        a.targets->items = {L"new"};
+    // A folder the surveyor's account may not write to (the super-user CI
+    // runs as could).
+    chmod(folder.c_str(), 0500);
+    a.targets->items = {L"new"};
+    {
+        kvtest::OrdinaryRights ordinary;
+        ASSERT_TRUE(ordinary.ok()) << ordinary.why();
         EXPECT_EQ(a.store.SaveAs(path), 0);
-        chmod(folder.c_str(), 0700);
-        EXPECT_EQ(ReadAll(file), good);
     }
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(ReadAll(file), good);
     // Nothing but the file itself is left in the folder.
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(folder))

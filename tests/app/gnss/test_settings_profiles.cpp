@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../nvtools/support/TempDir.h"
+#include "TestMaterial.h"
 #include "app/core/SettingsXML.h"
 #include "app/gnss/G2.h"
 
@@ -155,7 +156,7 @@ struct ProfilesFile : ::testing::Test {
     static void ExpectWellFormed(const CString& path)
     {
         if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
-            std::printf("xmllint (libxml2-utils) is not installed: the file is not checked by it\n");
+            kvtest::UncheckedWithout("xmllint", "xmllint (libxml2-utils) is not installed: the file is not checked by it");
             return;
         }
         const std::string command = "xmllint --noout '" + path.ToUtf8() + "' 2>&1";

@@ -15,6 +15,7 @@
 #include "../core/ExchangeProject.h"
 #include "StatusDriver.h"
 #include "app/coordsys/GeoCoordSys.h"
+#include "app/core/SurveyUtility.h"
 #include "app/project/CgPointKV.h"
 #include "app/gnss/G2.h"
 #include "app/gnssui/GPSDlgRefAuto.h"
@@ -747,6 +748,58 @@ TEST_F(Measure, OffsetPointFromHorizontalAndVerticalDistances)
     EXPECT_NEAR(dlg.GetOffsetAzimuth(), 90.0, 1e-9);
     EXPECT_NEAR(dlg.GetPoint().easting, 500003.0, 1e-3) << "3 along azimuth 90";
     EXPECT_NEAR(dlg.GetPoint().elevation, 104.0, 1e-6);
+}
+
+// The offset's direction is typed as the job shows directions: the point is
+// laid off along the grid azimuth it means (the horizontal distance a ground
+// one, times the scale factor) and the offset record carries that azimuth,
+// which re-processing lays off again.
+TEST_F(Measure, OffsetDirectionIsTheJobsDirection)
+{
+    tolerance().Override = 1;
+    const struct {
+        const char* what;
+        int reference;
+        int unit;
+        double scale;
+        const wchar_t* typed;
+        double grid;
+    } cases[] = {
+        {"north azimuths", 0, UNIT_DEG_DECIMAL, 1.0, L"90", 90.0},
+        {"south azimuths", 1, UNIT_DEG_DECIMAL, 0.9996, L"300", 120.0},
+        {"south azimuths in gon", 1, UNIT_GON, 1.000037, L"350", 135.0},
+        {"bearings", 2, UNIT_DEG_DECIMAL, 0.9996, L"430", 330.0},
+    };
+    CSurveyUtility* u = app().GetSurveyUtility();
+    double north = 0.0;  // the measured point's, found by the first case (due east)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.reference);
+        u->SetAngleUnit(0, c.unit);
+        u->SetScaleFactor(0, c.scale);
+        session().on<CGPSMeasureDlg>([&](WindowDriver& w) {
+            CGPSMeasureDlg& dlg = *dynamic_cast<CGPSMeasureDlg*>(w.wnd());
+            Epoch(dlg, 0x8000, 1.5, 12);
+            session().on<CGPSOffsetDlg>([&](WindowDriver& o) {
+                o.type(CGPSOffsetDlg::IDC_DIRECTION, c.typed);
+                o.type(CGPSOffsetDlg::IDC_HORZ, L"3");
+                o.type(CGPSOffsetDlg::IDC_VERT, L"4");
+                o.click(IDOK);
+            });
+            session().on<CDlgEditPnts>([](WindowDriver& e) { e.click(IDCANCEL); });
+            w.click(IDOK);
+        });
+        CGPSMeasureDlg dlg;
+        ASSERT_EQ(dlg.DoModalForMode(31), IDOK);
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        const double a = c.grid * M_PI / 180.0;
+        if (&c == &cases[0])
+            north = dlg.GetPoint().northing;
+        EXPECT_NEAR(dlg.GetOffsetAzimuth(), c.grid, 1e-9);
+        EXPECT_NEAR(dlg.GetPoint().easting, 500000.0 + 3.0 * c.scale * std::sin(a), 1e-6);
+        EXPECT_NEAR(dlg.GetPoint().northing, north + 3.0 * c.scale * std::cos(a), 1e-6);
+        EXPECT_NEAR(dlg.GetPoint().elevation, 104.0, 1e-6);
+    }
 }
 
 TEST_F(Measure, CheckShotAgainstThePickedCheckPointThenStores)

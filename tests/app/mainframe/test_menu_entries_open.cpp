@@ -12,6 +12,7 @@
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MenuApp.h"
 #include "app/staking/StkManager.h"
+#include "app/totalstation/T2.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -94,8 +95,13 @@ TEST_P(MenuEntries, OpenSomething)
     const Entry& e = GetParam();
     SCOPED_TRACE(std::string(e.menu) + " menu, entry " + std::to_string(e.index) + " \"" +
                  CString(CLoadStr(e.item.caption)).ToUtf8() + "\"");
-    if (e.item.shown && !e.item.shown())
-        GTEST_SKIP() << "not offered in this set-up";
+    if (e.item.shown && !e.item.shown()) {
+        // The entries offered only with an instrument whose heights are
+        // set by presets.
+        ASSERT_NE(app().GetT2(), nullptr);
+        app().GetT2()->SetHeightPresetFlag(1);
+        ASSERT_TRUE(e.item.shown()) << "the entry is offered in no set-up this test makes";
+    }
     EXPECT_TRUE(Opens(e.item.run)) << "the entry opened nothing";
 }
 

@@ -421,8 +421,8 @@ TEST_F(BackgroundLandXml, AJobSavedToAnotherFileKeepsWhatItsFileHad)
                                     "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << written;
     } else {
-        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
-        kvtest::NoteMissingMaterial();
+        kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema (" + schema.string() +
+                                               ") or xmllint is absent: the written file is not validated");
     }
 
     // Read again as a new layer: the same surface, with no ground in the
@@ -514,8 +514,8 @@ TEST_F(BackgroundLandXml, BreakLinesOfASurfaceSurviveASaveToAnotherFile)
                                     "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << written;
     } else {
-        std::printf("LandXML schema or xmllint absent: the written file is not validated\n");
-        kvtest::NoteMissingMaterial();
+        kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema (" + schema.string() +
+                                               ") or xmllint is absent: the written file is not validated");
     }
 
     // Read back as a new layer: the same chains, in the same order.

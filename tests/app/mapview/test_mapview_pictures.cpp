@@ -297,3 +297,88 @@ TEST_F(MapPicture, ADenseMapLooksAsEveryItemDrawn)
     db.CloseSegment();
     EXPECT_TRUE(kvtest::matches_reference(Render().view(), Reference("dense_map"), {}, {0, 0.0}));
 }
+
+// A shell of faces smaller than two pixels (a surface of a million points
+// seen whole) covers its ground in its edges' colour and nothing beyond
+// it; among larger faces the later face shows, whichever way each is drawn;
+// hidden faces and edges draw nothing.
+TEST_F(MapPicture, ADenseShellCoversItsGroundAndKeepsTheOrderOfItsFaces)
+{
+    ASSERT_NE(db.OpenSegment("?project/model"), nvgraphics::kNoKey);
+    db.OpenSegment("dense");
+    db.SetColourByIndex("faces", 1);
+    db.SetColourByIndex("edges", 5);
+    db.SetVisibility("faces=on,edges=on");
+    // Model x -60..-20, y -20..20, a point every half unit (half a pixel).
+    std::vector<nvgraphics::Point3> points;
+    std::vector<int> faces;
+    constexpr int kSide = 81;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i)
+            points.push_back({-60.0f + 0.5f * static_cast<float>(i), -20.0f + 0.5f * static_cast<float>(j), 0});
+    for (int j = 0; j + 1 < kSide; ++j)
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const int a = j * kSide + i;
+            faces.insert(faces.end(), {3, a, a + 1, a + kSide + 1, 3, a, a + kSide + 1, a + kSide});
+        }
+    ASSERT_NE(db.InsertShell(points, faces), nvgraphics::kNoKey);
+    db.CloseSegment();
+
+    // A one-pixel face under a large one, and the same again with the
+    // one-pixel face drawn once more over both.
+    const struct {
+        const char* name;
+        float x;
+        bool smallOnTop;
+    } stacks[] = {{"small first", 40, false}, {"small last", 80, true}};
+    for (const auto& s : stacks) {
+        db.OpenSegment(s.name);
+        db.SetColourByIndex("edges", 5);
+        db.SetVisibility("faces=on,edges=on");
+        const std::vector<nvgraphics::Point3> corners = {
+            {s.x, 0, 0}, {s.x + 0.4f, 0, 0}, {s.x, 0.4f, 0}, {s.x - 15, -15, 0}, {s.x + 15, -15, 0}, {s.x, 20, 0}};
+        // The small face, the large one over it, and the small one again.
+        std::vector<int> list = {3, 0, 1, 2, 3, 3, 4, 5};
+        if (s.smallOnTop)
+            list.insert(list.end(), {3, 0, 1, 2});
+        const nvgraphics::Key shell = db.InsertShell(corners, list);
+        ASSERT_NE(shell, nvgraphics::kNoKey);
+        EXPECT_TRUE(db.SetShellFaceColour(shell, 1, 3));
+        db.CloseSegment();
+    }
+    db.OpenSegment("hidden");
+    db.SetColourByIndex("edges", 5);
+    db.SetVisibility("faces=off,edges=off");
+    ASSERT_NE(db.InsertShell({{-60, 40, 0}, {-59.5f, 40, 0}, {-60, 40.5f, 0}}, {3, 0, 1, 2}), nvgraphics::kNoKey);
+    db.CloseSegment();
+    db.CloseSegment();
+
+    auto image = Render();
+    auto canvas = kv::draw::make_cairo_canvas(image.view());
+    auto pixel = [&](float x, float y) {
+        CPoint p;
+        EXPECT_TRUE(view.ProjectToWindow({x, y, 0}, p));
+        return p;
+    };
+    const COLORREF edge = MapColour(5);
+    const COLORREF background = canvas->get_pixel(pixel(0, 60).x, pixel(0, 60).y);
+    ASSERT_NE(edge, background);
+    const CPoint low = pixel(-60, -20), high = pixel(-20, 20);
+    int covered = 0, inside = 0, spilled = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool within = x >= low.x && x <= high.x && y >= high.y && y <= low.y;
+            const bool beyond = x < low.x - 1 || x > high.x + 1 || y < high.y - 1 || y > low.y + 1;
+            if (within) {
+                ++inside;
+                covered += canvas->get_pixel(x, y) == edge;
+            } else if (beyond && x < pixel(0, 0).x && canvas->get_pixel(x, y) != background) {
+                ++spilled;
+            }
+        }
+    EXPECT_EQ(covered, inside) << "every pixel of the dense shell's ground in its edges' colour";
+    EXPECT_EQ(spilled, 0) << "nothing drawn off its ground or of the hidden shell";
+    const CPoint under = pixel(40, 0), over = pixel(80, 0);
+    EXPECT_EQ(canvas->get_pixel(under.x, under.y), MapColour(3)) << "the large face drawn over the small one";
+    EXPECT_EQ(canvas->get_pixel(over.x, over.y), edge) << "the small face drawn over the large one";
+}

@@ -861,8 +861,7 @@ TEST(LandscapeEditPointDialog, ATapOnACoordinateWhileTheCodeListShowsTypesIntoIt
 TEST_F(EditPointDialog, TheAntennaHeightMovesTheOccupationOnce)
 {
     CGPSConfig* config = CGPSConfig::GetManagerConfig();
-    if (!config)
-        GTEST_SKIP() << "no GNSS manager in this program";
+    ASSERT_NE(config, nullptr) << "the program made no GNSS manager";
     config->GetActiveProfile().Antenna.Height = 1.8;
     G2DataStatistics stats;
     stats.antennaHeightKind = CGPSConfig::HeightMeasured;

@@ -429,10 +429,11 @@ TEST_F(Import, EveryFieldIsReadWholeOrRefusesItsLine)
     EXPECT_NEAR(geo[1], -(4.0 + 54.0 / 60.0 + 12.0 / 3600.0), 1e-12);
 }
 
-// The file through the whole import: the lines that read are
-// stored as their text says, every other one is refused, counted and named
-// by its line in the file, and a header naming Easting before Northing is
-// asked about before a point is stored.
+// A file of grid coordinates with a header naming Easting before Northing,
+// a northing with a second decimal point, an elevation with a minus between
+// its digits and a name with a space in it: the lines that read are stored
+// as their text says, every other one is refused, counted and named by its
+// line in the file, and the header is asked about before a point is stored.
 TEST_F(Import, RefusedLinesAreNamedAndAHeaderThatDisagreesIsAsked)
 {
     std::vector<CString> asked;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../nvtools/model/XmlCapture.h"
+#include "OrdinaryRights.h"
 #include "ProjectTestApp.h"
 #include "../../support/ScriptStrings.h"
 #include "app/project/AlignmentKV.h"
@@ -331,13 +332,15 @@ TEST_F(LandXMLFile, AFileThatCannotBeWrittenKeepsTheOldOne)
     LXDocKV doc;
     EXPECT_EQ(doc.WriteFile(dir.wpath("missing/job.xml")), 0);
     EXPECT_FALSE(fs::exists(dir.path("missing")));
-    // A folder the writer may not write to (the super-user may write
-    // anywhere, so the case needs an ordinary user).
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as the super-user: a read-only folder cannot be made";
+    // A folder the writer may not write to, as a surveyor's own account
+    // meets it (the super-user CI runs as may write anywhere).
     TempDir::write(dir.path("old.xml"), "old");
     fs::permissions(dir.dir(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(doc.WriteFile(dir.wpath("old.xml")), 0);
+    {
+        kvtest::OrdinaryRights ordinary;
+        ASSERT_TRUE(ordinary.ok()) << ordinary.why();
+        EXPECT_EQ(doc.WriteFile(dir.wpath("old.xml")), 0);
+    }
     fs::permissions(dir.dir(), fs::perms::owner_all);
     EXPECT_EQ(ReadAll(dir.path("old.xml")), "old");
 }

@@ -130,4 +130,52 @@ TEST_F(Qvr33Export, PrecisionClassesAndEmptyLog)
     EXPECT_FALSE(TempDir::exists(dir.file("no/such/x.qvr")));
 }
 
+// Fields filled to their columns exactly, in the log's own code page
+// (Windows-1252 bytes out as they came in), numbers rounded as printf
+// rounds them; a name or description one column too wide is left out and
+// told, each text once, the first twenty by name and all of them counted.
+TEST_F(Qvr33Export, FieldsAtTheirWidthsAndTextsTold)
+{
+    const std::string name16 = "\xC9" "DGE-OF-TANK-\x80" "12";   // É ... €: 16 characters
+    const std::string desc16 = "WALL \xC9" "DGE \x80" " 1234";   // 16 characters
+    ASSERT_EQ(name16.size(), 16u);
+    ASSERT_EQ(desc16.size(), 16u);
+    const std::string wide = "CHANNEL BED TOE1";               // 16: fits
+    const std::string wider = wide + "7";                      // 17: does not
+    std::string log = "SP,PN" + name16 + ",N 10000123.4567,E -123456.78125,EL-0.00001,--" + desc16 + "\n" +
+                      "SP,PN" + wide + ",N 1.0,E 2.0,EL3.0,--" + wide + "\n" +
+                      "SP,PN" + wider + ",N 1.0,E 2.0,EL3.0,--SHORT\n";
+    for (int i = 1; i <= 22; ++i)
+        log += "SP,PNL" + std::to_string(i) + ",N 1.0,E 2.0,EL3.0,--" + wider + "\n";
+    // The same point and text again: told once; another text of a point
+    // already told is another.
+    log += "SS,OP1,FPL1,AR0.00000,ZE90.00000,SD1.0000,--" + wider + "\n";
+    log += "SS,OP1,FPL2,AR0.00000,ZE90.00000,SD1.0000,--" + wider + "X\n";
+    TempDir::write(dir.file("Job1.raw"), log);
+    const std::string out = dir.file("Job1.qvr");
+    ASSERT_EQ(raw.ProcessFile(CTDSRaw::kQVR33, W(out), 1), 1);
+    const std::vector<std::string> lines = lines_of(TempDir::read(out));
+    ASSERT_EQ(lines.size(), 4u) << TempDir::read(out);
+    // -123456.78125 lies exactly between two four-decimal values: printf
+    // rounds it to the even one; -0.00001 keeps its sign.
+    EXPECT_EQ(lines[2], "08NM" + name16 + pad_right("10000123.4567", 16) + pad_right("-123456.7812", 16) +
+                            pad_right("-0.0000", 16) + desc16);
+    EXPECT_EQ(lines[3], "08NM" + wide + pad_right("1.0000", 16) + pad_right("2.0000", 16) + pad_right("3.0000", 16) +
+                            wide);
+
+    EXPECT_EQ(raw.GetQvr33LeftOut(), std::vector<CString>{W(wider)});
+    EXPECT_EQ(raw.GetQvr33LeftOutCount(), 1);
+    EXPECT_EQ(raw.GetQvr33DescriptionsLeftOutCount(), 23);
+    const std::vector<CString>& told = raw.GetQvr33DescriptionsLeftOut();
+    ASSERT_EQ(told.size(), static_cast<size_t>(CTDSRaw::kQvr33Named));
+    EXPECT_EQ(told.front(), W("L1 \"" + wider + "\""));
+    EXPECT_EQ(told.back(), W("L20 \"" + wider + "\""));
+
+    // A second export counts afresh.
+    TempDir::write(dir.file("Job1.raw"), "SP,PNL1,N 1.0,E 2.0,EL3.0,--" + wider + "\n");
+    ASSERT_EQ(raw.ProcessFile(CTDSRaw::kQVR33, W(out), 1), 1);
+    EXPECT_EQ(raw.GetQvr33DescriptionsLeftOutCount(), 1);
+    EXPECT_EQ(raw.GetQvr33LeftOutCount(), 0);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/mapview/NDCModel.h"
 #include "app/mapview/NDCView.h"
 #include "app/core/KestrovaApp.h"
+#include "app/core/SurveyUtility.h"
 #include "model/Surface.h"
 #include "nvgraphics/GraphicsDatabase.h"
 #include "app/project/AlignmentKV.h"
@@ -792,6 +793,48 @@ TEST_F(LineUi, StationsAreShownAndTakenAsReadPastTheRoadsEquation)
     EXPECT_NE(editor.ValueText(R::RowEndStation).Find(L"1+150"), -1);
 }
 
+// The job's directions, as a surveyor types and reads them in each frame.
+struct DirectionCase {
+    const char* what;
+    int direction;  // 0 north azimuths, 1 south azimuths, 2 bearings
+    int angleUnit;
+    const wchar_t* typed;
+    double grid;   // the grid azimuth it means, degrees
+    double shown;  // the value the job shows for it, degrees
+};
+const DirectionCase kDirectionCases[] = {
+    {"north azimuths, degrees", 0, UNIT_DEG_DECIMAL, L"145.5", 145.5, 145.5},
+    {"south azimuths, degrees", 1, UNIT_DEG_DECIMAL, L"145.5", 325.5, 145.5},
+    {"south azimuths, gon", 1, UNIT_GON, L"150", 315.0, 135.0},
+    {"south azimuths, past the full turn", 1, UNIT_DEG_DECIMAL, L"301.25", 121.25, 301.25},
+    {"quadrant bearings, degrees", 2, UNIT_DEG_DECIMAL, L"234.5", 145.5, 145.5},
+};
+
+// Directions are typed and shown as the job shows them; the line holds its
+// grid azimuth and its end is laid off along it (the design length is a
+// grid length).
+TEST_F(LineUi, DirectionsAreTheJobsDirections)
+{
+    Open();
+    CSurveyUtility* u = app().GetSurveyUtility();
+    const int direction = u->GetDirection(0), unit = u->GetAngleUnit(0);
+    for (const DirectionCase& c : kDirectionCases) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.direction);
+        u->SetAngleUnit(0, c.angleUnit);
+        ASSERT_EQ(editor.ApplyEntry(CLineEditor::RowDirection, c.typed), 1);
+        EXPECT_NEAR(line->getDir(), c.grid, 1e-9);
+        const double a = c.grid * M_PI / 180.0;
+        EXPECT_NEAR(End().easting, 1000.0 + 120.0 * std::sin(a), 1e-6);
+        EXPECT_NEAR(End().northing, 2000.0 + 120.0 * std::cos(a), 1e-6);
+        CString shown;
+        u->FormatAngle(shown, c.shown, 1, 0, 0, -1);
+        EXPECT_EQ(editor.ValueText(CLineEditor::RowDirection), shown);
+    }
+    u->SetDirection(0, direction);
+    u->SetAngleUnit(0, unit);
+}
+
 TEST_F(LineUi, TheEndPointIsPickedOnTheMap)
 {
     ASSERT_EQ(project.store_point(L"E1", 2100.0, 1000.0, 0.0), 1);
@@ -955,6 +998,31 @@ TEST_F(EditorUi, TangencyRepairsAreAskedFirst)
     EXPECT_NEAR(curve->getDirStart(), 0.0, 1e-9);
     EXPECT_DOUBLE_EQ(curve->getStaStart(), 1100.0);
     app().GetStkManager()->m_forceTangential = 0;
+}
+
+// The curve after a line starts in the line's direction, shown as the job
+// shows directions; a chord direction typed is one of the job's.
+TEST_F(EditorUi, TheCurveEditorsDirectionsAreTheJobsDirections)
+{
+    CSurveyUtility* u = app().GetSurveyUtility();
+    const int direction = u->GetDirection(0), unit = u->GetAngleUnit(0);
+    u->SetDirection(0, 1);
+    u->SetAngleUnit(0, UNIT_DEG_DECIMAL);
+    // The line typed as 45 in south azimuths runs at grid 225.
+    CCurveEditor& curve = NewCurveAfterALine();
+    using L = CurveCalcLogic;
+    EXPECT_NEAR(curve.Logic().Value(L::RowStartDirection), 225.0, 1e-9);
+    for (const DirectionCase& c : kDirectionCases) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.direction);
+        u->SetAngleUnit(0, c.angleUnit);
+        CString shown;
+        u->FormatAngle(shown, c.direction == 1 ? 45.0 : 225.0, 1, 0, 0, -1);
+        EXPECT_EQ(curve.ValueText(L::RowStartDirection), shown);
+    }
+    u->SetDirection(0, direction);
+    u->SetAngleUnit(0, unit);
+    session().window(&curve).click(IDCANCEL);
 }
 
 TEST_F(EditorUi, AddEditDeleteAndCancelThroughTheElementEditors)

@@ -583,7 +583,8 @@ TEST_F(RoadEquations, ReadWithoutAQuestionAndWrittenBackAsGiven)
                 EXPECT_EQ(std::system(command.c_str()), 0) << f << " does not validate:\n" << ReadAll(report);
             }
         } else if (!fs::exists(schema)) {
-            kvtest::NoteMissingMaterial();
+            kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema is not in " + schema.string() +
+                                                   ": the files are not validated");
         }
     }
 }

@@ -52,12 +52,11 @@ struct ScanAppTest : ::testing::Test {
     kv::ui::test::Session& session() { return app.run.session; }
 
     // The scan tests need the instrument that scans, which wakes up as such;
-    // calls are answered with return code 0. Without that model in the
-    // table the test is skipped, so callers stop when IsSkipped().
+    // calls are answered with return code 0. Callers stop on a fatal
+    // failure.
     void ConnectScanningModel(std::initializer_list<int> calls)
     {
-        if (!T2::FindModel(CScanDriver::kScanModelCode))
-            GTEST_SKIP() << "the driver's model table has no scanning model";
+        ASSERT_TRUE(T2::FindModel(CScanDriver::kScanModelCode)) << "the driver's model table has no scanning model";
         ASSERT_TRUE(app.run.started);
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));

@@ -11,6 +11,7 @@
 #include "ScanAppTest.h"
 #include "app/mapview/NDCView.h"
 #include "app/core/KestrovaDoc.h"
+#include "app/core/SurveyUtility.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MapToolbar.h"
 #include "app/mainframe/Prompt.h"
@@ -30,8 +31,7 @@ namespace {
 struct FieldProcedures : ::testing::Test {
     void SetUp() override
     {
-        if (!T2::FindModel(CScanDriver::kScanModelCode))
-            GTEST_SKIP() << "the driver's model table has no robotic model";
+        ASSERT_TRUE(T2::FindModel(CScanDriver::kScanModelCode)) << "the driver's model table has no robotic model";
         ASSERT_TRUE(project.opened);
         a().SetInstType(2);
         ASSERT_TRUE(t2().SelectModel(CScanDriver::kScanModelCode, 1));
@@ -352,4 +352,77 @@ TEST_F(FieldProcedures, MapToolBarTurnsTheRobotToTheTappedPosition)
     ExpectTurnedTo(75.0 * M_PI / 180.0, M_PI / 2.0 - std::atan(0.1));
     frame->ShowMapToolbar(0, nullptr);
     session().idle();
+}
+
+// The same turn in the job's frame: the circle reading from the grid
+// azimuth of the backsight (held as 225 in a job of south azimuths), and the
+// zenith and distance whose reduction in the job (curvature and refraction
+// 1.86 / 0.86 on R 6 370 000 m, the ground distance the grid one over the
+// scale factor) reaches the position 800 m off, as staking aims.
+TEST_F(FieldProcedures, MapToolBarTurnsInTheJobsFrame)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(a().m_pMainWnd);
+    CMapToolbar* mapBar = frame->GetMapToolbar();
+    ASSERT_NE(mapBar, nullptr);
+    const struct {
+        const char* what;
+        int reference;
+        double scale;
+        int curvature;
+    } cases[] = {
+        {"south azimuths, scale 0.9996, curvature", 1, 0.9996, 1},
+        {"north azimuths, scale 1.000037, curvature", 0, 1.000037, 1},
+        {"bearings, no curvature", 2, 1.0, 0},
+    };
+    CSurveyUtility* u = a().GetSurveyUtility();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.reference);
+        u->SetScaleFactor(0, c.scale);
+        u->SetCorrection(0, c.curvature);
+        Pnt position;
+        position.InitPnt();
+        position.SetCoords(1000.0 + 640.0, 2000.0 - 480.0, 50.0 + 31.7);
+        frame->ShowMapToolbar(1, &position);
+        Orient();
+        // The backsight point lies at grid 45 from the station; the
+        // orientation holds that as the job shows it.
+        COrientate& o = *setup()->GetOrientate();
+        o.ComputeAzimuth();
+        EXPECT_NEAR(o.backsightAzimuth, c.reference == 1 ? 225.0 : 45.0, 1e-9);
+        for (int kind : {1, 2, 4})
+            t2().SetTargetHeight(1.5, kind);
+        scanner.ClearRequests();
+        session().idle();
+        WindowDriver d = session().window(mapBar);
+        ASSERT_TRUE(d.is_enabled(IDC_MAPTB_TURN));
+        d.click(IDC_MAPTB_TURN);
+
+        const double azimuth = std::atan2(640.0, -480.0) * 180.0 / M_PI;
+        const double reading = std::fmod(30.0 + azimuth - 45.0 + 720.0, 360.0);
+        // Newton's method on the reduction for the zenith that reaches
+        // h = 800 / k on the ground and 31.7 up.
+        const double h = 800.0 / c.scale, v = 31.7, R = 6370000.0, f = c.curvature ? 1.0 / (2.0 * R) : 0.0;
+        auto reduce = [&](double s, double z, double* rh, double* rv) {
+            *rh = s * std::sin(z) - 1.86 * f * s * s * std::sin(z) * std::cos(z);
+            *rv = s * std::cos(z) + 0.86 * f * s * s * std::sin(z) * std::sin(z);
+        };
+        double s = std::hypot(h, v), z = std::atan2(h, v);
+        for (int i = 0; i < 30; ++i) {
+            double h0, v0, hs, vs, hz, vz;
+            reduce(s, z, &h0, &v0);
+            reduce(s + 1e-4, z, &hs, &vs);
+            reduce(s, z + 1e-8, &hz, &vz);
+            const double a11 = (hs - h0) / 1e-4, a21 = (vs - v0) / 1e-4, a12 = (hz - h0) / 1e-8, a22 = (vz - v0) / 1e-8;
+            const double det = a11 * a22 - a12 * a21, dh = h - h0, dv = v - v0;
+            s += (dh * a22 - dv * a12) / det;
+            z += (a11 * dv - a21 * dh) / det;
+        }
+        ExpectTurnedTo(reading * M_PI / 180.0, z);
+        frame->ShowMapToolbar(0, nullptr);
+        session().idle();
+    }
+    u->SetDirection(0, 0);
+    u->SetScaleFactor(0, 1.0);
+    u->SetCorrection(0, 0);
 }

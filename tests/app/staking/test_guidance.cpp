@@ -63,17 +63,24 @@ TEST_F(Guidance, AlongAndOffsetInEveryReferenceMode)
         // Line L1-L2 runs east along N 4800: south of it is right.
         {"reference line: ahead 6 and 3 to the right", 7, 1000, 4900, 1006, 4797, 6, 103},
     };
-    for (const PointCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        stk->m_refModeTS = c.refMode;
-        StakeAt(c.designE, c.designN, 50.0);
-        Rod(c.rodE, c.rodN, 51.0);
-        EXPECT_EQ(stk->GetRefMode(), c.refMode);
-        EXPECT_NEAR(bar->AlongToGo, c.along, kTol);
-        EXPECT_NEAR(bar->OffsetToGo, c.offset, kTol);
-        EXPECT_NEAR(bar->DistanceToGo, std::hypot(c.designE - c.rodE, c.designN - c.rodN), kTol);
-        EXPECT_NEAR(bar->CutFill, 1.0, kTol);
+    // The moves are walked on the ground in every reference: in a scaled job
+    // each is the grid one over the scale factor, as the distance to go is.
+    for (const double k : {1.0, 0.9996, 1.000037}) {
+        app().GetSurveyUtility()->SetScaleFactor(0, k);
+        for (const PointCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(k);
+            stk->m_refModeTS = c.refMode;
+            StakeAt(c.designE, c.designN, 50.0);
+            Rod(c.rodE, c.rodN, 51.0);
+            EXPECT_EQ(stk->GetRefMode(), c.refMode);
+            EXPECT_NEAR(bar->AlongToGo, c.along / k, kTol);
+            EXPECT_NEAR(bar->OffsetToGo, c.offset / k, kTol);
+            EXPECT_NEAR(bar->DistanceToGo, std::hypot(c.designE - c.rodE, c.designN - c.rodN) / k, kTol);
+            EXPECT_NEAR(bar->CutFill, 1.0, kTol);
+        }
     }
+    app().GetSurveyUtility()->SetScaleFactor(0, 1.0);
 }
 
 TEST_F(Guidance, ReferenceAzimuthAcrossNorthAndTheNegativeNorthing)
@@ -228,6 +235,31 @@ TEST_F(Guidance, NoGuidanceBeforeTheStartOrWithoutARod)
     EXPECT_EQ(bar->AlongToGo, UNSET_VALUE);
     EXPECT_EQ(bar->OffsetToGo, UNSET_VALUE);
     EXPECT_EQ(bar->CutFill, UNSET_VALUE);
+}
+
+// A shot measured at once after the stake-out began (before its start is
+// over) comes only once: its guidance is given when the start ends, not
+// dropped without a word.
+TEST_F(Guidance, ARodMeasuredWhileTheStakeStartsIsGuidedToWhenTheStartEnds)
+{
+    stk->m_refModeTS = 0;
+    Pnt design(1003, 4904, 10.0);
+    design.SetIdTxt(L"D1");
+    bar->StakePoint(design);
+    ASSERT_EQ(bar->StakingActive, 0);
+    ASSERT_NE(bar->GuidanceTimer, 0u);
+    Rod(1000, 4900, 11.0);
+    EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
+    bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
+    EXPECT_EQ(bar->StakingActive, 1);
+    EXPECT_NEAR(bar->DistanceToGo, 5.0, kTol);
+    EXPECT_NEAR(bar->CutFill, 1.0, kTol);
+
+    // A start with no shot in it gives nothing when it ends.
+    bar->StakePoint(design);
+    bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
+    EXPECT_EQ(bar->StakingActive, 1);
+    EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
 }
 
 // ---------------------------------------------------------------- alignments

@@ -3,13 +3,13 @@
 // the records, each compared with lines worked out by hand.
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include <cstdlib>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../mainframe/MenuWalk.h"
@@ -331,6 +331,140 @@ TEST_F(Store, ViewAndNextPointMenus)
     bar->OnNextPoint();
     EXPECT_EQ(bar->DesignPoint.GetIdTxt(), CString(L"17"));
     EXPECT_EQ(bar->StakeMode, 1);
+}
+
+// A road (a line at grid 62 from E 512345 N -1160653, station 2+000, then a
+// right curve of R 350) and a stored point staked in a job of south azimuths
+// and scale factor 0.9996 below sea level: the station, the offsets and the
+// differences of the records are the design's grid values, worked out here
+// from the geometry; the report tells the miss on the ground.
+TEST_F(Store, StakeRecordsInAScaledJobOfSouthAzimuthsAreTheDesignsGridValues)
+{
+    CSurveyUtility* u = app().GetSurveyUtility();
+    u->SetDirection(0, 1);
+    u->SetScaleFactor(0, 0.9996);
+    const double k = 0.9996, R = 350.0, e0 = 512345.0, n0 = -1160653.0, rad = kvtest::kPi / 180.0;
+    auto along = [&](double e, double n, double azimuth, double d) {
+        return Pnt(e + d * std::sin(azimuth * rad), n + d * std::cos(azimuth * rad), 0.0);
+    };
+    fixture::Built road(2000.0);
+    const Pnt pc = along(e0, n0, 62.0, 220.0);
+    road.AddLine(Pnt(e0, n0, 0), pc);
+    road.AddCurve(pc, 62.0, R, 150.0, EnumClockwise::cw);
+    road.alignment.setLength(370.0);
+    const Pnt centre = along(pc.easting, pc.northing, 152.0, R);
+    // A point at a station and offset (right +) of the curve.
+    auto onCurve = [&](double station, double offset) {
+        const double turned = (station - 2220.0) / R / rad;
+        return along(centre.easting, centre.northing, 332.0 + turned, R - offset);
+    };
+    auto f3 = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", v);
+        return std::string(text);
+    };
+    // The design and difference records carry their values exactly: the
+    // record's head whole, then each field read back as a number (an empty
+    // one where none is given), its keys in their order, then the rest whole.
+    auto expectRecord = [](const std::string& got, const std::string& code,
+                           const std::vector<std::pair<std::string, std::optional<double>>>& fields,
+                           const std::string& tail) {
+        SCOPED_TRACE(got);
+        ASSERT_EQ(got.rfind(code, 0), 0u);
+        size_t at = code.size();
+        for (const auto& [key, value] : fields) {
+            ASSERT_EQ(got.compare(at, key.size() + 1, "," + key), 0) << key;
+            at += key.size() + 1;
+            const size_t end = std::min(got.find(',', at), got.size());
+            const std::string text = got.substr(at, end - at);
+            if (!value) {
+                EXPECT_TRUE(text.empty()) << key;
+            } else {
+                char* stop = nullptr;
+                const double read = std::strtod(text.c_str(), &stop);
+                EXPECT_TRUE(!text.empty() && *stop == '\0') << key << " reads " << text;
+                EXPECT_NEAR(read, *value, 1e-4) << key;
+            }
+            at = end;
+        }
+        EXPECT_EQ(got.substr(at), tail);
+    };
+    const struct {
+        const char* what;
+        int line;  // staked as a line (a figure's station) or a road
+        double station, offset;
+        Pnt design, rod;
+        double rodStation, rodOffset;
+    } cases[] = {
+        {"a line's station", 1, 2120.0, 3.5,
+         along(along(e0, n0, 62.0, 120.0).easting, along(e0, n0, 62.0, 120.0).northing, 152.0, 3.5),
+         along(along(e0, n0, 62.0, 120.3).easting, along(e0, n0, 62.0, 120.3).northing, 152.0, 3.8), 2120.3, 3.8},
+        {"the road's curve", 0, 2300.0, -2.0, onCurve(2300.0, -2.0), onCurve(2300.4, -2.25), 2300.4, -2.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(bar->StakeStation(&road.alignment, c.line ? &c.design : nullptr, c.line, c.station, c.offset), 1);
+        EXPECT_NEAR(bar->DesignPoint.easting, c.design.easting, 1e-4);
+        EXPECT_NEAR(bar->DesignPoint.northing, c.design.northing, 1e-4);
+        bar->StakingActive = 1;
+        Rod(c.rod.easting, c.rod.northing, -12.5);
+        const size_t mark = Raw().size();
+        CString text;
+        AnswerReport(2624, false, &text);
+        // A line's stake goes back to line staking, which wants an
+        // instrument the test has not.
+        if (c.line)
+            DeclineNextPoint();
+        bar->StoreRodPosition();
+        session().pump();
+        EXPECT_EQ(session().pending_handlers(), 0u);
+        const std::vector<std::string> records = StakeRecords(Since(mark));
+        ASSERT_EQ(records.size(), 5u) << Since(mark);
+        const int side = c.rodOffset > 0.0 ? 1 : 2;
+        // The line's design point was given at 0; the road has no profile,
+        // so no design elevation and no grade.
+        const std::string grade = c.line ? "0.0000" : "", design = c.line ? "0.000" : "",
+                          cut = c.line ? "12.500" : "";
+        EXPECT_EQ(records[0], "CF,ST" + f3(c.station) + ",OD" + std::to_string(side) + ",OL" +
+                                  f3(std::fabs(c.rodOffset)) + ",EL-12.5000,GD" + grade);
+        EXPECT_EQ(records[1], "OE,ST" + f3(c.station) + ",OE" + f3(std::fabs(c.rodOffset) - std::fabs(c.offset)));
+        expectRecord(records[2], "DE,PN", {{"N ", c.design.northing}, {"E ", c.design.easting}},
+                     ",EL" + design + ",--");
+        expectRecord(records[3], "SD",
+                     {{"ND", c.design.northing - c.rod.northing},
+                      {"ED", c.design.easting - c.rod.easting},
+                      {"LD", c.line ? std::optional<double>(12.5) : std::nullopt}},
+                     "");
+        // The report: the staked station, and the miss on the ground.
+        CString staked;
+        u->FormatDistance(staked, c.rodStation, CSurveyUtility::DistanceOptions{1});
+        EXPECT_NE(text.Find(staked), -1) << staked.ToUtf8() << "\n" << text.ToUtf8();
+        CString miss;
+        u->FormatDistance(miss, std::hypot(c.design.easting - c.rod.easting, c.design.northing - c.rod.northing) / k,
+                          CSurveyUtility::DistanceOptions{});
+        EXPECT_NE(text.Find(L"Off by " + miss + L" on the ground"), -1) << text.ToUtf8();
+        if (CAlignStakeDlg* resumed = stk->GetAlignStakeDlg())
+            resumed->HideModeless();
+    }
+
+    // A stored point at that size: the design's coordinates and the grid
+    // differences to the rod.
+    ASSERT_EQ(project.store_point(L"P9", n0 + 40.0, e0 - 25.0, -3.25, L"DES"), 1);
+    Pnt p9;
+    u->ReadPointById(L"P9", &p9, 0);
+    bar->StakePoint(p9);
+    bar->StakingActive = 1;
+    Rod(e0 - 25.0 + 0.004, n0 + 40.0 - 0.011, -3.1);
+    const size_t mark = Raw().size();
+    AnswerReport(2624);
+    DeclineNextPoint();
+    bar->StoreRodPosition();
+    session().pump();
+    const std::vector<std::string> records = StakeRecords(Since(mark));
+    ASSERT_EQ(records.size(), 4u) << Since(mark);
+    EXPECT_EQ(records[0], "CF,EL-3.1000,GD-3.2500");
+    expectRecord(records[1], "DE,PNP9", {{"N ", n0 + 40.0}, {"E ", e0 - 25.0}}, ",EL-3.250,--DES");
+    expectRecord(records[2], "SD", {{"ND", 0.011}, {"ED", -0.004}, {"LD", -0.15}}, "");
 }
 
 struct StationStake : Store {

@@ -88,6 +88,12 @@ TEST_F(Turn, TheShotToTheDesignReducesToItWithCurvatureOn)
         const double v = s.slopeDist * std::cos(z) + 0.86 * std::pow(s.slopeDist * std::sin(z), 2) / (2 * R);
         EXPECT_NEAR(h, 800.0 / k, 1e-4);
         EXPECT_NEAR(v, 31.7, 1e-4);  // instrument and target both 1.5
+        // The stake information says that horizontal distance, and that it
+        // is the one on the ground (the plain S sin z is some 4 mm longer).
+        CString ground;
+        su->FormatDistance(ground, 800.0 / k, CSurveyUtility::DistanceOptions{});
+        const CString info = bar2.BuildStakeInfo();
+        EXPECT_NE(info.Find(L"Ground h. dist.: " + ground), -1) << info.ToUtf8();
     }
     su->SetCorrection(0, 0);
     su->SetScaleFactor(0, 1.0);

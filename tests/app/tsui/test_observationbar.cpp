@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../core/ViewedApp.h"
+#include "app/core/SurveyUtility.h"
 #include "app/gnss/G2Data.h"
 #include "app/gnss/G2Host.h"
 #include "app/mainframe/MainFrame.h"
@@ -194,6 +195,35 @@ TEST_F(ObservationBar, GnssPositionsFillTheFourReceiverPagesAndKeepTheStakingPag
     EXPECT_EQ(bar->GetPageValue(3, 2), CString(L"12:34:56 (UTC)\n"));
     for (int line = 0; line < 3; ++line)
         EXPECT_EQ(bar->GetPageColour(0, line), 0);
+
+    // The course is a direction as the job shows them; a receiver without
+    // one sends -99, which is shown as nothing rather than as 261.
+    CSurveyUtility* u = app.run.app->GetSurveyUtility();
+    const int reference = u->GetDirection(0);
+    const struct {
+        const char* what;
+        int reference;
+        double course, shown;
+    } courses[] = {
+        {"north azimuths", 0, 301.5, 301.5},
+        {"south azimuths", 1, 301.5, 121.5},
+        {"south azimuths, a course a driver gives below 0", 1, -40.0, 140.0},
+        {"bearings", 2, 301.5, 301.5},
+    };
+    for (const auto& c : courses) {
+        SCOPED_TRACE(c.what);
+        u->SetDirection(0, c.reference);
+        data.position.course = c.course;
+        bar->ShowGnssPosition(data);
+        CString want;
+        u->FormatAngle(want, c.shown, 1, 0, UNIT_DEG_DECIMAL, 0);
+        EXPECT_EQ(bar->GetPageValue(3, 1), want);
+    }
+    data.position.course = -99.0;
+    bar->ShowGnssPosition(data);
+    EXPECT_TRUE(bar->GetPageValue(3, 1).IsEmpty()) << bar->GetPageValue(3, 1).ToUtf8();
+    u->SetDirection(0, reference);
+    data.position.course = 90.0;
 
     // A time that is no date prints -1 fields.
     data.position.time = std::nan("");

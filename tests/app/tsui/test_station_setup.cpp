@@ -281,7 +281,7 @@ TEST_F(StationSetup, OneBacksightFromModeEighteenAppliesAndWritesTheSetup)
     const auto bk = raw.find("BK,OP1,BP2,", note);
     const auto br = raw.find("BR,OP1,BP2,", note);
     const auto checks = raw.find("--Backsight to a known point", note);
-    const auto inverse = raw.find("--Inverse distance ", note);
+    const auto inverse = raw.find("--Ground inverse distance ", note);
     ASSERT_NE(note, std::string::npos) << raw;
     EXPECT_TRUE(note < ls && ls < oc && oc < bk && bk < br && br < checks && checks < inverse) << raw;
     EXPECT_NE(raw.find("--Elevation residual "), std::string::npos) << raw;

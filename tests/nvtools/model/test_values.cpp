@@ -1,10 +1,13 @@
 #include <clocale>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
 #include "XmlCapture.h"
 #include "model/DoubleCollection.h"
 #include "model/ValueObject.h"
@@ -28,6 +31,11 @@ const NumberCase kNumbers[] = {
     {123456789.123456789, "123456789.12345679", "123456789.123456791043"},
     {1e-9, "0.00000000", "0.000000001000"},
     {-99999999.0, "-99999999.00000000", "-99999999.000000000000"},
+    // Exactly half way at the ninth decimal (1/512): the even neighbour.
+    {0.001953125, "0.00195312", "0.001953125000"},
+    {-0.0, "-0.00000000", "-0.000000000000"},
+    {-1e-10, "-0.00000000", "-0.000000000100"},
+    {13728441.068, "13728441.06800000", "13728441.067999999970"},
 };
 
 // Checks every number writer against the table, through the stream and as
@@ -54,26 +62,17 @@ void ExpectNumberFormats() {
 
 TEST(ValueWriters, NumberFormats) { ExpectNumberFormats(); }
 
-// A locale whose decimal separator is a comma, made for the test; empty when
-// this machine cannot make one.
+// Under a locale whose decimal separator is a comma, made for the test.
 class CommaLocale : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    std::string previous;
+    std::optional<kvtest::CommaLocale> comma;
 
     void SetUp() override {
-        previous = std::setlocale(LC_ALL, nullptr);
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.path("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no locale definitions to build a comma locale from";
-        setenv("LOCPATH", dir.dir().c_str(), 1);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not accepted";
+        comma.emplace();
+        if (!comma->ok()) GTEST_SKIP() << comma->why();
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f", 1.5);
         ASSERT_STREQ(buf, "1,5");
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, previous.c_str());
-        unsetenv("LOCPATH");
     }
 };
 
@@ -98,6 +97,18 @@ TEST(ValueWriters, TextsAndBooleans) {
               "Smith &amp; Sons &lt;&quot;A&quot;&gt;");
     EXPECT_EQ(CaptureXml([](FStream& out) { StringObject::streamOut(CString(L"50\u00b0 ouest"), out); }),
               "50\xc2\xb0 ouest");
+    // A text with nothing to escape goes out as it is; any other as
+    // xmlEscape gives it.
+    std::wstring odd = L"a";
+    odd += static_cast<wchar_t>(0xD800);
+    odd += L"b";
+    odd += static_cast<wchar_t>(0x110000);
+    for (const std::wstring& text : {std::wstring(L"CL 12"), std::wstring(L"6\" pipe"), std::wstring(L"O'Brien"),
+                                     std::wstring(L"tab\tend"), std::wstring(L"bell\x07"), std::wstring(L"\xfffe ok"),
+                                     std::wstring(L"\u00e9\U0001F600"), odd})
+        EXPECT_EQ(CaptureXml([&](FStream& out) { StringObject::streamOut(CString(text), out); }),
+                  xmlEscape(text.c_str()).ToUtf8())
+            << CString(text).ToUtf8();
     EXPECT_EQ(CaptureXml([](FStream& out) {
                   BooleanObject::streamOut(true, out);
                   BooleanObject::streamOut(false, out);

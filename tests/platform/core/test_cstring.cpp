@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "core/CString.h"
 #include "core/codepage.h"
 #include "core/tformat.h"
@@ -44,14 +45,16 @@ TEST(CStringFormat, StringObjectsPassThroughAndAppend) {
 }
 
 TEST(CStringFormat, NumbersIgnoreProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+    kvtest::CommaLocale comma(LC_NUMERIC);
+    if (!comma.ok()) GTEST_SKIP() << comma.why();
+    // The process itself now writes a decimal comma.
+    char c[8];
+    std::snprintf(c, sizeof c, "%.1f", 1.5);
+    ASSERT_STREQ(c, "1,5");
     EXPECT_EQ(CString(kv::format_c(L"%.2f", 1.5)), L"1.50");
     double d = 0;
     EXPECT_EQ(_stscanf(L"2.25", L"%lf", &d), 1);
     EXPECT_DOUBLE_EQ(d, 2.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(CStringFormat, BoundedBuffersAreAlwaysTerminated) {
@@ -96,6 +99,32 @@ TEST(CodePage, UnmappableAndMalformedText) {
     EXPECT_EQ(kv::utf8_to_wstring("\xC3\xA9\xFF" "a\xE2\x82"), std::wstring(L"\u00E9\uFFFDa\uFFFD\uFFFD"));
     EXPECT_EQ(kv::wstring_to_utf8(L"\u00B0\U0001F600"), "\xC2\xB0\xF0\x9F\x98\x80");
     EXPECT_EQ(kv::utf8_to_wstring("\xC0\xAF"), std::wstring(L"\uFFFD\uFFFD"));  // overlong
+}
+
+// The UTF-8 writer takes runs of ASCII in one piece: every kind of character
+// before, between and after them, and those UTF-8 cannot carry (a lone
+// surrogate, a value past U+10FFFF) as U+FFFD, appended to what is there.
+TEST(CodePage, Utf8WriterAroundAsciiRuns) {
+    const struct {
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {L"", ""},
+        {L"N 5000.25", "N 5000.25"},
+        {L"\u00E9", "\xC3\xA9"},
+        {L"ab\u00E9cd", "ab\xC3\xA9" "cd"},
+        {L"\u20AC1\u20AC", "\xE2\x82\xAC" "1\xE2\x82\xAC"},
+        {L"x\U0001F600", "x\xF0\x9F\x98\x80"},
+        {std::wstring(L"a") + wchar_t(0xD800) + L"b", "a\xEF\xBF\xBD" "b"},
+        {std::wstring(1, wchar_t(0x110000)) + L"z", "\xEF\xBF\xBDz"},
+        {L"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kv::wstring_to_utf8(c.text), c.bytes) << c.bytes;
+        std::string out = "head:";
+        kv::append_utf8(out, c.text);
+        EXPECT_EQ(out, "head:" + c.bytes);
+    }
 }
 
 // The ASCII shortcut of the UTF-8 reader must give exactly what decoding
