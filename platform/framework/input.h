@@ -30,13 +30,14 @@ BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
 // the tap instead of in the middle of it, and the tap is not lost to it.
 void after_press(std::function<void()> action);
 
-// True when the calling thread has work before the screen's next input:
-// messages posted or sent (input already taken among them), a window to
-// paint, a timer due. The application's loop does its idle work (the bars
-// update their commands: a button a result enables is enabled) when there is
-// none, before it takes the screen's next input, however soon that input
-// came: a person's next tap comes after the screen showed what the last one
-// did.
+// True when the calling thread has work before the screen's next act (a key
+// typed, a button pressed): messages posted or sent ahead of it (lifts and
+// moves of the screen's input among them), a window to paint, and, with no
+// act queued, a timer due. The application's loop does its idle work (the
+// bars update their commands and show the bars a command asked for) when
+// there is none, before it takes that act, however soon the act came, even
+// in the same batch of the screen's events as the one before: a person's
+// next tap or key comes after the screen showed what the last one did.
 bool work_queued();
 // Posts a message to the calling thread's own queue (hwnd null), whether or
 // not the thread has looked at its queue before.

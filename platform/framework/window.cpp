@@ -384,11 +384,48 @@ void drop_presses_aimed_at(HWND top) {
     std::erase_if(ts.posted, aimed);
 }
 
-// screenInput false: the screen's input not yet taken is left for later (what
-// is queued already, input included, is looked at).
+// A key typed or a button pressed on the screen, still queued: a person's
+// next act. Lifts and moves carry on what an act began.
+bool screen_act(const MSG& m) {
+    if (m.hwnd == kKeyInputTarget) return m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_CHAR;
+    if (m.hwnd == kMouseInputTarget)
+        return m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_LBUTTONDBLCLK;
+    return false;
+}
+
+// A window to paint, as WM_PAINT for it in `out`.
+bool paint_due(ThreadState& ts, MSG* out, HWND filter) {
+    // Taken down before the walk, so that an invalidation during it is not
+    // lost; put back while a shown window is still invalid. A hidden one is
+    // invalidated again when it is shown.
+    if (!ts.paintPending.exchange(false)) return false;
+    bool anyInvalid = false;
+    for (HWND h : ts.windows) {
+        Window* w = find_local(h);
+        if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
+        anyInvalid = true;
+        if (!window_matches(filter, h)) continue;
+        ts.paintPending = true;
+        *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
+        return true;
+    }
+    if (anyInvalid) ts.paintPending = true;
+    return false;
+}
+
+// screenInput false: the screen's input not yet taken is left for later, and
+// only what runs before the screen's next act counts (what is queued ahead
+// of it, a window to paint): the work a person's next act waits for.
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove,
                    bool screenInput = true) {
     run_sent(ts);
+    // The screen's next act (a key, a press) is taken once what its
+    // predecessors left has painted, even when it came in the same batch of
+    // the screen's events: the act then finds the windows as the screen
+    // will show them (a bar's fields laid out for its mode), as a person's
+    // would. A look at part of the queue leaves the order alone.
+    bool holdActs = !filter && message_in_range(WM_PAINT, low, high);
+    bool actWaits = false;
     // Messages are nearly always taken from the front, which a deque gives
     // up without the general erase's moves.
     auto erase = [](std::deque<MSG>& q, std::deque<MSG>::iterator it) {
@@ -403,6 +440,10 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             if (!message_in_range(it->message, low, high)) {
                 ++it;
                 continue;
+            }
+            if (holdActs && screen_act(*it)) {
+                actWaits = true;
+                return false;
             }
             MSG m = *it;
             const bool screenPress = it->hwnd == kMouseInputTarget && it->message == WM_LBUTTONDOWN;
@@ -446,7 +487,25 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             }
         }
     }
-    if (!ts.taken.empty() && take_from(ts.taken)) return true;
+    if (!ts.taken.empty() && !actWaits && take_from(ts.taken)) return true;
+    if (actWaits) {
+        // A window whose paint was taken for the act and never handled (a
+        // loop that looks only for the next key) holds it no longer: the
+        // act comes next, as it would with no hold at all.
+        MSG paint;
+        if (paint_due(ts, &paint, filter) && paint.hwnd != ts.paintedBeforeAct) {
+            if (remove & PM_REMOVE) ts.paintedBeforeAct = paint.hwnd;
+            *out = paint;
+            return true;
+        }
+        if (!screenInput) return false;
+        // Nothing left to paint: the act itself.
+        holdActs = false;
+        if (take_from(ts.taken)) {
+            if (remove & PM_REMOVE) ts.paintedBeforeAct = nullptr;
+            return true;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(ts.m);
         if (ts.quitPosted && !filter && message_in_range(WM_QUIT, low, high) && ts.taken.empty()) {
@@ -455,26 +514,12 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             return true;
         }
     }
-    // Taken down before the walk, so that an invalidation during it is not
-    // lost; put back while a shown window is still invalid. A hidden one is
-    // invalidated again when it is shown.
-    if (message_in_range(WM_PAINT, low, high) && ts.paintPending.exchange(false)) {
-        bool anyInvalid = false;
-        for (HWND h : ts.windows) {
-            Window* w = find_local(h);
-            if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
-            anyInvalid = true;
-            if (!window_matches(filter, h)) continue;
-            ts.paintPending = true;
-            *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
-            return true;
-        }
-        if (anyInvalid) ts.paintPending = true;
-    }
+    if (message_in_range(WM_PAINT, low, high) && paint_due(ts, out, filter)) return true;
     // The screen's input is taken once what came before it has run and
     // painted, as a person's next tap comes after the screen showed what the
     // last one did; it goes before timers.
     if (screenInput && ts.inputPoll && poll_input(ts)) {
+        holdActs = false;  // nothing is left to paint
         {
             std::lock_guard<std::mutex> lock(ts.m);
             while (!ts.posted.empty()) {
@@ -1937,7 +1982,11 @@ BOOL InvalidateRect(HWND h, LPCRECT r, BOOL erase) {
     } else {
         w->invalidRect = area;
         w->invalid = !IsRectEmpty(&area);
-        if (w->invalid && w->ts) w->ts->paintPending = true;
+        if (w->invalid && w->ts) {
+            w->ts->paintPending = true;
+            // Painted since, it is due anew ahead of a waiting act.
+            if (w->ts->paintedBeforeAct == h) w->ts->paintedBeforeAct = nullptr;
+        }
     }
     if (erase) w->erase = true;
     return TRUE;
