@@ -413,18 +413,21 @@ bool paint_due(ThreadState& ts, MSG* out, HWND filter) {
     return false;
 }
 
-// screenInput false: the screen's input not yet taken is left for later, and
-// only what runs before the screen's next act counts (what is queued ahead
-// of it, a window to paint): the work a person's next act waits for.
+// More paints than any change of the windows an act leaves takes; a window
+// that invalidates itself as it paints holds the next act no longer.
+constexpr unsigned kMaxPaintsBeforeAct = 64;
+
+// screenInput false: the look for the work ahead of the screen's next act
+// (work_queued); the screen's input not yet taken is left for later. That
+// look, and the application loop's own take (get_message_after_paints), stop
+// at an act taken already, even one that came in the same batch of the
+// screen's events as the act before it: the windows paint first and the
+// loop does its idle work, and what is queued behind the act waits for it.
+// Other loops (a progress window's, a test's) take the queue in order.
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove,
                    bool screenInput = true) {
     run_sent(ts);
-    // The screen's next act (a key, a press) is taken once what its
-    // predecessors left has painted, even when it came in the same batch of
-    // the screen's events: the act then finds the windows as the screen
-    // will show them (a bar's fields laid out for its mode), as a person's
-    // would. A look at part of the queue leaves the order alone.
-    bool holdActs = !filter && message_in_range(WM_PAINT, low, high);
+    bool holdActs = (!screenInput || ts.actsWaitForPaint) && !filter && message_in_range(WM_PAINT, low, high);
     bool actWaits = false;
     // Messages are nearly always taken from the front, which a deque gives
     // up without the general erase's moves.
@@ -489,20 +492,15 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
     }
     if (!ts.taken.empty() && !actWaits && take_from(ts.taken)) return true;
     if (actWaits) {
-        // A window whose paint was taken for the act and never handled (a
-        // loop that looks only for the next key) holds it no longer: the
-        // act comes next, as it would with no hold at all.
-        MSG paint;
-        if (paint_due(ts, &paint, filter) && paint.hwnd != ts.paintedBeforeAct) {
-            if (remove & PM_REMOVE) ts.paintedBeforeAct = paint.hwnd;
-            *out = paint;
+        if (ts.paintsBeforeAct < kMaxPaintsBeforeAct && paint_due(ts, out, filter)) {
+            if (remove & PM_REMOVE) ++ts.paintsBeforeAct;
             return true;
         }
         if (!screenInput) return false;
         // Nothing left to paint: the act itself.
         holdActs = false;
         if (take_from(ts.taken)) {
-            if (remove & PM_REMOVE) ts.paintedBeforeAct = nullptr;
+            if (remove & PM_REMOVE) ts.paintsBeforeAct = 0;
             return true;
         }
     }
@@ -1298,6 +1296,15 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT low, UINT high) {
     }
 }
 
+BOOL kv::ui::get_message_after_paints(MSG* msg) {
+    ThreadState& ts = current_thread();
+    const bool outer = ts.actsWaitForPaint;
+    ts.actsWaitForPaint = true;
+    const BOOL result = GetMessage(msg, nullptr, 0, 0);
+    ts.actsWaitForPaint = outer;
+    return result;
+}
+
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {
     if (!msg) return FALSE;
     return peek_internal(current_thread(), msg, hwnd, low, high, removeFlags) ? TRUE : FALSE;
@@ -1982,11 +1989,7 @@ BOOL InvalidateRect(HWND h, LPCRECT r, BOOL erase) {
     } else {
         w->invalidRect = area;
         w->invalid = !IsRectEmpty(&area);
-        if (w->invalid && w->ts) {
-            w->ts->paintPending = true;
-            // Painted since, it is due anew ahead of a waiting act.
-            if (w->ts->paintedBeforeAct == h) w->ts->paintedBeforeAct = nullptr;
-        }
+        if (w->invalid && w->ts) w->ts->paintPending = true;
     }
     if (erase) w->erase = true;
     return TRUE;
