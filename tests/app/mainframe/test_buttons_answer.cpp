@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
