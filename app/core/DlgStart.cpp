@@ -39,6 +39,7 @@ constexpr UINT IDS_ALREADY_OPEN = 21734;
 constexpr UINT IDS_DELETE_FAILED = 21735;
 constexpr UINT IDS_OPEN = 21736;
 constexpr UINT IDS_EXIT = 21737;
+constexpr UINT IDS_CHOOSE_PROJECT = 21738;
 constexpr UINT IDS_EXIT_AFTER_NEW = 15026;
 
 constexpr int kImageDelete = 695;
@@ -406,8 +407,11 @@ void CDlgStart::OnListDblClick(NMHDR* pNMHDR, LRESULT* pResult)
 CString CDlgStart::SelectedOtherProject(UINT refusalId)
 {
     const CString name = SelectedName();
-    if (name.IsEmpty())
+    if (name.IsEmpty()) {
+        CPrompt prompt(GetAppTitle(), 4);
+        prompt.ShowMessage(CLoadStr(IDS_CHOOSE_PROJECT));
         return name;
+    }
     m_selectedProject = name;
     if (name == OpenProjectName()) {
         CPrompt prompt(GetAppTitle(), 4);

@@ -85,9 +85,9 @@ private:
     // The name in the selected row; empty when no row is selected.
     CString SelectedName() const;
     CString OpenProjectName() const;
-    // The selected name, remembered as the selection; empty when no row is
-    // selected or when it names the project still open, which refusalId then
-    // tells the person.
+    // The selected name, remembered as the selection; empty, after telling
+    // the person why, when no row is selected or when it names the project
+    // still open (refusalId).
     CString SelectedOtherProject(UINT refusalId);
     void ChooseDataFolder();
     // Ends with result after the choice; a project still open is emptied.

@@ -31,6 +31,7 @@ constexpr UINT IDS_CANNOT_ADD = 29147;
 constexpr UINT IDS_DELETE = 29148;
 constexpr UINT IDS_NEW_CODE_QUESTION = 29149;
 constexpr UINT IDS_NEW_CODE_TITLE = 29150;
+constexpr UINT IDS_CHOOSE_CODE = 29152;
 constexpr int kColumnWidths[CDlgAutomapList::kColumns] = {50, 50, 40};
 constexpr int kMaxNewCode = 49;
 
@@ -373,9 +374,17 @@ void CDlgAutomapList::OnAdd()
     SearchAndSelect(code);
 }
 
-void CDlgAutomapList::OnEdit()
+AutomapObjectKV* CDlgAutomapList::ChosenEntry() const
 {
     AutomapObjectKV* entry = RowEntry(SelectedRow());
+    if (!entry)
+        Tell(CString(CLoadStr(IDS_CHOOSE_CODE)));
+    return entry;
+}
+
+void CDlgAutomapList::OnEdit()
+{
+    AutomapObjectKV* entry = ChosenEntry();
     if (!entry)
         return;
     CDlgAutomapAttr attributes(this);
@@ -394,8 +403,7 @@ void CDlgAutomapList::RelinkPoints()
 
 void CDlgAutomapList::OnDelete()
 {
-    const int row = SelectedRow();
-    AutomapObjectKV* entry = RowEntry(row);
+    AutomapObjectKV* entry = ChosenEntry();
     if (!entry || !m_pLibrary)
         return;
     CPrompt ask(GetAppTitle(), 4);

@@ -70,6 +70,9 @@ private:
     // The first selected data row; -1 when none.
     int SelectedRow() const;
     AutomapObjectKV* RowEntry(int row) const;
+    // The chosen row's entry; null, after saying a code is to be chosen,
+    // when no row is chosen.
+    AutomapObjectKV* ChosenEntry() const;
     // The entry of a new code with its record's attributes in its line;
     // null after a message.
     AutomapObjectKV* CreateEntry(const CString& code);

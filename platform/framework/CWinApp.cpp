@@ -56,7 +56,7 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CWinApp::PumpMessage() {
-    if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) return FALSE;
+    if (!kv::ui::get_message_after_paints(&m_msgCur)) return FALSE;
     if (m_msgCur.message != WM_NULL && !PreTranslateMessage(&m_msgCur)) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessage(&m_msgCur);

@@ -30,14 +30,22 @@ BOOL post_mouse_input(UINT message, WPARAM keys, POINT screen);
 // the tap instead of in the middle of it, and the tap is not lost to it.
 void after_press(std::function<void()> action);
 
-// True when the calling thread has work before the screen's next input:
-// messages posted or sent (input already taken among them), a window to
-// paint, a timer due. The application's loop does its idle work (the bars
-// update their commands: a button a result enables is enabled) when there is
-// none, before it takes the screen's next input, however soon that input
-// came: a person's next tap comes after the screen showed what the last one
-// did.
+// True when the calling thread has work before the screen's next act (a key
+// typed, a button pressed): messages posted or sent ahead of it (lifts and
+// moves of the screen's input among them), a window to paint and, with no
+// act queued, a timer due. The application's loop does its idle work (the
+// bars update their commands and show the bars a command asked for) when
+// there is none, before it takes that act, however soon the act came, even
+// in the same batch of the screen's events as the act before: a key typed at
+// once after the tap that opened a bar finds the bar shown and its field
+// focused, as it would had it come later.
 bool work_queued();
+// The application loop's GetMessage: the screen's next act, even one of the
+// same batch as the act before, is taken once the windows have painted what
+// the acts before it left (a bar's fields laid out for its mode), so that
+// it finds them as the screen will show them. Other loops take the queue
+// in order.
+BOOL get_message_after_paints(MSG* msg);
 // Posts a message to the calling thread's own queue (hwnd null), whether or
 // not the thread has looked at its queue before.
 BOOL post_own_thread_message(UINT message, WPARAM wParam, LPARAM lParam);

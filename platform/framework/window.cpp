@@ -384,11 +384,51 @@ void drop_presses_aimed_at(HWND top) {
     std::erase_if(ts.posted, aimed);
 }
 
-// screenInput false: the screen's input not yet taken is left for later (what
-// is queued already, input included, is looked at).
+// A key typed or a button pressed on the screen, still queued: a person's
+// next act. Lifts and moves carry on what an act began.
+bool screen_act(const MSG& m) {
+    if (m.hwnd == kKeyInputTarget) return m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_CHAR;
+    if (m.hwnd == kMouseInputTarget)
+        return m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_LBUTTONDBLCLK;
+    return false;
+}
+
+// A window to paint, as WM_PAINT for it in `out`.
+bool paint_due(ThreadState& ts, MSG* out, HWND filter) {
+    // Taken down before the walk, so that an invalidation during it is not
+    // lost; put back while a shown window is still invalid. A hidden one is
+    // invalidated again when it is shown.
+    if (!ts.paintPending.exchange(false)) return false;
+    bool anyInvalid = false;
+    for (HWND h : ts.windows) {
+        Window* w = find_local(h);
+        if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
+        anyInvalid = true;
+        if (!window_matches(filter, h)) continue;
+        ts.paintPending = true;
+        *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
+        return true;
+    }
+    if (anyInvalid) ts.paintPending = true;
+    return false;
+}
+
+// More paints than any change of the windows an act leaves takes; a window
+// that invalidates itself as it paints holds the next act no longer.
+constexpr unsigned kMaxPaintsBeforeAct = 64;
+
+// screenInput false: the look for the work ahead of the screen's next act
+// (work_queued); the screen's input not yet taken is left for later. That
+// look, and the application loop's own take (get_message_after_paints), stop
+// at an act taken already, even one that came in the same batch of the
+// screen's events as the act before it: the windows paint first and the
+// loop does its idle work, and what is queued behind the act waits for it.
+// Other loops (a progress window's, a test's) take the queue in order.
 bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, UINT remove,
                    bool screenInput = true) {
     run_sent(ts);
+    bool holdActs = (!screenInput || ts.actsWaitForPaint) && !filter && message_in_range(WM_PAINT, low, high);
+    bool actWaits = false;
     // Messages are nearly always taken from the front, which a deque gives
     // up without the general erase's moves.
     auto erase = [](std::deque<MSG>& q, std::deque<MSG>::iterator it) {
@@ -403,6 +443,10 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             if (!message_in_range(it->message, low, high)) {
                 ++it;
                 continue;
+            }
+            if (holdActs && screen_act(*it)) {
+                actWaits = true;
+                return false;
             }
             MSG m = *it;
             const bool screenPress = it->hwnd == kMouseInputTarget && it->message == WM_LBUTTONDOWN;
@@ -446,7 +490,20 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             }
         }
     }
-    if (!ts.taken.empty() && take_from(ts.taken)) return true;
+    if (!ts.taken.empty() && !actWaits && take_from(ts.taken)) return true;
+    if (actWaits) {
+        if (ts.paintsBeforeAct < kMaxPaintsBeforeAct && paint_due(ts, out, filter)) {
+            if (remove & PM_REMOVE) ++ts.paintsBeforeAct;
+            return true;
+        }
+        if (!screenInput) return false;
+        // Nothing left to paint: the act itself.
+        holdActs = false;
+        if (take_from(ts.taken)) {
+            if (remove & PM_REMOVE) ts.paintsBeforeAct = 0;
+            return true;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(ts.m);
         if (ts.quitPosted && !filter && message_in_range(WM_QUIT, low, high) && ts.taken.empty()) {
@@ -455,26 +512,12 @@ bool peek_internal(ThreadState& ts, MSG* out, HWND filter, UINT low, UINT high, 
             return true;
         }
     }
-    // Taken down before the walk, so that an invalidation during it is not
-    // lost; put back while a shown window is still invalid. A hidden one is
-    // invalidated again when it is shown.
-    if (message_in_range(WM_PAINT, low, high) && ts.paintPending.exchange(false)) {
-        bool anyInvalid = false;
-        for (HWND h : ts.windows) {
-            Window* w = find_local(h);
-            if (!w || !w->invalid || w->destroying || !visible_chain(w)) continue;
-            anyInvalid = true;
-            if (!window_matches(filter, h)) continue;
-            ts.paintPending = true;
-            *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {}};
-            return true;
-        }
-        if (anyInvalid) ts.paintPending = true;
-    }
+    if (message_in_range(WM_PAINT, low, high) && paint_due(ts, out, filter)) return true;
     // The screen's input is taken once what came before it has run and
     // painted, as a person's next tap comes after the screen showed what the
     // last one did; it goes before timers.
     if (screenInput && ts.inputPoll && poll_input(ts)) {
+        holdActs = false;  // nothing is left to paint
         {
             std::lock_guard<std::mutex> lock(ts.m);
             while (!ts.posted.empty()) {
@@ -1251,6 +1294,15 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT low, UINT high) {
         if (peek_internal(ts, msg, hwnd, low, high, PM_REMOVE)) return msg->message != WM_QUIT;
         wait_for_work(ts);
     }
+}
+
+BOOL kv::ui::get_message_after_paints(MSG* msg) {
+    ThreadState& ts = current_thread();
+    const bool outer = ts.actsWaitForPaint;
+    ts.actsWaitForPaint = true;
+    const BOOL result = GetMessage(msg, nullptr, 0, 0);
+    ts.actsWaitForPaint = outer;
+    return result;
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {

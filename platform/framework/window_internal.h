@@ -128,6 +128,12 @@ struct ThreadState {
     // Set whenever a window of the thread becomes invalid, so that a look at
     // the queue of an idle thread does not walk every window for a paint.
     std::atomic<bool> paintPending{false};
+    // While the application's loop takes its next message: the screen's
+    // next act waits for the windows to paint.
+    bool actsWaitForPaint = false;
+    // Paints handed out while the screen's next act waited for them, until
+    // the act is taken.
+    unsigned paintsBeforeAct = 0;
 };
 
 // The calling thread's state (made on first use).

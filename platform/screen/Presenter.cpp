@@ -21,6 +21,7 @@
 #include "framework/mouse_wheel.h"
 #include "framework/session.h"
 #include "screen/DisplayLoss.h"
+#include "screen/XKeyboard.h"
 
 namespace kv::screen {
 
@@ -322,7 +323,22 @@ void Presenter::post_key(UINT message, int sdlKey, bool) {
     bool keypad = false;
     const UINT vk = virtual_key(static_cast<SDL_Keycode>(sdlKey), keypad);
     if (!vk) return;
+    for (auto& [modifier, down] : m_modifiers)
+        if (modifier == vk) down = message == WM_KEYDOWN;
     kv::ui::post_key_input(message, vk, keypad ? (1 << 24) : 0);
+}
+
+// A modifier the program was told of as pressed, that the display shows let
+// go at this key, is released before the key: its release was lost on the
+// way (see XKeyboard.h), and the key is read as it was typed.
+void Presenter::release_modifiers(const HeldModifiers& held) {
+    for (auto& [vk, down] : m_modifiers) {
+        const bool stillHeld = vk == VK_SHIFT ? held.shift : vk == VK_CONTROL ? held.control : held.alt;
+        if (down && !stillHeld) {
+            down = false;
+            kv::ui::post_key_input(WM_KEYUP, vk, 0);
+        }
+    }
 }
 
 void Presenter::post_text(const char* utf8) {
@@ -418,9 +434,12 @@ bool Presenter::pump() {
                 open = false;
             }
             break;
-        case SDL_SYSWMEVENT:
+        case SDL_SYSWMEVENT: {
             note_x_event(e);
+            HeldModifiers held;
+            if (x_key_modifiers(e, held)) release_modifiers(held);
             break;
+        }
         default:
             if (g_wakeEvent && e.type == g_wakeEvent) break;
             // Touch arrives as mouse events too (SDL's default), so the

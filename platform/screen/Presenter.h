@@ -3,11 +3,15 @@
 // touch and key input becomes the framework's input messages.
 #pragma once
 
+#include <utility>
+
 #include "screen/WindowSurfaces.h"
 
 struct SDL_Window;
 
 namespace kv::screen {
+
+struct HeldModifiers;
 
 // Why the session ends under the program.
 enum class EndReason { Terminated, DisplayLost, DisplayHung };
@@ -47,12 +51,15 @@ private:
     void post_mouse(UINT message, WPARAM keys, int x, int y);
     void post_key(UINT message, int sdlKey, bool keypad);
     void post_text(const char* utf8);
+    void release_modifiers(const HeldModifiers& held);
 
     WindowSurfaces& m_surfaces;
     SDL_Window* m_window = nullptr;
     unsigned long m_shown = ~0ul;
     DWORD m_thread = 0;  // the thread start() was called on
     WPARAM m_buttons = 0;
+    // The modifier keys as the program was last told of them (pressed or not).
+    std::pair<UINT, bool> m_modifiers[3] = {{VK_SHIFT, false}, {VK_CONTROL, false}, {VK_MENU, false}};
     // The composed screen, kept from one picture to the next: a fresh one
     // each time would cost the allocation and a clearing pass.
     kv::draw::OwnedImage m_screen;

@@ -46,7 +46,6 @@ struct Screen {
     Box calculations;
     Box traverse;
     Box store;
-    Box fromField;
 };
 
 constexpr Screen kHandheld{nullptr,
@@ -74,8 +73,7 @@ constexpr Screen kHandheld{nullptr,
                            {1, 414, 318, 64},
                            {4, 335, 316, 68},
                            {4, 115, 310, 68},
-                           {1, 414, 318, 64},
-                           {62, 392, 96, 42}};
+                           {1, 414, 318, 64}};
 
 constexpr Screen kController{"800x600",
                              "ud800_",
@@ -102,8 +100,7 @@ constexpr Screen kController{"800x600",
                              {1, 534, 398, 64},
                              {4, 395, 396, 68},
                              {4, 147, 396, 68},
-                             {1, 534, 398, 64},
-                             {62, 512, 96, 42}};
+                             {1, 534, 398, 64}};
 
 // The definition typed: the WGS 84 ellipsoid by its radii, no datum shift,
 // a transverse Mercator at 117 W, 33 N.
@@ -155,9 +152,9 @@ void UserDefinedWalk::Walk() {
     // The key (a colon keeps it apart from the built-in systems) and the
     // description, then the tree: Down to the equatorial radius, Right opens
     // its entry, Tab reads it and opens the next one.
-    // A tap on a field sets up its keypad before it takes keys: the keys
-    // wait for the field to show its focus.
-    ASSERT_NO_FATAL_FAILURE(tap(o.keyField, step("key_field"), {.detail = &o.keyField}));
+    // The keys come at once after the tap on the field, before the screen
+    // showed its focus.
+    click(o.keyField);
     ASSERT_NO_FATAL_FAILURE(type("KV:TM"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
     ASSERT_NO_FATAL_FAILURE(expect_screen(step("description_field"), {.detail = &o.descriptionField}));
@@ -226,8 +223,9 @@ void UserDefinedWalk::Walk() {
     // A traverse leg from it, by Tab alone: From, Dir, Dist; Tab past the
     // distance reads it, computes and goes on to Store.
     ASSERT_NO_FATAL_FAILURE(tap(o.calculations, step("calculations")));
-    // The keys wait for From to show its focus.
-    ASSERT_NO_FATAL_FAILURE(tap(o.traverse, step("traverse_bar"), {.detail = &o.fromField}));
+    // The keys come at once after the tap that opens the bar, before the
+    // screen showed it.
+    click(o.traverse);
     ASSERT_NO_FATAL_FAILURE(type("G1"));
     ASSERT_NO_FATAL_FAILURE(key(XK_Tab));
     ASSERT_NO_FATAL_FAILURE(type("90"));

@@ -113,10 +113,22 @@ TEST_F(ProjectsFixture, ListsOnlyFoldersWithTheirOwnSettingsFileNewestFirst)
         EXPECT_EQ(dlg.GetList().GetItemText(0, 0), CString(CLoadStr(21722)));
         EXPECT_EQ(dlg.GetList().GetItemText(0, 1), CString(CLoadStr(21723)));
         EXPECT_FALSE(dlg.GetList().GetItemText(1, 1).IsEmpty());
-        // No recent project: nothing chosen, so opening does nothing.
+        // No recent project: nothing chosen, so Open and Delete say a project
+        // is to be chosen, and neither ends the manager nor deletes.
         EXPECT_TRUE(dlg.GetList().GetSelectedCellRange().IsValid() == false);
-        w.click(IDOK);
-        ASSERT_TRUE(w.exists()) << "OK without a chosen project ended the manager";
+        for (int button : {IDOK, static_cast<int>(CDlgStart::IDC_START_DELETE)}) {
+            SCOPED_TRACE(button);
+            int told = 0;
+            session.on<CPrompt>([&](kv::ui::test::WindowDriver& p) {
+                ++told;
+                EXPECT_EQ(p.text(IDC_PROMPT_MESSAGE), CString(CLoadStr(21738)));
+                p.click(IDCANCEL);  // the box's only button
+            });
+            w.click(button);
+            EXPECT_EQ(told, 1);
+            ASSERT_TRUE(w.exists()) << "a tap without a chosen project ended the manager";
+            EXPECT_EQ(names(dlg), list({L"Canal", L"Avenue", L"Bridge"}));
+        }
 
         // Date header: oldest first; name header: by name, then reversed.
         kv::kits::test::click_cell(session, dlg.GetList(), 0, 1);

@@ -164,6 +164,28 @@ TEST_F(AutomapList, TheInUseFilterAndCodesAddedAndDeleted)
     EXPECT_NE(file.find("\nSTB,"), std::string::npos);
 }
 
+// Edit and Delete with no code chosen say so and change nothing.
+TEST_F(AutomapList, EditAndDeleteWithNoCodeChosenSaySo)
+{
+    project.session().on<CDlgAutomapList>([&](WindowDriver& d) {
+        grid(d).ResetSelectedRange();
+        const std::vector<CString> before = codes(d);
+        for (int button : {static_cast<int>(CDlgAutomapList::IDC_AL_EDIT),
+                           static_cast<int>(CDlgAutomapList::IDC_AL_DELETE)}) {
+            SCOPED_TRACE(button);
+            CString told;
+            answer(IDCANCEL, &told);  // the box's only button
+            d.click(button);
+            EXPECT_EQ(told, CString(CLoadStr(29152)));
+            EXPECT_EQ(codes(d), before);
+        }
+        d.click(IDCANCEL);
+    });
+    CString code;
+    list.Pick(code);
+    EXPECT_NE(read_bytes(path).find("\nTREE,"), std::string::npos);
+}
+
 using AutomapListPicture = kvtest::PictureProject;
 
 TEST_F(AutomapListPicture, LooksRight)
