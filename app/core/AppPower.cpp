@@ -272,11 +272,10 @@ int CKestrovaApp::CheckSetupInstrument()
     if (!(type == 2 || type == 256) || !setup || !setup->GetOrientate()->HasStation())
         return 0;
     // A setup read back from the log that was never offered (the program
-    // started with a receiver, then the total station came): offered now,
-    // as a start with the total station offers it.
-    // It is asked whatever the surveyor chose for the offer at an open: the
-    // instrument on the cable now came long after the log was read, and
-    // nothing measures from a setup no one took.
+    // started with a receiver, then the total station came): asked now,
+    // whatever the surveyor chose for the offer at an open. The instrument
+    // on the cable came long after the log was read, and nothing measures
+    // from a setup no one took.
     if (setup->GetOrientate()->fromLog) {
         OfferLastSetup(1);
         setup->DrawOrientation(nullptr);
