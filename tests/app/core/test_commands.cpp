@@ -316,15 +316,19 @@ TEST_F(Commands, QVR33LeftOutNamesAreNamedWholeAndTheRestCounted)
 // and nothing half-written is left beside it.
 TEST_F(Commands, ExportsStoppedByCancelSaySoAndLeaveTheLastExport)
 {
+    // Enough points that no machine exports them between two looks of the
+    // progress window at its input: the QVR33 export reads a log line in
+    // well under a microsecond.
+    constexpr int kPoints = 30000;
     const fs::path points = project.dir / "points.txt";
     std::string text;
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= kPoints; ++i)
         text += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.5,10.25,TOPO\n";
     write_bytes(points, text);
     CDlgImportXYZ dialog;
     dialog.m_strPath = CString::FromUtf8(points.string());
     dialog.m_nFormat = 3;
-    ASSERT_EQ(dialog.ImportFile(), 3000);
+    ASSERT_EQ(dialog.ImportFile(), kPoints);
     struct Case {
         const char* what;
         void (CKestrovaApp::*run)();
