@@ -205,8 +205,8 @@ TEST(SessionClose, ACloseWaitsForTheBoxTheWorkToldItsStopInAndNoMore)
                       box.run();
                   });
                   Modal menu;
-                  // What the menu does with a close: it ends. The check
-                  // comes after the close's own turn at the loop.
+                  // Posted after the close's turn at the menu's loop: the
+                  // menu ends there whether or not the close came.
                   post([&] {
                       events.push_back("menu looked");
                       menu.end(IDCANCEL);
