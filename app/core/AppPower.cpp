@@ -227,7 +227,7 @@ void CKestrovaApp::CheckLastSetup()
         setup->DrawOrientation(nullptr);
 }
 
-int CKestrovaApp::OfferLastSetup()
+int CKestrovaApp::OfferLastSetup(int alwaysAsk)
 {
     CSetupManager* setup = m_pSetupManager;
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
@@ -246,6 +246,11 @@ int CKestrovaApp::OfferLastSetup()
         reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1, CString(CLoadStr(IDS_LAST_SETUP_DONT_ASK)));
         if (prompt.GetCheck())
             setup->m_showUseLastSetup = 0;
+    } else if (alwaysAsk) {
+        // The surveyor's "Do not ask again" stands for the open of a
+        // project; the box that sets it is not offered again here.
+        CPrompt prompt(CString(CLoadStr(IDS_LAST_SETUP_TITLE)), 4);
+        reuse = prompt.AskYesNo(CString(CLoadStr(IDS_LAST_SETUP_ASK)), 1);
     }
     // A prompt that could not be shown (-1) changes nothing: the setup is
     // neither thrown away nor run, and is offered again.
@@ -267,14 +272,14 @@ int CKestrovaApp::CheckSetupInstrument()
     if (!(type == 2 || type == 256) || !setup || !setup->GetOrientate()->HasStation())
         return 0;
     // A setup read back from the log that was never offered (the program
-    // started with a receiver, then the total station came): offered now,
-    // as a start with the total station offers it.
+    // started with a receiver, then the total station came): asked now,
+    // whatever the surveyor chose for the offer at an open. The instrument
+    // on the cable came long after the log was read, and nothing measures
+    // from a setup no one took.
     if (setup->GetOrientate()->fromLog) {
-        const bool asks = !OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2).IsEmpty() ||
-                          setup->m_showUseLastSetup == 1;
-        OfferLastSetup();
+        OfferLastSetup(1);
         setup->DrawOrientation(nullptr);
-        return asks ? 1 : 0;
+        return 1;
     }
     const CString other = OtherInstrumentQuestion(*setup->GetOrientate(), m_pT2);
     if (other.IsEmpty())

@@ -268,15 +268,15 @@ public:
     void CheckLastSetup();
     // Offers the setup in force: the other instrument's question when
     // another instrument answers now, else "Use the last station setup?"
-    // unless the surveyor said not to ask. Yes puts it in force for this
-    // run; No clears it and writes the refusal to the raw log. The answer
-    // (1, 0, or -1 when no prompt could be shown).
-    int OfferLastSetup();
+    // unless the surveyor said not to ask (alwaysAsk 1: asked all the same).
+    // Yes puts it in force for this run; No clears it and writes the refusal
+    // to the raw log. The answer (1, 0, or -1 when no prompt could be shown).
+    int OfferLastSetup(int alwaysAsk = 0);
     // After a total station connected, or another instrument answered on its
     // link: a station setup in force that another instrument measured is
     // told, and kept only if the surveyor says so; a setup read back from
-    // the log and not offered yet is offered. A refusal is written to the
-    // raw log. 1 when the surveyor was asked.
+    // the log and not offered yet is offered, always with the question. A
+    // refusal is written to the raw log. 1 when the surveyor was asked.
     int CheckSetupInstrument();
     // 1 when the instrument was connected at the last suspend.
     int GetReconnectAfterResume() const { return m_reconnectAfterResume; }

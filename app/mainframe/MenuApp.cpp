@@ -24,6 +24,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/T2.h"
 #include "app/tsui/T2DialogBar.h"
+#include "framework/session.h"
 #include "ui/CLoadStr.h"
 
 namespace {
@@ -530,6 +531,11 @@ void CMenuApp::OpenMainMenu()
 void CMenuApp::ShowMainMenu()
 {
     for (;;) {
+        // Every menu ends at once when the session ends (no one is left to
+        // answer): shown again, it would keep the end of the session from
+        // the message loop it waits for.
+        if (kv::ui::session_ending())
+            return;
         CKestrovaApp* app = App();
         CKestrovaDoc* doc = app ? app->GetDocument() : nullptr;
         if (!doc || !app->IsProjectReady())

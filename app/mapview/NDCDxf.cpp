@@ -732,7 +732,7 @@ std::string NarrowPath(const CString& path) { return kv::wstring_to_utf8(path.Ge
 
 void NDCDxf::Put(std::string_view bytes)
 {
-    if (m_file && !m_writeFailed && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+    if (m_file && !m_writeFailed && !m_writeStopped && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
         m_writeFailed = true;
 }
 
@@ -753,12 +753,15 @@ void NDCDxf::PutReal(double value, int decimals)
 
 void NDCDxf::PutInt(int value) { Put(std::to_string(value)); }
 
-void NDCDxf::Pump()
+bool NDCDxf::Pump()
 {
-    if (!m_progress)
-        return;
+    if (!m_progress || m_writeStopped)
+        return !m_writeStopped;
     m_progress->StepIt();
-    m_progress->PeekAndPump(FALSE);
+    // A stop writes nothing more: the file is removed at the end.
+    if (!m_progress->PeekAndPump(FALSE))
+        m_writeStopped = true;
+    return !m_writeStopped;
 }
 
 CString NDCDxf::LayerOfCode(const CString& code) const
@@ -846,7 +849,8 @@ void NDCDxf::WritePoints(const Options& options, CgPointsKV& points)
         const double e = point->getEasting(), n = point->getNorthing();
         if (!HasPlanPosition(e, n)) {
             ++m_skippedPoints;
-            Pump();
+            if (!Pump())
+                return;
             continue;
         }
         const double rawZ = point->getElevation();
@@ -882,7 +886,8 @@ void NDCDxf::WritePoints(const Options& options, CgPointsKV& points)
         }
         if (options.note == 1 && !point->getNote().IsEmpty())
             label("\n 10\n", point->getNote(), options.noteLayer, x, y, z);
-        Pump();
+        if (!Pump())
+            return;
     }
 }
 
@@ -890,7 +895,8 @@ void NDCDxf::WriteFigures(CFigures& figures, int splineResolution)
 {
     for (FigInfo* figure = figures.GetFirstFigure(); figure; figure = figure->next) {
         if (!figure->first || !figure->first->next) {
-            Pump();
+            if (!Pump())
+                return;
             continue;
         }
         const CString code = figure->fc ? figure->fc->code : CString();
@@ -956,13 +962,14 @@ void NDCDxf::WriteFigures(CFigures& figures, int splineResolution)
         Put("\n 62\n");
         PutInt(colour);
         Put("\n");
-        Pump();
+        if (!Pump())
+            return;
     }
 }
 
 void NDCDxf::WriteContours(SurfacesCollectionKV& sets, const double* origin)
 {
-    if (!m_file || m_writeFailed)
+    if (!m_file || m_writeFailed || m_writeStopped)
         return;
     std::fflush(m_file);
     dmContourDefineDXF(m_file, " 0\nPOLYLINE\n 8\nCONTOUR\n 10\n0.0\n 20\n0.0\n 30\n%f\n 66\n1\n 70\n0\n",
@@ -1038,6 +1045,7 @@ int NDCDxf::Write(const CString& path, const Options& given, const Sources& sour
         return 0;
     m_codes = sources.codes;
     m_writeFailed = false;
+    m_writeStopped = false;
     m_skippedPoints = 0;
 
     Put(" 0\nSECTION\n 2\nHEADER\n 9\n$PDMODE\n 70\n    3\n 9\n$PDSIZE\n 40\n");
@@ -1110,7 +1118,8 @@ int NDCDxf::Write(const CString& path, const Options& given, const Sources& sour
     const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    if (m_writeFailed || !flushed || !closed || std::rename(temporary.c_str(), finalPath.c_str()) != 0) {
+    if (m_writeFailed || m_writeStopped || !flushed || !closed ||
+        std::rename(temporary.c_str(), finalPath.c_str()) != 0) {
         std::remove(temporary.c_str());
         return 0;
     }

@@ -105,6 +105,9 @@ public:
     int LineColourOfCode(const CString& code) const;
     // Points the last Write left out for want of a plan position.
     int GetSkippedPoints() const { return m_skippedPoints; }
+    // The last Write was stopped by its Cancel or the end of the session:
+    // nothing was kept.
+    bool WriteStopped() const { return m_writeStopped; }
 
 private:
     void Put(std::string_view bytes);
@@ -116,8 +119,9 @@ private:
     void WriteFigures(CFigures& figures, int splineResolution);
     void WriteContours(SurfacesCollectionKV& surfaces, const double* origin);
     // The progress window's steps: messages are handled so that the window
-    // paints.
-    void Pump();
+    // paints. false once its Cancel (or the end of the session) stopped the
+    // writing.
+    bool Pump();
 
     struct Pair {
         int code = 0;
@@ -174,6 +178,7 @@ private:
     std::FILE* m_file = nullptr;
     CEdFcfDoc* m_codes = nullptr;
     bool m_writeFailed = false;
+    bool m_writeStopped = false;
     int m_skippedPoints = 0;
     CProgressWnd* m_progress = nullptr;
     // While reading: its progress window, the file's size in bytes, and

@@ -22,6 +22,7 @@
 #include "core/sync.h"
 #include "framework/CDC.h"
 #include "framework/CWnd.h"
+#include "framework/session.h"
 
 namespace {
 
@@ -363,6 +364,11 @@ void NDCView::UpdateDisplay(int flags)
 {
     CKestrovaApp* app = App();
     if (!app || !app->IsAutoRedraw())
+        return;
+    // A map of a million points takes a second or more to draw: the end of
+    // the session waits for the work it stopped to come back to the message
+    // loop, and a window about to go is not drawn again on the way.
+    if (kv::ui::session_ending())
         return;
     CWnd* window = GetWindow();
     if (!window)

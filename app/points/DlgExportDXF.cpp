@@ -17,6 +17,7 @@ namespace {
 constexpr UINT kTitle = 21295;
 constexpr UINT kOkCaption = 15025;
 constexpr UINT kNotWritten = 21297;
+constexpr UINT kCancelled = 16302;
 
 }  // namespace
 
@@ -162,14 +163,14 @@ void CDlgExportDXF::OnOK()
     auto* app = dynamic_cast<CKestrovaApp*>(AfxGetApp());
     // The drawing is the map model's: the job's points, figures and shown
     // surfaces, with layers and colours from the feature codes.
-    const int written = TheLXDoc().DXFLayers().Reader().Write(browse.GetPathName(), m_lines, m_points, m_id, &m_idLayer,
-                                                              m_elev, &m_elevLayer, m_desc, &m_descLayer, m_note,
-                                                              &m_noteLayer, &m_textHeight, m_contours);
+    NDCDxf& writer = TheLXDoc().DXFLayers().Reader();
+    const int written = writer.Write(browse.GetPathName(), m_lines, m_points, m_id, &m_idLayer, m_elev, &m_elevLayer,
+                                     m_desc, &m_descLayer, m_note, &m_noteLayer, &m_textHeight, m_contours);
     if (written) {
         browse.ShowPathMessage();
     } else {
         CPrompt prompt(GetAppTitle());
-        prompt.ShowMessage(CString(CLoadStr(kNotWritten)));
+        prompt.ShowMessage(CString(CLoadStr(writer.WriteStopped() ? kCancelled : kNotWritten)));
     }
     if (app) {
         DXFExportSettings o;

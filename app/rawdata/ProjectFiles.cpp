@@ -349,6 +349,8 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
     // Each writer's own form of a temporary name, never a name a surveyor
     // gives a file of the project.
     static const std::regex kExport(R"(.+\.[A-Za-z0-9]{1,5}\.(tmp|part))");
+    // The shapefile export's table, written beside its name.
+    static const std::regex kShapeTable(R"(.+\.part\.[dD][bB][fF])");
     static const std::regex kStream(R"(.+\.~([0-9a-f]{1,8})\.[0-9a-f]+\.[0-9a-f]+)");
     static const std::regex kAtomic(R"(\.~.+\.[A-Za-z0-9]{6})");
     static const std::regex kTable(R"(.+\.([dD][bB][fF]|kv[kx])\.[A-Za-z0-9]{6})");
@@ -366,7 +368,8 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
             const std::string tail = name.substr(name.size() - 6);
             return std::any_of(tail.begin(), tail.end(), [](char c) { return c < 'a' || c > 'z'; });
         };
-        bool ours = std::regex_match(name, kExport) || std::regex_match(name, kAtomic) ||
+        bool ours = std::regex_match(name, kExport) || std::regex_match(name, kShapeTable) ||
+                    std::regex_match(name, kAtomic) ||
                     (std::regex_match(name, kTable) && mixed());
         if (!ours && std::regex_match(name, match, kStream)) {
             // A stream of a program still running is still being written.

@@ -34,6 +34,10 @@ bool g_handOffPosted = false;
 // left a box up (what it did, told) waits for that box to end.
 size_t g_closeDepth = 0;
 bool g_closeAwaitsBox = false;
+// The box it waited for was answered: the close goes to whatever shows
+// next (a menu the work came back to takes it as its own close), not
+// waiting for that as well.
+bool g_closeBoxAnswered = false;
 
 void CALLBACK run_waiting(HWND, UINT, UINT_PTR, DWORD);
 
@@ -65,12 +69,12 @@ void CALLBACK run_waiting(HWND, UINT, UINT_PTR, DWORD)
         } else if (g_closeDeferred) {
             // A box the stopped work put up (what it did, told) is answered
             // first; the close then comes as it would at idle.
-            if (modal_stack().size() > g_closeDepth) {
+            if (!g_closeBoxAnswered && modal_stack().size() > g_closeDepth) {
                 g_closeAwaitsBox = true;
                 return;
             }
             action = std::exchange(g_deferredClose, nullptr);
-            g_closeDeferred = g_closeAwaitsBox = false;
+            g_closeDeferred = g_closeAwaitsBox = g_closeBoxAnswered = false;
         }
     }
     if (action)
@@ -126,7 +130,13 @@ bool session_ending() { return g_ending.load(); }
 void modal_loop_ended()
 {
     std::lock_guard lock(g_operationMutex);
-    if (g_closeAwaitsBox && g_operations.empty() && modal_stack().size() <= g_closeDepth)
+    if (!g_closeDeferred)
+        return;
+    // A box above the place of the close was answered: what the stopped work
+    // told on its way out, even one it showed before it was over.
+    if (modal_stack().size() <= g_closeDepth)
+        g_closeBoxAnswered = true;
+    if (g_closeAwaitsBox && g_operations.empty() && g_closeBoxAnswered)
         post_hand_off();
 }
 
@@ -172,7 +182,7 @@ bool defer_session_end(std::function<void()> end)
         g_endDeferred = true;
         g_deferredEnd = std::move(end);
         // A close that waited is overtaken: the end asks no one.
-        g_closeDeferred = g_closeAwaitsBox = false;
+        g_closeDeferred = g_closeAwaitsBox = g_closeBoxAnswered = false;
         g_deferredClose = nullptr;
         if (g_operations.empty())
             post_hand_off();
@@ -204,7 +214,7 @@ bool defer_close(std::function<void()> close)
         if (g_operations.empty())
             return false;
         g_closeDeferred = true;
-        g_closeAwaitsBox = false;
+        g_closeAwaitsBox = g_closeBoxAnswered = false;
         g_closeDepth = modal_stack().size();
         g_deferredClose = std::move(close);
         stop_operations(stops);

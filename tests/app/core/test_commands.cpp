@@ -16,6 +16,7 @@
 #include "app/points/AsciiOutFormat.h"
 #include "app/points/AsciiOutSpec.h"
 #include "app/points/AsciiOutSpecDlg.h"
+#include "app/points/DlgExportDXF.h"
 #include "app/points/DlgImportXYZ.h"
 #include "app/points/DlgResults.h"
 #include "app/project/CgPointKV.h"
@@ -310,35 +311,43 @@ TEST_F(Commands, QVR33LeftOutNamesAreNamedWholeAndTheRestCounted)
     EXPECT_LT(leftOut.GetLength(), 2000);
 }
 
-// Cancel in the progress window of the field book or the QVR33 export
+// Cancel in the progress window of the field book, the QVR33 or the DXF export
 // stops it: the surveyor is told the export was cancelled (not that the
 // file could not be written), the export written before stays as it was
 // and nothing half-written is left beside it.
 TEST_F(Commands, ExportsStoppedByCancelSaySoAndLeaveTheLastExport)
 {
+    // Enough points that no machine exports them between two looks of the
+    // progress window at its input: the QVR33 export reads a log line in
+    // well under a microsecond.
+    constexpr int kPoints = 30000;
     const fs::path points = project.dir / "points.txt";
     std::string text;
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= kPoints; ++i)
         text += std::to_string(i) + "," + std::to_string(5000 + i) + ".125,1000.5,10.25,TOPO\n";
     write_bytes(points, text);
     CDlgImportXYZ dialog;
     dialog.m_strPath = CString::FromUtf8(points.string());
     dialog.m_nFormat = 3;
-    ASSERT_EQ(dialog.ImportFile(), 3000);
+    ASSERT_EQ(dialog.ImportFile(), kPoints);
     struct Case {
         const char* what;
         void (CKestrovaApp::*run)();
         const wchar_t* file;
         const char* partial;
         UINT title;  // of the progress window
+        bool options;  // a dialog of the export's choices comes first
     } cases[] = {
-        {"field book", &CKestrovaApp::ExportFieldBook, L"site.fbk", "site.fbk.tmp", 22013},
-        {"QVR33", &CKestrovaApp::ExportQVR33, L"site.qvr", "site.qvr.part", 25721},
+        {"field book", &CKestrovaApp::ExportFieldBook, L"site.fbk", "site.fbk.tmp", 22013, false},
+        {"QVR33", &CKestrovaApp::ExportQVR33, L"site.qvr", "site.qvr.part", 25721, false},
+        {"DXF", &CKestrovaApp::ExportDXF, L"site.dxf", "site.dxf.tmp", 28191, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string last = "the last export\n";
         write_bytes(project.dir / c.file, last);
+        if (c.options)
+            project.session().on<CDlgExportDXF>([](WindowDriver& d) { d.click(IDOK); });
         project.session().on<CFileBrowseKV>([&](WindowDriver& d) {
             d.type(IDC_FB_NAME, L"site");
             d.click(IDOK);

@@ -509,6 +509,50 @@ TEST_F(LastSetup, AnotherInstrumentsSetupIsToldBeforeItIsUsed)
     a().GetT2()->Disconnect(0);
 }
 
+// A setup the log gave back while a receiver was current, met when the
+// total station comes (a switch of instrument kind, a pick-up of its link):
+// asked whatever the surveyor chose for the offer at an open. With "Do not
+// ask again" in force the box that sets it is not shown, and the choice
+// stays as it was.
+TEST_F(LastSetup, ASetupTheLogGaveBackIsAskedWhenTheTotalStationComes)
+{
+    CSetupManager* setup = a().GetSetupManager();
+    a().SetInstType(2);
+    const struct {
+        const char* when;
+        int showUseLastSetup;
+        int answer;  // IDOK yes, IDCANCEL no
+    } cases[] = {
+        {"not to be asked at an open, Yes", 0, IDOK},
+        {"not to be asked at an open, No", 0, IDCANCEL},
+        {"asked at an open, No", 1, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        HoldStation();
+        setup->GetOrientate()->fromLog = 1;
+        setup->m_showUseLastSetup = c.showUseLastSetup;
+        bar()->SetMeasurementMode(5);
+        int asked = 0;
+        app.run.session.on<CPrompt>([&](WindowDriver& d) {
+            ++asked;
+            const CString said = d.text(IDC_PROMPT_MESSAGE) + d.text(IDC_PROMPT_LONG_MESSAGE);
+            EXPECT_NE(said.Find(CString(CLoadStr(32116))), -1) << said.ToUtf8();
+            EXPECT_EQ(d.is_visible(1402), c.showUseLastSetup == 1);
+            d.click(c.answer);
+        });
+        EXPECT_EQ(a().CheckSetupInstrument(), 1);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(setup->GetOrientate()->HasStation(), c.answer == IDOK ? 1 : 0);
+        EXPECT_EQ(bar()->GetCurrentMode(), c.answer == IDOK ? 2 : 36);
+        EXPECT_EQ(setup->m_showUseLastSetup, c.showUseLastSetup);
+        // Taken or refused, it is not offered again in this run.
+        EXPECT_EQ(setup->GetOrientate()->fromLog, 0);
+        EXPECT_EQ(a().CheckSetupInstrument(), 0);  // a prompt would fail: none is queued
+    }
+    setup->m_showUseLastSetup = 1;
+}
+
 TEST_F(LastSetup, GnssOnlyRedrawsTheOrientation)
 {
     HoldStation();

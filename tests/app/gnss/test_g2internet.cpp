@@ -420,6 +420,37 @@ TEST(G2Internet, SilentCasterTimesOut)
     EXPECT_EQ(driver.Data(), "");
 }
 
+// A caster silent from the start, whatever came before its silence: the
+// start ends without corrections and tells so, never a refusal that a later
+// try overcame, nor the stop of a stream that never ran.
+TEST(G2Internet, ACasterSilentFromTheStartIsToldAsSuch)
+{
+    const Script accepts = {ScriptedCaster::Read(), ScriptedCaster::Send("ICY 200 OK\r\n\r\n"), ScriptedCaster::Hold()};
+    const Script refuses = {ScriptedCaster::Read(), ScriptedCaster::Send("HTTP/1.0 401 Unauthorized\r\n\r\n")};
+    const struct {
+        const char* what;
+        std::vector<Script> scripts;
+        int attempts;
+    } cases[] = {
+        {"accepted, then silent", {accepts}, 1},
+        {"refused, accepted at the second try, then silent", {refuses, accepts}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedCaster caster(c.scripts);
+        SinkDriver driver;
+        driver.Net().SetTimeoutGrace(200, 200);
+        driver.Net().AddNTRIPClient("127.0.0.1", caster.Port(), "MOUNT", "u", "p", 0, 0.0, 1, c.attempts, 1);
+        EXPECT_EQ(driver.Net().StartCorrections(8), 0);
+        EXPECT_EQ(driver.Data(), "");
+        EXPECT_EQ(driver.host.FirstErrorId(), 15627u) << driver.host.FirstError().ToUtf8();
+        EXPECT_EQ(driver.host.FirstError(), Text(15627));
+        driver.Net().Stop();
+        EXPECT_TRUE(driver.host.boxes.empty());
+        EXPECT_EQ(caster.Accepted(), static_cast<int>(c.scripts.size()));
+    }
+}
+
 // A password typed with characters beyond ASCII ("p:\u00e4\u20acss:1": the
 // profile keeps it in the program's 8-bit code page, \xE4 and \x80) reaches
 // the caster in UTF-8, as typed, for Basic and for Digest. The expected

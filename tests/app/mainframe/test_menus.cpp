@@ -2,6 +2,11 @@
 // sub-menus that come back, leave or arm the main menu for when a tool
 // closes, the number keys, the staking menus, the exit question and the
 // shortcut keys and user button that reach the same commands.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "app/staking/StkManager.h"
 #include "app/totalstation/InstProfDlg.h"
 #include "app/totalstation/T2.h"
+#include "framework/session.h"
 #include "ui/CBtn.h"
 #include "ui/CLoadStr.h"
 
@@ -266,6 +272,43 @@ TEST_F(MenuTest, CancelInTheMainMenuAsksBeforeEndingTheProgram)
     session().pump();
     EXPECT_FALSE(::IsWindow(main));
     EXPECT_EQ(session().pending_handlers(), 0u);
+}
+
+// The end of the session asked for while an export runs from the menus: the
+// main menu the export comes back to is not shown again (every menu would
+// end at once and the exit question with it, round and round), so the end
+// runs at the message loop as soon as the export has put its work away. In
+// a process of its own, which the end finishes; a menu shown fails there.
+TEST_F(MenuTest, TheMainMenuGivesWayToTheEndOfTheSession)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        int code = 10;
+        try {
+            {
+                const kv::ui::StoppableOperation exporting([] {});
+                if (!kv::ui::defer_session_end([] { ::_exit(0); }))
+                    ::_exit(11);
+                menus()->OpenMainMenu();
+                code = 12;
+            }
+            MSG m;
+            for (int n = 0; n < 1000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n)
+                ::DispatchMessage(&m);
+            code = 13;
+        } catch (...) {
+            code = 14;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11 no end waited, 13 the end did not come, 14 a menu was shown";
 }
 
 TEST_F(MenuTest, AShortcutKeyAndTheUserButtonRunTheirCommands)

@@ -183,6 +183,7 @@ TEST(ProjectFiles, StrayTemporariesAreRemovedAndNothingElse)
     } files[] = {
         {"Export.txt.tmp", true},           // an ASCII export cut off
         {"Lines.shp.tmp", true},            // a shapefile export
+        {"Lines_GIS.part.dbf", true},       // its table
         {"Out.qvr.part", true},             // a log conversion
         {"Job.raw.part", true},             // the raw editor's rewrite
         {"Job.xml.~7ffffffe.3.9c1f", true},  // a stream of a program gone

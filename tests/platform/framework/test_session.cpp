@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/CWnd.h"
+#include "framework/input.h"
 #include "framework/session.h"
 #include "framework/winuser.h"
 
@@ -67,6 +69,42 @@ struct Export {
         events.push_back("stream closed");
     }
     Events& events;
+};
+
+// Work posted to the thread's own queue, run in the order posted by the
+// loop that dispatches it.
+std::deque<std::function<void()>> g_posted;
+void CALLBACK run_posted(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_posted.empty())
+        return;
+    const std::function<void()> work = std::move(g_posted.front());
+    g_posted.pop_front();
+    work();
+}
+void post(std::function<void()> work)
+{
+    g_posted.push_back(std::move(work));
+    kv::ui::post_own_thread_message(WM_TIMER, 0, reinterpret_cast<LPARAM>(&run_posted));
+}
+
+// A window whose modal loop runs until it is ended: a box, a menu.
+struct Modal {
+    Modal()
+    {
+        hwnd = ::CreateWindowEx(0, L"STATIC", L"modal", WS_POPUP | WS_VISIBLE, 0, 0, 5, 5, nullptr, 0, nullptr,
+                                nullptr);
+        wnd.Attach(hwnd);
+    }
+    ~Modal()
+    {
+        wnd.Detach();
+        ::DestroyWindow(hwnd);
+    }
+    int run() { return wnd.RunModalLoop(0); }
+    void end(int result) { wnd.EndModalLoop(result); }
+    HWND hwnd = nullptr;
+    CWnd wnd;
 };
 
 }  // namespace
@@ -145,6 +183,40 @@ TEST(SessionClose, AnOutsideCloseStopsTheOperationThenClosesAsAtIdle)
               0);
     // Nothing under way: the caller closes at once.
     EXPECT_EQ(in_child([] { return kv::ui::defer_close([] {}) ? 1 : 0; }), 0);
+}
+
+// The desktop's close while an export runs that tells its stop in a box
+// while it is still under way (the box answered before the operation is
+// over), then comes back to a menu shown again: the answered box was the
+// one the close waited for, so the close comes to the menu at its loop
+// (where the main menu asks whether to end), not after the menu as well.
+TEST(SessionClose, ACloseWaitsForTheBoxTheWorkToldItsStopInAndNoMore)
+{
+    EXPECT_EQ(in_child([] {
+                  Events events;
+                  Export work(events);
+                  work.run([&] {
+                      kv::ui::defer_close([&] { events.push_back("close"); });
+                      Modal box;
+                      post([&] {
+                          events.push_back("box answered");
+                          box.end(IDOK);
+                      });
+                      box.run();
+                  });
+                  Modal menu;
+                  // Posted after the close's turn at the menu's loop: the
+                  // menu ends there whether or not the close came.
+                  post([&] {
+                      events.push_back("menu looked");
+                      menu.end(IDCANCEL);
+                  });
+                  menu.run();
+                  const Events expected = {"writing",       "stopped", "box answered", "left",
+                                           "stream closed", "close",   "menu looked"};
+                  return events == expected ? 0 : 1;
+              }),
+              0);
 }
 
 // An end asked for while a close waits overtakes it: the close never comes.
