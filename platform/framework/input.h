@@ -72,10 +72,17 @@ struct InputSource {
     // Ends a wait under way, or the next one at once; any thread may call
     // it.
     std::function<void()> wake;
+    // A person whose acts are scripted by a test: polled at every look at
+    // the queue, and a long operation's keep-alive looks at its window every
+    // time it is called. A tap given at one look is then taken at the next,
+    // however fast or slow the machine runs the operation between them.
+    bool scripted = false;
 };
 inline constexpr unsigned kWaitForever = ~0u;
 inline constexpr unsigned kInputPollMs = 10;
 // Installs the source for the calling thread (an empty one removes it).
 void set_input_source(InputSource source);
+// True while the calling thread's source is a scripted one.
+bool input_scripted();
 
 }  // namespace kv::ui

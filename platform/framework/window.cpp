@@ -354,7 +354,7 @@ ULONGLONG steady_ms() {
 bool poll_input(ThreadState& ts) {
     if (!ts.inputPoll) return false;
     const ULONGLONG now = steady_ms();
-    if (now - ts.lastInputPoll < kv::ui::kInputPollMs) return false;
+    if (!ts.inputScripted && now - ts.lastInputPoll < kv::ui::kInputPollMs) return false;
     ts.lastInputPoll = now;
     ts.inputPoll();
     return true;
@@ -1226,9 +1226,12 @@ void kv::ui::set_input_source(InputSource source) {
     ThreadState& ts = current_thread();
     ts.inputPoll = std::move(source.poll);
     ts.inputWait = std::move(source.wait);
+    ts.inputScripted = source.scripted && ts.inputPoll;
     std::lock_guard<std::mutex> lock(ts.m);
     ts.inputWake = std::move(source.wake);
 }
+
+bool kv::ui::input_scripted() { return current_thread().inputScripted; }
 
 BOOL kv::ui::post_key_input(UINT message, WPARAM wParam, LPARAM lParam) {
     return post_input(kKeyInputTarget, message, wParam, lParam);

@@ -125,6 +125,7 @@ struct ThreadState {
     std::function<void(unsigned)> inputWait;
     std::function<void()> inputWake;
     ULONGLONG lastInputPoll = 0;
+    bool inputScripted = false;
     // Set whenever a window of the thread becomes invalid, so that a look at
     // the queue of an idle thread does not walk every window for a paint.
     std::atomic<bool> paintPending{false};

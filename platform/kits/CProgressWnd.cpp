@@ -9,6 +9,7 @@
 #include "framework/CDC.h"
 #include "framework/CWinApp.h"
 #include "framework/canvas.h"
+#include "framework/input.h"
 #include "framework/winctrl.h"
 
 IMPLEMENT_DYNAMIC(CProgressWnd, CWnd)
@@ -252,7 +253,7 @@ BOOL CProgressWnd::KeepAlive() {
     const auto now = static_cast<unsigned long long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
-    if (now - m_lastKeepAlive < kKeepAliveMs) return !Cancelled();
+    if (now - m_lastKeepAlive < kKeepAliveMs && !kv::ui::input_scripted()) return !Cancelled();
     m_lastKeepAlive = now;
     MSG msg;
     // Windows the operation uncovered or changed show as they are now.

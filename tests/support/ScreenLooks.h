@@ -16,6 +16,7 @@ public:
     {
         kv::ui::InputSource person;
         person.poll = std::move(look);
+        person.scripted = true;
         kv::ui::set_input_source(person);
     }
     ~ScreenLooks() { kv::ui::set_input_source({}); }
