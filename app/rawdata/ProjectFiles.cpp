@@ -353,7 +353,9 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
     static const std::regex kShapeTable(R"(.+\.part\.[dD][bB][fF])");
     static const std::regex kStream(R"(.+\.~([0-9a-f]{1,8})\.[0-9a-f]+\.[0-9a-f]+)");
     static const std::regex kAtomic(R"(\.~.+\.[A-Za-z0-9]{6})");
-    static const std::regex kTable(R"(.+\.([dD][bB][fF]|kv[kx])\.[A-Za-z0-9]{6})");
+    static const std::regex kTable(R"(.+\.([dD][bB][fF]|kv[kx])\.~[A-Za-z0-9]{6})");
+    // The table's temporaries of earlier versions, without the mark.
+    static const std::regex kTableUnmarked(R"(.+\.([dD][bB][fF]|kv[kx])\.[A-Za-z0-9]{6})");
     std::error_code ec;
     std::vector<fs::path> stray;
     for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
@@ -361,7 +363,7 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
             continue;
         const std::string name = it->path().filename().string();
         std::smatch match;
-        // A table's random suffix has a capital or a digit but for one in
+        // An unmarked random suffix has a capital or a digit but for one in
         // about two hundred; a name of all small letters ("Job.dbf.backup")
         // is the surveyor's.
         const auto mixed = [&name] {
@@ -370,7 +372,7 @@ std::vector<CString> CProjectFiles::RemoveStrayTemporaries(const CString& folder
         };
         bool ours = std::regex_match(name, kExport) || std::regex_match(name, kShapeTable) ||
                     std::regex_match(name, kAtomic) ||
-                    (std::regex_match(name, kTable) && mixed());
+                    std::regex_match(name, kTable) || (std::regex_match(name, kTableUnmarked) && mixed());
         if (!ours && std::regex_match(name, match, kStream)) {
             // A stream of a program still running is still being written.
             const long pid = std::strtol(match[1].str().c_str(), nullptr, 16);

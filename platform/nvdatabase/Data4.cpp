@@ -180,7 +180,7 @@ int placeWithoutReplacing(const std::string& tmp, const std::string& path) {
 }
 
 int writeTempFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& tmp, mode_t mode) {
-  tmp = path + ".XXXXXX";
+  tmp = path + ".~XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());
@@ -1153,7 +1153,7 @@ int Data4::pack() {
   // synced before it takes the table's name: a crash leaves the old table
   // or the new one, and at worst the new one's file under its temporary
   // name.
-  std::string tmp = d->path + ".XXXXXX";
+  std::string tmp = d->path + ".~XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back(0);
   const int nfd = mkostemp(name.data(), O_CLOEXEC);

@@ -97,7 +97,7 @@ int writeIndexFile(const std::string& path, const std::vector<std::shared_ptr<TA
   std::string text = std::string(kMagic) + "\n";
   for (const auto& t : tags)
     text += t->name + "\t" + std::to_string(t->unique) + "\t" + t->key.source() + "\t" + t->filterText + "\n";
-  std::string tmp = path + ".XXXXXX";
+  std::string tmp = path + ".~XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());
@@ -205,7 +205,7 @@ int writeKeyFile(const DATA4* d) {
   // file, the new one, or none. Not synced: a file lost or torn by a power
   // cut is found out by its digest and the keys are built again.
   const std::string path = keysPathFor(d->path);
-  std::string tmp = path + ".XXXXXX";
+  std::string tmp = path + ".~XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());

@@ -189,8 +189,11 @@ TEST(ProjectFiles, StrayTemporariesAreRemovedAndNothingElse)
         {"Job.xml.~7ffffffe.3.9c1f", true},  // a stream of a program gone
         {own, false},                       // one of this program
         {".~Job.ini.Ab3dE9", true},         // an atomic write
-        {"Job.dbf.x7KmQ2", true},           // a compaction of the table
-        {"Job.kvk.8RfXmE", true},           // the table's keys
+        {"Job.dbf.~x7KmQ2", true},          // a compaction of the table
+        {"Job.kvk.~8RfXmE", true},          // the table's keys
+        {"Job.kvk.~jdbmkf", true},          // a suffix of small letters
+        {"Job.dbf.x7KmQ2", true},           // an earlier version's
+        {"Job.kvk.8RfXmE", true},
         {"Job.dbf.backup", false},          // the surveyor's copy
         {"Job.dbf", false},
         {"Job.raw", false},
