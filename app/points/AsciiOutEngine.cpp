@@ -138,7 +138,7 @@ bool InParsedRange(const CString& name, CSvPnts* store)
     return (point ? parse_idIsInList(point->GetKey()) : parse_nameIsInList(name.GetString())) != 0;
 }
 
-// The points of the run (their records found, in the spec's range) of which
+// The points of the run (their records found, in the export's point range) of which
 // told(record) gives a text: the first kPointsNamed named with it in the
 // message of string id plural or singular, the rest counted; empty when none.
 template <class Told>
