@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuEntries.h"
 #include "ProjectFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MenuApp.h"
@@ -22,33 +23,8 @@
 
 namespace {
 
-struct Entry {
-    const char* menu;
-    int index;
-    CMenuApp::Item item;
-};
-
-std::vector<Entry> AllEntries()
-{
-    const struct {
-        const char* name;
-        std::span<const CMenuApp::Item> items;
-    } menus[] = {
-        {"main", CMenuApp::MainMenuItems()},
-        {"settings", CMenuApp::SettingsMenuItems()},
-        {"survey", CMenuApp::SurveyMenuItems()},
-        {"calculations", CMenuApp::CalculationsMenuItems()},
-        {"staking", CMenuApp::StakingMenuItems()},
-        {"data management", CMenuApp::DataManagementMenuItems()},
-        {"import export", CMenuApp::ImportExportMenuItems()},
-        {"staking tool", CMenuApp::StakingToolMenuItems()},
-    };
-    std::vector<Entry> out;
-    for (const auto& m : menus)
-        for (size_t i = 0; i < m.items.size(); ++i)
-            out.push_back({m.name, static_cast<int>(i), m.items[i]});
-    return out;
-}
+using Entry = kvtest::MenuEntry;
+using kvtest::AllMenuEntries;
 
 std::string cls(HWND h)
 {
@@ -311,13 +287,7 @@ TEST_P(MenuButtons, AnswerATap)
     const Entry& e = GetParam().entry;
     where = std::string(GetParam().points ? "[points] " : "[empty] ") + e.menu + "/" + std::to_string(e.index) +
             " \"" + CString(CLoadStr(e.item.caption)).ToUtf8() + "\"";
-    if (e.item.shown && !e.item.shown()) {
-        // The entries offered only with an instrument whose heights are
-        // set by presets.
-        ASSERT_NE(app().GetT2(), nullptr);
-        app().GetT2()->SetHeightPresetFlag(1);
-        ASSERT_TRUE(e.item.shown()) << "the entry is offered in no set-up this test makes";
-    }
+    ASSERT_NO_FATAL_FAILURE(kvtest::OfferMenuEntry(app(), e));
     if (GetParam().points) {
         project.store_point(L"1", 5000.0, 1000.0, 100.0, L"CP");
         project.store_point(L"2", 5010.0, 1005.0, 101.0, L"CP");
@@ -333,7 +303,7 @@ TEST_P(MenuButtons, AnswerATap)
 std::vector<Param> AllParams()
 {
     std::vector<Param> out;
-    for (const Entry& e : AllEntries())
+    for (const Entry& e : AllMenuEntries())
         for (bool points : {false, true})
             out.push_back({e, points});
     return out;

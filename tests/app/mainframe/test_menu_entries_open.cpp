@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuEntries.h"
 #include "ProjectFrame.h"
 #include "app/core/KestrovaApp.h"
 #include "app/mainframe/MenuApp.h"
@@ -17,35 +18,8 @@
 
 namespace {
 
-struct Entry {
-    const char* menu;
-    int index;
-    CMenuApp::Item item;
-};
-
-std::vector<Entry> AllEntries()
-{
-    const struct {
-        const char* name;
-        std::span<const CMenuApp::Item> items;
-    } menus[] = {
-        {"main", CMenuApp::MainMenuItems()},
-        {"settings", CMenuApp::SettingsMenuItems()},
-        {"survey", CMenuApp::SurveyMenuItems()},
-        {"calculations", CMenuApp::CalculationsMenuItems()},
-        {"staking", CMenuApp::StakingMenuItems()},
-        {"data management", CMenuApp::DataManagementMenuItems()},
-        {"import export", CMenuApp::ImportExportMenuItems()},
-        {"staking tool", CMenuApp::StakingToolMenuItems()},
-        // The stake method chooser: its entries choose, they open nothing
-        // (ChoicesTakeEffect).
-    };
-    std::vector<Entry> out;
-    for (const auto& m : menus)
-        for (size_t i = 0; i < m.items.size(); ++i)
-            out.push_back({m.name, static_cast<int>(i), m.items[i]});
-    return out;
-}
+using Entry = kvtest::MenuEntry;
+using kvtest::AllMenuEntries;
 
 // The visible top-level windows and, inside the main window, its visible
 // bars: what the surveyor sees.
@@ -95,13 +69,7 @@ TEST_P(MenuEntries, OpenSomething)
     const Entry& e = GetParam();
     SCOPED_TRACE(std::string(e.menu) + " menu, entry " + std::to_string(e.index) + " \"" +
                  CString(CLoadStr(e.item.caption)).ToUtf8() + "\"");
-    if (e.item.shown && !e.item.shown()) {
-        // The entries offered only with an instrument whose heights are
-        // set by presets.
-        ASSERT_NE(app().GetT2(), nullptr);
-        app().GetT2()->SetHeightPresetFlag(1);
-        ASSERT_TRUE(e.item.shown()) << "the entry is offered in no set-up this test makes";
-    }
+    ASSERT_NO_FATAL_FAILURE(kvtest::OfferMenuEntry(app(), e));
     EXPECT_TRUE(Opens(e.item.run)) << "the entry opened nothing";
 }
 
@@ -127,7 +95,7 @@ TEST_F(MenuEntries, AnEntryThatDoesNothingIsFound)
     EXPECT_FALSE(Opens([](CMenuApp&) { return -1; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMenu, MenuEntries, ::testing::ValuesIn(AllEntries()),
+INSTANTIATE_TEST_SUITE_P(EveryMenu, MenuEntries, ::testing::ValuesIn(AllMenuEntries()),
                          [](const ::testing::TestParamInfo<Entry>& info) {
                              std::string name = info.param.menu;
                              for (char& c : name)
