@@ -149,33 +149,31 @@ bool field_at(const CTDSRaw::RecordFields& fields, int position, std::wstring_vi
 }
 
 // A number at the start of a field's value, as scanf's %lf or %d reads it
-// (blanks before it skipped, anything after it left).
-bool number_of(std::wstring_view text, double& out)
+// (blanks before it skipped, anything after it left); read is the C
+// library's reader of the kind.
+template <class Number, class Read>
+bool leading_number(std::wstring_view text, Number& out, Read read)
 {
     wchar_t held[64];
     const size_t length = std::min(text.size(), std::size(held) - 1);
     std::wmemcpy(held, text.data(), length);
     held[length] = L'\0';
     wchar_t* end = nullptr;
-    const double value = std::wcstod(held, &end);
+    const auto value = read(held, &end);
     if (end == held)
         return false;
-    out = value;
+    out = static_cast<Number>(value);
     return true;
+}
+
+bool number_of(std::wstring_view text, double& out)
+{
+    return leading_number(text, out, [](const wchar_t* s, wchar_t** end) { return std::wcstod(s, end); });
 }
 
 bool number_of(std::wstring_view text, int& out)
 {
-    wchar_t held[64];
-    const size_t length = std::min(text.size(), std::size(held) - 1);
-    std::wmemcpy(held, text.data(), length);
-    held[length] = L'\0';
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(held, &end, 10);
-    if (end == held)
-        return false;
-    out = static_cast<int>(value);
-    return true;
+    return leading_number(text, out, [](const wchar_t* s, wchar_t** end) { return std::wcstol(s, end, 10); });
 }
 
 // One record built in the file's bytes, into a buffer the export keeps: the
