@@ -277,6 +277,7 @@ void CStakeBar::BeginStaking(int stakeMode, int entryMode)
     StakingActive = 0;
     LiveShot.hz = UNSET_VALUE;
     m_heldRodSet = false;
+    m_shotComing = false;
     if (m_hWnd && GuidanceTimer)
         KillTimer(GuidanceTimer);
     GuidanceTimer = m_hWnd ? SetTimer(kStartTimerId, kStartTimerMs, nullptr) : 0;

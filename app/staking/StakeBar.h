@@ -310,6 +310,8 @@ private:
     // A position that came while the stake-out was starting (a shot measured
     // at once): guided to when the start is over, not dropped.
     bool m_heldRodSet = false;
+    // A measured shot was handed over; its position follows through the map.
+    bool m_shotComing = false;
     double m_heldRod[5] = {};
     int m_controlsMade = 0;
     static constexpr int kMaxRows = 6;

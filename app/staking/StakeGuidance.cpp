@@ -92,6 +92,7 @@ int CStakeBar::RodStaOffset(const Pnt& rod, int preferDesign, double* station, d
 void CStakeBar::SetLivePosition(Shot shot)
 {
     LiveShot = shot;
+    m_shotComing = true;
     // A measurement made with the instrument bar's button leaves the
     // keyboard there: it comes back to the store button, so that Enter
     // stores what was measured.
@@ -352,7 +353,10 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
     } else {
         // 3.
         CutFill = AlongToGo = OffsetToGo = NearCrossingDist = UNSET_VALUE;
-        if (m_running && defined(northing) && defined(easting)) {
+        // Only a shot measured comes once: a tracked position (the turned
+        // angles with the last distance) comes again after the start, and
+        // one taken now may be older than the stake.
+        if (m_running && m_shotComing && defined(northing) && defined(easting)) {
             m_heldRodSet = true;
             m_heldRod[0] = northing;
             m_heldRod[1] = easting;
@@ -361,6 +365,8 @@ void CStakeBar::RefreshGuidance(double northing, double easting, double elevatio
             m_heldRod[4] = course;
         }
     }
+    if (defined(northing) && defined(easting))
+        m_shotComing = false;
 
     // 12.
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {

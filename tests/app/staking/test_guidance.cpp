@@ -248,6 +248,12 @@ TEST_F(Guidance, ARodMeasuredWhileTheStakeStartsIsGuidedToWhenTheStartEnds)
     bar->StakePoint(design);
     ASSERT_EQ(bar->StakingActive, 0);
     ASSERT_NE(bar->GuidanceTimer, 0u);
+    // The instrument bar hands the shot over, then its position follows.
+    Shot shot;
+    shot.hz = 45.0;
+    shot.zenith = 90.0;
+    shot.slopeDist = 141.4;
+    bar->SetLivePosition(shot);
     Rod(1000, 4900, 11.0);
     EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
     bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
@@ -255,11 +261,19 @@ TEST_F(Guidance, ARodMeasuredWhileTheStakeStartsIsGuidedToWhenTheStartEnds)
     EXPECT_NEAR(bar->DistanceToGo, 5.0, kTol);
     EXPECT_NEAR(bar->CutFill, 1.0, kTol);
 
-    // A start with no shot in it gives nothing when it ends.
-    bar->StakePoint(design);
-    bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
-    EXPECT_EQ(bar->StakingActive, 1);
-    EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
+    // A start with no shot in it gives nothing when it ends, not even a
+    // tracked position that came meanwhile (the next one will come), nor a
+    // shot handed over before the stake began.
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "a shot from before the stake" : "a tracked position");
+        if (before)
+            bar->SetLivePosition(shot);
+        bar->StakePoint(design);
+        Rod(1000, 4900, 11.0);
+        bar->SendMessage(WM_TIMER, bar->GuidanceTimer, 0);
+        EXPECT_EQ(bar->StakingActive, 1);
+        EXPECT_EQ(bar->DistanceToGo, UNSET_VALUE);
+    }
 }
 
 // ---------------------------------------------------------------- alignments
