@@ -297,7 +297,8 @@ protected:
     {
         const fs::path schema = kvtest::Material("landxml/schemas/LandXML-1.2.xsd");
         if (!fs::exists(schema)) {
-            kvtest::NoteMissingMaterial();
+            kvtest::UncheckedWithout("schema", "the LandXML 1.2 schema is not in " + schema.string() + ": " + what +
+                                                   " is not validated");
             return;
         }
         if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
